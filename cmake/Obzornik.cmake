@@ -1,0 +1,19 @@
+# obz_library(NAME SOURCES... DEPS libs...): one library per subsystem folder.
+# Headers are included from the repository root ("util/variant.h").
+function(obz_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# obz_test(NAME LIBS libs...): tests/NAME.cpp linked with the libraries and GoogleTest.
+function(obz_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} obz_testsupport GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "OBZ_SHARED=${OBZ_SHARED_DIR};QT_QPA_PLATFORM=offscreen")
+endfunction()

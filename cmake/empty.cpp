@@ -1,0 +1,1 @@
+// Placeholder source of a library whose folder has no code yet.

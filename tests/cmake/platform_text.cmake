@@ -1,0 +1,1 @@
+obz_test(test_platform_text LIBS obz_platform)

@@ -1,0 +1,107 @@
+// What a command needs from the window it runs in: message boxes, the progress
+// gauge `G`, "process pending messages once" and the stay-on-top style. The
+// window implements these over its widgets; the command line and the tests use
+// ConsoleUi, so a command runs the same everywhere.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+/// The progress gauge: a range, a position inside it and visibility.
+class ProgressGauge {
+ public:
+  virtual ~ProgressGauge() = default;
+  virtual void SetMin(int value) = 0;
+  virtual void SetMax(int value) = 0;
+  /// Clamped into [Min, Max].
+  virtual void SetPosition(int value) = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual int Min() const = 0;
+  virtual int Max() const = 0;
+  virtual int Position() const = 0;
+  virtual bool Visible() const = 0;
+};
+
+/// The user interface a command talks to. Texts are code page 1251.
+class CommandUi {
+ public:
+  virtual ~CommandUi() = default;
+  /// A message box with one fixed text and an OK button; returns when it is closed.
+  virtual void ShowMessage(std::string_view text) = 0;
+  /// The gauge `G` of the main window.
+  virtual ProgressGauge& Gauge() = 0;
+  /// Lets the message loop process the pending messages once (repaint, clicks).
+  virtual void ProcessMessages() = 0;
+  /// Keeps the main window above all other windows (true) or restores the normal style.
+  virtual void SetStayOnTop(bool on) = 0;
+};
+
+/// A gauge that only keeps its state.
+class RecordingGauge : public ProgressGauge {
+ public:
+  void SetMin(int value) override;
+  void SetMax(int value) override;
+  void SetPosition(int value) override;
+  void SetVisible(bool visible) override { visible_ = visible; }
+  int Min() const override { return min_; }
+  int Max() const override { return max_; }
+  int Position() const override { return position_; }
+  bool Visible() const override { return visible_; }
+
+ private:
+  int min_ = 0;
+  int max_ = 100;
+  int position_ = 0;
+  bool visible_ = false;
+};
+
+/// The console and test implementation: records every message and call; with an
+/// output stream it also prints each message there as one UTF-8 line, and with
+/// show_progress a "\rposition/max" line at each ProcessMessages while the gauge is visible.
+class ConsoleUi : public CommandUi {
+ public:
+  ConsoleUi() = default;
+  ConsoleUi(const ConsoleUi&) = delete;
+  ConsoleUi& operator=(const ConsoleUi&) = delete;
+  explicit ConsoleUi(std::ostream* out, bool show_progress = false)
+      : out_(out), show_progress_(show_progress) {}
+
+  void ShowMessage(std::string_view text) override;
+  ~ConsoleUi() override;
+  ProgressGauge& Gauge() override { return gauge_; }
+  void ProcessMessages() override;
+  void SetStayOnTop(bool on) override { stay_on_top_ = on; }
+
+  /// The messages shown so far, in code page 1251, oldest first.
+  const std::vector<std::string>& Messages() const { return messages_; }
+  int ProcessMessagesCalls() const { return process_calls_; }
+  bool StayOnTop() const { return stay_on_top_; }
+  const RecordingGauge& GaugeState() const { return gauge_; }
+
+ private:
+  // Ends an open progress line when the command hides the gauge.
+  class ConsoleGauge : public RecordingGauge {
+   public:
+    explicit ConsoleGauge(ConsoleUi& owner) : owner_(owner) {}
+    void SetVisible(bool visible) override;
+
+   private:
+    ConsoleUi& owner_;
+  };
+
+  void EndProgressLine();
+
+  std::ostream* out_ = nullptr;
+  bool show_progress_ = false;
+  bool progress_line_open_ = false;
+  std::vector<std::string> messages_;
+  ConsoleGauge gauge_{*this};
+  int process_calls_ = 0;
+  bool stay_on_top_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// A document built by pastes, as the office engine's active document keeps
+// it: the header tables and a body buffer are kept apart, so that a paste
+// costs the size of the pasted text only, however long the document grows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rtf/document.h"
+
+namespace platform::rtf {
+
+class MergedDocument {
+ public:
+  /// An empty document: Cyrillic default font, A4 page.
+  MergedDocument();
+  /// A document opened from RTF (normalised first).
+  explicit MergedDocument(std::string_view rtf);
+
+  /// Appends the body of a pasted RTF document at the end. Its fonts,
+  /// colours and styles are merged into the tables of this document (an equal
+  /// entry is reused, a new one appended) and every reference of the pasted
+  /// body is renumbered; its document formatting and other header groups are
+  /// dropped, as a paste into an existing document does.
+  void Paste(std::string_view rtf);
+  void Paste(const Document& pasted);
+
+  /// Appends a page break: what follows starts on a new page. The break is
+  /// kept as a \pagebb on the next paragraph, so it survives also right after
+  /// a table row (where some readers drop a \page); at the end of the document
+  /// it is written as \page.
+  void AppendPageBreak();
+
+  /// The whole document as RTF.
+  std::string ToRtf() const;
+  /// The body as RTF (normalised), e.g. for a copy of the whole story.
+  const std::string& body() const { return doc_.body; }
+  const Document& document() const { return doc_; }
+  bool empty() const { return doc_.body.empty(); }
+
+ private:
+  Document doc_;
+  bool break_pending_ = false;
+};
+
+/// Body of one document merged into another (the work of MergedDocument::Paste):
+/// tables of active extended, the pasted body renumbered. Returned: the body.
+std::string MergeTables(Document& active, const Document& pasted);
+
+}  // namespace platform::rtf

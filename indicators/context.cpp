@@ -1,0 +1,22 @@
+#include "indicators/context.h"
+
+namespace indicators {
+
+void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value, bool isText) {
+  if (ctx.Sink) ctx.Sink(name, value, isText);
+}
+
+std::uint8_t ReportQuarterOf(int base_month) {
+  const int q = (base_month + 1) / 3 - 1;
+  return static_cast<std::uint8_t>(q < 0 || q > 3 ? 3 : q);
+}
+
+void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month) {
+  const WindowOptions& opt = ctx.Options;
+  const bool current_date_mode = opt.CB2 && !opt.CBNir;
+  const int base = current_date_mode ? def_month : opt.CBM;
+  ctx.ReportMonth = static_cast<std::uint8_t>(base);
+  ctx.ReportQuarter = ReportQuarterOf(base);
+}
+
+}  // namespace indicators

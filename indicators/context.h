@@ -1,0 +1,111 @@
+// The command context: the state of the main window that the commands and the
+// indicator blocks read. The window and the command line fill the same object;
+// a command copies the options when it starts (BeginCommand) and reads only the
+// copy, so a click in the window in the middle of a batch cannot mix two periods.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "indicators/sink.h"
+#include "platform/ui/messages.h"
+#include "util/settings.h"
+
+namespace util {
+class TableArray;
+}
+
+namespace indicators {
+
+using util::TStatForm;
+
+/// A form table or a view of one; null stands for "no table": every lookup then reads 0.
+using TableRef = std::shared_ptr<util::TableArray>;
+
+/// The options of the main window.
+struct WindowOptions {
+  /// "Информация для "Обзорника"": the detailed blocks; ticked by default.
+  bool CB1 = true;
+  /// "Отчёт на текущую дату": the latest month instead of the month list.
+  bool CB2 = false;
+  /// "Мес. НИОКР-ов": the research quarter follows the month list even with CB2.
+  bool CBNir = false;
+  /// Index of the selected month (January = 0).
+  int CBM = 0;
+  /// Text of the selected year ("2008"); empty when none is selected.
+  std::string CBYear;
+  /// Holding choice: 0 any, 1 "Вегаком", 2 "Ладорс".
+  int RGPri = 0;
+};
+
+/// The main window's state as the commands see it (the fields of `TForm1`).
+class IndicatorContext {
+ public:
+  explicit IndicatorContext(platform::CommandUi& ui) : ui_(&ui) {}
+
+  /// Message boxes, the gauge `G`, the message loop and the window style.
+  platform::CommandUi& Ui() const { return *ui_; }
+
+  /// Copies Window into Options; every command calls it first.
+  void BeginCommand() { Options = Window; }
+
+  /// The controls as the user (or the command line) sets them.
+  WindowOptions Window;
+  /// The copy the running command reads.
+  WindowOptions Options;
+  /// Output mode: 0 Word (the resting value), 1 while the CSV command runs;
+  /// 255 while the window waits for the release of a double click.
+  int Tag = 0;
+
+  // Indicator context.
+  /// Month of the current monthly block, 1..12 (at command level the 0-based month index).
+  std::uint8_t ReportMonth = 0;
+  /// Quarter value of the research blocks, 0..3; the group read is NiokrGroup(ReportQuarter).
+  std::uint8_t ReportQuarter = 0;
+  /// Period of the primary block: the П-1 month (industry) or ReportQuarter (research).
+  std::uint8_t PeriodMark = 0;
+  /// The slot whose rows CurView holds; selects the period letter of lookups.
+  TStatForm CurForm = util::sfP1;
+  /// The column a lookup of column 0 reads.
+  std::uint8_t DefaultColumn = 1;
+  /// The sink of the running command.
+  TPlaceholderSink Sink;
+  /// The current enterprise's rows of the current form.
+  TableRef CurView;
+  /// The enterprise's rows of the previous year's research form.
+  TableRef PrevNiokrView;
+  /// The primary block's rows (П-1 or НИОКР), kept for the per-employee ratios.
+  TableRef PrimaryView;
+
+  // Form files and tables.
+  /// The located file of each slot, directory plus name without ".dbf"; kept between commands.
+  util::StatFormArray<std::string> FormFiles;
+  /// The loaded table of each slot, from LoadFormTables to FreeFormTables.
+  util::StatFormArray<TableRef> FormTables;
+  /// The П-4 table declares fewer than 128 fields.
+  bool P4ShortLayout = false;
+  /// The working text of the running command: the RTF being filled or the CSV text.
+  std::string WorkText;
+
+ private:
+  platform::CommandUi* ui_;
+};
+
+/// Sends one value through ctx.Sink (nothing when no sink is set).
+void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value,
+          bool isText = false);
+
+/// The research quarter group (1..4) that a quarter value 0..3 stands for: quarter + 1.
+/// It serves every research lookup and the months of "кварт кв." (3 × group).
+constexpr int NiokrGroup(std::uint8_t quarter) { return quarter + 1; }
+
+/// The report period a command sets before its batch, from ctx.Options:
+/// ReportMonth := DefMonth in current-date mode (CB2 ticked, CBNir not), else the CBM index;
+/// ReportQuarter := (that base + 1) div 3 − 1, a result outside 0..3 giving 3. All three
+/// commands use this one rule, so the same options give the same figures everywhere.
+void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month);
+/// The quarter value of a 0-based base month: (base + 1) div 3 − 1, outside 0..3 giving 3.
+std::uint8_t ReportQuarterOf(int base_month);
+
+}  // namespace indicators

@@ -1,0 +1,57 @@
+// Period and value lookup in the enterprise's views, and the number rules shared
+// by the indicator blocks. A lookup that finds nothing (no view, no row, no column,
+// a Null cell) reads 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "indicators/context.h"
+
+namespace indicators {
+
+/// The view of the rows of one enterprise (column KOD_ZAV equal to code) in the slot's
+/// table; null when the table is not loaded or has no rows (every lookup then reads 0).
+TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code);
+
+/// The name of a period cell: letter, group as two digits, "_", column ("M01_1", "K04_5").
+std::string PeriodCellName(char letter, int group, int column);
+
+/// Positions ctx.CurView on the row whose KOD_STR (as an integer) equals row_code; stays
+/// put when the current row already has it, else walks from the first row (past the end
+/// when absent).
+void SelectFormRow(IndicatorContext& ctx, int row_code);
+
+/// One cell of ctx.CurView; the slot only chooses the period letter.
+double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column);
+
+/// ReadFormCell under ctx.CurForm; column 0 means ctx.DefaultColumn.
+double FormValue(IndicatorContext& ctx, int group, int row_code, int column);
+
+/// The same lookup in ctx.PrevNiokrView with the letter "K"; ctx.CurView is restored.
+double PrevNiokrValue(IndicatorContext& ctx, int group, int row_code, int column);
+
+/// The start month of a monthly block: 12 when CB2 is ticked, else the CBM index + 1.
+std::uint8_t BlockStartMonth(const IndicatorContext& ctx);
+
+/// While ReportMonth > 1 and column 1 of rows row_a and row_b sums to 0 for ReportMonth,
+/// steps ReportMonth back by one month.
+void StepBackMonth(IndicatorContext& ctx, int row_a, int row_b);
+
+/// Fixed-point text with digits decimals and thousands separators (the no-break space,
+/// decimal comma), rounded to precision significant digits; scientific form when the
+/// integer part has more digits than precision.
+std::string FormatNumber(double value, int precision, int digits);
+
+/// num / den × 100, or 0 when den is 0.
+double Percent(double num, double den);
+
+/// Empty when den is 0, else FormatNumber(num / den × 100, 6, 1).
+std::string PercentText(double num, double den);
+
+/// "01." followed by the month after month (two digits) and the year text, or "01." and
+/// the next year when month is 12: the first day after the month (used by П-3 and П-4).
+std::string FirstDayAfter(int month, std::string_view year_text);
+
+}  // namespace indicators

@@ -1,0 +1,201 @@
+// The DBF table reader: an open dBASE table ("name.dbf", with its "name.dbt"
+// memo file when there is one), walked record by record in file order.
+//
+// Usage:
+//   dbf::TDBF_Data table(path_without_extension);        // Mode "r", opened at once
+//   if (!table.IsOpen()) ...;
+//   for (table.First(true); !table.Eof(); table.Next(true)) {
+//     util::Variant name = table.FieldText("NAME");      // trimmed text
+//     util::Variant code = table.FieldValue(util::Variant(0));  // the first field
+//   }
+//
+// Values are never Null: a missing field, an index beyond the fields or a
+// closed table give the empty string. Texts are code page 1251 after the
+// conversion chosen by CodePageMode (1: from code page 866, the default).
+// Every number of the file is untrusted: no header or descriptor makes the
+// reader read outside its buffers, loop without end or allocate without bound.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/file.h"
+#include "util/variant.h"
+
+namespace dbf {
+
+/// Bytes of one record and other raw buffers.
+using ar_buf = std::vector<std::uint8_t>;
+
+/// The first 32 bytes of a data file; numbers little-endian in the file.
+struct TDBF_Header {
+  std::uint8_t Version = 0;
+  std::uint8_t Year = 0;  // of the last update, year mod 100
+  std::uint8_t Month = 0;
+  std::uint8_t Day = 0;
+  std::uint32_t RecordCount = 0;            // as stored, not checked against the file size
+  std::uint16_t HeaderLength = 0;           // file offset of record 1
+  std::uint16_t RecordLength = 0;           // deletion mark included
+  std::array<std::uint8_t, 20> Reserved{};  // bytes 12..31, kept as read
+
+  static TDBF_Header Decode(const std::uint8_t (&bytes)[32]);
+  void Encode(std::uint8_t (&bytes)[32]) const;
+  /// The typed layout: the seven low bits of the version byte all set (0x7F, 0xFF).
+  bool IsTypedLayout() const { return (Version & 0x7F) == 0x7F; }
+};
+
+/// One field of a table.
+struct TDBF_FieldDef {
+  std::string Name;          // stored name up to its first NUL, at most 10 characters
+  char FieldType = 0;        // stored type letter
+  std::uint16_t Offset = 0;  // first byte in the record buffer; 1 for the first field
+  std::uint16_t Size = 0;    // bytes in a typed-layout record (P of length 255 takes 256); 0 in
+                             // the text layout
+  std::uint8_t Len = 0;      // stored field length
+  std::uint8_t Dec = 0;      // stored decimal count
+  friend bool operator==(const TDBF_FieldDef&, const TDBF_FieldDef&) = default;
+};
+
+/// The field descriptors of a table, in descriptor order (at most 255).
+struct TDBF_Fields {
+  std::vector<TDBF_FieldDef> Fields;
+  std::uint8_t Count = 0;
+};
+
+/// Bytes the value of a field takes in a typed-layout record.
+std::uint16_t TypedFieldSize(char field_type, std::uint8_t len, std::uint8_t dec);
+
+/// The pending line of a table's ".log" file, held open while a writable table is.
+struct TLog {
+  std::unique_ptr<TFileHandle> File;
+  std::string Line;
+};
+
+/// Code-page conversion of text values: 1 DosToWin (866 to 1251), 2 WinToDos,
+/// any other value none.
+enum : std::uint8_t { kCodePageNone = 0, kCodePageDosToWin = 1, kCodePageWinToDos = 2 };
+
+/// Copied into every new reader's CodePageMode; 1 at start.
+extern std::uint8_t DefaultCodePageMode;
+
+/// Opening attempts of WaitMode 1 and the pause between them.
+inline constexpr int kWaitAttempts = 20;
+inline constexpr int kWaitPauseMs = 100;
+
+class TDBF_Data {
+ public:
+  /// Create: sets the initial state (CodePageMode from DefaultCodePageMode) and
+  /// calls Open; learn the outcome from IsOpen. FileName has no extension.
+  /// Mode "r" reads; "w" writes, "rw"/"wr" both (see ParseMode). WaitMode 1
+  /// retries a data file that cannot be opened (kWaitAttempts, kWaitPauseMs apart).
+  explicit TDBF_Data(const std::string& file_name, const std::string& mode = "r",
+                     std::uint8_t wait_mode = 0, bool prepare_buffer = true,
+                     bool read_fields = true);
+  ~TDBF_Data();
+  TDBF_Data(const TDBF_Data&) = delete;
+  TDBF_Data& operator=(const TDBF_Data&) = delete;
+
+  /// Opens (or reopens) the table; false when no ".dbf" exists or it cannot be
+  /// opened. Throws std::ios_base::failure when a writable table's ".log"
+  /// exists but cannot be opened.
+  bool Open(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
+            bool prepare_buffer, bool read_fields);
+  /// Writes the header with today's date when writable, closes the files and
+  /// empties the record buffer; the fields stay.
+  void Close();
+
+  /// Record 1; reads it when asked and a record buffer exists.
+  void First(bool read_record = true);
+  /// The next record; stops moving once past the end (RecNo at most count + 2).
+  void Next(bool read_record = true);
+  /// RecNo beyond RecordCount().
+  bool Eof() const { return rec_no_ > record_count_; }
+  std::uint32_t RecNo() const { return rec_no_; }
+  /// The record count the walk uses: the header's, but never more records than
+  /// the data file holds (a partly present last record counts); 0 when the
+  /// record length is 0 or the table is closed.
+  std::uint32_t RecordCount() const { return record_count_; }
+  /// Byte 0 of the record buffer is "*".
+  bool IsDeleted() const { return !record_buffer_.empty() && record_buffer_[0] == '*'; }
+  bool IsOpen() const;
+  bool Writable() const { return writable_; }
+  bool TypedLayout() const { return typed_layout_; }
+
+  std::uint8_t FieldCount() const { return fields_.Count; }
+  /// 0-based index of the first field named `name` (A-Z compared ignoring case,
+  /// other bytes exactly); 255 when none.
+  std::uint8_t FieldIndex(std::string_view name) const;
+  /// A copy of a field; all zero (empty name) when `index` is not below FieldCount.
+  TDBF_FieldDef GetFieldDef(std::uint8_t index) const;
+  const TDBF_Fields& Fields() const { return fields_; }
+
+  /// Value of a field of the current record, by name (ignoring case, Windows-1251
+  /// letters included) or by 0-based index. The empty string when there is no
+  /// such field or no record buffer.
+  util::Variant FieldByName(std::string_view name);
+  util::Variant FieldByIndex(std::uint8_t index);
+  /// A text key calls FieldByName; any other key is an integer whose low 8 bits
+  /// call FieldByIndex.
+  util::Variant FieldValue(const util::Variant& key);
+  /// FieldByName with a text result trimmed of codes 0..32 at both ends.
+  util::Variant FieldText(std::string_view name);
+
+  /// The 32 header bytes as read at Open (the stored record count included).
+  TDBF_Header ReadHeader() const { return header_; }
+
+  /// The stored bytes of a field in the current record (Len bytes in the text
+  /// layout, Size in the typed one); empty without a record buffer or field.
+  std::string_view RawField(std::uint8_t index) const;
+  /// The current record as read (record length bytes); empty without a buffer.
+  std::string_view RecordBytes() const;
+
+  std::uint8_t CodePageMode() const { return code_page_mode_; }
+  void SetCodePageMode(std::uint8_t mode) { code_page_mode_ = mode; }
+  const std::string& LastFieldName() const { return last_field_name_; }
+  std::uint8_t LastFieldIndex() const { return last_field_index_; }
+
+  /// Access of a mode text: "rw"/"wr" 2, "w" 1, anything else 0 (case ignored).
+  static int ParseMode(std::string_view mode);
+
+ private:
+  void Reset();
+  bool OpenDataFile(const std::string& name, int access, std::uint8_t wait_mode);
+  void ReadHeaderBytes();
+  void ReadDescriptors();
+  void AddField(const std::uint8_t (&descriptor)[32]);
+  void ComputeRecordCount();
+  void SeekRecord(std::uint32_t rec_no);
+  void ReadRecord();
+  std::size_t ReadDataAt(std::int64_t position, std::uint8_t* out, std::size_t count);
+  util::Variant ReadField(std::uint8_t index);
+  util::Variant ReadTextLayoutField(const TDBF_FieldDef& def);
+  util::Variant ReadTypedLayoutField(const TDBF_FieldDef& def);
+  std::string ReadMemo(std::uint32_t block);
+  std::string ConvertText(std::string text) const;
+
+  std::string last_field_name_;
+  std::uint8_t last_field_index_ = 255;
+  TDBF_Fields fields_;
+  bool writable_ = false;
+  bool typed_layout_ = false;
+  std::uint32_t rec_no_ = 1;
+  std::uint32_t record_count_ = 0;
+  std::unique_ptr<TFileHandle> data_file_;
+  std::unique_ptr<TFileHandle> memo_file_;
+  TDBF_Header header_;
+  std::uint8_t descriptor_[32] = {};
+  ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)
+  std::unique_ptr<TLog> log_;
+  std::uint8_t code_page_mode_ = 1;
+
+  std::int64_t data_size_ = 0;        // size of the data file at Open
+  std::int64_t record_position_ = 0;  // file offset of the current record
+  ar_buf window_;                     // read-ahead bytes of the data file
+  std::int64_t window_start_ = 0;
+};
+
+}  // namespace dbf

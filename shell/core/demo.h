@@ -1,0 +1,31 @@
+// Lays out a complete, realistic demo installation: settings.ini, the enterprise
+// directory with its memo file (code page 866), the six statistical-form tables for
+// the report year and the year before, the result folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace shell {
+
+struct DemoOptions {
+  int enterprises = 150;
+  std::uint64_t seed = 1;
+  int year = 0;        // report year; 0: the current year
+  int last_month = 0;  // last month with data in the report year; 0: the month before today's
+};
+
+/// What was laid out, for messages and tests.
+struct DemoLayout {
+  int report_year = 0;
+  int last_month = 0;
+  int enterprises = 0;
+};
+
+/// Writes the installation into `dir` (created when missing). False with `error` set
+/// when a file cannot be written.
+bool WriteDemoInstallation(const std::filesystem::path& dir, const DemoOptions& options,
+                           DemoLayout* layout, std::string* error);
+
+}  // namespace shell

@@ -1,0 +1,246 @@
+#include "platform/regional.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/datetime.h"
+
+namespace platform {
+namespace {
+
+constexpr int kMaxDigits = 18;
+
+// A finite value as 0.D x 10^exponent with the decimal digits D (no trailing
+// zeros; empty for zero) and its sign.
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+  bool negative = false;
+};
+
+// The value's first 18 significant digits, exactly generated.
+Decimal DecimalDigits(double value) {
+  Decimal d;
+  d.negative = std::signbit(value);
+  value = std::fabs(value);
+  if (value == 0) return d;
+  char buf[64];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kMaxDigits - 1);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = text.find('e');
+  d.digits.reserve(kMaxDigits);
+  for (char c : text.substr(0, e))
+    if (c != '.') d.digits.push_back(c);
+  int exp10 = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp10);
+  d.exponent = exp10 + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// Keeps `count` leading digits, rounding half away from zero on the next one;
+// a count at or below zero keeps nothing (or a carried "1" for count 0).
+void RoundDigits(Decimal& d, int count) {
+  if (count >= static_cast<int>(d.digits.size())) return;
+  if (count < 0) {
+    d.digits.clear();
+    return;
+  }
+  const bool up = d.digits[static_cast<std::size_t>(count)] >= '5';
+  d.digits.resize(static_cast<std::size_t>(count));
+  if (up) {
+    int i = count - 1;
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') --i;
+    if (i < 0) {
+      d.digits = "1";
+      ++d.exponent;
+    } else {
+      d.digits.resize(static_cast<std::size_t>(i) + 1);
+      ++d.digits[static_cast<std::size_t>(i)];
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+std::optional<std::string> NonFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  return std::nullopt;
+}
+
+char DigitAt(const Decimal& d, int pos) {
+  return pos >= 0 && pos < static_cast<int>(d.digits.size())
+             ? d.digits[static_cast<std::size_t>(pos)]
+             : '0';
+}
+
+// d.ddd "E" exponent: the scientific form of the general number text.
+std::string ScientificText(const Decimal& d) {
+  std::string out = d.negative ? "-" : "";
+  out += d.digits[0];
+  if (d.digits.size() > 1) {
+    out += kDecimalSeparator;
+    out.append(d.digits, 1);
+  }
+  out += 'E';
+  out += std::to_string(d.exponent - 1);
+  return out;
+}
+
+void AppendDecimals(std::string& out, const Decimal& d, int from, int count) {
+  if (count <= 0) return;
+  out += kDecimalSeparator;
+  for (int i = 0; i < count; ++i) out += DigitAt(d, from + i);
+}
+
+void AppendTwoDigits(std::string& out, int n) {
+  out += static_cast<char>('0' + n / 10 % 10);
+  out += static_cast<char>('0' + n % 10);
+}
+
+}  // namespace
+
+std::string FormatFixedNumber(double value, int precision, int digits) {
+  if (auto text = NonFiniteText(value)) return *text;
+  precision = std::clamp(precision, 1, kMaxDigits);
+  digits = std::clamp(digits, 0, kMaxDigits);
+  Decimal d = DecimalDigits(value);
+  RoundDigits(d, std::min(precision, d.exponent + digits));
+  if (d.digits.empty()) {
+    d.negative = false;
+    d.exponent = 0;
+  }
+  if (d.exponent > precision) return ScientificText(d);
+
+  std::string out = d.negative ? "-" : "";
+  if (d.exponent <= 0) {
+    out += '0';
+  } else {
+    for (int i = 0; i < d.exponent; ++i) {
+      if (i > 0 && (d.exponent - i) % 3 == 0) out += kThousandsSeparator;
+      out += DigitAt(d, i);
+    }
+  }
+  AppendDecimals(out, d, d.exponent, digits);
+  return out;
+}
+
+std::string FormatGeneralNumber(double value, int precision) {
+  if (auto text = NonFiniteText(value)) return *text;
+  precision = std::clamp(precision, 1, kMaxDigits);
+  Decimal d = DecimalDigits(value);
+  RoundDigits(d, precision);
+  if (d.digits.empty()) return "0";
+  if (d.exponent > precision || d.exponent < -3) return ScientificText(d);
+
+  std::string out = d.negative ? "-" : "";
+  const int size = static_cast<int>(d.digits.size());
+  if (d.exponent <= 0) {
+    out += '0';
+  } else {
+    for (int i = 0; i < d.exponent; ++i) out += DigitAt(d, i);
+  }
+  AppendDecimals(out, d, d.exponent, size - d.exponent);
+  return out;
+}
+
+std::string FormatShortDate(double date_time) {
+  const DateParts date = DecodeDate(date_time);
+  std::string out;
+  AppendTwoDigits(out, date.day);
+  out += '.';
+  AppendTwoDigits(out, date.month);
+  out += '.';
+  char year[8];
+  std::snprintf(year, sizeof year, "%04d", date.year);
+  out += year;
+  return out;
+}
+
+std::string FormatLongTime(double date_time) {
+  const TimeParts time = DecodeTime(date_time);
+  std::string out = std::to_string(time.hour);
+  out += ':';
+  AppendTwoDigits(out, time.minute);
+  out += ':';
+  AppendTwoDigits(out, time.second);
+  return out;
+}
+
+std::string FormatDateTime(double date_time) {
+  std::string out = FormatShortDate(date_time);
+  if (DecodeTime(date_time) != TimeParts{}) {
+    out += ' ';
+    out += FormatLongTime(date_time);
+  }
+  return out;
+}
+
+namespace {
+
+// A cursor over the text of a date-time.
+class DateTimeScanner {
+ public:
+  explicit DateTimeScanner(std::string_view text) : text_(text) {}
+
+  bool Number(int min_len, int max_len, int& value) {
+    int len = 0;
+    value = 0;
+    while (pos_ < text_.size() && len < max_len && text_[pos_] >= '0' && text_[pos_] <= '9') {
+      value = value * 10 + (text_[pos_++] - '0');
+      ++len;
+    }
+    last_len_ = len;
+    return len >= min_len && !(pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9');
+  }
+  bool Char(char c) {
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  int SkipBlanks() {
+    int n = 0;
+    while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= 32) ++pos_, ++n;
+    return n;
+  }
+  bool AtEnd() const { return pos_ == text_.size(); }
+  int LastLength() const { return last_len_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int last_len_ = 0;
+};
+
+}  // namespace
+
+std::optional<double> ParseDateTime(std::string_view text) {
+  DateTimeScanner s(text);
+  s.SkipBlanks();
+  int day = 0, month = 0, year = 0;
+  if (!s.Number(1, 2, day) || !s.Char('.') || !s.Number(1, 2, month) || !s.Char('.') ||
+      !s.Number(1, 4, year))
+    return std::nullopt;
+  if (s.LastLength() <= 2) year += 2000;
+  const auto date = EncodeDate(year, month, day);
+  if (!date) return std::nullopt;
+  double time = 0;
+  if (s.SkipBlanks() > 0 && !s.AtEnd()) {
+    int hour = 0, minute = 0, second = 0;
+    if (!s.Number(1, 2, hour) || !s.Char(':') || !s.Number(1, 2, minute)) return std::nullopt;
+    if (s.Char(':') && !s.Number(1, 2, second)) return std::nullopt;
+    const auto t = EncodeTime(hour, minute, second);
+    if (!t) return std::nullopt;
+    time = *t;
+    s.SkipBlanks();
+  }
+  if (!s.AtEnd()) return std::nullopt;
+  return *date >= 0 ? *date + time : *date - time;
+}
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+obz_test(test_platform_regional LIBS obz_platform)

@@ -1,0 +1,196 @@
+// TableArray: an in-memory table of named, typed columns and rows of cells, with
+// a cursor (the current row) and views that select the rows whose cell in one
+// column reads as a given text.
+//
+// Filling: AddColumn for every column, then per row AddRow, MarkRow(mark, -1)
+// and SetValue (or the typed setters) for every column, then Seal.
+// Reading: auto view = table.SelectRows("kod_zav", code); view->First();
+// GetValue and Next until the wanted row or Eof; the view is dropped before
+// its base table.
+//
+// Cells are kept column by column in typed vectors (no Variant per cell), so a
+// table of 200,000 rows x 86 numeric columns takes 8 bytes a cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/strings.h"
+#include "util/variant.h"
+
+namespace util {
+
+/// The kind of a column (a byte: AddColumn accepts any value; kinds outside
+/// 1..6 store nothing and read as Null).
+enum TValueKind : std::uint8_t {
+  vkInt64 = 1,       ///< signed 64-bit integer
+  vkFloat = 2,       ///< double
+  vkDateTime = 3,    ///< date-time: days from 30 December 1899 (platform/datetime.h)
+  vkBoolean = 4,     ///< boolean
+  vkString = 5,      ///< 8-bit string (code page 1251)
+  vkWideString = 6,  ///< UTF-16 string
+};
+
+/// One column.
+struct FieldRec {
+  std::uint8_t Kind = 0;  ///< a TValueKind
+  std::string Name;       ///< stored in lower case
+  std::int32_t Size = 0;  ///< stored as passed
+};
+
+/// A copy of one cell: its change mark and its value as GetValue reads it.
+struct TFieldData {
+  std::uint8_t Changed = 0;  ///< 1 when written while the table tracked changes
+  Variant Value;
+};
+
+class TableArray {
+ public:
+  /// An empty base table: no columns, no rows, Current -1, not Frozen, not
+  /// Tracking, not Modified, LastId 0, no Parent, FilterColumn/FilterValue Null.
+  TableArray();
+  ~TableArray();
+  TableArray(const TableArray&) = delete;
+  TableArray& operator=(const TableArray&) = delete;
+  /// Moving is allowed only while no view of the table is alive.
+  TableArray(TableArray&& other) noexcept;
+  TableArray& operator=(TableArray&& other) noexcept;
+
+  // ---- columns ----
+  /// Appends a column (name stored in lower case) and returns the new column
+  /// count; when Frozen (after the first AddRow, or in a view) nothing and 0.
+  int AddColumn(std::string_view name, std::uint8_t kind, std::int32_t size = 0);
+  /// Number of columns (a view answers with its parent's).
+  int ColumnCount() const;
+  /// Kind of the column at a 0-based index; 0 when out of range.
+  std::uint8_t ColumnKind(int index) const;
+  /// 1-based position of the first column whose name equals `name` ignoring
+  /// case; 0 when none.
+  std::uint16_t ColumnIndex(std::string_view name) const;
+  /// The 0-based column a column reference names: a numeric Variant n is the
+  /// n-th column counted from 1, anything else is a name (its text form); the
+  /// position is taken as an unsigned 16-bit number. -1 when invalid.
+  int ResolveColumn(const Variant& column) const;
+  /// The columns (a view answers with its parent's).
+  const std::vector<FieldRec>& Columns() const;
+
+  // ---- rows ----
+  /// Appends a row of zeroed cells and makes it current; `id` 0 takes the next
+  /// automatic id. A view passes the call to its parent. Sets Frozen.
+  void AddRow(std::int32_t id = 0);
+  /// Sets the mark of the row at `position` (1-based; -1 = the current row).
+  void MarkRow(bool mark, std::int32_t position = -1);
+  /// Capacity for `rows` rows in every column (a loader that knows its record
+  /// count avoids regrowing); changes nothing visible.
+  void ReserveRows(std::size_t rows);
+  /// Frozen := true; Tracking := true.
+  void Seal();
+
+  /// Number of rows: base table the rows, view the entries of RowIndex.
+  int RowCount() const { return static_cast<int>(row_index_.size()); }
+  /// Base table: the id of each row. View: each row's 0-based position in the parent.
+  const ArInt& RowIndex() const { return row_index_; }
+  /// One mark per row of a base table (empty in a view).
+  const std::vector<bool>& RowMarks() const { return row_marks_; }
+
+  // ---- cursor ----
+  void First() { current_ = row_index_.empty() ? -1 : 0; }
+  /// Moves to the next row; once past the end it stays there (Eof stays true).
+  void Next() {
+    if (current_ < RowCount()) ++current_;
+  }
+  bool Eof() const { return current_ < 0 || current_ >= RowCount(); }
+  int RowNo() const { return current_ + 1; }
+  int Current() const { return current_; }
+
+  // ---- cells of the current row ----
+  /// The value of a cell; Null at Eof or for an invalid column.
+  Variant GetValue(const Variant& column) const;
+  /// Stores a value converted through its text form (VariantText, util/variant.h):
+  ///  vkInt64      the text read as a decimal integer that fits in 64 bits
+  ///               (Null gives "0"); anything else, fractions included, 0;
+  ///  vkFloat      the text read with ParseNumber (Null gives "0");
+  ///  vkDateTime   the text read by platform::ParseDateTime (Null gives
+  ///               "01.01.2000"); text that is no date stores the current time;
+  ///  vkBoolean    true only for a Boolean true;
+  ///  vkString     the text (Null gives ""), trimmed of codes 0..32;
+  ///  vkWideString as vkString, converted to UTF-16.
+  /// Nothing at Eof or for an invalid column. When Tracking, the cell's
+  /// Changed := 1 and the base table's Modified := true.
+  void SetValue(const Variant& column, const Variant& value);
+
+  // Typed setters of the current row for loaders: `column` is 0-based. When the
+  // column has the matching kind, the value is stored as given (tracking as
+  // SetValue); otherwise the call is SetValue(column + 1, Variant(value)).
+  // SetInt64 on vkInt64 always stores what SetValue would. SetDouble on vkFloat
+  // stores what SetValue would when the value is finite and is the double
+  // ParseNumber gives for a text of at most 15 significant digits (any value
+  // read from such a text); SetString on vkString stores what SetValue would
+  // when the text has no leading or trailing codes 0..32.
+  void SetInt64(int column, std::int64_t value);
+  void SetDouble(int column, double value);
+  void SetDateTime(int column, double value);
+  void SetBool(int column, bool value);
+  void SetString(int column, std::string value);
+
+  /// Fast typed reads of the current row (0-based column): the cell's value when
+  /// the column has that kind (vkFloat and vkDateTime for GetDouble), otherwise
+  /// or at Eof 0 / "".
+  std::int64_t GetInt64(int column) const;
+  double GetDouble(int column) const;
+  std::string_view GetString(int column) const;
+
+  /// A copy of the cell of the current row with its change mark; Null value and
+  /// Changed 0 at Eof or for an invalid column.
+  TFieldData Cell(const Variant& column) const;
+
+  // ---- views ----
+  /// A new view of the rows whose cell in `column` reads (text form, Null as
+  /// "NULL", trimmed) exactly as the text form of `value` (Null as "NULL",
+  /// trimmed). nullptr when the table has no rows, the column is invalid, or
+  /// this table is itself a view. The view is sealed, its Current is -1, and it
+  /// must be destroyed before this table.
+  std::unique_ptr<TableArray> SelectRows(const Variant& column, const Variant& value);
+
+  // ---- state ----
+  bool Frozen() const { return frozen_; }
+  bool Tracking() const { return tracking_; }
+  bool Modified() const { return Base().modified_; }
+  std::int32_t LastId() const { return Base().last_id_; }
+  /// The base table of a view; nullptr in a base table.
+  const TableArray* Parent() const { return parent_; }
+  TableArray* Parent() { return parent_; }
+  const Variant& FilterColumn() const { return filter_column_; }
+  const Variant& FilterValue() const { return filter_value_; }
+
+ private:
+  struct ColumnData;
+
+  const TableArray& Base() const { return parent_ ? *parent_ : *this; }
+  TableArray& Base() { return parent_ ? *parent_ : *this; }
+  /// Position of the current row in the base table's storage; -1 at Eof.
+  std::ptrdiff_t CurrentBaseRow() const;
+  /// The column store and row of a writable cell; nullptr at Eof or bad column.
+  ColumnData* WritableCell(int column, std::ptrdiff_t& row);
+  void MarkWritten(ColumnData& data, std::ptrdiff_t row);
+
+  std::vector<FieldRec> columns_;
+  std::vector<ColumnData> data_;  // one per column, base tables only
+  ArInt row_index_;
+  std::vector<bool> row_marks_;
+  std::int32_t current_ = -1;
+  bool frozen_ = false;
+  bool tracking_ = false;
+  bool modified_ = false;
+  std::int32_t last_id_ = 0;
+  TableArray* parent_ = nullptr;
+  Variant filter_column_;
+  Variant filter_value_;
+  int live_views_ = 0;  // views of a base table not yet destroyed
+};
+
+}  // namespace util

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -24,6 +25,7 @@ class Variant {
   Variant(std::string s) : value_(std::move(s)) {}
   Variant(const char* s) : value_(std::string(s)) {}
   Variant(std::u16string s) : value_(std::move(s)) {}
+  Variant(const char16_t* s) : value_(std::u16string(s)) {}  // not the bool constructor
   Variant(bool b) : value_(b) {}
   Variant(int i) : value_(std::int64_t{i}) {}
   Variant(std::int64_t i) : value_(i) {}
@@ -50,5 +52,12 @@ class Variant {
   std::variant<std::monostate, std::string, std::u16string, bool, std::int64_t, double, DateTime>
       value_;
 };
+
+/// The text form of a Variant, as the table of values converts and compares
+/// cells: an integer in plain decimal ("-12"), a double in general format with
+/// up to 15 significant digits and "," ("12,5"), a date-time "dd.mm.yyyy"
+/// followed by " h:nn:ss" unless it is midnight, a string unchanged, a wide
+/// string converted to 1251, a Boolean "True" or "False", Null as `null_default`.
+std::string VariantText(const Variant& value, std::string_view null_default);
 
 }  // namespace util

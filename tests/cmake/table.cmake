@@ -1,1 +1,2 @@
 obz_test(test_platform_regional LIBS obz_platform)
+obz_test(test_util_variant LIBS obz_util)

@@ -89,17 +89,17 @@ std::string OsPath(std::string_view path1251) {
     std::size_t end = slashed.find('/', pos);
     bool last = end == std::string::npos;
     if (last) end = slashed.size();
-    std::string_view part = std::string_view(slashed).substr(pos, end - pos);
-    std::string part_utf8 = Cp1251ToUtf8(part);
-    bool searchable = !part.empty() && part != "." && part != "..";
-    if (searchable && !Exists(resolved + part_utf8)) {
-      std::string match = FindNoCase(resolved, part);
+    std::string_view component = std::string_view(slashed).substr(pos, end - pos);
+    std::string name_utf8 = Cp1251ToUtf8(component);
+    bool searchable = !component.empty() && component != "." && component != "..";
+    if (searchable && !Exists(resolved + name_utf8)) {
+      std::string match = FindNoCase(resolved, component);
       // No single match: this name and the rest stay as written (nothing
       // further down can exist), under the folders found so far.
       if (match.empty()) return resolved + Cp1251ToUtf8(std::string_view(slashed).substr(pos));
-      part_utf8 = std::move(match);
+      name_utf8 = std::move(match);
     }
-    resolved += part_utf8;
+    resolved += name_utf8;
     if (last) break;
     resolved += '/';
     pos = end + 1;

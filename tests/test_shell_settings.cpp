@@ -1,0 +1,144 @@
+#include "shell/core/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+using namespace platform::literals;
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using util::Ars;
+
+// A fresh working folder, in which the test may write "settings.ini".
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("obz_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    cwd_ = platform::Utf8ToCp1251(dir_.string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void WriteIni(const std::string& bytes) {
+    std::ofstream(dir_ / "settings.ini", std::ios::binary) << bytes;
+  }
+  util::Settings Read() { return ReadSettings(SettingsFileName(cwd_), cwd_); }
+
+  fs::path dir_;
+  std::string cwd_;
+};
+
+TEST_F(SettingsTest, NoFileGivesTheDefaults) {
+  util::Settings s = Read();
+  EXPECT_EQ(s.DirectoryTable, "SPRPR");
+  EXPECT_EQ(s.IndustryTemplate, cwd_ + "\\data\\Бланк обзорника (промышленность).doc"_w);
+  EXPECT_EQ(s.ScienceTemplate, cwd_ + "\\data\\Бланк обзорника (наука).doc"_w);
+  EXPECT_EQ(s.ResultDir, cwd_ + "\\out\\");
+  const char* names[] = {"P1_tlg", "NIOKR", "NIOKR", "P4N", "f3f", "P3"};
+  const char* alt_names[] = {"P1_tlg", "NIR_P", "NIOKR", "P4", "f3f", "P3"};
+  for (util::TStatForm f : util::kAllStatForms) {
+    EXPECT_EQ(s.FormName[f], names[f]) << f;
+    EXPECT_EQ(s.AltFormName[f], alt_names[f]) << f;
+    EXPECT_TRUE(s.FormPath[f].empty()) << f;
+  }
+  EXPECT_TRUE(s.AltPaths.empty());
+}
+
+TEST_F(SettingsTest, DefaultPathsReachTheOsUnderTheWorkingDirectory) {
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "Бланк обзорника (наука).doc") << "t";
+  util::Settings s = Read();
+  EXPECT_TRUE(platform::FileExists(s.ScienceTemplate));
+  EXPECT_EQ(platform::OsPath(s.ResultDir), dir_.string() + "/out/");
+}
+
+TEST_F(SettingsTest, KeysOfTheFile) {
+  WriteIni(
+      "[Other]\nSPRPR=D:\\base\\sprpr\nDoc1=C:\\t1.doc\nDoc2=C:\\t2.doc\nresult=D:\\reports\n"
+      "[Name]\nP1=p1n\nNIOKR=nirn\nP4=p4n\n3F=f3n\nP3=p3n\n"
+      "[AltName]\nP1=p1a\nNIOKR=nira\nP4=p4a\n3F=f3a\nP3=p3a\n");
+  util::Settings s = Read();
+  EXPECT_EQ(s.DirectoryTable, "D:\\base\\sprpr");
+  EXPECT_EQ(s.IndustryTemplate, "C:\\t1.doc");
+  EXPECT_EQ(s.ScienceTemplate, "C:\\t2.doc");
+  EXPECT_EQ(s.ResultDir, "D:\\reports");  // no separator added
+  const char* names[] = {"p1n", "nirn", "nirn", "p4n", "f3n", "p3n"};
+  // The previous-year research form takes the main research name as its alternative.
+  const char* alt_names[] = {"p1a", "nira", "nirn", "p4a", "f3a", "p3a"};
+  for (util::TStatForm f : util::kAllStatForms) {
+    EXPECT_EQ(s.FormName[f], names[f]) << f;
+    EXPECT_EQ(s.AltFormName[f], alt_names[f]) << f;
+  }
+}
+
+TEST_F(SettingsTest, SearchListsInFileOrder) {
+  WriteIni(
+      "[PathP1]\nx=D:\\stat\\$YYYY$\\\ny=\n1=D:\\archive\\P1_$YY$\\\n"
+      "[PathNiokr]\nb=N1\na=N2\n"
+      "[PathP4]\n1=P4\n[Path3F]\n1=F3\n[PathP3]\n1=P3a\n2=P3b\n"
+      "[AltPath]\na=D:\\stat\\common\\\n");
+  util::Settings s = Read();
+  EXPECT_EQ(s.FormPath[util::sfP1], (Ars{"D:\\stat\\$YYYY$\\", "", "D:\\archive\\P1_$YY$\\"}));
+  EXPECT_EQ(s.FormPath[util::sfNiokr], (Ars{"N1", "N2"}));
+  EXPECT_EQ(s.FormPath[util::sfNiokrPrev], (Ars{"N1", "N2"}));
+  EXPECT_EQ(s.FormPath[util::sfP4], Ars{"P4"});
+  EXPECT_EQ(s.FormPath[util::sf3F], Ars{"F3"});
+  EXPECT_EQ(s.FormPath[util::sfP3], (Ars{"P3a", "P3b"}));
+  EXPECT_EQ(s.AltPaths, Ars{"D:\\stat\\common\\"});
+
+  // The two research lists are separate copies.
+  s.FormPath[util::sfNiokr].push_back("changed");
+  EXPECT_EQ(s.FormPath[util::sfNiokrPrev].size(), 2u);
+
+  EXPECT_EQ(ReadSectionList(SettingsFileName(cwd_), "pathp1").size(), 3u);
+  EXPECT_TRUE(ReadSectionList(SettingsFileName(cwd_), "Missing").empty());
+}
+
+struct PeriodCase {
+  int year, month;
+  Ars years;
+  int year_index, month_index;
+};
+
+TEST(DefaultPeriod, YearListAndPreselection) {
+  const PeriodCase cases[] = {
+      {2008, 3, {"2007", "2008"}, 1, 1},           // March: this year, February
+      {2008, 2, {"2007", "2008"}, 1, 0},           // February: January
+      {2008, 12, {"2007", "2008"}, 1, 10},         // December: November
+      {2009, 1, {"2007", "2008", "2009"}, 1, 11},  // January: December of the year before
+      {2007, 1, {"2007"}, -1, 11},                 // no year before: nothing preselected
+      {2007, 5, {"2007"}, 0, 3},
+      {2006, 1, {}, -1, 11},  // a clock before the first year: nothing, never below -1
+      {2006, 6, {}, -1, 4},
+  };
+  for (const auto& c : cases) {
+    util::Settings s;
+    TDefaultPeriod p = DefaultPeriod(c.year, c.month, 15, s);
+    EXPECT_EQ(p.Years, c.years) << c.year << "-" << c.month;
+    EXPECT_EQ(p.YearIndex, c.year_index) << c.year << "-" << c.month;
+    EXPECT_EQ(p.MonthIndex, c.month_index) << c.year << "-" << c.month;
+    EXPECT_EQ(s.DefMonth, c.month_index) << c.year << "-" << c.month;
+  }
+}
+
+TEST(DefaultPeriod, TodayOffersTheCurrentYearLast) {
+  util::Settings s;
+  TDefaultPeriod p = DefaultPeriod(s);
+  ASSERT_FALSE(p.Years.empty());
+  EXPECT_EQ(p.Years.front(), "2007");
+  EXPECT_EQ(s.DefMonth, p.MonthIndex);
+}
+
+}  // namespace
+}  // namespace shell

@@ -50,8 +50,11 @@ double Percent(double num, double den);
 /// Empty when den is 0, else FormatNumber(num / den × 100, 6, 1).
 std::string PercentText(double num, double den);
 
-/// "01." followed by the month after month (two digits) and the year text, or "01." and
-/// the next year when month is 12: the first day after the month (used by П-3 and П-4).
-std::string FirstDayAfter(int month, std::string_view year_text);
+/// The year text read as an integer; 0 when it is no integer.
+int YearNumber(std::string_view year_text);
+
+/// The month after month as "MM.YYYY": month + 1 as two digits, "." and the year text, or
+/// "01." and the next year when month is 12 ("07.2008", "01.2009").
+std::string MonthAfter(int month, std::string_view year_text);
 
 }  // namespace indicators

@@ -1,0 +1,38 @@
+// Loading the six located form tables.
+#include <memory>
+#include <string>
+
+#include "dbf/form_loader.h"
+#include "indicators/forms.h"
+#include "platform/text.h"
+#include "util/table_array.h"
+
+namespace indicators {
+
+using namespace platform::literals;
+
+bool LoadFormTables(IndicatorContext& ctx) {
+  FreeFormTables(ctx);
+  for (const TStatForm slot : util::kAllStatForms) {
+    const std::string& file = ctx.FormFiles[slot];
+    if (slot == util::sfP4) {
+      dbf::TDBF_Fields fields;
+      dbf::ReadFieldDefs(file, fields);
+      ctx.P4ShortLayout = fields.Count < 128;
+    }
+    const TFormLayout& layout = FormLayout[slot];
+    std::unique_ptr<util::TableArray> table = dbf::LoadFormTable(
+        file, BuildFieldList(layout.Groups, layout.Columns, layout.Letter), false);
+    if (!table) {
+      // A table that cannot be read would make every value of its form read 0 and the
+      // output look complete: stop the command instead.
+      FreeFormTables(ctx);
+      ctx.Ui().ShowMessage("Неудалось открыть "_w + file + ".dbf");
+      return false;
+    }
+    ctx.FormTables[slot] = std::move(table);
+  }
+  return true;
+}
+
+}  // namespace indicators

@@ -1,0 +1,164 @@
+#include "indicators/lookup.h"
+
+#include <cmath>
+#include <string>
+
+#include "indicators/forms.h"
+#include "platform/regional.h"
+#include "util/strings.h"
+#include "util/table_array.h"
+
+namespace indicators {
+namespace {
+
+// A plain decimal integer with an optional sign that fits 32 bits; anything else 0.
+int IntegerOfText(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return 0;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483648LL) return 0;
+  }
+  value = negative ? -value : value;
+  return value > 2147483647LL ? 0 : static_cast<int>(value);
+}
+
+// KOD_STR as an integer: integer cells as they are, text that is an integer read,
+// anything else 0.
+int RowCodeOf(const util::Variant& v) {
+  switch (v.Type()) {
+    case util::VarType::Int64:
+      return static_cast<int>(v.AsInt64());
+    case util::VarType::Double: {
+      const double d = v.AsDouble();
+      return d == std::floor(d) && std::fabs(d) < 2147483648.0 ? static_cast<int>(d) : 0;
+    }
+    case util::VarType::String:
+      return IntegerOfText(v.AsString());
+    default:
+      return 0;
+  }
+}
+
+int CurrentRowCode(const util::TableArray& view) {
+  static const util::Variant kRowCodeColumn{std::string("kod_str")};
+  const int column = view.ResolveColumn(kRowCodeColumn);
+  if (column < 0) return 0;
+  if (view.ColumnKind(column) == util::vkInt64) return static_cast<int>(view.GetInt64(column));
+  return RowCodeOf(view.GetValue(util::Variant(column + 1)));
+}
+
+double CellAsDouble(const util::TableArray& view, const std::string& column_name) {
+  const int column = view.ColumnIndex(column_name) - 1;
+  if (column < 0) return 0;
+  switch (view.ColumnKind(column)) {
+    case util::vkFloat:
+    case util::vkDateTime:
+      return view.GetDouble(column);
+    case util::vkInt64:
+      return static_cast<double>(view.GetInt64(column));
+    default:
+      break;
+  }
+  const util::Variant v = view.GetValue(util::Variant(column + 1));
+  switch (v.Type()) {
+    case util::VarType::Int64:
+      return static_cast<double>(v.AsInt64());
+    case util::VarType::Double:
+      return v.AsDouble();
+    case util::VarType::DateTime:
+      return v.AsDateTime().days;
+    case util::VarType::Boolean:
+      return v.AsBool() ? 1 : 0;
+    case util::VarType::String:
+      return static_cast<double>(util::ParseNumber(v.AsString()));
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code) {
+  const TableRef& table = ctx.FormTables[slot];
+  if (!table) return nullptr;
+  return table->SelectRows(util::Variant(std::string("kod_zav")), util::Variant(std::string(code)));
+}
+
+std::string PeriodCellName(char letter, int group, int column) {
+  std::string name(1, letter);
+  name += util::ZeroPadInt(2, group);
+  name += '_';
+  name += std::to_string(column);
+  return name;
+}
+
+void SelectFormRow(IndicatorContext& ctx, int row_code) {
+  util::TableArray* view = ctx.CurView.get();
+  if (view == nullptr) return;
+  if (!view->Eof() && CurrentRowCode(*view) == row_code) return;
+  view->First();
+  while (!view->Eof() && CurrentRowCode(*view) != row_code) view->Next();
+}
+
+double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column) {
+  SelectFormRow(ctx, row_code);
+  const util::TableArray* view = ctx.CurView.get();
+  if (view == nullptr || view->Eof()) return 0;
+  return CellAsDouble(*view, PeriodCellName(FormLayout[slot].Letter, group, column));
+}
+
+double FormValue(IndicatorContext& ctx, int group, int row_code, int column) {
+  if (column == 0) column = ctx.DefaultColumn;
+  return ReadFormCell(ctx, ctx.CurForm, row_code, group, column);
+}
+
+double PrevNiokrValue(IndicatorContext& ctx, int group, int row_code, int column) {
+  if (column == 0) column = ctx.DefaultColumn;
+  std::swap(ctx.CurView, ctx.PrevNiokrView);
+  const double value = ReadFormCell(ctx, util::sfNiokrPrev, row_code, group, column);
+  std::swap(ctx.CurView, ctx.PrevNiokrView);
+  return value;
+}
+
+std::uint8_t BlockStartMonth(const IndicatorContext& ctx) {
+  return static_cast<std::uint8_t>(ctx.Options.CB2 ? 12 : ctx.Options.CBM + 1);
+}
+
+void StepBackMonth(IndicatorContext& ctx, int row_a, int row_b) {
+  while (ctx.ReportMonth > 1 &&
+         FormValue(ctx, ctx.ReportMonth, row_a, 1) + FormValue(ctx, ctx.ReportMonth, row_b, 1) == 0)
+    --ctx.ReportMonth;
+}
+
+std::string FormatNumber(double value, int precision, int digits) {
+  return platform::FormatFixedNumber(value, precision, digits);
+}
+
+double Percent(double num, double den) { return den != 0 ? num / den * 100 : 0; }
+
+std::string PercentText(double num, double den) {
+  if (den == 0) return {};
+  return FormatNumber(num / den * 100, 6, 1);
+}
+
+int YearNumber(std::string_view year_text) { return IntegerOfText(year_text); }
+
+std::string MonthAfter(int month, std::string_view year_text) {
+  std::string d;
+  if (month == 12) {
+    d = "01.";
+    d += std::to_string(YearNumber(year_text) + 1);
+  } else {
+    d += util::ZeroPadInt(2, month + 1);
+    d += '.';
+    d += year_text;
+  }
+  return d;
+}
+
+}  // namespace indicators

@@ -1,0 +1,77 @@
+// Production block, П-1.
+#include <array>
+#include <string>
+
+#include "indicators/blocks.h"
+#include "indicators/lookup.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace indicators {
+
+using namespace platform::literals;
+
+namespace {
+
+constexpr int kMatrixRows = 56;
+constexpr int kMatrixColumns = 5;
+
+// Rows 1..56 by columns 1..5 (index 0 unused); columns 2 and 3 stay 0.
+using P1Matrix = std::array<std::array<double, kMatrixColumns + 1>, kMatrixRows + 1>;
+
+P1Matrix FillMatrix(IndicatorContext& ctx, int m) {
+  P1Matrix x{};
+  for (int r = 1; r <= kMatrixRows; ++r) {
+    // The next month's report carries the revised figure of this month in column 2.
+    const double revised = m < 12 ? FormValue(ctx, m + 1, r, 2) : 0;
+    x[r][1] = revised != 0 ? revised : FormValue(ctx, m, r, 1);
+    x[r][4] = FormValue(ctx, m, r, 4);
+    x[r][5] = FormValue(ctx, m, r, 5);
+  }
+  return x;
+}
+
+}  // namespace
+
+void EmitP1Indicators(IndicatorContext& ctx) {
+  ctx.ReportMonth = BlockStartMonth(ctx);
+  StepBackMonth(ctx, 3, 11);
+  const int m = ctx.ReportMonth;
+  const P1Matrix x = FillMatrix(ctx, m);
+
+  Emit(ctx, "мес01"_wv, std::to_string(m));
+  Emit(ctx, "год01"_wv, ctx.Options.CBYear);
+
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= kMatrixColumns; ++c)
+      Emit(ctx, "_п1_"_w + util::ZeroPadInt(2, r) + "_" + util::ZeroPadInt(2, c),
+           FormatNumber(x[r][c], 11, 1));
+
+  if (x[1][4] != 0) {
+    Emit(ctx, "п1_02_04_"_wv, PercentText(x[2][4], x[1][4]));
+    Emit(ctx, "п1_03_04_"_wv, PercentText(x[3][4], x[1][4]));
+  } else {
+    Emit(ctx, "п1_02_04_%"_wv, "");
+    Emit(ctx, "п1_03_04_%"_wv, "");
+  }
+
+  const double exports = x[5][4] + x[7][4];
+  if (exports != 0) {
+    std::string share;
+    if (x[1][4] != 0) {
+      const double p = Percent(exports, x[1][4]);
+      share = FormatNumber(p, 6, p >= 0.1 ? ShareDigits[0] : ShareDigits[1]);
+    }
+    Emit(ctx, "п1_эксп"_wv, share);
+    Emit(ctx, "п1_05+07"_wv, FormatNumber(exports, 11, 1));
+  } else {
+    Emit(ctx, "(п1_эксп%)"_wv, "");
+    Emit(ctx, "п1_05+07"_wv, "");
+  }
+
+  for (int r = 31; r <= 33; ++r)
+    Emit(ctx, "п1_"_w + std::to_string(r) + "_", PercentText(x[r][4], x[r][5]));
+  Emit(ctx, "п1_35+37"_wv, PercentText(x[35][4] + x[37][4], x[35][5] + x[37][5]));
+}
+
+}  // namespace indicators

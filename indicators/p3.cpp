@@ -1,0 +1,63 @@
+// Financial block, П-3.
+#include <string>
+
+#include "indicators/blocks.h"
+#include "indicators/lookup.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace indicators {
+
+using namespace platform::literals;
+
+namespace {
+
+struct RowRange {
+  int first;
+  int last;
+};
+
+// The detailed rows in ascending order (41 rows); row 177 is emitted apart.
+constexpr RowRange kDetailRows[] = {{1, 7}, {12, 29}, {164, 176}, {178, 180}};
+
+std::string Amount(double x) { return FormatNumber(x, 11, 0); }
+
+void EmitRow(IndicatorContext& ctx, int m, int r) {
+  for (int c = 1; c <= 2; ++c)
+    Emit(ctx, "п3_"_w + util::ZeroPadInt(3, r) + "_" + util::ZeroPadInt(2, c),
+         Amount(FormValue(ctx, m, r, c)));
+}
+
+}  // namespace
+
+void EmitP3Indicators(IndicatorContext& ctx, bool detailed) {
+  ctx.ReportMonth = BlockStartMonth(ctx);
+  StepBackMonth(ctx, 1, 4);
+  const int m = ctx.ReportMonth;
+  const std::string& year = ctx.Options.CBYear;
+
+  Emit(ctx, "мес03"_wv, std::to_string(m));
+  Emit(ctx, "мес04"_wv, std::to_string(m));
+  Emit(ctx, "год03"_wv, year);
+  Emit(ctx, "год04"_wv, std::to_string(YearNumber(year) - 1));
+  Emit(ctx, "по_сост"_wv, "01."_w + MonthAfter(m, year), true);
+
+  if (detailed) {
+    for (const RowRange& range : kDetailRows)
+      for (int r = range.first; r <= range.last; ++r) EmitRow(ctx, m, r);
+  } else {
+    for (const int r : P3ShortRows) EmitRow(ctx, m, r);
+  }
+
+  const double s1 = FormValue(ctx, m, 22, 1) + FormValue(ctx, m, 23, 1) + FormValue(ctx, m, 24, 1);
+  const double s2 = FormValue(ctx, m, 22, 2) + FormValue(ctx, m, 23, 2) + FormValue(ctx, m, 24, 2);
+  if (s1 + s2 != 0) {
+    Emit(ctx, "п3_177_01"_wv, Amount(s1));
+    Emit(ctx, "п3_177_02"_wv, Amount(s2));
+  } else {
+    Emit(ctx, "п3_177_01"_wv, Amount(FormValue(ctx, m, 177, 1)));
+    Emit(ctx, "п3_177_02"_wv, Amount(FormValue(ctx, m, 177, 2)));
+  }
+}
+
+}  // namespace indicators

@@ -1,0 +1,138 @@
+// Staff and salary block (П-4) and fixed-asset block (3Ф).
+#include <string>
+
+#include "indicators/blocks.h"
+#include "indicators/lookup.h"
+#include "platform/text.h"
+
+namespace indicators {
+
+using namespace platform::literals;
+
+namespace {
+
+// The year-to-date sums of the П-4 block; m is the month they run up to.
+struct P4Sums {
+  double S1 = 0;  // headcount
+  double S2 = 0;  // base headcount
+  double W1 = 0;  // wages
+  double W2 = 0;  // base wages
+};
+
+P4Sums SumP4(IndicatorContext& ctx, int m) {
+  P4Sums s;
+  if (ctx.P4ShortLayout) {
+    s.S1 = FormValue(ctx, m, 1, 1);
+    s.W1 = FormValue(ctx, m, 1, 4);
+    for (int i = 1; i <= m; ++i) {
+      s.S1 += FormValue(ctx, i, 1, 2);
+      s.S2 += FormValue(ctx, i, 1, 3);
+      s.W1 += FormValue(ctx, i, 1, 5);
+      s.W2 += FormValue(ctx, i, 1, 6);
+    }
+  } else {
+    for (int i = 1; i <= m; ++i) {
+      s.S1 += FormValue(ctx, i, 1, 1);
+      s.S2 += FormValue(ctx, i, 2, 1);
+      s.W1 += FormValue(ctx, i, 1, 7);
+      s.W2 += FormValue(ctx, i, 2, 7);
+    }
+  }
+  return s;
+}
+
+void EmitPeriodHeading(IndicatorContext& ctx, bool industrial, int m) {
+  const bool matches =
+      industrial ? ctx.PeriodMark == m : (m - 1) / 3 == static_cast<int>(ctx.PeriodMark);
+  if (matches) {
+    Emit(ctx, "мес02"_wv, std::to_string(m));
+    Emit(ctx, "год02"_wv, ctx.Options.CBYear);
+  } else {
+    Emit(ctx, "мес02\\~мес.  год02\\~года"_wv, "на 01."_w + MonthAfter(m, ctx.Options.CBYear),
+         true);
+  }
+}
+
+// Production per employee from the П-1 view (PrimaryView is current).
+void EmitIndustryPerEmployee(IndicatorContext& ctx, double a1, double a2, double s2) {
+  ctx.CurForm = util::sfP1;
+  if (a1 == 0) {
+    Emit(ctx, "_п1/п4"_wv, "");
+    Emit(ctx, "п1/п4_"_wv, "");
+    return;
+  }
+  const double r = FormValue(ctx, ctx.PeriodMark, 1, 4) / a1;
+  Emit(ctx, "_п1/п4"_wv, FormatNumber(r, 6, 1));
+  std::string base;
+  if (s2 != 0) {
+    // The base is column 5 of the month before the period month.
+    const double p = FormValue(ctx, ctx.PeriodMark - 1, 1, 5) / a2;
+    if (p != 0) base = PercentText(r, p);
+  }
+  Emit(ctx, "п1/п4_"_wv, base);
+}
+
+// Research volume per employee from the НИОКР views, in the group of PeriodMark.
+void EmitResearchPerEmployee(IndicatorContext& ctx, double a1, double a2, double s2) {
+  if (a1 == 0) {
+    Emit(ctx, "_1ниокр/п4"_wv, "");
+    Emit(ctx, "1ниокр/п4_"_wv, "");
+    ctx.PrevNiokrView.reset();
+    return;
+  }
+  ctx.CurForm = util::sfNiokr;
+  const int group = NiokrGroup(ctx.PeriodMark);
+  const double r = FormValue(ctx, group, 1, 0) / a1;
+  Emit(ctx, "_1ниокр/п4"_wv, FormatNumber(r, 6, 1));
+  std::string base;
+  if (s2 != 0) {
+    const double p = PrevNiokrValue(ctx, group, 1, 0) / a2;
+    if (p != 0) base = PercentText(r, p);
+  }
+  ctx.PrevNiokrView.reset();
+  Emit(ctx, "1ниокр/п4_"_wv, base);
+}
+
+}  // namespace
+
+void EmitP4Indicators(IndicatorContext& ctx, bool industrial) {
+  ctx.ReportMonth = BlockStartMonth(ctx);
+  ctx.CurForm = util::sfP4;
+  StepBackMonth(ctx, 1, 4);
+  const int m = ctx.ReportMonth;
+
+  EmitPeriodHeading(ctx, industrial, m);
+
+  const P4Sums s = SumP4(ctx, m);
+  const double a1 = m != 0 ? s.S1 / m : 0;
+  const double a2 = m != 0 ? s.S2 / m : 0;
+  const double z = s.S1 != 0 ? s.W1 * 1000 / s.S1 : 0;
+
+  Emit(ctx, "_п4_ср_числ"_wv, FormatNumber(a1, 6, 0));
+  Emit(ctx, "п4_ср_числ_"_wv, s.S2 != 0 ? PercentText(a1, a2) : std::string());
+  Emit(ctx, "_п4_ср_зп"_wv, s.S1 != 0 ? FormatNumber(z, 8, 0) : std::string());
+  Emit(ctx, "п4_ср_зп_"_wv, s.S2 != 0 ? PercentText(z, s.W2 * 1000 / s.S2) : std::string());
+
+  ctx.CurView = ctx.PrimaryView;
+
+  if (industrial)
+    EmitIndustryPerEmployee(ctx, a1, a2, s.S2);
+  else
+    EmitResearchPerEmployee(ctx, a1, a2, s.S2);
+}
+
+void Emit3FIndicators(IndicatorContext& ctx) {
+  const int m = ctx.ReportMonth;
+  const double x = FormValue(ctx, m, 1, 0);
+  if (x == 0) {
+    Emit(ctx, "_3ф_01_01"_wv, "");
+    Emit(ctx, "3ф_01_01м"_wv, "");
+    return;
+  }
+  Emit(ctx, "_3ф_01_01"_wv, FormatNumber(x, 7, 1));
+  const double row7 = FormValue(ctx, m, 7, 0);
+  // Without row 7 the number of months is unknown: the value is left empty.
+  Emit(ctx, "3ф_01_01м"_wv, row7 != 0 ? FormatNumber(x / row7, 6, 2) + " мес."_w : std::string());
+}
+
+}  // namespace indicators

@@ -1,0 +1,1 @@
+obz_test(test_indicators_lookup LIBS obz_indicators)

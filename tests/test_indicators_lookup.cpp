@@ -1,0 +1,214 @@
+// Command period, number rules and the value lookup in an enterprise's views.
+#include <gtest/gtest.h>
+
+#include "indicators/context.h"
+#include "indicators/forms.h"
+#include "indicators/lookup.h"
+#include "platform/text.h"
+#include "support/indicator_fixtures.h"
+
+namespace {
+
+using namespace platform::literals;
+using fixtures::FormRow;
+using fixtures::MakeFormTable;
+using indicators::IndicatorContext;
+
+const std::string kNbsp = "\xA0";
+
+TEST(CommandPeriod, QuarterOfEveryMonthIndex) {
+  // (m + 1) div 3 - 1 with results outside 0..3 becoming 3.
+  const int expected[12] = {3, 3, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
+  for (int m = 0; m < 12; ++m) EXPECT_EQ(indicators::ReportQuarterOf(m), expected[m]) << m;
+  EXPECT_EQ(indicators::ReportQuarterOf(-1), 3);
+}
+
+TEST(CommandPeriod, BaseMonthFollowsCurrentDateMode) {
+  struct Case {
+    bool cb2, cbnir;
+    int cbm;
+    std::uint8_t def_month;
+    int month, quarter;
+  };
+  const Case cases[] = {
+      {false, false, 6, 2, 6, 1},  // month list
+      {true, false, 6, 2, 2, 0},   // current date, April: the first quarter for every command
+      {true, true, 6, 2, 6, 1},    // research months follow the list
+      {true, false, 0, 11, 11, 3}, {false, false, 11, 0, 11, 3},
+  };
+  platform::ConsoleUi ui;
+  for (const Case& c : cases) {
+    IndicatorContext ctx(ui);
+    ctx.Window.CB2 = c.cb2;
+    ctx.Window.CBNir = c.cbnir;
+    ctx.Window.CBM = c.cbm;
+    ctx.BeginCommand();
+    indicators::SetCommandPeriod(ctx, c.def_month);
+    EXPECT_EQ(ctx.ReportMonth, c.month);
+    EXPECT_EQ(ctx.ReportQuarter, c.quarter);
+  }
+}
+
+TEST(CommandPeriod, SnapshotIgnoresLaterClicks) {
+  platform::ConsoleUi ui;
+  IndicatorContext ctx(ui);
+  ctx.Window.CBM = 5;
+  ctx.Window.CBYear = "2008";
+  ctx.BeginCommand();
+  ctx.Window.CBM = 1;
+  ctx.Window.CBYear = "2009";
+  ctx.Window.CB1 = false;
+  EXPECT_EQ(ctx.Options.CBM, 5);
+  EXPECT_EQ(ctx.Options.CBYear, "2008");
+  EXPECT_TRUE(ctx.Options.CB1);
+}
+
+TEST(NumberRules, FormatNumberPercentAndPercentText) {
+  EXPECT_EQ(indicators::FormatNumber(1234.5, 11, 1), "1" + kNbsp + "234,5");
+  EXPECT_EQ(indicators::FormatNumber(0, 11, 1), "0,0");
+  EXPECT_EQ(indicators::FormatNumber(1234.6, 11, 0), "1" + kNbsp + "235");
+  EXPECT_EQ(indicators::FormatNumber(-2500000, 11, 1), "-2" + kNbsp + "500" + kNbsp + "000,0");
+  EXPECT_EQ(indicators::FormatNumber(0.05, 6, 1), "0,1");
+  EXPECT_EQ(indicators::Percent(1, 0), 0);
+  EXPECT_DOUBLE_EQ(indicators::Percent(1, 4), 25);
+  EXPECT_EQ(indicators::PercentText(1, 0), "");
+  EXPECT_EQ(indicators::PercentText(1, 3), "33,3");
+  EXPECT_EQ(indicators::PercentText(0, 3), "0,0");
+}
+
+TEST(NumberRules, MonthAfterAndYearNumber) {
+  EXPECT_EQ(indicators::MonthAfter(6, "2008"), "07.2008");
+  EXPECT_EQ(indicators::MonthAfter(11, "2008"), "12.2008");
+  EXPECT_EQ(indicators::MonthAfter(12, "2008"), "01.2009");
+  EXPECT_EQ(indicators::YearNumber("2008"), 2008);
+  EXPECT_EQ(indicators::YearNumber(""), 0);
+  EXPECT_EQ(indicators::YearNumber("20x8"), 0);
+}
+
+TEST(FieldList, NamesOfEverySlot) {
+  struct Case {
+    util::TStatForm slot;
+    std::size_t names;
+    std::string_view last;
+  };
+  const Case cases[] = {{util::sfP1, 62, "M12_5"},        {util::sfNiokr, 22, "K04_5"},
+                        {util::sfNiokrPrev, 22, "K04_5"}, {util::sfP4, 122, "M12_10"},
+                        {util::sfP3, 86, "M12_7"},        {util::sf3F, 26, "M12_2"}};
+  for (const Case& c : cases) {
+    const auto& l = indicators::FormLayout[c.slot];
+    const std::string list = indicators::BuildFieldList(l.Groups, l.Columns, l.Letter);
+    const util::Ars names = util::SplitString(list, ";");
+    ASSERT_EQ(names.size(), c.names) << list;
+    EXPECT_EQ(names[0], "KOD_ZAV");
+    EXPECT_EQ(names[1], "KOD_STR");
+    EXPECT_EQ(names.back(), c.last);
+  }
+  EXPECT_EQ(indicators::BuildFieldList(12, 5, 'M').substr(0, 45),
+            "KOD_ZAV;KOD_STR;M01_1;M01_2;M01_3;M01_4;M01_5");
+}
+
+class LookupTest : public ::testing::Test {
+ protected:
+  LookupTest() : ctx(ui) {
+    ctx.FormTables[util::sfP3] =
+        MakeFormTable(util::sfP3, {{"100", 1, {{"M01_1", 11}, {"M02_1", 21}}},
+                                   {"200", 1, {{"M01_1", 99}}},
+                                   {"100", 4, {{"M01_1", 14}, {"M01_2", 142}}},
+                                   {"100", 22, {{"M03_7", 7.5}}}});
+    ctx.CurForm = util::sfP3;
+    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "100");
+  }
+  platform::ConsoleUi ui;
+  IndicatorContext ctx;
+};
+
+TEST_F(LookupTest, CellsByPeriodRowAndColumn) {
+  ctx.DefaultColumn = 2;
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 11);
+  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 21);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 0), 142);  // column 0 reads DefaultColumn
+  EXPECT_EQ(indicators::FormValue(ctx, 3, 22, 7), 7.5);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 0);   // absent row
+  EXPECT_EQ(indicators::FormValue(ctx, 13, 1, 1), 0);  // absent group
+  EXPECT_EQ(indicators::FormValue(ctx, 0, 1, 1), 0);   // month 0
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 8), 0);   // absent column
+  // The slot chooses the letter only: K01_1 is no column of this table.
+  EXPECT_EQ(indicators::ReadFormCell(ctx, util::sfNiokr, 1, 1, 1), 0);
+}
+
+TEST_F(LookupTest, RowSelectionWalk) {
+  indicators::SelectFormRow(ctx, 4);
+  EXPECT_EQ(ctx.CurView->RowNo(), 2);
+  indicators::SelectFormRow(ctx, 4);  // the same code: the view stays
+  EXPECT_EQ(ctx.CurView->RowNo(), 2);
+  indicators::SelectFormRow(ctx, 77);  // absent: past the end
+  EXPECT_TRUE(ctx.CurView->Eof());
+  indicators::SelectFormRow(ctx, 1);  // starts again from the first row
+  EXPECT_EQ(ctx.CurView->RowNo(), 1);
+}
+
+TEST_F(LookupTest, NoViewReadsZero) {
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "999");
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 0);
+  ctx.CurView.reset();
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 0);
+  EXPECT_EQ(indicators::SelectEnterpriseRows(ctx, util::sfP1, "100"), nullptr);  // not loaded
+}
+
+TEST_F(LookupTest, TextRowCodes) {
+  auto table = std::make_shared<util::TableArray>();
+  table->AddColumn("kod_zav", util::vkString);
+  table->AddColumn("kod_str", util::vkString);
+  table->AddColumn("m01_1", util::vkFloat);
+  for (auto [code, value] : {std::pair{"x", 1.0}, {"012", 12.0}, {"3", 3.0}}) {
+    table->AddRow(0);
+    table->SetValue(util::Variant(1), util::Variant("100"));
+    table->SetValue(util::Variant(2), util::Variant(code));
+    table->SetValue(util::Variant(3), util::Variant(value));
+  }
+  table->Seal();
+  ctx.FormTables[util::sfP3] = table;
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "100");
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 12, 1), 12);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 3, 1), 3);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 0, 1), 1);  // text that is no integer counts as 0
+}
+
+TEST_F(LookupTest, PrevNiokrValueRestoresTheCurrentView) {
+  ctx.FormTables[util::sfNiokrPrev] =
+      MakeFormTable(util::sfNiokrPrev, {{"100", 1, {{"K02_3", 80}}}});
+  ctx.PrevNiokrView = indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "100");
+  ctx.DefaultColumn = 3;
+  const auto current = ctx.CurView;
+  EXPECT_EQ(indicators::PrevNiokrValue(ctx, 2, 1, 0), 80);
+  EXPECT_EQ(ctx.CurView, current);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 14);
+}
+
+TEST(StepBack, OverEmptyMonths) {
+  struct Case {
+    std::vector<FormRow> rows;
+    int start;
+    int expected;
+  };
+  const Case cases[] = {
+      {{{"1", 1, {{"M07_1", 5}}}}, 12, 7},                            // data up to July
+      {{{"1", 4, {{"M07_1", 5}}}}, 12, 7},                            // either check row counts
+      {{{"1", 1, {{"M07_1", 5}}}}, 6, 1},                             // nothing up to June
+      {{}, 12, 1},                                                    // no data at all: month 1
+      {{{"1", 1, {{"M03_2", 5}}}}, 12, 1},                            // only column 1 counts
+      {{{"1", 1, {{"M05_1", 2}}}, {"1", 4, {{"M05_1", -2}}}}, 5, 1},  // the sum counts
+  };
+  for (const Case& c : cases) {
+    platform::ConsoleUi ui;
+    IndicatorContext ctx(ui);
+    ctx.FormTables[util::sfP3] = MakeFormTable(util::sfP3, c.rows);
+    ctx.CurForm = util::sfP3;
+    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+    ctx.ReportMonth = static_cast<std::uint8_t>(c.start);
+    indicators::StepBackMonth(ctx, 1, 4);
+    EXPECT_EQ(ctx.ReportMonth, c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include "output/csv_export.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "indicators/forms.h"
+#include "output/profile.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/regional.h"
+#include "platform/text.h"
+
+namespace output {
+
+using namespace platform::literals;
+using indicators::IndicatorContext;
+
+const std::array<std::string_view, 93> CsvNames = {
+    "okpo"_wv,
+    "vd"_wv,
+    "наименование_предприятия"_wv,
+    "адрес_предприятия"_wv,
+    "должность_руководителя"_wv,
+    "фио_руководителя"_wv,
+    "предприятие образовано"_wv,
+    "форма_собственности"_wv,
+    "организационно_правовая_форма"_wv,
+    "производственные площади"_wv,
+    "учётная_стоимость_основных_фондов"_wv,
+    "спецпродукция"_wv,
+    "гражданская_продукция"_wv,
+    "мобилизационные задания"_wv,
+    "кварт кв."_wv,
+    "мес01"_wv,
+    "год01"_wv,
+    "_ниокр_001_3"_wv,
+    "ниокр_001_3_"_wv,
+    "ниокр_101_"_wv,
+    "ниокр_101_%"_wv,
+    "ниокр_101_3_"_wv,
+    "ниокр_201_"_wv,
+    "ниокр_201_%"_wv,
+    "_ниокр_201_3"_wv,
+    "ниокр_201_3_"_wv,
+    "_ниокр_002_3"_wv,
+    "ниокр_002_3_"_wv,
+    "_ниокр_005_3"_wv,
+    "ниокр_005_3_"_wv,
+    "_ниокр_006_3"_wv,
+    "ниокр_006_3_"_wv,
+    "ниокр_008+010_"_wv,
+    "(ниокр_008+010_%)"_wv,
+    "_ниокр_008+010_3"_wv,
+    "ниокр_008+010_3_"_wv,
+    "ниокр_126+224_"_wv,
+    "(ниокр_126+224_%)"_wv,
+    "_ниокр_126+224_3"_wv,
+    "ниокр_126+224_3_"_wv,
+    "_п1_01_04"_wv,
+    "п1_31_"_wv,
+    "п1_02_04_"_wv,
+    "п1_02_04_%"_wv,
+    "п1_32_"_wv,
+    "п1_03_04_"_wv,
+    "п1_03_04_%"_wv,
+    "_п1_03_04"_wv,
+    "п1_33_"_wv,
+    "п1_эксп"_wv,
+    "(п1_эксп%)"_wv,
+    "п1_05+07"_wv,
+    "п1_35+37"_wv,
+    "мес02"_wv,
+    "год02"_wv,
+    "мес02\\~мес.  год02\\~года"_wv,
+    "_п4_ср_числ"_wv,
+    "п4_ср_числ_"_wv,
+    "_п4_ср_зп"_wv,
+    "п4_ср_зп_"_wv,
+    "_3ф_01_01"_wv,
+    "3ф_01_01м"_wv,
+    "_1ниокр/п4"_wv,
+    "1ниокр/п4_"_wv,
+    "_п1/п4"_wv,
+    "п1/п4_"_wv,
+    "мес03"_wv,
+    "мес04"_wv,
+    "год03"_wv,
+    "год04"_wv,
+    "п3_001_01"_wv,
+    "п3_002_01"_wv,
+    "по_сост"_wv,
+    "п3_003_01"_wv,
+    "п3_003_02"_wv,
+    "п3_005_01"_wv,
+    "п3_005_02"_wv,
+    "п3_013_01"_wv,
+    "п3_013_02"_wv,
+    "п3_015_01"_wv,
+    "п3_015_02"_wv,
+    "п3_016_01"_wv,
+    "п3_016_02"_wv,
+    "п3_018_01"_wv,
+    "п3_018_02"_wv,
+    "п3_019_01"_wv,
+    "п3_019_02"_wv,
+    "п3_177_01"_wv,
+    "п3_177_02"_wv,
+    "п3_026_01"_wv,
+    "п3_026_02"_wv,
+    "п3_027_01"_wv,
+    "п3_027_02"_wv,
+};
+
+bool IsCsvName(std::string_view lower_name) {
+  return std::find(CsvNames.begin(), CsvNames.end(), lower_name) != CsvNames.end();
+}
+
+namespace {
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = platform::LowerCase1251(c);
+  return out;
+}
+
+void RemoveAll(std::string& text, std::string_view bytes) {
+  std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
+}
+
+std::string_view TrimControls(std::string_view s) {
+  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
+  if (!IsCsvName(LowerCase(name))) return;
+  std::string field(value);
+  if (isText) {
+    RemoveAll(field, "\r\n");
+  } else {
+    RemoveAll(field, "\xA0");  // the thousands separator of the number texts
+    if (field == "0,0")
+      field = "0";
+    else if (field.size() >= 2 && field.ends_with(",0"))
+      field.resize(field.size() - 2);
+  }
+  work_text += TrimControls(field);
+  work_text += '&';
+}
+
+indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
+  return [&ctx](std::string_view name, std::string_view value, bool isText) {
+    CsvSink(ctx.WorkText, name, value, isText);
+  };
+}
+
+void NarrowByHolding(Selection& selection, int rg_pri) {
+  if (rg_pri <= 0) return;
+  auto outside = [rg_pri](const directory::TRecPred* rec) {
+    return (rg_pri == 1 && !rec->InVegakom) || (rg_pri == 2 && !rec->InLadors);
+  };
+  std::size_t n = selection.size();
+  std::size_t i = 0, removed = 0;
+  while (i + removed < n) {
+    if (selection[i] && outside(selection[i])) {
+      selection[i] = nullptr;
+      ++removed;
+    }
+    if (!selection[i] && i < n - 1) {
+      selection[i] = selection[n - removed];
+      selection[n - removed] = nullptr;
+    } else {
+      ++i;
+    }
+  }
+  if (removed > 0) selection.resize(n - removed);
+}
+
+std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension) {
+  std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
+  std::replace(stamp.begin(), stamp.end(), ':', '_');
+  return settings.ResultDir + stamp + std::string(extension);
+}
+
+namespace {
+
+// The clean-up of the command, run however the batch ended: frees the tables, resets the
+// output mode and writes what was gathered.
+std::string FinishCsv(IndicatorContext& ctx, const util::Settings& settings,
+                      std::string_view out_file) {
+  indicators::FreeFormTables(ctx);
+  ctx.Tag = 0;
+  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".csv")
+                                      : std::string(out_file);
+  if (!platform::WriteTextFile(name, ctx.WorkText + "\r\n"))
+    throw std::runtime_error("Не удается создать файл "_w + name);
+  ctx.Ui().Gauge().SetVisible(false);
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Settings& settings,
+                                        Selection selection, std::uint8_t def_month,
+                                        std::string_view out_file) {
+  ctx.BeginCommand();
+  NarrowByHolding(selection, ctx.Options.RGPri);
+  if (selection.empty()) {
+    ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
+    return std::nullopt;
+  }
+  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
+
+  auto& gauge = ctx.Ui().Gauge();
+  gauge.SetMin(0);
+  gauge.SetMax(static_cast<int>(selection.size()) - 1);
+  gauge.SetPosition(0);
+  gauge.SetVisible(true);
+
+  indicators::SetCommandPeriod(ctx, def_month);
+  ctx.Sink = MakeCsvSink(ctx);
+  ctx.WorkText.clear();
+  ctx.Tag = 1;
+
+  try {
+    if (!indicators::LoadFormTables(ctx)) {
+      // The tables could not be opened: the message is shown and nothing is written.
+      indicators::FreeFormTables(ctx);
+      ctx.Tag = 0;
+      gauge.SetVisible(false);
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; k < selection.size(); ++k) {
+      const directory::TRecPred& rec = *selection[k];
+      indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
+      indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
+      AssembleProfile(ctx, rec);
+      ctx.WorkText += "\r\n";
+      gauge.SetPosition(static_cast<int>(k));
+      ctx.Ui().ProcessMessages();
+    }
+  } catch (...) {
+    FinishCsv(ctx, settings, out_file);
+    throw;
+  }
+  return FinishCsv(ctx, settings, out_file);
+}
+
+}  // namespace output

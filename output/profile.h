@@ -1,0 +1,39 @@
+// One enterprise's profile: the card from the directory record, then the indicator
+// blocks, every value through ctx.Sink.
+#pragma once
+
+#include <functional>
+
+#include "directory/rec_pred.h"
+#include "indicators/context.h"
+
+namespace output {
+
+/// Template-store slots: the industrial and the research template, and the working copy.
+inline constexpr int kIndustrySlot = 0;
+inline constexpr int kScienceSlot = 1;
+inline constexpr int kWorkSlot = 2;
+
+/// The template store's part in mode 0 (ctx.Tag 0, the Word commands). `prepare` replaces
+/// the working slot by a cleaned copy of the template slot and loads it into WorkText;
+/// `publish` stores WorkText back and puts the working slot on the clipboard.
+struct TemplateHooks {
+  std::function<void(indicators::IndicatorContext&, int template_slot)> prepare;
+  std::function<void(indicators::IndicatorContext&)> publish;
+};
+
+/// The template slot of an enterprise: industrial for Activity 1, research otherwise.
+inline int TemplateSlotOf(const directory::TRecPred& rec) {
+  return rec.Activity == 1 ? kIndustrySlot : kScienceSlot;
+}
+
+/// Emits the whole profile. Preconditions: Sink and Tag set, the form tables loaded,
+/// ReportQuarter set. In mode 0 the hooks drive the template store; in mode 1 (CSV)
+/// the store is not touched and hooks may be null.
+void AssembleProfile(indicators::IndicatorContext& ctx, const directory::TRecPred& rec,
+                     const TemplateHooks* hooks = nullptr);
+
+/// The card of the profile alone (names 1 to 12 of the card table).
+void EmitProfileCard(indicators::IndicatorContext& ctx, const directory::TRecPred& rec);
+
+}  // namespace output

@@ -1,0 +1,35 @@
+// The canvas painted into a QImage, with the Windows canvas semantics: right and
+// bottom edges excluded, text background from a solid brush, state colours.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include "platform/ui/canvas.h"
+
+namespace platform::qt {
+
+class ImageCanvas final : public Canvas {
+ public:
+  ImageCanvas(int width, int height, const QFont& font);
+
+  /// Resizes the image (its content is cleared to white).
+  void Resize(int width, int height);
+  const QImage& Image() const { return image_; }
+
+  void FillRect(int left, int top, int right, int bottom) override;
+  void Rectangle(int left, int top, int right, int bottom) override;
+  void RoundRect(int left, int top, int right, int bottom, int corner_w, int corner_h) override;
+  void Ellipse(int left, int top, int right, int bottom) override;
+  void Line(int x1, int y1, int x2, int y2) override;
+  void SetPixel(int x, int y, Color c) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  int TextWidth(std::string_view text) const override;
+  int TextHeight(std::string_view text) const override;
+
+ private:
+  QImage image_;
+  QFont font_;
+};
+
+}  // namespace platform::qt

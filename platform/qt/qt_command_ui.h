@@ -1,0 +1,41 @@
+// The command UI of a window: message boxes with the application title as caption,
+// the progress gauge over a QProgressBar, the message loop and the stay-on-top style.
+#pragma once
+
+#include <QProgressBar>
+#include <QWidget>
+
+#include "platform/ui/messages.h"
+
+namespace platform::qt {
+
+class QtGauge final : public ProgressGauge {
+ public:
+  explicit QtGauge(QProgressBar* bar) : bar_(bar) {}
+  void SetMin(int value) override { bar_->setMinimum(value); }
+  void SetMax(int value) override { bar_->setMaximum(value); }
+  void SetPosition(int value) override;
+  void SetVisible(bool visible) override { bar_->setVisible(visible); }
+  int Min() const override { return bar_->minimum(); }
+  int Max() const override { return bar_->maximum(); }
+  int Position() const override { return bar_->value(); }
+  bool Visible() const override { return bar_->isVisible(); }
+
+ private:
+  QProgressBar* bar_;
+};
+
+class QtCommandUi final : public CommandUi {
+ public:
+  QtCommandUi(QWidget* window, QProgressBar* gauge) : window_(window), gauge_(gauge) {}
+  void ShowMessage(std::string_view text) override;
+  ProgressGauge& Gauge() override { return gauge_; }
+  void ProcessMessages() override;
+  void SetStayOnTop(bool on) override;
+
+ private:
+  QWidget* window_;
+  QtGauge gauge_;
+};
+
+}  // namespace platform::qt

@@ -64,6 +64,12 @@ std::string FindNoCase(const std::string& folder, std::string_view name1251) {
 
 char LowerCase1251(char c) { return kLower[static_cast<unsigned char>(c)]; }
 
+std::string LowerCase1251(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerCase1251(c);
+  return lower;
+}
+
 bool SameText1251(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

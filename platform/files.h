@@ -11,6 +11,8 @@ namespace platform {
 
 /// The lower-case form of a 1251 byte (Latin and Cyrillic letters); others unchanged.
 char LowerCase1251(char c);
+/// The lower-case form of a 1251 text, the form in which names compare ignoring case.
+std::string LowerCase1251(std::string_view text);
 /// True when both 1251 texts are equal ignoring the case of Latin and Cyrillic letters.
 bool SameText1251(std::string_view a, std::string_view b);
 

@@ -45,11 +45,7 @@ std::string To1251(std::string_view bytes) {
 }
 
 // Names compare ignoring case: they are looked up by their lower-case form.
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = LowerCase1251(c);
-  return folded;
-}
+std::string Fold(std::string_view name) { return LowerCase1251(name); }
 
 std::string ReadWholeFile(std::string_view path1251) {
   struct Closer {

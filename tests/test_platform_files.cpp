@@ -50,6 +50,7 @@ TEST(LowerCase1251, LatinAndCyrillicLetters) {
   EXPECT_FALSE(SameText1251("Е"_w, "Ё"_w));
   EXPECT_FALSE(SameText1251("a_", "a-"));
   EXPECT_FALSE(SameText1251("ab", "abc"));
+  EXPECT_EQ(LowerCase1251("Форма P1_TLG.DBF"_w), "форма p1_tlg.dbf"_w);
   // Non-letters keep their byte.
   for (char c : "0123456789_.-№ "_w) EXPECT_EQ(LowerCase1251(c), c);
 }

@@ -55,7 +55,8 @@ void RoundDigits(Decimal& d, int count) {
     int i = count - 1;
     while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') --i;
     if (i < 0) {
-      d.digits = "1";
+      d.digits.clear();
+      d.digits.push_back('1');
       ++d.exponent;
     } else {
       d.digits.resize(static_cast<std::size_t>(i) + 1);

@@ -1,0 +1,117 @@
+// The root of the tree, which is also the view: it paints the whole tree on a
+// canvas, numbers the displayed rows, keeps the vertical scroll range, turns a
+// mouse position into the selected row and hands clicks to the node drawn there.
+// Hit-testing is done by painting. The canvas and scroll bars must outlive it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "tree/node.h"
+
+namespace platform {
+class Canvas;
+class ScrollBar;
+}  // namespace platform
+
+namespace tree {
+
+inline constexpr std::uint32_t kNoRow = 0xFFFFFFFF;   // SelectedRow: nothing selected
+inline constexpr std::uint32_t kAppend = 0xFFFFFFFF;  // InsertNode: past the end
+
+class TTree : public TreeDir {
+ public:
+  using Notify = std::function<void(TTree& sender)>;
+
+  /// Sets pixel (0, 0) of the canvas white; binds both bars' change
+  /// notification to ScrollChanged and sets the horizontal maximum to 2048.
+  TTree(platform::Canvas* canvas, platform::ScrollBar* sbx, platform::ScrollBar* sby,
+        std::string_view label, LabelMode mode = LabelMode::kExpand);
+  ~TTree() override;
+
+  // Model side.
+  /// The root's path syntax: names joined by "\", or positions after ">"
+  /// (">2>1": the first child of the second top-level node); "" is the root.
+  TreeClass* FindByPath(std::string_view path) override;
+  /// Replaces the node the root's FindByPath finds, at its place in its folder;
+  /// nothing when the path finds nothing or the root.
+  void ReplaceAtPath(std::string_view path, TreeClass* node) override;
+  using TreeDir::ReplaceAtPath;
+  /// Inserts the node below the folder the path names (beside a leaf it names;
+  /// at the top level when the path finds nothing); sets Data when data is given.
+  TreeClass* InsertNode(std::uint32_t position, TreeClass* node, std::string_view path, void* data);
+  /// As above, and the folder the node goes to owns it (the root when it goes nowhere).
+  template <class T>
+  T* InsertNode(std::uint32_t position, std::unique_ptr<T> node, std::string_view path,
+                void* data) {
+    T* raw = node.get();
+    InsertOwned(position, std::move(node), path, data);
+    return raw;
+  }
+  TreeClass* AddNode(TreeClass* node, std::string_view path, void* data) {
+    return InsertNode(kAppend, node, path, data);
+  }
+  template <class T>
+  T* AddNode(std::unique_ptr<T> node, std::string_view path, void* data) {
+    return InsertNode(kAppend, std::move(node), path, data);
+  }
+
+  void CopyTo(TreeClass& target) const override;
+  std::unique_ptr<TreeClass> CopyTo() const override;
+
+  // View side.
+  /// OnBeforePaint, the paint at the scroll positions, OnAfterPaint.
+  void Repaint();
+  /// Paints at (-SBX position, -(SBY position x width of "T")).
+  void ScrollChanged();
+  /// Paints the whole tree with the origin at (x0, y0); sets the vertical range.
+  void PaintAt(int x0, int y0);
+  /// Picks the row under the mouse and repaints.
+  void SelectAt(int x, int y);
+  /// Picks the row, repaints and passes the click to the node drawn on it.
+  void ClickAt(int x, int y);
+  /// One step of the vertical bar: up for a positive delta, down for a negative one.
+  void WheelScroll(int delta);
+  /// Opens or closes the highlighted node when it is a folder; does not repaint.
+  void ToggleHighlighted();
+
+  /// Pixel height and width of the drawing surface, read at every paint (0 when unset).
+  int SurfaceHeight() const { return HeightRef ? *HeightRef : 0; }
+  int SurfaceWidth() const { return WidthRef ? *WidthRef : 0; }
+  /// True when the last paint drew a node on SelectedRow.
+  bool PaintedSelectedRow() const { return painted_selected_; }
+  /// Called by the paintings when they highlight a node.
+  void NoteHighlighted(TreeClass* node);
+
+  platform::ScrollBar* SBX = nullptr;
+  platform::ScrollBar* SBY = nullptr;
+  std::uint32_t RowCount = 0;  // displayed rows of the last paint, root included
+  int HighlightX = 0;          // glyph start of the highlighted node (root: 0)
+  const int* HeightRef = nullptr;
+  const int* WidthRef = nullptr;
+  std::uint32_t SelectedRow = 0;     // kNoRow: none
+  TreeClass* Highlighted = nullptr;  // the node a paint drew on SelectedRow
+  platform::Canvas* Canvas = nullptr;
+  Notify OnAfterPaint;
+  Notify OnBeforePaint;
+  TreeClass* LastInserted = nullptr;
+
+ private:
+  /// The row under y: SelectedRow := (y + P x s) div h; returns the row in view.
+  int PickRow(int y);
+  /// Finds the folder holding the node at a root path and its 0-based place there.
+  bool LocateEntry(std::string_view path, TreeDir*& folder, std::size_t& place);
+  TreeDir* InsertionTarget(std::string_view path, bool& nowhere);
+  void InsertOwned(std::uint32_t position, std::unique_ptr<TreeClass> node, std::string_view path,
+                   void* data);
+  void BindScrollBars();
+  /// The vertical range: the shown rows in steps of the width of "T".
+  int VerticalSteps(const platform::Canvas& canvas) const;
+
+  std::shared_ptr<TTree*> alive_ = std::make_shared<TTree*>(this);
+  bool painted_selected_ = false;
+};
+
+}  // namespace tree

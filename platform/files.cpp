@@ -113,7 +113,11 @@ std::string OsPath(std::string_view path1251) {
   return resolved;
 }
 
-bool FileExists(std::string_view path1251) { return Exists(OsPath(path1251)); }
+bool FileExists(std::string_view path1251) {
+  std::error_code ec;
+  fs::file_status st = fs::status(fs::path(OsPath(path1251)), ec);
+  return !ec && fs::exists(st) && !fs::is_directory(st);
+}
 
 std::int64_t FileSizeOf(std::string_view path1251) {
   std::error_code ec;

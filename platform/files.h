@@ -22,7 +22,7 @@ bool SameText1251(std::string_view a, std::string_view b);
 /// exact name is kept (and the rest of the path is not searched).
 std::string OsPath(std::string_view path1251);
 
-/// True when the path names an existing file or folder.
+/// True when the path names an existing file (a folder is not a file).
 bool FileExists(std::string_view path1251);
 
 /// Size in bytes of an existing regular file; -1 when it is missing or not a file.

@@ -113,7 +113,8 @@ TEST_F(FilesTest, SizeOfFilesOnly) {
   EXPECT_EQ(FileSizeOf("empty.dbf"), 0);
   EXPECT_EQ(FileSizeOf("missing.dbf"), -1);
   EXPECT_EQ(FileSizeOf("data"), -1);
-  EXPECT_TRUE(FileExists("data"));
+  EXPECT_FALSE(FileExists("DATA"));  // a folder is not a file
+  EXPECT_TRUE(FileExists("data\\T.DBF"));
 }
 
 TEST_F(FilesTest, CurrentDirectoryIn1251WithoutSeparator) {

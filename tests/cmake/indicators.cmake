@@ -1,1 +1,5 @@
 obz_test(test_indicators_lookup LIBS obz_indicators)
+obz_test(test_indicators_p1 LIBS obz_indicators)
+obz_test(test_indicators_niokr LIBS obz_indicators)
+obz_test(test_indicators_p4 LIBS obz_indicators)
+obz_test(test_indicators_p3 LIBS obz_indicators)

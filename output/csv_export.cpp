@@ -242,6 +242,7 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Setti
       ctx.WorkText += "\r\n";
       gauge.SetPosition(static_cast<int>(k));
       ctx.Ui().ProcessMessages();
+      if (ctx.Ui().StopRequested()) break;
     }
   } catch (...) {
     FinishCsv(ctx, settings, out_file);

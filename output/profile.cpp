@@ -76,7 +76,7 @@ void RunOnView(IndicatorContext& ctx, const directory::TRecPred& rec, util::TSta
 
 void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
                      const TemplateHooks* hooks) {
-  bool word_mode = ctx.Tag == 0 && hooks != nullptr;
+  bool word_mode = hooks != nullptr;  // the Word commands pass the store; the CSV passes none
   if (word_mode && hooks->prepare) hooks->prepare(ctx, TemplateSlotOf(rec));
 
   EmitProfileCard(ctx, rec);

@@ -32,10 +32,13 @@ class QtCommandUi final : public CommandUi {
   ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override;
+  bool StopRequested() const override { return stop_requested_; }
+  void RequestStop() { stop_requested_ = true; }
 
  private:
   QWidget* window_;
   QtGauge gauge_;
+  bool stop_requested_ = false;
 };
 
 }  // namespace platform::qt

@@ -38,6 +38,9 @@ class CommandUi {
   virtual void ProcessMessages() = 0;
   /// Keeps the main window above all other windows (true) or restores the normal style.
   virtual void SetStayOnTop(bool on) = 0;
+  /// True once the user asked to end the running command (by closing the window): a
+  /// batch stops after the enterprise in hand and finishes cleanly.
+  virtual bool StopRequested() const { return false; }
 };
 
 /// A gauge that only keeps its state.

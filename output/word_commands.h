@@ -1,0 +1,32 @@
+// The Word commands: the batch of profiles into one document ("Word") and the
+// preview of one profile (">"). Both run on the command context of the window or
+// the command line and drive the office engine through WordToolsInst.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "directory/rec_pred.h"
+#include "indicators/context.h"
+#include "output/csv_export.h"
+#include "util/settings.h"
+
+namespace output {
+
+/// The batch on an already collected selection: one profile per page, saved as ResultDir +
+/// date and time + ".doc" (or `out_file` when not empty). Returns the name saved, or nothing
+/// when the command stopped with one of its messages. An error escaping the batch is thrown
+/// after the tables are freed, the window style restored and Word quit.
+std::optional<std::string> RunWordBatch(indicators::IndicatorContext& ctx,
+                                        const util::Settings& settings, Selection selection,
+                                        std::uint8_t def_month, std::string_view out_file = {});
+
+/// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
+/// profile as RTF, or nothing when the command stopped with one of its messages.
+std::optional<std::string> RunPreview(indicators::IndicatorContext& ctx,
+                                      const util::Settings& settings,
+                                      const directory::TRecPred* rec, std::uint8_t def_month);
+
+}  // namespace output

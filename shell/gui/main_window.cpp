@@ -1,0 +1,331 @@
+#include "shell/gui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <exception>
+
+#include "directory/directory_tree.h"
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "platform/files.h"
+#include "platform/qt/qt_text.h"
+#include "platform/text.h"
+#include "shell/core/settings.h"
+#include "shell/gui/preview_window.h"
+#include "tree/checkable.h"
+
+namespace shell::gui {
+
+using namespace platform::literals;
+using platform::qt::ToQString;
+
+namespace {
+
+const char* const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                               "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The ticked enterprises as the tree hands them out.
+output::Selection SelectionOf(const tree::VPArray& data) {
+  output::Selection selection;
+  selection.reserve(data.size());
+  for (void* p : data)
+    if (p) selection.push_back(static_cast<const directory::TRecPred*>(p));
+  return selection;
+}
+
+}  // namespace
+
+void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
+  QLineEdit::keyReleaseEvent(event);
+  if (OnKeyUp) OnKeyUp();
+}
+
+TForm1::TForm1() {
+  setWindowTitle(Utf8("Обзорник v1.2"));
+  setFont(platform::qt::WindowFont());
+  setGeometry(0, 0, 333, 698);
+  CreateControls();
+  ui_ = std::make_unique<platform::qt::QtCommandUi>(this, G);
+  context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  Tree.reset();  // the tree refers to the canvas and the bars
+}
+
+void TForm1::CreateControls() {
+  StatB = new QStatusBar(this);
+  StatB->setObjectName(Utf8("StatB"));
+  StatB->setGeometry(0, 672, 333, 26);
+  StatB->setSizeGripEnabled(false);
+
+  Panel3 = new AnchoredFrame(this);
+  Panel3->setObjectName(Utf8("Panel3"));
+  Panel3->setGeometry(0, 0, 333, 672);
+  Panel3->SetDesignSize(QSize(333, 672));
+
+  auto label = [&](const char* name, const char* text, QRect r, unsigned edges) {
+    auto* l = new QLabel(Utf8(text), Panel3);
+    l->setObjectName(Utf8(name));
+    Panel3->Anchor(l, r, edges);
+    return l;
+  };
+  auto check = [&](const char* name, const QString& text, QRect r) {
+    auto* c = new QCheckBox(text, Panel3);
+    c->setObjectName(Utf8(name));
+    Panel3->Anchor(c, r, kDefaultAnchors);
+    return c;
+  };
+  auto combo = [&](const char* name, QRect r) {
+    auto* c = new QComboBox(Panel3);
+    c->setObjectName(Utf8(name));
+    c->setMaxVisibleItems(12);
+    Panel3->Anchor(c, r, kDefaultAnchors);
+    return c;
+  };
+  auto button = [&](const char* name, const char* text, QRect r, unsigned edges) {
+    auto* b = new QPushButton(Utf8(text), Panel3);
+    b->setObjectName(Utf8(name));
+    Panel3->Anchor(b, r, edges);
+    return b;
+  };
+
+  Label1 = label("Label1", "Фильтр:", {6, 582, 49, 16}, kLeft | kBottom);
+  Label2 = label("Label2", "Отчётный месяц (П-3, П-4)", {16, 105, 159, 16}, kDefaultAnchors);
+  Label2->hide();
+  Label3 = label("Label3", "Отчётный месяц", {16, 80, 97, 16}, kDefaultAnchors);
+  Label4 = label("Label4", "Отчётный год", {16, 57, 81, 16}, kDefaultAnchors);
+
+  G = new QProgressBar(Panel3);
+  G->setObjectName(Utf8("G"));
+  G->setTextVisible(false);
+  G->setValue(0);
+  Panel3->Anchor(G, {6, 634, 217, 32}, kLeft | kRight | kBottom);
+  G->hide();
+
+  Label5 = label("Label5", "Формирование:", {130, 614, 93, 16}, kRight | kBottom);
+
+  E = new FilterEdit(Panel3);
+  E->setObjectName(Utf8("E"));
+  Panel3->Anchor(E, {61, 581, 265, 24}, kLeft | kRight | kBottom);
+  E->OnKeyUp = [this] { EKeyUp(); };
+
+  Panel1 = new AnchoredFrame(Panel3);
+  Panel1->setObjectName(Utf8("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setLineWidth(1);
+  Panel3->Anchor(Panel1, {6, 135, 309, 394}, kAllEdges);
+  QRect inner = Panel1->contentsRect();
+  int fw = Panel1->frameWidth();
+  Panel1->SetDesignSize(QSize(309, 394));
+  TreeCanvas = new TreeCanvasWidget(Panel1);
+  TreeCanvas->setObjectName(Utf8("TreeCanvas"));
+  SBX = new QScrollBar(Qt::Horizontal, Panel1);
+  SBX->setObjectName(Utf8("SBX"));
+  SBY = new QScrollBar(Qt::Vertical, Panel1);
+  SBY->setObjectName(Utf8("SBY"));
+  (void)inner;
+  Panel1->Anchor(TreeCanvas, {fw, fw, 309 - 2 * fw - 16, 394 - 2 * fw - 21}, kAllEdges);
+  Panel1->Anchor(SBX, {fw, 394 - fw - 21, 309 - 2 * fw - 16, 21}, kLeft | kRight | kBottom);
+  Panel1->Anchor(SBY, {309 - fw - 16, fw, 16, 394 - 2 * fw - 21}, kTop | kRight | kBottom);
+
+  Button1 = button("Button1", "Word", {229, 611, 97, 24}, kRight | kBottom);
+  CB1 = check("CB1", ToQString("Информация для \"Обзорника\""_w), {16, 26, 193, 17});
+  CB1->setChecked(true);
+  CB1->hide();
+  CBMp34 = combo("CBMp34", {225, 105, 104, 24});
+  CBMp34->setEnabled(false);
+  CBMp34->hide();
+  CBM = combo("CBM", {225, 81, 104, 24});
+  CBYear = combo("CBYear", {225, 49, 64, 24});
+  for (const char* month : kMonths) {
+    CBMp34->addItem(Utf8(month));
+    CBM->addItem(Utf8(month));
+  }
+  CB2 = check("CB2", Utf8("Отчёт на текущую дату"), {16, 9, 225, 16});
+  CB2->setToolTip(Utf8("Последняя полученная информация"));
+  Button2 = button("Button2", ">", {317, 135, 12, 394}, kTop | kRight | kBottom);
+  Button3 = button("Button3", "CSV", {229, 641, 97, 25}, kRight | kBottom);
+  CBNir = check("CBNir", Utf8("Мес. НИОКР-ов"), {215, 8, 114, 17});
+  CBNir->hide();
+
+  RGPri = new QGroupBox(Utf8("Пренадлежность"), Panel3);
+  RGPri->setObjectName(Utf8("RGPri"));
+  Panel3->Anchor(RGPri, {8, 536, 313, 39}, kDefaultAnchors);
+  RGPriItems = new QButtonGroup(RGPri);
+  const char* items[] = {"Любая", "Вегаком", "Ладорс"};
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = new QRadioButton(Utf8(items[i]), RGPri);
+    radio->setGeometry(8 + i * 102, 16, 98, 18);
+    RGPriItems->addButton(radio, i);
+  }
+  RGPriItems->button(0)->setChecked(true);
+
+  QObject::connect(CB2, &QCheckBox::clicked, this, [this] { CB2Click(); });
+  QObject::connect(CBNir, &QCheckBox::clicked, this, [this] { CBNirClick(); });
+  QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  QObject::connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+
+  TreeCanvas->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { TreeCanvasMouseUp(b, x, y); };
+  TreeCanvas->OnDoubleClick = [this] { TreeCanvasDblClick(); };
+  TreeCanvas->OnMouseEnter = [this] { TreeCanvasMouseEnter(); };
+  TreeCanvas->OnMouseLeave = [this] { TreeCanvasMouseLeave(); };
+  TreeCanvas->OnWheel = [this](int delta) { FormMouseWheel(delta); };
+  TreeCanvas->OnResized = [this] { Panel1CanResize(); };
+}
+
+void TForm1::FormCreate() {
+  sbx_ = std::make_unique<platform::qt::QtScrollBar>(SBX);
+  sby_ = std::make_unique<platform::qt::QtScrollBar>(SBY);
+  canvas_height_ = TreeCanvas->height();
+  canvas_width_ = TreeCanvas->width();
+  Tree = std::make_unique<tree::TTree>(&TreeCanvas->Canvas(), sbx_.get(), sby_.get(),
+                                       "%Time% - %Date%");
+  Tree->HeightRef = &canvas_height_;
+  Tree->WidthRef = &canvas_width_;
+  Tree->OnAfterPaint = [this](tree::TTree&) { TreeCanvas->update(); };
+
+  std::string current_dir = platform::CurrentDirectory();
+  Settings = ReadSettings(SettingsFileName(current_dir), current_dir);
+  Directory = directory::LoadDirectoryTree(*Tree, Settings.DirectoryTable, true);
+
+  TDefaultPeriod period = DefaultPeriod(Settings);
+  for (const std::string& year : period.Years) CBYear->addItem(ToQString(year));
+  CBYear->setCurrentIndex(period.YearIndex);
+  CBM->setCurrentIndex(period.MonthIndex);
+  CBMp34->setCurrentIndex(period.MonthIndex);
+}
+
+void TForm1::EKeyUp() {
+  Tree->Filter(platform::qt::FromQString(E->text()));
+  Tree->Repaint();
+}
+
+void TForm1::FormMouseWheel(int delta) {
+  if (MouseInTree) Tree->WheelScroll(delta);
+}
+
+void TForm1::TreeCanvasMouseEnter() {
+  MouseInTree = true;
+  SBY->setFocus();
+}
+
+void TForm1::TreeCanvasMouseLeave() { MouseInTree = false; }
+
+void TForm1::TreeCanvasDblClick() {
+  Tree->ToggleHighlighted();
+  Context().Tag = 255;
+}
+
+void TForm1::TreeCanvasMouseUp(Qt::MouseButton button, int x, int y) {
+  auto& tag = Context().Tag;
+  if (button == Qt::LeftButton && tag == 255) {
+    Tree->SelectAt(x, y);
+    if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))
+      tree::SetChildrenState(folder, 1);
+    Tree->Repaint();
+  } else if (button == Qt::LeftButton) {
+    Tree->ClickAt(x, y);
+  } else if (button == Qt::RightButton) {
+    tree::PropagateDown = false;
+    Tree->ClickAt(x, y);
+    tree::PropagateDown = true;
+  } else if (button == Qt::MiddleButton) {
+    Tree->SelectAt(x, y);
+    if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))
+      tree::SetChildrenState(folder, 0);
+    Tree->Repaint();
+  }
+  // A command in progress keeps its own output mode.
+  if (!command_running_) tag = 0;
+}
+
+void TForm1::Panel1CanResize() {
+  canvas_height_ = TreeCanvas->height();
+  canvas_width_ = TreeCanvas->width();
+  if (Tree) Tree->Repaint();
+}
+
+void TForm1::CB2Click() {
+  CBNir->setEnabled(CB2->isChecked());
+  CBMp34->setEnabled(!CB2->isChecked());
+  CBM->setEnabled(CBMp34->isEnabled() || CBNir->isChecked());
+}
+
+void TForm1::CBNirClick() { CBM->setEnabled(CBNir->isChecked()); }
+
+void TForm1::ReadOptions() {
+  indicators::WindowOptions& w = Context().Window;
+  w.CB1 = CB1->isChecked();
+  w.CB2 = CB2->isChecked();
+  w.CBNir = CBNir->isChecked();
+  w.CBM = CBM->currentIndex() < 0 ? 0 : CBM->currentIndex();
+  w.CBYear =
+      CBYear->currentIndex() < 0 ? std::string() : platform::qt::FromQString(CBYear->currentText());
+  w.RGPri = RGPriItems->checkedId() < 0 ? 0 : RGPriItems->checkedId();
+}
+
+void TForm1::RunCommand(const std::function<void()>& command) {
+  if (command_running_) return;
+  command_running_ = true;
+  for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
+  ReadOptions();
+  last_output_.clear();
+  try {
+    command();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(this, QApplication::applicationDisplayName(), ToQString(error.what()));
+  }
+  for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(true);
+  command_running_ = false;
+  if (close_requested_) close();
+}
+
+void TForm1::Button1Click() {
+  RunCommand([this] {
+    auto saved = output::RunWordBatch(Context(), Settings, SelectionOf(Tree->CollectData()),
+                                      Settings.DefMonth);
+    if (saved) last_output_ = *saved;
+  });
+}
+
+void TForm1::Button2Click() {
+  RunCommand([this] {
+    const auto* rec = Tree->Highlighted
+                          ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
+                          : nullptr;
+    auto rtf = output::RunPreview(Context(), Settings, rec, Settings.DefMonth);
+    if (!rtf || !preview_) return;
+    preview_->move(x() + frameGeometry().width(), y());
+    preview_->ShowProfile(*rtf, "(" + rec->Code + ")" + rec->ShortName);
+  });
+}
+
+void TForm1::Button3Click() {
+  RunCommand([this] {
+    auto written = output::RunCsvExport(Context(), Settings, SelectionOf(Tree->CollectData()),
+                                        Settings.DefMonth);
+    if (written) last_output_ = *written;
+  });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (command_running_) {
+    // The batch stops after the enterprise in hand; the window closes when it has.
+    close_requested_ = true;
+    ui_->RequestStop();
+    event->ignore();
+    return;
+  }
+  if (preview_) preview_->close();
+  event->accept();
+}
+
+}  // namespace shell::gui

@@ -1,0 +1,128 @@
+// The main window `TForm1`: the report period on top, the classification tree in the
+// middle, the holding and text filters below it and the command buttons at the bottom.
+// The controls carry their design names as object names; the commands themselves are
+// the Qt-free functions of output/, run on this window's command context.
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "directory/rec_pred.h"
+#include "indicators/context.h"
+#include "platform/qt/qt_command_ui.h"
+#include "platform/qt/qt_scroll_bar.h"
+#include "shell/gui/anchors.h"
+#include "shell/gui/tree_canvas.h"
+#include "tree/tree.h"
+#include "util/settings.h"
+
+namespace shell::gui {
+
+class TForm2;
+
+/// A line edit that reports every key release.
+class FilterEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> OnKeyUp;
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+class TForm1 : public QWidget {
+ public:
+  /// Creates the controls and runs FormCreate in the process's current directory.
+  TForm1();
+  /// The preview window that ">" fills; created after the main window.
+  void SetPreview(TForm2* preview) { preview_ = preview; }
+  ~TForm1() override;
+
+  // Controls, by their design names.
+  QStatusBar* StatB;
+  AnchoredFrame* Panel3;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QProgressBar* G;
+  QLabel* Label5;
+  FilterEdit* E;
+  AnchoredFrame* Panel1;
+  TreeCanvasWidget* TreeCanvas;
+  QScrollBar* SBX;
+  QScrollBar* SBY;
+  QPushButton* Button1;
+  QCheckBox* CB1;
+  QComboBox* CBMp34;
+  QComboBox* CBM;
+  QComboBox* CBYear;
+  QCheckBox* CB2;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QCheckBox* CBNir;
+  QGroupBox* RGPri;
+  QButtonGroup* RGPriItems;
+
+  // Window fields.
+  std::unique_ptr<tree::TTree> Tree;
+  directory::TArRecPred Directory;
+  util::Settings Settings;
+  bool MouseInTree = false;
+
+  indicators::IndicatorContext& Context() { return *context_; }
+  /// The file the last CSV or Word command wrote (empty when it stopped).
+  const std::string& LastOutput() const { return last_output_; }
+  bool CommandRunning() const { return command_running_; }
+
+  // Handlers.
+  void FormCreate();
+  void EKeyUp();
+  void FormMouseWheel(int delta);
+  void TreeCanvasMouseEnter();
+  void TreeCanvasMouseLeave();
+  void TreeCanvasDblClick();
+  void TreeCanvasMouseUp(Qt::MouseButton button, int x, int y);
+  void Panel1CanResize();
+  void CB2Click();
+  void CBNirClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  /// Copies the period and option controls into the command context.
+  void ReadOptions();
+  /// Runs a command with the buttons disabled; an error escaping it is shown.
+  void RunCommand(const std::function<void()>& command);
+
+  TForm2* preview_ = nullptr;
+  std::unique_ptr<platform::qt::QtScrollBar> sbx_;
+  std::unique_ptr<platform::qt::QtScrollBar> sby_;
+  std::unique_ptr<platform::qt::QtCommandUi> ui_;
+  std::unique_ptr<indicators::IndicatorContext> context_;
+  int canvas_height_ = 0;
+  int canvas_width_ = 0;
+  std::string last_output_;
+  bool command_running_ = false;
+  bool close_requested_ = false;
+};
+
+}  // namespace shell::gui

@@ -1,0 +1,92 @@
+#include "shell/gui/preview_window.h"
+
+#include <QVBoxLayout>
+
+#include "platform/qt/qt_text.h"
+#include "platform/rtf/rich_model.h"
+
+namespace shell::gui {
+
+using platform::qt::ToQString;
+namespace rtf = platform::rtf;
+
+TForm2::TForm2() {
+  setWindowTitle(QStringLiteral("Form2"));
+  setFont(platform::qt::WindowFont());
+  resize(512, 677);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  Client = new AnchoredFrame(this);
+  Client->SetDesignSize(QSize(512, 677));
+  layout->addWidget(Client);
+  RE = new QTextEdit(Client);
+  RE->setObjectName(QStringLiteral("RE"));
+  RE->setReadOnly(true);
+  RE->setLineWrapMode(QTextEdit::NoWrap);
+  RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Client->Anchor(RE, {8, 8, 491, 655}, kAllEdges);
+}
+
+void TForm2::ShowProfile(std::string_view rtf_text, std::string_view caption1251) {
+  RE->clear();
+  RE->setReadOnly(false);
+  RE->setHtml(RichTextHtml(rtf_text));
+  RE->setReadOnly(true);
+  setWindowTitle(ToQString(caption1251));
+  show();
+  raise();
+}
+
+namespace {
+
+QString RunHtml(const rtf::Run& run) {
+  QString style = QStringLiteral("font-size:%1pt;").arg(run.half_points / 2.0);
+  if (!run.font.empty()) style += QStringLiteral("font-family:'%1';").arg(ToQString(run.font));
+  if (run.bold) style += QStringLiteral("font-weight:bold;");
+  if (run.italic) style += QStringLiteral("font-style:italic;");
+  if (run.underline) style += QStringLiteral("text-decoration:underline;");
+  if (run.has_color) style += QStringLiteral("color:#%1;").arg(run.color, 6, 16, QLatin1Char('0'));
+  return QStringLiteral("<span style=\"%1\">%2</span>")
+      .arg(style,
+           ToQString(run.text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+}
+
+QString ParagraphHtml(const rtf::Paragraph& p) {
+  static const char* kAlign[] = {"left", "center", "right", "justify"};
+  QString html =
+      QStringLiteral("<p style=\"margin:0;%1\" align=\"%2\">")
+          .arg(p.page_break_before ? QStringLiteral("page-break-before:always;") : QString())
+          .arg(QString::fromLatin1(kAlign[static_cast<int>(p.alignment)]));
+  for (const rtf::Run& run : p.runs) html += RunHtml(run);
+  return html + QStringLiteral("</p>");
+}
+
+}  // namespace
+
+QString RichTextHtml(std::string_view rtf_text) {
+  rtf::RichDocument doc = rtf::BuildRichModel(rtf_text);
+  QString html = QStringLiteral("<html><body>");
+  for (const rtf::Block& block : doc.blocks) {
+    if (const auto* p = std::get_if<rtf::Paragraph>(&block)) {
+      html += ParagraphHtml(*p);
+    } else if (const auto* t = std::get_if<rtf::Table>(&block)) {
+      html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
+      for (const rtf::Row& row : t->rows) {
+        html += QStringLiteral("<tr>");
+        for (const rtf::Cell& cell : row.cells) {
+          html += QStringLiteral("<td>");
+          for (const rtf::Paragraph& p : cell.paragraphs) html += ParagraphHtml(p);
+          html += QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>");
+      }
+      html += QStringLiteral("</table>");
+    } else {
+      html += QStringLiteral("<hr>");
+    }
+  }
+  return html + QStringLiteral("</body></html>");
+}
+
+}  // namespace shell::gui

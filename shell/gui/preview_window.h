@@ -1,0 +1,29 @@
+// The preview window `TForm2`: one read-only rich view `RE` showing the profile of
+// the highlighted enterprise.
+#pragma once
+
+#include <QTextEdit>
+#include <QWidget>
+#include <string>
+#include <string_view>
+
+#include "shell/gui/anchors.h"
+
+namespace shell::gui {
+
+class TForm2 : public QWidget {
+ public:
+  TForm2();
+
+  /// Empties RE, shows the RTF profile in it, sets the caption and shows the window.
+  void ShowProfile(std::string_view rtf, std::string_view caption1251);
+
+  AnchoredFrame* Client;
+  QTextEdit* RE;
+};
+
+/// The RTF as a Qt document in HTML form: paragraphs with alignment, runs with font,
+/// size, bold, italic, underline and colour, tables, page breaks.
+QString RichTextHtml(std::string_view rtf);
+
+}  // namespace shell::gui

@@ -1,0 +1,39 @@
+// The image control the tree is painted on: it shows the canvas image and hands the
+// mouse events to the window's handlers.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "platform/qt/image_canvas.h"
+
+namespace shell::gui {
+
+class TreeCanvasWidget : public QWidget {
+ public:
+  explicit TreeCanvasWidget(QWidget* parent);
+
+  platform::qt::ImageCanvas& Canvas() { return canvas_; }
+
+  std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
+  std::function<void()> OnDoubleClick;
+  std::function<void()> OnMouseEnter;
+  std::function<void()> OnMouseLeave;
+  std::function<void(int delta)> OnWheel;
+  /// The control is about to show a new size: the canvas has been resized to it.
+  std::function<void()> OnResized;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  platform::qt::ImageCanvas canvas_;
+};
+
+}  // namespace shell::gui

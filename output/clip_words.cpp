@@ -1,0 +1,243 @@
+#include "output/clip_words.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "output/word_tools.h"
+#include "platform/text.h"
+
+namespace output {
+
+using namespace platform::literals;
+
+std::uint16_t RtfFormat = 0;
+ClipWords ClipWordsInst;
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::uint8_t kMaxSlots = 255;
+
+void AppendHexEscape(std::string& out, unsigned char byte) {
+  out += "\\'";
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 15];
+}
+
+bool IsCyrillicLetter(unsigned char byte) { return byte == 0xA8 || byte == 0xB8 || byte >= 0xC0; }
+
+// Replaces every occurrence of `what` by `with` in one left-to-right pass that
+// does not rescan what it inserted.
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t hit = text.find(what, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text, pos, hit - pos);
+    out.append(with);
+    pos = hit + what.size();
+  }
+  out.append(text, pos, std::string_view::npos);
+  return out;
+}
+
+// The first occurrence of `what` in `text` from `from`; Boyer-Moore-Horspool,
+// since RTF is full of backslashes, the first byte of most escaped names.
+std::size_t FindFirst(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  auto it = std::search(text.begin(), text.end(),
+                        std::boyer_moore_horspool_searcher(what.begin(), what.end()));
+  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+}  // namespace
+
+bool RegisterRtfFormat(unsigned (*registrar)(std::string_view)) {
+  RtfFormat = static_cast<std::uint16_t>(registrar("Rich Text Format") & 0xFFFF);
+  return RtfFormat != 0;
+}
+
+void ClipWords::Capture() {
+  if (!platform::Clipboard::IsFormatAvailable(RtfFormat)) return;
+  platform::ClipBlock block = platform::Clipboard::GetData(RtfFormat);
+  ClipHandle_ = block;
+  if (!block) return;
+  // SlotCount is 8 bits wide: a 256th slot would wrap it to 0 and lose them all.
+  if (Slots_.size() >= kMaxSlots) return;
+  auto end = std::find(block->begin(), block->end(), '\0');
+  Slots_.emplace_back(block->begin(), end);
+  cleaned_.emplace_back();
+  cleaned_valid_.push_back(false);
+}
+
+void ClipWords::Publish() {
+  const std::string text = GetSlot(CurrentSlot_);
+  platform::ClipBlock block = platform::AllocClipBlock(text.size() + 1);
+  if (!block) return;
+  ClipHandle_ = block;
+  std::copy(text.begin(), text.end(), block->begin());
+  if (!platform::Clipboard::Open()) return;
+  platform::Clipboard::Empty();
+  platform::Clipboard::SetData(RtfFormat, block);
+  platform::Clipboard::Close();
+}
+
+void ClipWords::SetSlotCount(std::uint8_t n) {
+  Slots_.resize(n);
+  cleaned_.resize(n);
+  cleaned_valid_.resize(n, false);
+}
+
+void ClipWords::SelectSlot(std::uint8_t n) {
+  if (!Slots_.empty() && InRange(n)) {
+    CurrentSlot_ = n;
+    Publish();
+  } else {
+    CurrentSlot_ = 0;
+  }
+}
+
+void ClipWords::ClearSlots() {
+  Slots_.clear();
+  cleaned_.clear();
+  cleaned_valid_.clear();
+  CurrentSlot_ = 0;
+}
+
+std::string ClipWords::GetSlot(std::uint8_t n) const {
+  return InRange(n) ? Slots_[n] : std::string();
+}
+
+void ClipWords::SetSlot(std::uint8_t n, std::string text) {
+  if (!InRange(n)) return;
+  Slots_[n] = std::move(text);
+  cleaned_valid_[n] = false;
+  cleaned_[n].clear();
+}
+
+const std::string& ClipWords::Cleaned(std::uint8_t source) {
+  if (!cleaned_valid_[source]) {
+    cleaned_[source] = CleanLineBreaks(Slots_[source]);
+    cleaned_valid_[source] = true;
+  }
+  return cleaned_[source];
+}
+
+void ClipWords::PrepareSlot(std::uint8_t source, bool append, std::uint8_t target) {
+  static const std::string kEmpty;
+  const std::string& t = InRange(source) ? Cleaned(source) : kEmpty;
+  if (target == kCurrentSlotTarget) target = CurrentSlot_;
+  if (append)
+    SetSlot(target, GetSlot(target) + t);
+  else
+    SetSlot(target, t);
+}
+
+std::string CleanLineBreaks(std::string_view text) {
+  if (text.find("\r\n") == std::string_view::npos) return std::string(text);
+  std::string t = ReplaceAll(text, "\r\n\\'", "\\'");
+  for (char c : JoinChars) {
+    if (t.find("\r\n") == std::string::npos) break;  // nothing left for the later passes
+    const char before[] = {'\r', '\n', c};
+    const char after[] = {c, '\r', '\n'};
+    const std::string_view single(&c, 1);
+    t = ReplaceAll(t, std::string_view(before, 3), single);
+    t = ReplaceAll(t, std::string_view(after, 3), single);
+  }
+  return t;
+}
+
+std::string RtfEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (IsCyrillicLetter(byte))
+      AppendHexEscape(out, byte);
+    else
+      out += ch;
+  }
+  return out;
+}
+
+std::string RtfEscapeValue(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    switch (byte) {
+      case '\\':
+      case '{':
+      case '}':
+        out += '\\';
+        out += text[i];
+        break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        [[fallthrough]];
+      case '\n':
+        out += "\\line ";  // the blank ends the control word; it is not text
+        break;
+      case '\t':
+        out += "\\tab ";
+        break;
+      default:
+        if (byte >= 0x80)
+          AppendHexEscape(out, byte);
+        else if (byte >= 0x20)
+          out += text[i];
+        // other control characters (a zero byte would cut the clipboard text) are dropped
+    }
+  }
+  return out;
+}
+
+void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
+  const std::string n = RtfEscape(name);
+  std::size_t at = FindFirst(work_text, n);
+  if (at == std::string_view::npos) return;
+  if (isText)
+    work_text.replace(at, n.size(), RtfEscapeValue(value));
+  else
+    work_text.replace(at, n.size(), value);
+}
+
+indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
+  return [&ctx](std::string_view name, std::string_view value, bool isText) {
+    WordSink(ctx.WorkText, name, value, isText);
+  };
+}
+
+TemplateHooks WordTemplateHooks() {
+  TemplateHooks hooks;
+  hooks.prepare = [](indicators::IndicatorContext& ctx, int template_slot) {
+    ClipWordsInst.PrepareSlot(static_cast<std::uint8_t>(template_slot), false, kWorkSlot);
+    ctx.WorkText = ClipWordsInst.GetSlot(kWorkSlot);
+  };
+  hooks.publish = [](indicators::IndicatorContext& ctx) {
+    ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
+    ClipWordsInst.Publish();
+  };
+  return hooks;
+}
+
+bool OpenTemplates(const util::Settings& settings, platform::CommandUi& ui) {
+  ClipWordsInst.ClearSlots();
+  for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
+    if (!WordToolsInst.OpenDocument(*path)) {
+      ui.ShowMessage("Неудалось открыть "_w + *path);
+      return false;
+    }
+    WordToolsInst.SelectAll();
+    WordToolsInst.CopyPaste(false);
+    ClipWordsInst.Capture();
+    WordToolsInst.CloseDocument();
+  }
+  ClipWordsInst.SetSlotCount(3);
+  ClipWordsInst.SelectSlot(kWorkSlot);
+  return true;
+}
+
+}  // namespace output

@@ -1,0 +1,124 @@
+// The RTF template store: the templates captured from the clipboard as RTF
+// into numbered slots, the working copy of the current enterprise, the RTF
+// escaping of placeholder names and values, the Word sink, and the opening of
+// the two templates at the start of a Word command.
+//
+// Usage in a Word command (after RegisterRtfFormat at program start):
+//   if (!OpenTemplates(settings, ui)) ...;        // slots 0, 1 and the empty slot 2
+//   ctx.Sink = MakeWordSink(ctx);
+//   AssembleProfile(ctx, rec, &hooks);            // hooks = WordTemplateHooks()
+//   WordToolsInst.CopyPaste(true);                // the filled profile from the clipboard
+//   ClipWordsInst.ClearSlots();
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "indicators/context.h"
+#include "indicators/sink.h"
+#include "output/profile.h"
+#include "platform/office/clipboard.h"
+#include "platform/ui/messages.h"
+#include "util/settings.h"
+
+namespace output {
+
+/// The clipboard format of RTF; 0 until RegisterRtfFormat.
+extern std::uint16_t RtfFormat;
+
+/// The exit code of the program when the RTF format cannot be registered.
+inline constexpr int kRtfFormatFailureExitCode = 0;
+
+/// Registers "Rich Text Format" and keeps its number in RtfFormat. False when
+/// the number's low 16 bits are 0: the program then ends at once with exit code
+/// kRtfFormatFailureExitCode and no message, before any window exists.
+/// `registrar` stands in for the clipboard's registration (tests).
+bool RegisterRtfFormat(unsigned (*registrar)(std::string_view) = platform::RegisterClipboardFormat);
+
+/// The characters next to which PrepareSlot removes line breaks.
+inline constexpr std::string_view JoinChars = "_+?#%0123456789";
+
+/// Slot 255 in PrepareSlot means the current slot.
+inline constexpr std::uint8_t kCurrentSlotTarget = 255;
+
+class ClipWords {
+ public:
+  ClipWords() { ClearSlots(); }
+  ~ClipWords() { ClearSlots(); }
+  ClipWords(const ClipWords&) = delete;
+  ClipWords& operator=(const ClipWords&) = delete;
+
+  /// Appends the clipboard's RTF text as a new last slot; nothing when the
+  /// clipboard holds no RTF (or all 255 slots are in use).
+  void Capture();
+  /// Puts the text of the current slot on the clipboard as RTF (the only
+  /// format then); the clipboard keeps its content when the block cannot be allocated.
+  void Publish();
+  /// Resizes to n slots: new ones empty, those beyond n dropped; CurrentSlot unchanged.
+  void SetSlotCount(std::uint8_t n);
+  /// n < SlotCount: CurrentSlot := n and Publish; otherwise CurrentSlot := 0, nothing published.
+  void SelectSlot(std::uint8_t n);
+  /// No slots, CurrentSlot 0.
+  void ClearSlots();
+  /// The text of slot n; empty outside the slot range.
+  std::string GetSlot(std::uint8_t n) const;
+  /// Slot n := text; nothing outside the slot range.
+  void SetSlot(std::uint8_t n, std::string text);
+  /// Copies slot `source` with the line breaks next to escapes and the JoinChars
+  /// removed into slot `target` (255: CurrentSlot), after its text when `append`.
+  void PrepareSlot(std::uint8_t source, bool append, std::uint8_t target);
+
+  std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
+  std::uint8_t CurrentSlot() const { return CurrentSlot_; }
+  const std::vector<std::string>& Slots() const { return Slots_; }
+  /// The block last obtained from or handed to the clipboard (the clipboard owns it).
+  const platform::ClipBlock& ClipHandle() const { return ClipHandle_; }
+
+ private:
+  bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
+  const std::string& Cleaned(std::uint8_t source);
+
+  platform::ClipBlock ClipHandle_;
+  std::vector<std::string> Slots_;
+  std::uint8_t CurrentSlot_ = 0;
+  // The cleaned text of each slot, made on the first PrepareSlot from it and
+  // dropped when the slot changes: templates are cleaned once per command.
+  std::vector<std::string> cleaned_;
+  std::vector<bool> cleaned_valid_;
+};
+
+/// The process-wide store, empty outside the Word commands.
+extern ClipWords ClipWordsInst;
+
+/// The line-break cleaning of PrepareSlot applied to a text.
+std::string CleanLineBreaks(std::string_view text);
+
+/// The Cyrillic letters of a text (bytes 0xA8, 0xB8, 0xC0..0xFF) as \'xx with
+/// lower-case hex digits; every other byte unchanged. The form placeholder names take in the RTF.
+std::string RtfEscape(std::string_view text);
+
+/// A free-text value as RTF text: "\", "{", "}" escaped, bytes from 0x80 as
+/// \'xx, a line break (CR LF, CR or LF) as \line, a tab as \tab; other control
+/// characters are dropped. So data can never add markup to the document.
+std::string RtfEscapeValue(std::string_view text);
+
+/// The Word sink on a working text: the first occurrence of RtfEscape(name)
+/// is replaced by the value, escaped by RtfEscapeValue when isText is true
+/// and verbatim otherwise (such values are RTF, e.g. "\cell").
+void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
+/// WordSink on ctx.WorkText, as the command's Sink.
+indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
+
+/// The template store's part of AssembleProfile in mode 0, on ClipWordsInst:
+/// prepare copies the cleaned template slot into slot 2 and into WorkText;
+/// publish stores WorkText in slot 2 and puts it on the clipboard.
+TemplateHooks WordTemplateHooks();
+
+/// Opens both templates in Word (WordToolsInst), captures them into slots 0
+/// and 1 and publishes the empty slot 2. A template that cannot be opened:
+/// "Неудалось открыть " + its path is shown and the result is false.
+bool OpenTemplates(const util::Settings& settings, platform::CommandUi& ui);
+
+}  // namespace output

@@ -1,0 +1,57 @@
+// The Word wrapper: every automation call the program makes, in small methods
+// that turn any automation failure into a false result (`Succeeded`), except
+// InsertPageBreak and SetZoom, whose errors reach the command.
+//
+// Usage (one Word instance per command):
+//   if (!WordToolsInst.Connect()) { /* "Ошибка подключения к MS Word" */ }
+//   WordToolsInst.OpenDocument(path); WordToolsInst.SelectAll(); ...
+//   WordToolsInst.QuitWord();
+#pragma once
+
+#include <string>
+
+#include "platform/office/automation.h"
+
+namespace output {
+
+class TWordTools {
+ public:
+  /// A new instance of "Word.Application" (never an attached one) into App.
+  bool Connect();
+  /// App.Documents.Open(path); the opened document becomes the active one.
+  bool OpenDocument(const std::string& path);
+  /// App.Selection.WholeStory.
+  bool SelectAll();
+  /// App.Selection.Paste (paste true) or App.Selection.Copy (paste false).
+  bool CopyPaste(bool paste);
+  /// DisplayAlerts off, App.ActiveDocument.Close(false), DisplayAlerts on.
+  bool CloseDocument();
+  /// App.Documents.Add.
+  bool NewDocument();
+  /// App.visible := v; on success WordVisible := v.
+  void SetVisible(bool v);
+  /// App.ActiveWindow.ActivePane.View.Zoom.Percentage := percent. Errors propagate.
+  void SetZoom(double percent);
+  /// App.Selection.insertBreak(7), a page break. Errors propagate.
+  void InsertPageBreak();
+  /// DisplayAlerts off, App.ActiveDocument.SaveAs(name), DisplayAlerts on.
+  bool SaveDocumentAs(const std::string& name);
+  /// DisplayAlerts off, App.Quit(false). App is not cleared.
+  bool QuitWord();
+
+  /// The application object; empty until Connect.
+  platform::AutoRef App;
+  /// Result of the last method that reports one.
+  bool Succeeded = false;
+  /// The visibility last set with success.
+  bool WordVisible = false;
+
+ private:
+  template <typename Calls>
+  bool Run(Calls&& calls);
+};
+
+/// The process-wide instance, not connected at start; freed at exit without quitting Word.
+extern TWordTools WordToolsInst;
+
+}  // namespace output

@@ -1,0 +1,478 @@
+#include "platform/office/office_engine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/office/clipboard.h"
+#include "platform/office/libreoffice.h"
+#include "platform/rtf/merge.h"
+#include "platform/rtf/normalize.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/rtf/writer.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using namespace platform::literals;
+
+namespace {
+
+// ---- process-wide settings of the engine ----
+
+struct EngineConfig {
+  std::mutex mutex;
+  std::string office_program;
+  std::chrono::milliseconds limit = std::chrono::minutes(10);
+  OfficeViewHook view_hook;
+  OfficeStatusHook status_hook;
+};
+
+EngineConfig& Config() {
+  static EngineConfig config;
+  return config;
+}
+
+OfficeViewHook ViewHook() {
+  std::lock_guard lock(Config().mutex);
+  return Config().view_hook;
+}
+
+void ReportStatus(std::string_view status) {
+  OfficeStatusHook hook;
+  {
+    std::lock_guard lock(Config().mutex);
+    hook = Config().status_hook;
+  }
+  if (hook) hook(status);
+}
+
+// Word's page break constant for insertBreak.
+constexpr std::int64_t kWdPageBreak = 7;
+constexpr double kMinZoom = 10;
+constexpr double kMaxZoom = 500;
+
+std::string LowerExtension(std::string_view path1251) {
+  std::size_t slash = path1251.find_last_of("\\/");
+  std::string_view name = slash == std::string_view::npos ? path1251 : path1251.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(name.substr(dot));
+  for (char& c : ext) c = LowerCase1251(c);
+  return ext;
+}
+
+std::string ReadFileBytes(std::string_view path1251) {
+  std::string os_path = OsPath(path1251);
+  std::error_code ec;
+  if (!fs::is_regular_file(os_path, ec))
+    throw AutomationError("This file could not be found: " + Cp1251ToUtf8(path1251));
+  std::ifstream in(os_path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (!in && !in.eof()) throw AutomationError("Cannot read the file " + Cp1251ToUtf8(path1251));
+  return bytes.str();
+}
+
+// Writes through a temporary file in the same folder and a rename, so that a
+// failed save never leaves half a document under the requested name.
+void WriteFileAtomically(std::string_view path1251, std::string_view bytes) {
+  std::string os_path = OsPath(path1251);
+  std::string temp = os_path + ".obz-saving";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw AutomationError("The document could not be saved as " + Cp1251ToUtf8(path1251));
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, os_path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw AutomationError("The document could not be saved as " + Cp1251ToUtf8(path1251) + ": " +
+                          ec.message());
+  }
+}
+
+// A plain text as a minimal RTF document (a paste of text without RTF).
+std::string TextAsRtf(std::string_view text1251) {
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}";
+  std::size_t start = 0;
+  while (start <= text1251.size()) {
+    std::size_t end = text1251.find_first_of("\r\n", start);
+    std::string_view line =
+        text1251.substr(start, end == std::string_view::npos ? end : end - start);
+    rtf += "\\pard\\plain ";
+    rtf += rtf::EscapeText(line);
+    rtf += "\\par ";
+    if (end == std::string_view::npos) break;
+    start = end + (text1251.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  rtf += "}";
+  return rtf;
+}
+
+// ---- the engine's state, shared by all its objects ----
+
+struct Doc {
+  rtf::MergedDocument content;
+  std::string path;  // code page 1251; empty for a new document
+  bool whole_story = false;
+};
+using DocRef = std::shared_ptr<Doc>;
+
+struct Engine {
+  std::vector<DocRef> documents;  // the last one is the active document
+  bool display_alerts = true;
+  bool visible = false;
+  bool quit = false;
+  double zoom = 100;
+  std::unique_ptr<LibreOffice> office;
+  bool office_searched = false;
+
+  void CheckAlive() const {
+    if (quit) throw AutomationError("The object invoked has disconnected from its clients");
+  }
+
+  DocRef Active() const {
+    CheckAlive();
+    if (documents.empty())
+      throw AutomationError("This command is not available because no document is open");
+    return documents.back();
+  }
+
+  void Activate(const DocRef& doc) {
+    auto it = std::find(documents.begin(), documents.end(), doc);
+    if (it != documents.end()) documents.erase(it);
+    documents.push_back(doc);
+  }
+
+  void Close(const DocRef& doc) {
+    auto it = std::find(documents.begin(), documents.end(), doc);
+    if (it == documents.end()) throw AutomationError("The document has been closed");
+    documents.erase(it);
+  }
+
+  LibreOffice* Office() {
+    if (!office_searched) {
+      office_searched = true;
+      std::string configured;
+      std::chrono::milliseconds limit;
+      {
+        std::lock_guard lock(Config().mutex);
+        configured = Config().office_program;
+        limit = Config().limit;
+      }
+      if (auto soffice = FindSoffice(configured))
+        office = std::make_unique<LibreOffice>(*soffice, limit);
+    }
+    return office.get();
+  }
+
+  std::string Convert(std::string_view bytes, std::string_view from_ext, std::string_view to) {
+    LibreOffice* lo = Office();
+    if (!lo) throw AutomationError("LibreOffice (soffice) is not available for this conversion");
+    ReportStatus("Преобразование документа программой LibreOffice ("_w + std::string(to) +
+                 ")..."_w);
+    try {
+      std::string result = lo->Convert(bytes, from_ext, to);
+      ReportStatus({});
+      return result;
+    } catch (const std::exception& e) {
+      ReportStatus({});
+      throw AutomationError(e.what());
+    }
+  }
+
+  void NotifyView() const {
+    if (documents.empty()) return;
+    if (OfficeViewHook hook = ViewHook())
+      hook(OfficeView{documents.back()->content, zoom, visible});
+  }
+};
+using EngineRef = std::shared_ptr<Engine>;
+
+// The objects below each hold the engine; every member first checks that the
+// application has not quit.
+
+class EngineObject : public AutoDispatch {
+ protected:
+  explicit EngineObject(EngineRef engine) : engine_(std::move(engine)) {}
+
+  void Checked(std::string_view name, Method method) {
+    AddMethod(name, [engine = engine_, method = std::move(method)](const AutoArgs& args) {
+      engine->CheckAlive();
+      return method(args);
+    });
+  }
+  void CheckedProperty(std::string_view name, Getter getter, Setter setter = nullptr) {
+    Getter checked_getter = [engine = engine_, getter = std::move(getter)] {
+      engine->CheckAlive();
+      return getter();
+    };
+    Setter checked_setter;
+    if (setter)
+      checked_setter = [engine = engine_, setter = std::move(setter)](const AutoValue& v) {
+        engine->CheckAlive();
+        setter(v);
+      };
+    AddProperty(name, std::move(checked_getter), std::move(checked_setter));
+  }
+
+  EngineRef engine_;
+};
+
+const AutoValue& Arg(const AutoArgs& args, std::size_t i) {
+  static const AutoValue kMissing;
+  return i < args.size() ? args[i] : kMissing;
+}
+
+class DocumentObject : public EngineObject {
+ public:
+  DocumentObject(EngineRef engine, DocRef doc) : EngineObject(std::move(engine)), doc_(doc) {
+    Checked("Close", [this](const AutoArgs& a) { return Close(a); });
+    Checked("SaveAs", [this](const AutoArgs& a) { return SaveAs(Arg(a, 0).ToText()); });
+    Checked("Activate", [this](const AutoArgs&) {
+      engine_->Activate(doc_);
+      return AutoValue();
+    });
+    CheckedProperty("FullName", [this] { return AutoValue(doc_->path); });
+  }
+
+ private:
+  AutoValue Close(const AutoArgs& args) {
+    const AutoValue& save = Arg(args, 0);
+    if (!save.IsEmpty() && save.ToBool()) {
+      if (doc_->path.empty()) throw AutomationError("The document has no file name to save under");
+      SaveAs(doc_->path);
+    }
+    engine_->Close(doc_);
+    return {};
+  }
+
+  AutoValue SaveAs(const std::string& name) {
+    if (name.empty()) throw AutomationError("A file name is required");
+    std::string rtf = doc_->content.ToRtf();
+    std::string ext = LowerExtension(name);
+    bool converted = ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf";
+    if (!converted) {
+      WriteFileAtomically(name, rtf);  // ".rtf", and RTF as the default format for other names
+    } else if (engine_->Office()) {
+      WriteFileAtomically(name, engine_->Convert(rtf, ".rtf", ext.substr(1)));
+    } else if (ext == ".doc") {
+      WriteFileAtomically(name, rtf);  // Word opens RTF content under a .doc name
+    } else {
+      throw AutomationError("Saving as " + ext +
+                            " needs LibreOffice (soffice), which is not available");
+    }
+    doc_->path = name;
+    return {};
+  }
+
+  DocRef doc_;
+};
+
+class DocumentsObject : public EngineObject {
+ public:
+  explicit DocumentsObject(EngineRef engine) : EngineObject(std::move(engine)) {
+    Checked("Open", [this](const AutoArgs& a) { return Open(Arg(a, 0).ToText()); });
+    Checked("Add", [this](const AutoArgs&) { return Add(std::make_shared<Doc>()); });
+    CheckedProperty("Count", [this] {
+      return AutoValue(static_cast<std::int64_t>(engine_->documents.size()));
+    });
+  }
+
+ private:
+  AutoValue Open(const std::string& path) {
+    std::string bytes = ReadFileBytes(path);
+    auto doc = std::make_shared<Doc>();
+    if (rtf::LooksLikeRtf(bytes)) {
+      doc->content = rtf::MergedDocument(bytes);
+    } else {
+      std::string ext = LowerExtension(path);
+      doc->content =
+          rtf::MergedDocument(engine_->Convert(bytes, ext.empty() ? ".bin" : ext, "rtf"));
+    }
+    doc->path = path;
+    return Add(std::move(doc));
+  }
+
+  AutoValue Add(DocRef doc) {
+    engine_->documents.push_back(doc);
+    return AutoValue(AutoRef(std::make_shared<DocumentObject>(engine_, std::move(doc))));
+  }
+};
+
+class SelectionObject : public EngineObject {
+ public:
+  explicit SelectionObject(EngineRef engine) : EngineObject(std::move(engine)) {
+    Checked("WholeStory", [this](const AutoArgs&) {
+      engine_->Active()->whole_story = true;
+      return AutoValue();
+    });
+    Checked("Copy", [this](const AutoArgs&) { return Copy(); });
+    Checked("Paste", [this](const AutoArgs&) { return Paste(); });
+    Checked("insertBreak", [this](const AutoArgs& a) { return InsertBreak(a); });
+  }
+
+ private:
+  static unsigned RtfFormat() { return RegisterClipboardFormat(kRtfClipboardFormatName); }
+
+  AutoValue Copy() {
+    DocRef doc = engine_->Active();
+    if (!doc->whole_story)
+      throw AutomationError("This command is not available because no text is selected");
+    std::string rtf = doc->content.ToRtf();
+    std::string text = rtf::PlainText(rtf);
+    if (!Clipboard::SetTexts({{RtfFormat(), std::move(rtf)}, {kClipFormatText, std::move(text)}}))
+      throw AutomationError("The clipboard cannot be opened");
+    return {};
+  }
+
+  AutoValue Paste() {
+    DocRef doc = engine_->Active();
+    std::string rtf;
+    if (auto held = Clipboard::GetText(RtfFormat()))
+      rtf = std::move(*held);
+    else if (auto text = Clipboard::GetText(kClipFormatText))
+      rtf = TextAsRtf(*text);
+    else
+      throw AutomationError("The clipboard holds nothing that can be pasted");
+    if (doc->whole_story) {
+      doc->content = rtf::MergedDocument();  // a selection of everything is replaced
+      doc->whole_story = false;
+    }
+    doc->content.Paste(rtf);
+    engine_->NotifyView();
+    return {};
+  }
+
+  AutoValue InsertBreak(const AutoArgs& args) {
+    DocRef doc = engine_->Active();
+    const AutoValue& type = Arg(args, 0);
+    if (!type.IsEmpty() && type.ToInt() != kWdPageBreak)
+      throw AutomationError("Only the page break (7) is supported by insertBreak");
+    if (doc->whole_story) {
+      doc->content = rtf::MergedDocument();
+      doc->whole_story = false;
+    }
+    doc->content.AppendPageBreak();
+    engine_->NotifyView();
+    return {};
+  }
+};
+
+class ZoomObject : public EngineObject {
+ public:
+  explicit ZoomObject(EngineRef engine) : EngineObject(std::move(engine)) {
+    CheckedProperty(
+        "Percentage", [this] { return AutoValue(engine_->zoom); },
+        [this](const AutoValue& v) {
+          double percent = v.ToDouble();
+          if (!(percent >= kMinZoom && percent <= kMaxZoom))
+            throw AutomationError("The zoom percentage must be between 10 and 500");
+          engine_->zoom = percent;
+          engine_->NotifyView();
+        });
+  }
+};
+
+// ActiveWindow, ActivePane and View: each only leads to the next object.
+class ChainObject : public EngineObject {
+ public:
+  ChainObject(EngineRef engine, std::string_view member, std::function<AutoRef()> next)
+      : EngineObject(std::move(engine)) {
+    CheckedProperty(member, [next = std::move(next)] { return AutoValue(next()); });
+  }
+};
+
+class Application : public EngineObject {
+ public:
+  Application() : EngineObject(std::make_shared<Engine>()) {
+    CheckedProperty("Documents", [this] { return Object<DocumentsObject>(); });
+    CheckedProperty("Selection", [this] {
+      engine_->Active();  // no selection without a document
+      return Object<SelectionObject>();
+    });
+    CheckedProperty("ActiveDocument", [this] {
+      return AutoValue(AutoRef(std::make_shared<DocumentObject>(engine_, engine_->Active())));
+    });
+    CheckedProperty("ActiveWindow", [this] {
+      engine_->Active();
+      EngineRef engine = engine_;
+      auto zoom = [engine] { return AutoRef(std::make_shared<ZoomObject>(engine)); };
+      auto view = [engine, zoom] {
+        return AutoRef(std::make_shared<ChainObject>(engine, "Zoom", zoom));
+      };
+      auto pane = [engine, view] {
+        return AutoRef(std::make_shared<ChainObject>(engine, "View", view));
+      };
+      return AutoValue(AutoRef(std::make_shared<ChainObject>(engine, "ActivePane", pane)));
+    });
+    CheckedProperty(
+        "DisplayAlerts", [this] { return AutoValue(engine_->display_alerts); },
+        [this](const AutoValue& v) { engine_->display_alerts = v.ToBool(); });
+    CheckedProperty(
+        "visible", [this] { return AutoValue(engine_->visible); },
+        [this](const AutoValue& v) {
+          engine_->visible = v.ToBool();
+          engine_->NotifyView();
+        });
+    Checked("Quit", [this](const AutoArgs&) {
+      engine_->documents.clear();  // nothing is saved
+      engine_->office.reset();     // removes the private LibreOffice folders
+      engine_->quit = true;
+      return AutoValue();
+    });
+  }
+
+ private:
+  template <typename T>
+  AutoValue Object() {
+    return AutoValue(AutoRef(std::make_shared<T>(engine_)));
+  }
+};
+
+}  // namespace
+
+AutoRef NewOfficeEngine() { return std::make_shared<Application>(); }
+
+void SetOfficeProgram(std::string configured_path) {
+  std::lock_guard lock(Config().mutex);
+  Config().office_program = std::move(configured_path);
+}
+
+std::string OfficeProgram() {
+  std::lock_guard lock(Config().mutex);
+  return Config().office_program;
+}
+
+void SetOfficeTimeLimit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(Config().mutex);
+  Config().limit = limit;
+}
+
+void SetOfficeViewHook(OfficeViewHook hook) {
+  std::lock_guard lock(Config().mutex);
+  Config().view_hook = std::move(hook);
+}
+
+void SetOfficeStatusHook(OfficeStatusHook hook) {
+  std::lock_guard lock(Config().mutex);
+  Config().status_hook = std::move(hook);
+}
+
+}  // namespace platform

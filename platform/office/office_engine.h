@@ -1,0 +1,69 @@
+// The built-in office engine, registered as "Word.Application": it answers
+// the automation calls of the Word wrapper and keeps its documents as RTF.
+//
+//   App.Documents.Open(path)   a file whose content starts with {\rtf is read
+//                              whatever its extension; other formats are
+//                              converted to RTF by LibreOffice
+//   App.Documents.Add()        a new empty document, the active one
+//   App.Selection.WholeStory() / Copy() / Paste() / insertBreak(7)
+//                              Copy of the whole story puts Word-style RTF (and
+//                              its plain text) on the clipboard; Paste appends the
+//                              clipboard's RTF at the end, merging the tables;
+//                              insertBreak(7) appends a page break
+//   App.ActiveDocument.Close(save) / SaveAs(name)
+//                              SaveAs writes by extension: ".rtf" as is, ".doc",
+//                              ".docx", ".odt", ".pdf" through LibreOffice; without
+//                              LibreOffice ".doc" gets RTF content and the others fail
+//   App.DisplayAlerts, App.visible, App.Quit(save)
+//   App.ActiveWindow.ActivePane.View.Zoom.Percentage
+//
+// LibreOffice is `soffice` on the PATH or the program set with SetOfficeProgram.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/office/automation.h"
+
+namespace platform {
+
+namespace rtf {
+class MergedDocument;
+}
+
+/// The program identifier the engine is registered under.
+inline constexpr std::string_view kOfficeEngineProgId = "Word.Application";
+
+/// A new, invisible engine instance with no document open.
+AutoRef NewOfficeEngine();
+
+/// The registered name of the RTF clipboard format the engine copies and pastes.
+inline constexpr std::string_view kRtfClipboardFormatName = "Rich Text Format";
+
+/// The LibreOffice program (a path in code page 1251, the settings key Office
+/// of section Other); empty: `soffice` on the PATH. Read when an engine first converts.
+void SetOfficeProgram(std::string configured_path);
+std::string OfficeProgram();
+
+/// The time one LibreOffice conversion may take before it is killed (default 10 minutes).
+void SetOfficeTimeLimit(std::chrono::milliseconds limit);
+
+/// What a window showing the document being built needs after each change of
+/// the active document (paste, page break, zoom, visibility).
+struct OfficeView {
+  const rtf::MergedDocument& document;  // the active document; valid during the call
+  double zoom_percent;
+  bool visible;  // App.visible
+};
+using OfficeViewHook = std::function<void(const OfficeView&)>;
+/// Installs the hook (null removes it). It runs on the calling thread, inside the call.
+void SetOfficeViewHook(OfficeViewHook hook);
+
+/// Progress texts of long operations (a LibreOffice conversion), in code page
+/// 1251, e.g. for the status line; an empty text when the operation has ended.
+using OfficeStatusHook = std::function<void(std::string_view status)>;
+void SetOfficeStatusHook(OfficeStatusHook hook);
+
+}  // namespace platform

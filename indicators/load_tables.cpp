@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "dbf/form_loader.h"
+#include "dbf/form_table.h"
 #include "indicators/forms.h"
 #include "platform/text.h"
 #include "util/table_array.h"

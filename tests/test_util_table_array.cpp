@@ -350,6 +350,50 @@ TEST(TableArray, SelectRowsGivesNil) {
   EXPECT_EQ(view->SelectRows("kod_str", Int(20)), nullptr);  // no views of views
 }
 
+// Large tables answer SelectRows from an index of the column; it must give
+// what a scan gives and follow later writes.
+TEST(TableArray, SelectRowsOnALargeTableFollowsWrites) {
+  TableArray t;
+  t.AddColumn("zav", vkString, 0);
+  t.AddColumn("str", vkInt64, 0);
+  t.AddColumn("v", vkFloat, 0);
+  for (int r = 0; r < 1000; ++r) {
+    t.AddRow(0);
+    t.SetString(0, (r % 7 == 0 ? " " : "") + std::to_string(r % 50));
+    t.SetInt64(1, r % 40);
+    t.SetDouble(2, (r % 4) * 0.5);
+  }
+  t.Seal();
+  auto expect_rows = [&t](const Variant& column, const Variant& value, auto pred) {
+    ArInt want;
+    for (int r = 0; r < t.RowCount(); ++r)
+      if (pred(r)) want.push_back(r);
+    auto view = t.SelectRows(column, value);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->RowIndex(), want) << VariantText(column, "") << " = " << VariantText(value, "");
+  };
+  expect_rows("zav", "7", [](int r) { return r % 50 == 7; });
+  expect_rows("zav", Int(7), [](int r) { return r % 50 == 7; });
+  expect_rows("str", Int(7), [](int r) { return r % 40 == 7; });
+  expect_rows("str", " 07", [](int) { return false; });
+  expect_rows("v", "1,5", [](int r) { return r % 4 == 3; });
+
+  {  // a write through a view changes what the next select finds
+    auto view = t.SelectRows("zav", "7");
+    ASSERT_NE(view, nullptr);
+    view->First();
+    view->SetValue("zav", "moved");
+    view->SetValue("str", Int(-1));
+  }
+  expect_rows("zav", "7", [](int r) { return r % 50 == 7 && r != 7; });
+  expect_rows("zav", "moved", [](int r) { return r == 7; });
+  expect_rows("str", Int(-1), [](int r) { return r == 7; });
+  t.AddRow(0);
+  t.SetValue("str", Int(-1));
+  expect_rows("str", Int(-1), [](int r) { return r == 7 || r == 1000; });
+  expect_rows("zav", "", [](int r) { return r == 1000; });
+}
+
 TEST(TableArray, ViewWalkReadsAndWritesParentCells) {
   TableArray t = FormTable();
   auto view = t.SelectRows("kod_zav", "00123");

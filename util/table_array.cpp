@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "platform/datetime.h"
@@ -11,86 +12,6 @@
 #include "platform/text.h"
 
 namespace util {
-
-// The cells of one column, in the vector of its kind (the others stay empty).
-struct TableArray::ColumnData {
-  explicit ColumnData(std::uint8_t k) : kind(k) {}
-
-  std::uint8_t kind;
-  std::vector<std::int64_t> ints;     // vkInt64
-  std::vector<double> reals;          // vkFloat, vkDateTime
-  std::vector<std::uint8_t> bools;    // vkBoolean
-  std::vector<std::string> texts;     // vkString
-  std::vector<std::u16string> wides;  // vkWideString
-  std::vector<std::uint8_t> changed;  // empty until the first tracked write
-
-  void AppendZero() {
-    switch (kind) {
-      case vkInt64:
-        ints.push_back(0);
-        break;
-      case vkFloat:
-      case vkDateTime:
-        reals.push_back(0);
-        break;
-      case vkBoolean:
-        bools.push_back(0);
-        break;
-      case vkString:
-        texts.emplace_back();
-        break;
-      case vkWideString:
-        wides.emplace_back();
-        break;
-      default:
-        break;
-    }
-    if (!changed.empty()) changed.push_back(0);
-  }
-
-  void Reserve(std::size_t rows) {
-    switch (kind) {
-      case vkInt64:
-        ints.reserve(rows);
-        break;
-      case vkFloat:
-      case vkDateTime:
-        reals.reserve(rows);
-        break;
-      case vkBoolean:
-        bools.reserve(rows);
-        break;
-      case vkString:
-        texts.reserve(rows);
-        break;
-      case vkWideString:
-        wides.reserve(rows);
-        break;
-      default:
-        break;
-    }
-  }
-
-  Variant Value(std::size_t row) const {
-    switch (kind) {
-      case vkInt64:
-        return Variant(ints[row]);
-      case vkFloat:
-        return Variant(reals[row]);
-      case vkDateTime:
-        return Variant(DateTime{reals[row]});
-      case vkBoolean:
-        return Variant(bools[row] != 0);
-      case vkString:
-        return Variant(texts[row]);
-      case vkWideString:
-        return Variant(wides[row]);
-      default:
-        return Variant();
-    }
-  }
-};
-
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -136,6 +57,9 @@ double ParseDouble(std::string_view text) {
   return std::isfinite(value) ? value : 0;
 }
 
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+double Real(std::uint64_t slot) { return std::bit_cast<double>(slot); }
+
 }  // namespace
 
 TableArray::TableArray() = default;
@@ -147,7 +71,10 @@ TableArray::~TableArray() {
 
 TableArray::TableArray(TableArray&& other) noexcept
     : columns_(std::move(other.columns_)),
-      data_(std::move(other.data_)),
+      cells_(std::move(other.cells_)),
+      changed_(std::move(other.changed_)),
+      strings_(std::move(other.strings_)),
+      wides_(std::move(other.wides_)),
       row_index_(std::move(other.row_index_)),
       row_marks_(std::move(other.row_marks_)),
       current_(other.current_),
@@ -157,7 +84,8 @@ TableArray::TableArray(TableArray&& other) noexcept
       last_id_(other.last_id_),
       parent_(std::exchange(other.parent_, nullptr)),
       filter_column_(std::move(other.filter_column_)),
-      filter_value_(std::move(other.filter_value_)) {
+      filter_value_(std::move(other.filter_value_)),
+      select_index_(std::move(other.select_index_)) {
   assert(other.live_views_ == 0 && "a table with views was moved");
 }
 
@@ -166,7 +94,10 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
   assert(live_views_ == 0 && other.live_views_ == 0 && "a table with views was moved");
   if (parent_) --parent_->live_views_;
   columns_ = std::move(other.columns_);
-  data_ = std::move(other.data_);
+  cells_ = std::move(other.cells_);
+  changed_ = std::move(other.changed_);
+  strings_ = std::move(other.strings_);
+  wides_ = std::move(other.wides_);
   row_index_ = std::move(other.row_index_);
   row_marks_ = std::move(other.row_marks_);
   current_ = other.current_;
@@ -177,6 +108,7 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
   parent_ = std::exchange(other.parent_, nullptr);
   filter_column_ = std::move(other.filter_column_);
   filter_value_ = std::move(other.filter_value_);
+  select_index_ = std::move(other.select_index_);
   return *this;
 }
 
@@ -185,7 +117,6 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
 int TableArray::AddColumn(std::string_view name, std::uint8_t kind, std::int32_t size) {
   if (frozen_) return 0;
   columns_.push_back(FieldRec{kind, LowerCase(name), size});
-  data_.emplace_back(kind);
   return static_cast<int>(columns_.size());
 }
 
@@ -236,7 +167,9 @@ void TableArray::AddRow(std::int32_t id) {
   else if (id > last_id_)
     last_id_ = id;
   current_ = static_cast<std::int32_t>(row_index_.size());
-  for (auto& data : data_) data.AppendZero();
+  select_index_.clear();
+  cells_.resize(cells_.size() + columns_.size());
+  if (!changed_.empty()) changed_.resize(cells_.size());
   frozen_ = true;
   row_index_.push_back(id);
   row_marks_.push_back(false);
@@ -255,7 +188,7 @@ void TableArray::MarkRow(bool mark, std::int32_t position) {
 
 void TableArray::ReserveRows(std::size_t rows) {
   if (parent_) return;
-  for (auto& data : data_) data.Reserve(rows);
+  cells_.reserve(rows * columns_.size());
   row_index_.reserve(rows);
   row_marks_.reserve(rows);
 }
@@ -273,18 +206,55 @@ std::ptrdiff_t TableArray::CurrentBaseRow() const {
   return parent_ ? row_index_[current] : static_cast<std::ptrdiff_t>(current);
 }
 
-TableArray::ColumnData* TableArray::WritableCell(int column, std::ptrdiff_t& row) {
-  row = CurrentBaseRow();
-  if (row < 0 || column < 0 || column >= ColumnCount()) return nullptr;
-  return &Base().data_[static_cast<std::size_t>(column)];
-}
-
-void TableArray::MarkWritten(ColumnData& data, std::ptrdiff_t row) {
+void TableArray::MarkWritten(std::size_t cell) {
   if (!tracking_) return;
   TableArray& base = Base();
-  if (data.changed.empty()) data.changed.resize(base.row_index_.size());
-  data.changed[static_cast<std::size_t>(row)] = 1;
+  if (base.changed_.empty()) base.changed_.resize(base.cells_.size());
+  base.changed_[cell] = 1;
   base.modified_ = true;
+}
+
+Variant TableArray::ValueAt(std::size_t row, std::size_t column) const {
+  const std::uint64_t slot = cells_[row * columns_.size() + column];
+  switch (columns_[column].Kind) {
+    case vkInt64:
+      return Variant(static_cast<std::int64_t>(slot));
+    case vkFloat:
+      return Variant(Real(slot));
+    case vkDateTime:
+      return Variant(DateTime{Real(slot)});
+    case vkBoolean:
+      return Variant(slot != 0);
+    case vkString:
+      return Variant(slot ? strings_[slot - 1] : std::string());
+    case vkWideString:
+      return Variant(slot ? wides_[slot - 1] : std::u16string());
+    default:
+      return Variant();
+  }
+}
+
+std::string_view TableArray::TextAt(std::size_t row, std::size_t column) const {
+  const std::uint64_t slot = cells_[row * columns_.size() + column];
+  return slot ? std::string_view(strings_[slot - 1]) : std::string_view();
+}
+
+void TableArray::StoreText(std::uint64_t& slot, std::string text) {
+  if (slot) {
+    strings_[slot - 1] = std::move(text);
+  } else if (!text.empty()) {
+    strings_.push_back(std::move(text));
+    slot = strings_.size();
+  }
+}
+
+void TableArray::StoreWide(std::uint64_t& slot, std::u16string text) {
+  if (slot) {
+    wides_[slot - 1] = std::move(text);
+  } else if (!text.empty()) {
+    wides_.push_back(std::move(text));
+    slot = wides_.size();
+  }
 }
 
 Variant TableArray::GetValue(const Variant& column) const {
@@ -292,7 +262,7 @@ Variant TableArray::GetValue(const Variant& column) const {
   if (row < 0) return Variant();
   const int col = ResolveColumn(column);
   if (col < 0) return Variant();
-  return Base().data_[static_cast<std::size_t>(col)].Value(static_cast<std::size_t>(row));
+  return Base().ValueAt(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
 }
 
 TFieldData TableArray::Cell(const Variant& column) const {
@@ -300,117 +270,175 @@ TFieldData TableArray::Cell(const Variant& column) const {
   const std::ptrdiff_t row = CurrentBaseRow();
   const int col = ResolveColumn(column);
   if (row < 0 || col < 0) return cell;
-  const ColumnData& data = Base().data_[static_cast<std::size_t>(col)];
-  const auto r = static_cast<std::size_t>(row);
-  cell.Changed = r < data.changed.size() ? data.changed[r] : 0;
-  cell.Value = data.Value(r);
+  const TableArray& base = Base();
+  const std::size_t index =
+      static_cast<std::size_t>(row) * base.columns_.size() + static_cast<std::size_t>(col);
+  cell.Changed = index < base.changed_.size() ? base.changed_[index] : 0;
+  cell.Value = base.ValueAt(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
   return cell;
 }
 
 void TableArray::SetValue(const Variant& column, const Variant& value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(ResolveColumn(column), row);
-  if (!data) return;
-  MarkWritten(*data, row);
-  const auto r = static_cast<std::size_t>(row);
-  switch (data->kind) {
+  const std::ptrdiff_t row = CurrentBaseRow();
+  const int col = ResolveColumn(column);
+  if (row < 0 || col < 0) return;
+  TableArray& base = Base();
+  const std::size_t index =
+      static_cast<std::size_t>(row) * base.columns_.size() + static_cast<std::size_t>(col);
+  MarkWritten(index);
+  base.DropSelectIndex(col);
+  std::uint64_t& slot = base.cells_[index];
+  switch (base.columns_[static_cast<std::size_t>(col)].Kind) {
     case vkInt64:
-      data->ints[r] = value.Type() == VarType::Int64
-                          ? value.AsInt64()  // its text reads back as the same integer
-                          : ParseInteger(VariantText(value, "0")).value_or(0);
+      slot = static_cast<std::uint64_t>(
+          value.Type() == VarType::Int64
+              ? value.AsInt64()  // its text reads back as the same integer
+              : ParseInteger(VariantText(value, "0")).value_or(0));
       break;
     case vkFloat:
-      data->reals[r] = ParseDouble(VariantText(value, "0"));
+      slot = Bits(ParseDouble(VariantText(value, "0")));
       break;
     case vkDateTime:
-      data->reals[r] = platform::ParseDateTime(VariantText(value, "01.01.2000"))
-                           .value_or(platform::NowDateTime());
+      slot = Bits(platform::ParseDateTime(VariantText(value, "01.01.2000"))
+                      .value_or(platform::NowDateTime()));
       break;
     case vkBoolean:
-      data->bools[r] = value.Type() == VarType::Boolean && value.AsBool();
+      slot = value.Type() == VarType::Boolean && value.AsBool() ? 1 : 0;
       break;
     case vkString: {
       std::string text = VariantText(value, "");
       TrimInPlace(text);
-      data->texts[r] = std::move(text);
+      base.StoreText(slot, std::move(text));
       break;
     }
     case vkWideString:
-      data->wides[r] = platform::Cp1251ToUtf16(TrimView(VariantText(value, "")));
+      base.StoreWide(slot, platform::Cp1251ToUtf16(TrimView(VariantText(value, ""))));
       break;
     default:
       break;
   }
 }
 
-void TableArray::SetInt64(int column, std::int64_t value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(column, row);
-  if (!data) return;
-  if (data->kind != vkInt64) return SetValue(Variant(std::int64_t{column} + 1), Variant(value));
-  MarkWritten(*data, row);
-  data->ints[static_cast<std::size_t>(row)] = value;
-}
-
-void TableArray::SetDouble(int column, double value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(column, row);
-  if (!data) return;
-  if (data->kind != vkFloat) return SetValue(Variant(std::int64_t{column} + 1), Variant(value));
-  MarkWritten(*data, row);
-  data->reals[static_cast<std::size_t>(row)] = value;
-}
-
-void TableArray::SetDateTime(int column, double value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(column, row);
-  if (!data) return;
-  if (data->kind != vkDateTime)
-    return SetValue(Variant(std::int64_t{column} + 1), Variant(DateTime{value}));
-  MarkWritten(*data, row);
-  data->reals[static_cast<std::size_t>(row)] = value;
-}
-
-void TableArray::SetBool(int column, bool value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(column, row);
-  if (!data) return;
-  if (data->kind != vkBoolean) return SetValue(Variant(std::int64_t{column} + 1), Variant(value));
-  MarkWritten(*data, row);
-  data->bools[static_cast<std::size_t>(row)] = value;
-}
-
-void TableArray::SetString(int column, std::string value) {
-  std::ptrdiff_t row = 0;
-  ColumnData* data = WritableCell(column, row);
-  if (!data) return;
-  if (data->kind != vkString)
-    return SetValue(Variant(std::int64_t{column} + 1), Variant(std::move(value)));
-  MarkWritten(*data, row);
-  TrimInPlace(value);
-  data->texts[static_cast<std::size_t>(row)] = std::move(value);
+void TableArray::SetTyped(int column, Variant value) {
+  const std::ptrdiff_t row = CurrentBaseRow();
+  if (row < 0 || column < 0 || column >= ColumnCount()) return;
+  TableArray& base = Base();
+  const std::uint8_t kind = base.columns_[static_cast<std::size_t>(column)].Kind;
+  const VarType type = value.Type();
+  const bool own_kind = (kind == vkInt64 && type == VarType::Int64) ||
+                        (kind == vkFloat && type == VarType::Double) ||
+                        (kind == vkDateTime && type == VarType::DateTime) ||
+                        (kind == vkBoolean && type == VarType::Boolean) ||
+                        (kind == vkString && type == VarType::String);
+  if (!own_kind) return SetValue(Variant(std::int64_t{column} + 1), value);
+  const std::size_t index =
+      static_cast<std::size_t>(row) * base.columns_.size() + static_cast<std::size_t>(column);
+  MarkWritten(index);
+  base.DropSelectIndex(column);
+  std::uint64_t& slot = base.cells_[index];
+  switch (type) {
+    case VarType::Int64:
+      slot = static_cast<std::uint64_t>(value.AsInt64());
+      break;
+    case VarType::Double:
+      slot = Bits(value.AsDouble());
+      break;
+    case VarType::DateTime:
+      slot = Bits(value.AsDateTime().days);
+      break;
+    case VarType::Boolean:
+      slot = value.AsBool() ? 1 : 0;
+      break;
+    default: {
+      std::string text = value.AsString();
+      TrimInPlace(text);
+      base.StoreText(slot, std::move(text));
+      break;
+    }
+  }
 }
 
 std::int64_t TableArray::GetInt64(int column) const {
   const std::ptrdiff_t row = CurrentBaseRow();
   if (row < 0 || ColumnKind(column) != vkInt64) return 0;
-  return Base().data_[static_cast<std::size_t>(column)].ints[static_cast<std::size_t>(row)];
+  const TableArray& base = Base();
+  return static_cast<std::int64_t>(
+      base.cells_[static_cast<std::size_t>(row) * base.columns_.size() +
+                  static_cast<std::size_t>(column)]);
 }
 
 double TableArray::GetDouble(int column) const {
   const std::ptrdiff_t row = CurrentBaseRow();
   const std::uint8_t kind = ColumnKind(column);
   if (row < 0 || (kind != vkFloat && kind != vkDateTime)) return 0;
-  return Base().data_[static_cast<std::size_t>(column)].reals[static_cast<std::size_t>(row)];
+  const TableArray& base = Base();
+  return Real(base.cells_[static_cast<std::size_t>(row) * base.columns_.size() +
+                          static_cast<std::size_t>(column)]);
 }
 
 std::string_view TableArray::GetString(int column) const {
   const std::ptrdiff_t row = CurrentBaseRow();
   if (row < 0 || ColumnKind(column) != vkString) return {};
-  return Base().data_[static_cast<std::size_t>(column)].texts[static_cast<std::size_t>(row)];
+  return Base().TextAt(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
 }
 
 // ---- views ----
+
+void TableArray::DropSelectIndex(int column) {
+  if (!select_index_.empty()) select_index_.erase(column);
+}
+
+std::string TableArray::KeyText(std::size_t row, std::size_t column) const {
+  switch (columns_[column].Kind) {
+    case vkInt64:
+      return std::to_string(static_cast<std::int64_t>(cells_[row * columns_.size() + column]));
+    case vkString:
+      return std::string(TrimView(TextAt(row, column)));
+    default:
+      return std::string(TrimView(VariantText(ValueAt(row, column), "NULL")));
+  }
+}
+
+ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
+  const std::size_t rows = row_index_.size();
+  // Small tables are scanned; a large one gets an index of the column the first
+  // time, since the rows of every enterprise are selected from it in turn.
+  constexpr std::size_t kIndexFrom = 256;
+  if (rows >= kIndexFrom) {
+    auto [it, built] = select_index_.try_emplace(static_cast<int>(column));
+    if (built)
+      for (std::size_t r = 0; r < rows; ++r)
+        it->second[KeyText(r, column)].push_back(static_cast<std::int32_t>(r));
+    const auto found = it->second.find(key);
+    return found == it->second.end() ? ArInt{} : found->second;
+  }
+
+  ArInt matches;
+  const std::size_t width = columns_.size();
+  switch (columns_[column].Kind) {
+    case vkInt64: {
+      // An integer's text is its canonical decimal form: only that key can match.
+      std::int64_t wanted = 0;
+      const auto res = std::from_chars(key.data(), key.data() + key.size(), wanted);
+      if (res.ec != std::errc() || res.ptr != key.data() + key.size() ||
+          std::to_string(wanted) != key)
+        break;
+      for (std::size_t r = 0; r < rows; ++r)
+        if (static_cast<std::int64_t>(cells_[r * width + column]) == wanted)
+          matches.push_back(static_cast<std::int32_t>(r));
+      break;
+    }
+    case vkString:
+      for (std::size_t r = 0; r < rows; ++r)
+        if (TrimView(TextAt(r, column)) == key) matches.push_back(static_cast<std::int32_t>(r));
+      break;
+    default:
+      for (std::size_t r = 0; r < rows; ++r)
+        if (KeyText(r, column) == key) matches.push_back(static_cast<std::int32_t>(r));
+      break;
+  }
+  return matches;
+}
 
 std::unique_ptr<TableArray> TableArray::SelectRows(const Variant& column, const Variant& value) {
   if (parent_ || row_index_.empty()) return nullptr;
@@ -423,33 +451,8 @@ std::unique_ptr<TableArray> TableArray::SelectRows(const Variant& column, const 
   view->filter_column_ = column;
   view->filter_value_ = value;
 
-  const std::string key(TrimView(VariantText(value, "NULL")));
-  const ColumnData& data = data_[static_cast<std::size_t>(col)];
-  const std::size_t rows = row_index_.size();
-  ArInt& matches = view->row_index_;
-  auto add = [&matches](std::size_t r) { matches.push_back(static_cast<std::int32_t>(r)); };
-
-  switch (data.kind) {
-    case vkInt64: {
-      // An integer's text is its canonical decimal form: only that key can match.
-      std::int64_t wanted = 0;
-      const auto res = std::from_chars(key.data(), key.data() + key.size(), wanted);
-      if (res.ec != std::errc() || res.ptr != key.data() + key.size() ||
-          std::to_string(wanted) != key)
-        break;
-      for (std::size_t r = 0; r < rows; ++r)
-        if (data.ints[r] == wanted) add(r);
-      break;
-    }
-    case vkString:
-      for (std::size_t r = 0; r < rows; ++r)
-        if (TrimView(data.texts[r]) == key) add(r);
-      break;
-    default:
-      for (std::size_t r = 0; r < rows; ++r)
-        if (TrimView(VariantText(data.Value(r), "NULL")) == key) add(r);
-      break;
-  }
+  view->row_index_ = MatchingRows(static_cast<std::size_t>(col),
+                                  std::string(TrimView(VariantText(value, "NULL"))));
   view->Seal();
   return view;
 }

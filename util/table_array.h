@@ -8,15 +8,18 @@
 // GetValue and Next until the wanted row or Eof; the view is dropped before
 // its base table.
 //
-// Cells are kept column by column in typed vectors (no Variant per cell), so a
-// table of 200,000 rows x 86 numeric columns takes 8 bytes a cell.
+// Cells are kept row by row in 8-byte slots (no Variant per cell; texts live in
+// a side list), so a table of 200,000 rows x 86 numeric columns takes 8 bytes a
+// cell and a loader fills it at memory speed through the typed setters.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "util/strings.h"
@@ -126,16 +129,37 @@ class TableArray {
   // Typed setters of the current row for loaders: `column` is 0-based. When the
   // column has the matching kind, the value is stored as given (tracking as
   // SetValue); otherwise the call is SetValue(column + 1, Variant(value)).
-  // SetInt64 on vkInt64 always stores what SetValue would. SetDouble on vkFloat
-  // stores what SetValue would when the value is finite and is the double
-  // ParseNumber gives for a text of at most 15 significant digits (any value
-  // read from such a text); SetString on vkString stores what SetValue would
-  // when the text has no leading or trailing codes 0..32.
-  void SetInt64(int column, std::int64_t value);
-  void SetDouble(int column, double value);
-  void SetDateTime(int column, double value);
-  void SetBool(int column, bool value);
-  void SetString(int column, std::string value);
+  // SetInt64, SetBool and SetString (trimmed as SetValue trims) always store
+  // what SetValue would; SetDateTime keeps the fraction that SetValue would cut
+  // to whole seconds. SetDouble on vkFloat
+  // stores what SetValue would when the value is the double ParseNumber gives
+  // for a text of at most 15 significant digits (so any value read from such a
+  // text); SetValue would round other values to 15 digits.
+  void SetInt64(int column, std::int64_t value) {
+    if (std::uint64_t* slot = DirectSlot(column, vkInt64))
+      *slot = static_cast<std::uint64_t>(value);
+    else
+      SetTyped(column, Variant(value));
+  }
+  void SetDouble(int column, double value) {
+    if (std::uint64_t* slot = DirectSlot(column, vkFloat))
+      *slot = std::bit_cast<std::uint64_t>(value);
+    else
+      SetTyped(column, Variant(value));
+  }
+  void SetDateTime(int column, double value) {
+    if (std::uint64_t* slot = DirectSlot(column, vkDateTime))
+      *slot = std::bit_cast<std::uint64_t>(value);
+    else
+      SetTyped(column, Variant(DateTime{value}));
+  }
+  void SetBool(int column, bool value) {
+    if (std::uint64_t* slot = DirectSlot(column, vkBoolean))
+      *slot = value ? 1 : 0;
+    else
+      SetTyped(column, Variant(value));
+  }
+  void SetString(int column, std::string value) { SetTyped(column, Variant(std::move(value))); }
 
   /// Fast typed reads of the current row (0-based column): the cell's value when
   /// the column has that kind (vkFloat and vkDateTime for GetDouble), otherwise
@@ -143,6 +167,8 @@ class TableArray {
   std::int64_t GetInt64(int column) const;
   double GetDouble(int column) const;
   std::string_view GetString(int column) const;
+
+  /// (GetString's view holds until the next write to the table.)
 
   /// A copy of the cell of the current row with its change mark; Null value and
   /// Changed 0 at Eof or for an invalid column.
@@ -168,18 +194,45 @@ class TableArray {
   const Variant& FilterValue() const { return filter_value_; }
 
  private:
-  struct ColumnData;
-
   const TableArray& Base() const { return parent_ ? *parent_ : *this; }
   TableArray& Base() { return parent_ ? *parent_ : *this; }
-  /// Position of the current row in the base table's storage; -1 at Eof.
+  /// Row of the current row in the base table's cells; -1 at Eof.
   std::ptrdiff_t CurrentBaseRow() const;
-  /// The column store and row of a writable cell; nullptr at Eof or bad column.
-  ColumnData* WritableCell(int column, std::ptrdiff_t& row);
-  void MarkWritten(ColumnData& data, std::ptrdiff_t row);
+  /// The slot of the current row's cell for a plain store: an untracked base
+  /// table, a current row and a column of `kind`; nullptr otherwise.
+  std::uint64_t* DirectSlot(int column, std::uint8_t kind) {
+    if (parent_ || tracking_ || !select_index_.empty() || current_ < 0 || current_ >= RowCount() ||
+        column < 0 || static_cast<std::size_t>(column) >= columns_.size() ||
+        columns_[static_cast<std::size_t>(column)].Kind != kind)
+      return nullptr;
+    return &cells_[static_cast<std::size_t>(current_) * columns_.size() +
+                   static_cast<std::size_t>(column)];
+  }
+  /// The typed setters' general path: a value of the column's own kind is stored
+  /// as is (a string trimmed), with tracking; any other goes through SetValue.
+  void SetTyped(int column, Variant value);
+  /// Marks a written cell when tracking.
+  void MarkWritten(std::size_t cell);
+  Variant ValueAt(std::size_t row, std::size_t column) const;
+  /// The trimmed text form SelectRows compares, of the cell at (row, column).
+  std::string KeyText(std::size_t row, std::size_t column) const;
+  /// Rows of the base table whose cell in `column` reads as `key`.
+  ArInt MatchingRows(std::size_t column, const std::string& key);
+  /// A written cell or a new row makes the select index of its column stale.
+  void DropSelectIndex(int column);
+  void StoreText(std::uint64_t& slot, std::string text);
+  void StoreWide(std::uint64_t& slot, std::u16string text);
+  std::string_view TextAt(std::size_t row, std::size_t column) const;
 
   std::vector<FieldRec> columns_;
-  std::vector<ColumnData> data_;  // one per column, base tables only
+  // Base tables only. Row-major cells, ColumnCount() slots a row: vkInt64,
+  // vkFloat and vkDateTime hold the value's bits, vkBoolean 0 or 1, vkString and
+  // vkWideString 0 for the empty text or 1 + the index of the text in strings_
+  // or wides_. changed_ parallels cells_ once a tracked write happened.
+  std::vector<std::uint64_t> cells_;
+  std::vector<std::uint8_t> changed_;
+  std::vector<std::string> strings_;
+  std::vector<std::u16string> wides_;
   ArInt row_index_;
   std::vector<bool> row_marks_;
   std::int32_t current_ = -1;
@@ -191,6 +244,9 @@ class TableArray {
   Variant filter_column_;
   Variant filter_value_;
   int live_views_ = 0;  // views of a base table not yet destroyed
+  // Built by the first SelectRows on a column of a large table: the rows of each
+  // key text, in row order. Dropped for a column when one of its cells changes.
+  std::unordered_map<int, std::unordered_map<std::string, ArInt>> select_index_;
 };
 
 }  // namespace util

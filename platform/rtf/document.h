@@ -40,8 +40,9 @@ struct StyleEntry {
 
 struct Document {
   /// Control words of the header before the font table, after \rtf1
-  /// (\ansi\ansicpg1251 always first), e.g. "\deff0\deflang1049".
+  /// (\ansi\ansicpg1251 always first), e.g. "\ansi\ansicpg1251\deff0\deflang1049".
   std::string header;
+  int default_font = 0;  // \deffN
   std::vector<FontEntry> fonts;
   std::vector<ColorEntry> colors;  // empty: no colour table
   std::vector<StyleEntry> styles;  // empty: no style sheet
@@ -60,8 +61,12 @@ struct Document {
 /// what could be read) into the normalised form.
 Document ParseDocument(std::string_view rtf);
 
-/// The document as RTF text.
-std::string ToRtf(const Document& document);
+/// An empty Word-style document: default font Times New Roman (charset 204),
+/// an automatic colour, the "Normal" style, an A4 page.
+Document EmptyDocument();
+
+/// The document as RTF text; body_tail is RTF written after the body.
+std::string ToRtf(const Document& document, std::string_view body_tail = {});
 
 /// The RTF of one font entry, colour table, style entry (used by ToRtf).
 std::string FontEntryRtf(const FontEntry& font);

@@ -41,6 +41,7 @@ class MergedDocument {
  private:
   Document doc_;
   bool break_pending_ = false;
+  bool open_paragraph_ = false;  // the body ends inside a paragraph
 };
 
 /// Body of one document merged into another (the work of MergedDocument::Paste):

@@ -27,20 +27,26 @@ class Writer {
   /// Code page 1251 text: \ { } escaped, bytes from 0x80 as \'xx, a tab as
   /// \tab, CR and LF dropped.
   void Text(std::string_view cp1251);
+  /// \uN? for a character (two for one above U+FFFF), whatever code page 1251 holds.
+  void UnicodeChar(char32_t code_point);
   void Binary(std::string_view data);
   /// Writes a token as it stands (kText through Text, kUnicode as \uN?).
   void Emit(const Token& token);
   /// A line break for readability, only where it cannot change the meaning.
   void LineBreak();
-  /// Bytes appended unchanged; the caller vouches for their delimiting.
+  /// An RTF fragment that ends delimited (as Take gives them), appended
+  /// unchanged; a space goes before it when it would join a control word.
   void Raw(std::string_view rtf);
 
   const std::string& str() const { return out_; }
-  std::string Take() { return std::move(out_); }
+  /// The output, ending delimited (a space after a final control word), so it
+  /// can be followed by any fragment.
+  std::string Take();
   void Reserve(std::size_t n) { out_.reserve(n); }
 
  private:
   void BeforeText();
+  void UnicodeUnit(char16_t unit);
   std::string out_;
   bool after_word_ = false;  // the last thing written is an undelimited control word
 };

@@ -1,0 +1,273 @@
+#include "platform/rtf/merge.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/rtf/tokenizer.h"
+#include "platform/rtf/writer.h"
+
+namespace platform::rtf {
+namespace {
+
+enum class RefKind { kNone, kFont, kColor, kStyle };
+
+RefKind ReferenceKind(std::string_view w) {
+  static constexpr std::string_view kFontWords[] = {"f", "af"};
+  static constexpr std::string_view kColorWords[] = {
+      "cf",         "cb",         "highlight", "chcbpat",     "chcfpat",     "cbpat",
+      "cfpat",      "clcbpat",    "clcfpat",   "clcbpatraw",  "clcfpatraw",  "trcbpat",
+      "trcfpat",    "brdrcf",     "ulc",       "tscellcbpat", "tscellcfpat", "tsbrdrcf",
+      "chcfpatraw", "chcbpatraw", "pncf",      "shpfillcolor"};
+  static constexpr std::string_view kStyleWords[] = {"s",        "cs",    "ds",   "ts",
+                                                     "sbasedon", "snext", "slink"};
+  auto in = [w](const auto& list) {
+    return std::find(std::begin(list), std::end(list), w) != std::end(list);
+  };
+  if (in(kFontWords)) return RefKind::kFont;
+  if (in(kColorWords)) return RefKind::kColor;
+  if (in(kStyleWords)) return RefKind::kStyle;
+  return RefKind::kNone;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+using NumberMap = std::unordered_map<int, int>;
+
+struct Maps {
+  NumberMap font, color, style;
+  int Map(RefKind kind, int n) const {
+    const NumberMap& m = kind == RefKind::kFont ? font : kind == RefKind::kColor ? color : style;
+    auto it = m.find(n);
+    return it == m.end() ? n : it->second;
+  }
+};
+
+bool IsContent(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::kText:
+    case TokenKind::kHexByte:
+    case TokenKind::kUnicode:
+    case TokenKind::kGroupStart:
+      return true;
+    case TokenKind::kControlSymbol:
+      return t.symbol == '~' || t.symbol == '_' || t.symbol == '-' || t.symbol == '\\' ||
+             t.symbol == '{' || t.symbol == '}';
+    case TokenKind::kControlWord:
+      return t.word == "par" || t.word == "cell" || t.word == "tab" || t.word == "line" ||
+             t.word == "page" || t.word == "row" || t.word == "sect" || t.word == "emdash" ||
+             t.word == "endash" || t.word == "bullet" || t.word == "lquote" || t.word == "rquote" ||
+             t.word == "ldblquote" || t.word == "rdblquote" || t.word == "nestcell" ||
+             t.word == "chpgn";
+    default:
+      return false;
+  }
+}
+
+bool EndsParagraph(const Token& t) {
+  return t.kind == TokenKind::kControlWord &&
+         (t.word == "par" || t.word == "row" || t.word == "sect" || t.word == "cell");
+}
+
+bool IsText(const Token& t) { return IsContent(t) && t.kind != TokenKind::kGroupStart; }
+
+bool StartsTable(const Token& t) {
+  return t.kind == TokenKind::kControlWord && (t.word == "trowd" || t.word == "intbl");
+}
+
+// A paragraph that carries a page break before a table: readers ignore a
+// \pagebb inside a table cell, and some drop a \page right after a row. It is
+// one point high, so the page starts with the table.
+void WriteBreakParagraph(Writer& w) {
+  w.ControlWord("pard");
+  w.ControlWord("plain");
+  w.ControlWord("pagebb");
+  w.ControlWord("fs", 2);
+  w.ControlWord("sl", -20);
+  w.ControlWord("slmult", 0);
+  w.ControlWord("par");
+  w.LineBreak();
+}
+
+struct RewriteOptions {
+  const Maps* maps = nullptr;
+  int plain_font = -1;  // written after every \plain (the pasted default font), -1: none
+  bool page_break_before = false;
+};
+
+// Rewrites a normalised body: references renumbered; with a page break
+// before, \pagebb is written into the paragraph properties of the first
+// paragraph (after each \pard up to its first text), or a break paragraph
+// before a table that comes first. open_paragraph tells whether the text
+// ends inside a paragraph.
+std::string Rewrite(std::string_view body, const RewriteOptions& options, bool& open_paragraph) {
+  Writer w;
+  w.Reserve(body.size() + 64);
+  Tokenizer tokenizer(body);
+  Token t;
+  int depth = 0;
+  bool pending = options.page_break_before;
+  while (tokenizer.Next(t)) {
+    if (pending) {
+      if (StartsTable(t)) {
+        WriteBreakParagraph(w);
+        pending = false;
+      } else if (depth == 0 && IsContent(t)) {
+        w.ControlWord("pagebb");
+      }
+      if (IsText(t)) pending = false;
+    }
+    if (t.kind == TokenKind::kGroupStart) ++depth;
+    if (t.kind == TokenKind::kGroupEnd) depth = std::max(0, depth - 1);
+    if (EndsParagraph(t)) {
+      open_paragraph = false;
+    } else if (IsText(t)) {
+      open_paragraph = true;
+    }
+    if (t.kind == TokenKind::kControlWord && t.has_param && options.maps) {
+      const RefKind kind = ReferenceKind(t.word);
+      if (kind != RefKind::kNone) {
+        w.ControlWord(t.word, options.maps->Map(kind, t.param));
+        continue;
+      }
+    }
+    w.Emit(t);
+    if (t.kind == TokenKind::kControlWord) {
+      if (t.word == "plain" && options.plain_font >= 0) w.ControlWord("f", options.plain_font);
+      if (pending && depth == 0 && t.word == "pard") w.ControlWord("pagebb");
+      if (t.word == "par" || t.word == "row" || t.word == "sect") w.LineBreak();
+    }
+  }
+  if (pending) {
+    // Nothing carried the break: an empty paragraph on the new page.
+    WriteBreakParagraph(w);
+    open_paragraph = false;
+  }
+  return w.Take();
+}
+
+int NextNumber(const std::vector<FontEntry>& fonts) {
+  int n = -1;
+  for (const FontEntry& f : fonts) n = std::max(n, f.number);
+  return n + 1;
+}
+
+int NextNumber(const std::vector<StyleEntry>& styles) {
+  int n = 0;
+  for (const StyleEntry& s : styles) n = std::max(n, s.number);
+  return n + 1;
+}
+
+Maps MergeTableEntries(Document& active, const Document& pasted) {
+  Maps maps;
+  for (const FontEntry& font : pasted.fonts) {
+    auto same = std::find_if(active.fonts.begin(), active.fonts.end(), [&](const FontEntry& f) {
+      return f.charset == font.charset && SameName(f.name, font.name);
+    });
+    if (same != active.fonts.end()) {
+      maps.font[font.number] = same->number;
+      continue;
+    }
+    FontEntry added = font;
+    added.number = NextNumber(active.fonts);
+    maps.font[font.number] = added.number;
+    active.fonts.push_back(std::move(added));
+  }
+  for (std::size_t i = 0; i < pasted.colors.size(); ++i) {
+    auto same = std::find(active.colors.begin(), active.colors.end(), pasted.colors[i]);
+    if (same == active.colors.end()) {
+      active.colors.push_back(pasted.colors[i]);
+      same = active.colors.end() - 1;
+    }
+    maps.color[static_cast<int>(i)] = static_cast<int>(same - active.colors.begin());
+  }
+  // Style numbers first (entries refer to each other), then the entries.
+  std::vector<const StyleEntry*> added;
+  int next = NextNumber(active.styles);
+  for (const StyleEntry& style : pasted.styles) {
+    auto same = std::find_if(active.styles.begin(), active.styles.end(), [&](const StyleEntry& s) {
+      return s.kind == style.kind && SameName(s.name, style.name);
+    });
+    if (same != active.styles.end()) {
+      maps.style.emplace(style.number, same->number);
+      continue;
+    }
+    maps.style.emplace(style.number, next++);
+    added.push_back(&style);
+  }
+  for (const StyleEntry* style : added) {
+    StyleEntry entry = *style;
+    entry.number = maps.style[style->number];
+    RewriteOptions options;
+    options.maps = &maps;
+    bool open = false;
+    entry.body = Rewrite(style->body, options, open);
+    active.styles.push_back(std::move(entry));
+  }
+  return maps;
+}
+
+bool EndsOpen(std::string_view body) {
+  bool open = false;
+  RewriteOptions options;
+  Rewrite(body, options, open);
+  return open;
+}
+
+}  // namespace
+
+std::string MergeTables(Document& active, const Document& pasted) {
+  const Maps maps = MergeTableEntries(active, pasted);
+  RewriteOptions options;
+  options.maps = &maps;
+  bool open = false;
+  return Rewrite(pasted.body, options, open);
+}
+
+MergedDocument::MergedDocument() : doc_(EmptyDocument()) {}
+
+MergedDocument::MergedDocument(std::string_view rtf) : doc_(ParseDocument(rtf)) {
+  open_paragraph_ = EndsOpen(doc_.body);
+}
+
+void MergedDocument::Paste(std::string_view rtf) { Paste(ParseDocument(rtf)); }
+
+void MergedDocument::Paste(const Document& pasted) {
+  const Maps maps = MergeTableEntries(doc_, pasted);
+  Writer prefix;
+  if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
+  prefix.ControlWord("pard");
+  prefix.ControlWord("plain");
+  const int pasted_default = maps.Map(RefKind::kFont, pasted.default_font);
+  const bool other_default =
+      pasted_default != doc_.default_font && pasted.FindFont(pasted.default_font) != nullptr;
+  if (other_default) prefix.ControlWord("f", pasted_default);
+  doc_.body += prefix.Take();
+
+  RewriteOptions options;
+  options.maps = &maps;
+  options.plain_font = other_default ? pasted_default : -1;
+  options.page_break_before = break_pending_;
+  bool open = open_paragraph_;
+  doc_.body += Rewrite(pasted.body, options, open);
+  open_paragraph_ = open;
+  break_pending_ = false;
+}
+
+void MergedDocument::AppendPageBreak() { break_pending_ = true; }
+
+std::string MergedDocument::ToRtf() const {
+  if (!break_pending_) return rtf::ToRtf(doc_);
+  Writer tail;
+  if (open_paragraph_) tail.ControlWord("par");
+  WriteBreakParagraph(tail);
+  return rtf::ToRtf(doc_, tail.Take());
+}
+
+}  // namespace platform::rtf

@@ -1,0 +1,69 @@
+// The report commands: obzornik [-C DIR] csv|word|preview [options].
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "platform/files.h"
+#include "platform/office/office_engine.h"
+#include "shell/core/report_command.h"
+
+namespace {
+
+using shell::Installation;
+using shell::ReportOptions;
+
+output::Selection TickedEnterprises(Installation& inst) {
+  output::Selection selection;
+  for (void* p : inst.tree->CollectData())
+    if (p) selection.push_back(static_cast<const directory::TRecPred*>(p));
+  return selection;
+}
+
+int RunCsv(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(
+      args, "csv", true,
+      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
+                                    inst.settings.DefMonth, options.out);
+      });
+}
+
+int RunWord(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(
+      args, "word", true,
+      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        platform::SetOfficeProgram(inst.office_program);
+        return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
+                                    inst.settings.DefMonth, options.out);
+      });
+}
+
+// The profile of the enterprise of the last --code (the highlighted one in the window).
+int RunPreviewCommand(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(args, "preview", false,
+                                 [](indicators::IndicatorContext& ctx, Installation& inst,
+                                    const ReportOptions& options) -> std::optional<std::string> {
+                                   const directory::TRecPred* rec = nullptr;
+                                   for (const auto& t : options.ticks)
+                                     if (t.by_code)
+                                       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
+                                         rec = static_cast<const directory::TRecPred*>(leaf->Data);
+                                   platform::SetOfficeProgram(inst.office_program);
+                                   auto rtf = output::RunPreview(ctx, inst.settings, rec,
+                                                                 inst.settings.DefMonth);
+                                   if (!rtf || options.out.empty()) return rtf;
+                                   if (!platform::WriteTextFile(options.out, *rtf))
+                                     throw std::runtime_error("cannot write " + options.out);
+                                   return std::string();
+                                 });
+}
+
+const shell::CommandRegistrar kCsv{"csv", RunCsv,
+                                   "[-C DIR] csv [options]  the CSV export of the ticked "
+                                   "enterprises"};
+const shell::CommandRegistrar kWord{"word", RunWord,
+                                    "[-C DIR] word [options]  the Word document of the ticked "
+                                    "enterprises"};
+const shell::CommandRegistrar kPreview{"preview", RunPreviewCommand,
+                                       "[-C DIR] preview --code EKOD [options]  the profile of "
+                                       "one enterprise as RTF"};
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "shell/core/installation.h"
+
+#include "directory/directory_tree.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "shell/core/settings.h"
+
+namespace shell {
+
+using namespace platform::literals;
+
+namespace {
+
+// A click this far right of a node's glyph start lands on its check glyph (leaf and folder).
+constexpr int kCheckGlyphDx = 1;
+
+// Segments of a root path as the root's lookup cuts them: one leading ">" and then one leading
+// "\" go, and ">" or "\" separate the rest.
+std::size_t SegmentCount(std::string_view path) {
+  if (!path.empty() && path.front() == '>') path.remove_prefix(1);
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  std::size_t count = 0;
+  while (!path.empty()) {
+    std::size_t end = path.find_first_of(">\\");
+    path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t DepthOf(const tree::TreeClass& node) {
+  std::size_t depth = 0;
+  for (const tree::TreeClass* n = &node; n->Parent; n = n->Parent) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+Installation LoadInstallation() {
+  Installation inst;
+  const std::string current_dir = platform::CurrentDirectory();
+  const std::string settings_file = SettingsFileName(current_dir);
+  inst.settings = ReadSettings(settings_file, current_dir);
+  inst.office_program = platform::IniFile::Load(settings_file).ReadString("Other", "Office", "");
+  DefaultPeriod(inst.settings);
+  inst.tree = std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w);
+  inst.directory = directory::LoadDirectoryTree(*inst.tree, inst.settings.DirectoryTable, true,
+                                                &inst.directory_opened);
+  return inst;
+}
+
+tree::TreeClass* NodeAtPath(tree::TTree& tree, std::string_view path) {
+  if (path.empty()) return nullptr;
+  tree::TreeClass* node = tree.FindByPath(path);
+  // The lookup stops at a leaf and answers it even when the path goes on.
+  if (!node || node == &tree || DepthOf(*node) != SegmentCount(path)) return nullptr;
+  return node;
+}
+
+void ClickCheckGlyph(tree::TreeClass& node) { node.Click(kCheckGlyphDx, 0); }
+
+tree::TreeClass* BranchLeafOf(tree::TTree& tree, std::string_view code) {
+  auto* branch = dynamic_cast<tree::TreeDir*>(NodeAtPath(tree, "Отрасль"_wv));
+  if (!branch) return nullptr;
+  for (tree::TreeClass* leaf : branch->Items()) {
+    const auto* rec = leaf ? static_cast<const directory::TRecPred*>(leaf->Data) : nullptr;
+    if (rec && rec->Code == code) return leaf;
+  }
+  return nullptr;
+}
+
+}  // namespace shell

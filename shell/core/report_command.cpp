@@ -1,0 +1,52 @@
+#include "shell/core/report_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "tree/node.h"
+
+namespace shell {
+
+int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_path,
+                     const ReportFn& run) {
+  try {
+    Installation inst = LoadInstallation();
+    util::Settings probe = inst.settings;
+    TDefaultPeriod period = DefaultPeriod(probe);
+    ReportOptions options;
+    if (auto error = ParseReportOptions(args, period, options)) {
+      std::fprintf(stderr, "obzornik %s: %s\nusage: obzornik [-C DIR] %s %s\n", name,
+                   error->c_str(), name, kReportOptionsUsage);
+      return 2;
+    }
+    if (!inst.directory_opened)
+      std::fprintf(stderr, "obzornik %s: directory table %s.dbf not found\n", name,
+                   platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str());
+    if (auto error = ApplyTicks(inst, options.ticks)) {
+      std::fprintf(stderr, "obzornik %s: %s\n", name, error->c_str());
+      return 2;
+    }
+    platform::ConsoleUi ui(&std::cerr, isatty(STDERR_FILENO) != 0);
+    indicators::IndicatorContext ctx(ui);
+    ctx.Window = options.window;
+    std::optional<std::string> result = run(ctx, inst, options);
+    if (!result) return 1;
+    if (result_is_path) {
+      std::printf("%s\n", platform::OsPath(*result).c_str());
+    } else {
+      std::fwrite(result->data(), 1, result->size(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "obzornik %s: %s\n", name, platform::Cp1251ToUtf8(error.what()).c_str());
+    return 2;
+  }
+}
+
+}  // namespace shell

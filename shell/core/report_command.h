@@ -1,0 +1,25 @@
+// Runs one report command of the command line: loads the installation, parses the
+// options, applies the ticks, runs the command on a console command context and
+// turns its outcome into the exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "shell/core/report_options.h"
+
+namespace shell {
+
+/// The command proper: returns what it produced (a file name or a text, code page 1251),
+/// or nothing when it stopped with one of its messages.
+using ReportFn = std::function<std::optional<std::string>(
+    indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options)>;
+
+/// Exit status 0 with the result printed on stdout (UTF-8 for a file name when
+/// `result_is_path`, the bytes as they are otherwise); 1 when the command stopped with a
+/// message (printed on stderr); 2 for a usage or other error.
+int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_path,
+                     const ReportFn& run);
+
+}  // namespace shell

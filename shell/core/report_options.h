@@ -1,0 +1,41 @@
+// The options shared by the report commands of the command line (csv, word, preview):
+// the period and option controls of the main window, the ticks and the output file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/context.h"
+#include "shell/command_registry.h"
+#include "shell/core/installation.h"
+#include "shell/core/settings.h"
+
+namespace shell {
+
+struct TickRequest {
+  bool by_code = false;  // --code EKOD instead of --tick PATH
+  std::string value;     // code page 1251
+};
+
+struct ReportOptions {
+  indicators::WindowOptions window;
+  std::vector<TickRequest> ticks;  // in command-line order
+  std::string out;                 // code page 1251; empty: the date-time name
+};
+
+/// Parses the options; the period defaults to what the window preselects. Returns the
+/// error text (UTF-8) when an option is unknown or its value is out of range.
+std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
+                                              ReportOptions& options);
+
+/// Applies the ticks in order as left clicks on the check glyphs. Returns the error text
+/// (UTF-8) naming the first path or code that names no node.
+std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks);
+
+/// The usage line of the report options.
+inline constexpr const char* kReportOptionsUsage =
+    "[--year YYYY] [--month 1..12] [--current-date] [--nir-months] "
+    "[--holding any|vegakom|ladors] [--short] [--tick PATH]... [--code EKOD]... [--out FILE]";
+
+}  // namespace shell

@@ -1,0 +1,79 @@
+// The console implementation of the command user interface.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+
+namespace {
+
+using namespace platform::literals;
+
+TEST(ConsoleUi, RecordsMessagesAndPrintsThemAsUtf8) {
+  std::ostringstream out;
+  platform::ConsoleUi ui(&out);
+  ui.ShowMessage("Невыбранно не одного предприятия"_w);
+  ui.ShowMessage("a\r\nb");
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[0], "Невыбранно не одного предприятия"_w);
+  EXPECT_EQ(out.str(), "Невыбранно не одного предприятия\na\r\nb\n");
+}
+
+TEST(ConsoleUi, SilentWithoutStream) {
+  platform::ConsoleUi ui;
+  ui.ShowMessage("x");
+  ui.ProcessMessages();
+  ui.SetStayOnTop(true);
+  EXPECT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.ProcessMessagesCalls(), 1);
+  EXPECT_TRUE(ui.StayOnTop());
+}
+
+TEST(ConsoleUi, ProgressLineWhileTheGaugeIsVisible) {
+  std::ostringstream out;
+  {
+    platform::ConsoleUi ui(&out, true);
+    auto& g = ui.Gauge();
+    g.SetMin(0);
+    g.SetMax(2);
+    g.SetPosition(0);
+    ui.ProcessMessages();  // hidden: nothing
+    g.SetVisible(true);
+    for (int k = 0; k < 3; ++k) {
+      g.SetPosition(k);
+      ui.ProcessMessages();
+    }
+    g.SetVisible(false);
+    ui.ShowMessage("done");
+  }
+  EXPECT_EQ(out.str(), "\r1/3\r2/3\r3/3\ndone\n");
+}
+
+TEST(ConsoleUi, MessageEndsAnOpenProgressLine) {
+  std::ostringstream out;
+  platform::ConsoleUi ui(&out, true);
+  ui.Gauge().SetMax(0);
+  ui.Gauge().SetVisible(true);
+  ui.ProcessMessages();
+  ui.ShowMessage("stop");
+  EXPECT_EQ(out.str(), "\r1/1\nstop\n");
+}
+
+TEST(RecordingGauge, PositionStaysInRange) {
+  platform::RecordingGauge g;
+  g.SetMax(5);
+  g.SetPosition(9);
+  EXPECT_EQ(g.Position(), 5);
+  g.SetPosition(-1);
+  EXPECT_EQ(g.Position(), 0);
+  g.SetPosition(4);
+  g.SetMax(2);
+  EXPECT_EQ(g.Position(), 2);
+  g.SetMin(3);
+  EXPECT_EQ(g.Min(), 3);
+  EXPECT_EQ(g.Max(), 3);
+  EXPECT_EQ(g.Position(), 3);
+}
+
+}  // namespace

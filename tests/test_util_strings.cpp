@@ -78,11 +78,14 @@ TEST(ParseNumber, AcceptedForms) {
 }
 
 TEST(ParseNumber, AnythingElseIsZero) {
-  const char* cases[] = {"",    "   ",  "abc",     "1.2.3", "1,2,3", "1,2.3", "12a", "- 5",
-                         "5 5", "1e",   "1e+",     "E5",    "+",     "-",     "--5", "\t5",
-                         "5\t", "0x10", "1e99999", "1,5.",  "inf",   "nan",   ".",   "1 .5"};
+  const char* cases[] = {"",     "   ", "abc", "1.2.3", "1,2,3",   "1,2.3", "12a",
+                         "- 5",  "5 5", "1e",  "1e+",   "E5",      "+",     "-",
+                         "--5",  "\t5", "5\t", "0x10",  "1e99999", "1e309", "-2e400",
+                         "1,5.", "inf", "nan", ".",     "1 .5"};
   for (const char* text : cases) EXPECT_EQ(ParseNumber(text), 0.0L) << '"' << text << '"';
   EXPECT_FALSE(std::signbit(ParseNumber("-0")));
+  EXPECT_EQ(ParseNumber("1e308"), 1e308L);
+  EXPECT_EQ(ParseNumber("1e-400"), 1e-400L);  // tiny numbers stay: a double takes them as 0
 }
 
 TEST(ParseNumber, FastAndGeneralPathsAgree) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace util {
 
@@ -110,6 +112,8 @@ long double ParseNumber(std::string_view text) {
   long double value = 0;
   auto [ptr, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), value);
   if (ec != std::errc() || ptr != buf.data() + buf.size() || value == 0) return 0;
+  // Callers store the number as a double: beyond its range there is no value to store.
+  if (std::fabs(value) > std::numeric_limits<double>::max()) return 0;
   return value;
 }
 

@@ -29,7 +29,7 @@ void AppendInt(ArInt& list, std::int32_t value);
 /// Reads a decimal number written with "." or "," (only the first "." counts as
 /// the separator): spaces, optional sign, digits, optional "," and digits,
 /// optional exponent, spaces. Any other text, the empty one included, gives 0;
-/// so does a number outside the range of long double.
+/// so does a number beyond the range of double (callers store doubles).
 long double ParseNumber(std::string_view text);
 
 /// Decimal text of `value`, "0" put in front (of the sign too) up to `width` characters.

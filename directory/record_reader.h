@@ -1,0 +1,22 @@
+// Reading one enterprise from the current record of the directory table.
+#pragma once
+
+#include <string>
+
+#include "dbf/dbf_data.h"
+#include "directory/rec_pred.h"
+#include "util/variant.h"
+
+namespace directory {
+
+/// The text of a field value (VariantText, an empty text for Null).
+std::string TextOf(const util::Variant& value);
+/// A field value as a number: numbers as they are, texts read by ParseNumber, else 0.
+double NumberOf(const util::Variant& value);
+
+/// Fills `rec` from the current record of `table`; with `detailed` also the card fields
+/// (address, OKPO, mobilisation mark, head, products, areas and assets), otherwise `Address`
+/// is field ADR and the card fields keep their values.
+void ReadRecPred(dbf::TDBF_Data& table, bool detailed, TRecPred& rec);
+
+}  // namespace directory

@@ -1,0 +1,186 @@
+// End to end: `obzornik -C DIR tree` on a small installation built in code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_writer.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TreeCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("obz_tree_cli_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "settings.ini") << "[Other]\nSPRPR=sprpr\n";
+    struct Row {
+      const char* name;
+      const char* kopf;
+      const char* wd;
+      const char* sector;
+      const char* region;
+    };
+    // Table order differs from the sorted order of the labels.
+    const Row rows[] = {
+        {"Гамма", "", "", "", ""},
+        {"Бета", "42", "1", "Государственный", "1110"},
+        {"Альфа", "47", "", "", "2206"},
+    };
+    dbf::DbfWriter writer(dir_ / "SPRPR",
+                          {{"EKOD", 'C', 5},
+                           {"NAME_SOKR2", 'C', 20},
+                           {"KOPF", 'N', 2},
+                           {"WD", 'N', 1},
+                           {"GOS_SECTOR", 'C', 16},
+                           {"KOD_OKRUG", 'N', 4}},
+                          true);
+    int code = 100;
+    for (const Row& row : rows) {
+      writer.BeginRecord();
+      writer.SetText(0, std::to_string(code++));
+      writer.SetText(1, util::WinToDos(platform::Utf8ToCp1251(row.name)));
+      writer.SetText(2, row.kopf);
+      writer.SetText(3, row.wd);
+      writer.SetText(4, util::WinToDos(platform::Utf8ToCp1251(row.sector)));
+      writer.SetText(5, row.region);
+      writer.EndRecord();
+    }
+    ASSERT_TRUE(writer.Finish());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  RunResult Tree(const std::vector<std::string>& args) {
+    std::string command = Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " tree";
+    for (const std::string& arg : args) command += " " + Quote(arg);
+    command +=
+        " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
+    RunResult run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(dir_ / "out.txt");
+    run.err = ReadAll(dir_ / "err.txt");
+    return run;
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(TreeCommand, TicksThenFilterPrintTheKeptNodesWithTheirMarks) {
+  RunResult run =
+      Tree({"--tick", "Отрасль\\Бета", "--tick", "Форма собственности\\ФГУП", "--filter", "Бета"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find(" - "), std::string::npos) << lines[0];  // the root: time - date
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "  (*) Форма собственности",
+                       "    [x] ФГУП",
+                       "      [x] Бета",
+                       "  ( ) Вид деятельности",
+                       "    [ ] Промышленные",
+                       "      [ ] Государственная",
+                       "        [ ] Бета",
+                       "  ( ) Регионы",
+                       "    [ ] Центральный ФО",
+                       "      [ ] г.Москва",
+                       "        [ ] Бета",
+                       "  ( ) Отрасль",
+                       "    [x] Бета",
+                   }));
+}
+
+TEST_F(TreeCommand, WithoutOptionsListsEveryNodeAndTheEnterprisesInByteOrder) {
+  RunResult run = Tree({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 1u + 66 + 8);
+  EXPECT_EQ(lines[1], "  ( ) Форма собственности");
+  EXPECT_EQ(lines[2], "    [ ] ФКП");
+  EXPECT_EQ(lines[3], "    [ ] ФГУП");
+  EXPECT_EQ(lines[4], "      [ ] Бета");
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+            (std::vector<std::string>{"  ( ) Отрасль", "    [ ] Альфа", "    [ ] Бета",
+                                      "    [ ] Гамма"}));
+}
+
+TEST_F(TreeCommand, SelectingARadioCategoryChecksEverythingBelowIt) {
+  RunResult run = Tree({"--tick", "Регионы", "--filter", "Альфа"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> lines = Lines(run.out);
+  lines.erase(lines.begin());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "  ( ) Форма собственности",
+                       "    [ ] ОАО",
+                       "      [ ] Альфа",
+                       "  (*) Регионы",
+                       "    [x] Северо-Западный ФО",
+                       "      [x] г.Санкт-Петербург",
+                       "        [x] Альфа",
+                       "  ( ) Отрасль",
+                       "    [ ] Альфа",
+                   }));
+}
+
+TEST_F(TreeCommand, ATickPathNamingNoNodeIsAnError) {
+  for (const char* path : {"Отрасль\\Дельта", "Нет такого", "Отрасль\\Бета\\Цех", ""}) {
+    RunResult run = Tree({"--tick", path});
+    EXPECT_EQ(run.status, 2) << path;
+    EXPECT_NE(run.err.find(std::string("no node at path ") + path), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << path;
+  }
+}
+
+TEST_F(TreeCommand, BadArgumentsAreUsageErrors) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--tick"}, std::vector<std::string>{"--color", "red"},
+        std::vector<std::string>{"Отрасль"}}) {
+    RunResult run = Tree(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("usage: obzornik"), std::string::npos) << run.err;
+  }
+}

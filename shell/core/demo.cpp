@@ -9,6 +9,7 @@
 
 #include "dbf/dbf_writer.h"
 #include "platform/text.h"
+#include "shell/core/demo_templates.h"
 #include "util/strings.h"
 
 namespace shell {
@@ -594,6 +595,22 @@ bool WriteFormsOfYear(const fs::path& root, const FormYear& fy, bool niokr_only,
   return WriteP3(dir / "P3", fy, list, rng, error);
 }
 
+bool WriteTemplates(const fs::path& data_dir, std::string* error) {
+  // Word takes a file whose content is RTF whatever its extension; so does our engine.
+  const std::pair<const char*, std::string> templates[] = {
+      {"Бланк обзорника (промышленность).doc", IndustryTemplateRtf()},
+      {"Бланк обзорника (наука).doc", ScienceTemplateRtf()}};
+  for (const auto& [name, rtf] : templates) {
+    std::ofstream out(data_dir / name, std::ios::binary);
+    out << rtf;
+    if (!out) {
+      *error = std::string("cannot write ") + name;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool WriteSettings(const fs::path& dir, std::string* error) {
   std::ofstream out(dir / "settings.ini", std::ios::binary);
   out << "; Обзорник: демонстрационная установка\r\n"
@@ -634,6 +651,7 @@ bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, Demo
   std::vector<Enterprise> list = MakeEnterprises(rng, options.enterprises);
   if (!WriteSettings(dir, error)) return false;
   if (!WriteDirectory(dir / "data" / "SPRPR", rng, list, error)) return false;
+  if (!WriteTemplates(dir / "data", error)) return false;
   if (!WriteFormsOfYear(dir, {year, last_month, true}, false, list, options.seed, error))
     return false;
   if (!WriteFormsOfYear(dir, {year - 1, 12, false}, false, list, options.seed, error)) return false;

@@ -1,0 +1,14 @@
+// The two Word templates of the demo installation, as RTF documents holding every
+// placeholder of an industrial and of a research profile.
+#pragma once
+
+#include <string>
+
+namespace shell {
+
+/// The industrial template ("Бланк обзорника (промышленность)").
+std::string IndustryTemplateRtf();
+/// The research template ("Бланк обзорника (наука)").
+std::string ScienceTemplateRtf();
+
+}  // namespace shell

@@ -31,12 +31,6 @@ void TrimInPlace(std::string& s) {
   s.erase(0, begin);
 }
 
-std::string LowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = platform::LowerCase1251(c);
-  return out;
-}
-
 // A decimal integer with an optional sign that fits in 64 bits; surrounding
 // codes 0..32 are allowed.
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
@@ -116,7 +110,7 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
 
 int TableArray::AddColumn(std::string_view name, std::uint8_t kind, std::int32_t size) {
   if (frozen_) return 0;
-  columns_.push_back(FieldRec{kind, LowerCase(name), size});
+  columns_.push_back(FieldRec{kind, platform::LowerCase1251(name), size});
   return static_cast<int>(columns_.size());
 }
 
@@ -131,7 +125,7 @@ std::uint8_t TableArray::ColumnKind(int index) const {
 }
 
 std::uint16_t TableArray::ColumnIndex(std::string_view name) const {
-  const std::string lower = LowerCase(name);
+  const std::string lower = platform::LowerCase1251(name);
   const auto& columns = Columns();
   for (std::size_t i = 0; i < columns.size() && i < 0xFFFF; ++i)
     if (columns[i].Name == lower) return static_cast<std::uint16_t>(i + 1);

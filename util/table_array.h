@@ -87,8 +87,8 @@ class TableArray {
   void AddRow(std::int32_t id = 0);
   /// Sets the mark of the row at `position` (1-based; -1 = the current row).
   void MarkRow(bool mark, std::int32_t position = -1);
-  /// Capacity for `rows` rows in every column (a loader that knows its record
-  /// count avoids regrowing); changes nothing visible.
+  /// Capacity for `rows` rows (a loader that knows its record count avoids
+  /// regrowing the cells); changes nothing visible.
   void ReserveRows(std::size_t rows);
   /// Frozen := true; Tracking := true.
   void Seal();
@@ -131,10 +131,10 @@ class TableArray {
   // SetValue); otherwise the call is SetValue(column + 1, Variant(value)).
   // SetInt64, SetBool and SetString (trimmed as SetValue trims) always store
   // what SetValue would; SetDateTime keeps the fraction that SetValue would cut
-  // to whole seconds. SetDouble on vkFloat
-  // stores what SetValue would when the value is the double ParseNumber gives
-  // for a text of at most 15 significant digits (so any value read from such a
-  // text); SetValue would round other values to 15 digits.
+  // to whole seconds. SetDouble on vkFloat stores what SetValue would when the
+  // value is the double ParseNumber gives for a text of at most 15 significant
+  // digits (so any value read from such a text); SetValue would round other
+  // values to 15 digits.
   void SetInt64(int column, std::int64_t value) {
     if (std::uint64_t* slot = DirectSlot(column, vkInt64))
       *slot = static_cast<std::uint64_t>(value);

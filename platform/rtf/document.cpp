@@ -484,7 +484,7 @@ Document EmptyDocument() {
   normal.kind = StyleKind::kParagraph;
   normal.number = 0;
   normal.name = "Normal";
-  normal.body = "\\ql \\widctlpar\\f0\\fs24\\lang1049 ";
+  normal.body = "\\ql\\widctlpar\\f0\\fs24\\lang1049 ";
   doc.styles.push_back(normal);
   doc.doc_format = "\\paperw11906\\paperh16838\\margl1701\\margr850\\margt1134\\margb1134 ";
   return doc;

@@ -22,8 +22,9 @@ class RichHandler : public ContentHandler {
  public:
   explicit RichHandler(const Document& doc) : doc_(doc) {}
 
-  void OnText(std::string_view text, const CharState& chars, const ParaState&) override {
+  void OnText(std::string_view text, const CharState& chars, const ParaState& para) override {
     last_chars_ = chars;
+    text_para_ = para;
     Run run;
     if (const FontEntry* font = doc_.FindFont(chars.font)) run.font = font->name;
     run.half_points = chars.half_points;
@@ -76,13 +77,13 @@ class RichHandler : public ContentHandler {
   }
 
   void OnPageBreak() override {
-    if (!paragraph_.runs.empty()) FinishParagraph(last_para_);
+    if (!paragraph_.runs.empty()) FinishParagraph(text_para_);
     doc_out_.blocks.emplace_back(PageBreak{});
     table_open_ = false;
   }
 
   RichDocument Take() {
-    if (!paragraph_.runs.empty()) FinishParagraph(last_para_);
+    if (!paragraph_.runs.empty()) FinishParagraph(text_para_);
     if (!row_.cells.empty()) OnRowEnd({});
     return std::move(doc_out_);
   }
@@ -91,7 +92,6 @@ class RichHandler : public ContentHandler {
   void FinishParagraph(const ParaState& para) {
     paragraph_.alignment = AlignmentOf(para.alignment);
     paragraph_.page_break_before = para.page_break_before;
-    last_para_ = para;
     if (para.in_table) {
       cell_.paragraphs.push_back(std::move(paragraph_));
     } else {
@@ -109,7 +109,7 @@ class RichHandler : public ContentHandler {
   Row row_;
   bool table_open_ = false;
   CharState last_chars_;
-  ParaState last_para_;
+  ParaState text_para_;  // the paragraph state at the last text
 };
 
 }  // namespace

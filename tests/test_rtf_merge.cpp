@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/rtf/merge.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/rtf/rich_model.h"
+#include "platform/rtf/tokenizer.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace platform::rtf {
+namespace {
+
+using namespace platform::literals;
+
+const std::string kActive =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New "
+    "Roman;}{\\f1\\fswiss\\fcharset204 Arial;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;}"
+    "{\\stylesheet{\\ql\\f0\\fs24 Normal;}{\\s1\\ql\\b\\f1\\fs32\\sbasedon0\\snext0 heading 1;}}"
+    "\\pard\\plain\\s1\\f1\\cf1 A1\\par\\pard\\plain\\f0 A2\\par}";
+
+const std::string kPasted =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff1{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}{\\f1\\fmodern"
+    "\\fcharset204 Courier New;}}"
+    "{\\colortbl;\\red0\\green0\\blue255;\\red255\\green0\\blue0;}"
+    "{\\stylesheet{\\ql\\f1\\fs24 Normal;}{\\s1\\ql\\b\\f0\\fs32\\sbasedon0\\snext0 heading "
+    "1;}{\\s2\\ql\\i\\f1\\cf1\\sbasedon1\\snext2 quote;}{\\*\\cs3\\additive\\cf2 strong;}}"
+    "\\paperw5000\\pard\\plain\\s1\\f1\\cf1 B1\\par\\pard\\plain\\s2\\f0\\cf2 B2\\par"
+    "\\pard\\plain B3\\par}";
+
+struct Styled {
+  std::string text, font;
+  uint32_t color;
+  bool has_color;
+};
+
+// Text, font and colour of every run of the paragraphs.
+std::vector<Styled> Runs(const std::string& rtf) {
+  std::vector<Styled> out;
+  for (const Block& block : BuildRichModel(rtf).blocks) {
+    if (const auto* p = std::get_if<Paragraph>(&block)) {
+      for (const Run& run : p->runs) out.push_back({run.text, run.font, run.color, run.has_color});
+    }
+  }
+  return out;
+}
+
+TEST(Merge, PastedDocumentKeepsItsFontsAndColours) {
+  MergedDocument doc(kActive);
+  doc.Paste(kPasted);
+  const auto runs = Runs(doc.ToRtf());
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[0].text, "A1");
+  EXPECT_EQ(runs[0].font, "Arial");
+  EXPECT_EQ(runs[0].color, 0xFF0000u);
+  EXPECT_EQ(runs[1].font, "Times New Roman");
+  EXPECT_FALSE(runs[1].has_color);
+  EXPECT_EQ(runs[2].text, "B1");
+  EXPECT_EQ(runs[2].font, "Courier New");
+  EXPECT_EQ(runs[2].color, 0x0000FFu);
+  EXPECT_EQ(runs[3].text, "B2");
+  EXPECT_EQ(runs[3].font, "Arial");
+  EXPECT_EQ(runs[3].color, 0xFF0000u);
+  // the pasted default font goes with the pasted text after \plain
+  EXPECT_EQ(runs[4].text, "B3");
+  EXPECT_EQ(runs[4].font, "Courier New");
+}
+
+TEST(Merge, TablesReuseEqualEntriesAndAppendNewOnes) {
+  MergedDocument doc(kActive);
+  doc.Paste(kPasted);
+  const Document& d = doc.document();
+  ASSERT_EQ(d.fonts.size(), 3u);  // Arial reused, Courier New added
+  EXPECT_EQ(d.fonts[2].name, "Courier New");
+  EXPECT_EQ(d.fonts[2].number, 2);
+  ASSERT_EQ(d.colors.size(), 3u);  // red reused, blue added
+  EXPECT_EQ(d.colors[2], (ColorEntry{false, 0, 0, 255}));
+  // "heading 1" reused; "quote" and "strong" added with new numbers, their
+  // references renumbered
+  ASSERT_EQ(d.styles.size(), 4u);
+  EXPECT_EQ(d.styles[2].name, "quote");
+  EXPECT_EQ(d.styles[2].number, 2);
+  EXPECT_NE(d.styles[2].body.find("\\f2\\cf2\\sbasedon1\\snext2"), std::string::npos)
+      << d.styles[2].body;
+  EXPECT_EQ(d.styles[3].kind, StyleKind::kCharacter);
+  EXPECT_EQ(d.styles[3].number, 3);
+  EXPECT_NE(d.styles[3].body.find("\\cf1"), std::string::npos) << d.styles[3].body;
+  // the pasted document's formatting is not taken over
+  EXPECT_EQ(doc.ToRtf().find("paperw5000"), std::string::npos);
+}
+
+// The parameters of some control words in the body, in order.
+std::string Params(std::string_view rtf, std::initializer_list<std::string_view> words) {
+  std::string out;
+  for (const Token& t : TokenList(rtf)) {
+    for (std::string_view w : words) {
+      if (t.Is(w) && t.has_param) out += std::string(w) + std::to_string(t.param) + ' ';
+    }
+  }
+  return out;
+}
+
+TEST(Merge, EveryReferenceOfThePastedBodyIsRenumbered) {
+  // pasted fonts 0,1 -> 1,2; colours 1,2,3 -> 3,1,2; styles 5,6 -> 2,3
+  const std::string pasted =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset204 Verdana;}}"
+      "{\\colortbl;\\red1\\green1\\blue1;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+      "{\\stylesheet{\\s5 Five;}{\\*\\cs6 Six;}}"
+      "\\pard\\plain\\s5\\trowd\\clcbpat1\\clcfpat2\\clbrdrt\\brdrs\\brdrcf3\\cellx1000"
+      "\\pard\\intbl{\\cs6\\f1\\af0\\cf1\\cb2\\highlight3\\chcbpat1\\ulc2 x}\\cell\\row}";
+  const std::string active =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}"
+      "{\\stylesheet{Normal;}{\\s1 One;}}\\pard\\plain A\\par}";
+  MergedDocument doc(active);
+  doc.Paste(pasted);
+  const std::string body = doc.body();
+  EXPECT_EQ(
+      Params(body.substr(body.find("\\trowd")), {"s", "cs", "f", "af", "cf", "cb", "highlight",
+                                                 "chcbpat", "ulc", "clcbpat", "clcfpat", "brdrcf"}),
+      "clcbpat3 clcfpat1 brdrcf2 cs3 f2 af1 cf3 cb1 highlight2 chcbpat3 ulc1 ");
+  EXPECT_NE(body.find("\\s2\\trowd"), std::string::npos);
+}
+
+TEST(Merge, PageBreakAfterATableRowStartsTheNextParagraph) {
+  const std::string table =
+      "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard\\plain "
+      "\\'cf\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}";
+  MergedDocument doc;
+  doc.Paste(table);
+  doc.AppendPageBreak();
+  doc.Paste(table);
+  const std::string body = doc.body();
+  // the break rides on the paragraph properties, not on a \page after \row
+  EXPECT_EQ(body.find("\\page "), std::string::npos);
+  EXPECT_NE(body.find("\\pagebb\\'cf"), std::string::npos) << body;
+  EXPECT_EQ(PlainText(doc.ToRtf()), "П\na\tb\n\fП\na\tb\n"_w);
+}
+
+TEST(Merge, PageBreakBeforeATableAndAtTheEnd) {
+  const std::string table_first =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx3000\\pard\\intbl x\\cell\\row}";
+  MergedDocument doc;
+  doc.Paste(table_first);
+  doc.AppendPageBreak();
+  doc.Paste(table_first);
+  doc.AppendPageBreak();
+  EXPECT_EQ(PlainText(doc.ToRtf()), "x\n\f\nx\n\f\n");
+  const RichDocument rich = BuildRichModel(doc.ToRtf());
+  ASSERT_EQ(rich.blocks.size(), 4u);
+  EXPECT_TRUE(std::get<Paragraph>(rich.blocks[1]).page_break_before);
+  EXPECT_TRUE(std::holds_alternative<Table>(rich.blocks[2]));
+}
+
+TEST(Merge, BreakAfterAnOpenParagraphClosesIt) {
+  MergedDocument doc;
+  doc.Paste("{\\rtf1\\ansi first}");
+  doc.AppendPageBreak();
+  doc.Paste("{\\rtf1\\ansi second\\par}");
+  EXPECT_EQ(PlainText(doc.ToRtf()), "first\n\fsecond\n");
+}
+
+TEST(Merge, PastesWithoutBreakJoinAsAPasteDoes) {
+  MergedDocument doc;
+  EXPECT_TRUE(doc.empty());
+  doc.Paste("{\\rtf1\\ansi one\\par}");
+  doc.Paste("{\\rtf1\\ansi two\\par}");
+  EXPECT_EQ(PlainText(doc.ToRtf()), "one\ntwo\n");
+}
+
+TEST(Merge, MergeTablesGivesTheRenumberedBody) {
+  Document active = ParseDocument(kActive);
+  const std::string body = MergeTables(active, ParseDocument(kPasted));
+  EXPECT_EQ(Params(body, {"f"}), "f2 f1 ");  // no default-font fix-up here
+}
+
+// --- Through LibreOffice: the page count of a merged document ---------------
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+// Runs a program with an argument vector; false when it fails or runs too long.
+bool RunWithTimeLimit(std::vector<std::string> args, int seconds) {
+  args.insert(args.begin(), {"timeout", std::to_string(seconds)});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "timeout", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int PdfPageCount(const std::filesystem::path& pdf) {
+  std::ifstream in(pdf, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string data = ss.str();
+  int pages = 0;
+  for (std::size_t at = data.find("/Type"); at != std::string::npos;
+       at = data.find("/Type", at + 1)) {
+    std::size_t k = at + 5;
+    while (k < data.size() && data[k] == ' ') ++k;
+    if (data.compare(k, 5, "/Page") == 0 && (k + 5 >= data.size() || data[k + 5] != 's')) ++pages;
+  }
+  return pages;
+}
+
+TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
+  if (FindOnPath("soffice").empty() || FindOnPath("timeout").empty())
+    GTEST_SKIP() << "soffice is not installed";
+  const std::string ends_with_row =
+      "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard\\plain "
+      "\\'cf\\'f0\\'ee\\'f4\\'e8\\'eb\\'fc\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl "
+      "a\\cell b\\cell\\row}";
+  const std::string starts_with_table =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx3000\\pard\\intbl x\\cell\\row"
+      "\\pard\\plain after\\par}";
+  MergedDocument doc;
+  doc.Paste(ends_with_row);
+  doc.AppendPageBreak();
+  doc.Paste(ends_with_row);
+  doc.AppendPageBreak();
+  doc.Paste(starts_with_table);
+  doc.AppendPageBreak();
+  doc.Paste(ends_with_row);
+
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("obz_rtf_lo_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path rtf = dir / "merged.rtf";
+  std::ofstream(rtf, std::ios::binary) << doc.ToRtf();
+  const bool converted = RunWithTimeLimit(
+      {"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
+       "--convert-to", "pdf", "--outdir", dir.string(), rtf.string()},
+      180);
+  const int pages = converted ? PdfPageCount(dir / "merged.pdf") : -1;
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(converted) << "soffice failed or ran too long";
+  EXPECT_EQ(pages, 4);
+}
+
+}  // namespace
+}  // namespace platform::rtf

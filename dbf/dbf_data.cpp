@@ -1,0 +1,643 @@
+#include "dbf/dbf_data.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <ios>
+#include <limits>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+
+#include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace dbf {
+
+std::uint8_t DefaultCodePageMode = 1;
+
+namespace {
+
+constexpr std::size_t kDescriptorSize = 32;
+constexpr std::size_t kMaxFields = 255;
+constexpr std::int64_t kMemoBlockSize = 512;
+constexpr std::size_t kMemoTextPart = 508;  // typed layout: text bytes before the link
+constexpr char kEndOfText = 0x1A;
+constexpr std::size_t kWindowSize = 256 * 1024;  // read-ahead of the data file
+constexpr std::int64_t kDayNumberOf18991230 = 693594;
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t Le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+/// Little-endian unsigned of up to 8 bytes.
+std::uint64_t LeUnsigned(const std::uint8_t* p, std::size_t size) {
+  std::uint64_t v = 0;
+  for (std::size_t i = std::min<std::size_t>(size, 8); i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
+/// Reads until `count` bytes are in or the file gives no more (short reads,
+/// the end of the file, errors); returns the bytes read.
+std::size_t ReadFully(TFileHandle& file, std::uint8_t* out, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    int chunk = static_cast<int>(std::min<std::size_t>(count - got, 1 << 30));
+    int n = file.Read(out + got, chunk);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(std::min(n, chunk));
+  }
+  return got;
+}
+
+std::size_t ReadFullyAt(TFileHandle& file, std::int64_t position, std::uint8_t* out,
+                        std::size_t count) {
+  if (file.Seek64(position, kSeekStart) != position) return 0;
+  return ReadFully(file, out, count);
+}
+
+bool IsTrimmed(unsigned char c) { return c <= 32; }
+
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+// Upper case of every 1251 byte, the inverse of the lower-case mapping of the
+// file layer's case-insensitive names.
+constexpr std::array<char, 256> MakeUpperTable() {
+  std::array<char, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    char32_t cp = platform::Cp1251CodePoint(static_cast<unsigned char>(b));
+    char32_t upper = cp;
+    if (cp >= U'a' && cp <= U'z') upper = cp - 0x20;
+    if (cp >= 0x0450 && cp <= 0x045F) upper = cp - 0x50;
+    if (cp >= 0x0430 && cp <= 0x044F) upper = cp - 0x20;
+    if (cp == 0x0491) upper = 0x0490;
+    int out = platform::Cp1251ByteOf(upper);
+    t[b] = static_cast<char>(out < 0 ? b : out);
+  }
+  return t;
+}
+
+constexpr std::array<char, 256> kUpper = MakeUpperTable();
+
+std::string Upper1251(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = kUpper[static_cast<unsigned char>(c)];
+  return out;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+bool SameNameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+/// An integer as a date part: leading blanks, an optional sign, digits, nothing
+/// after them; nullopt otherwise.
+std::optional<int> DatePart(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return std::nullopt;
+  int value = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    value = value * 10 + (s[i] - '0');  // at most 4 digits
+  }
+  return negative ? -value : value;
+}
+
+/// A memo block number stored as decimal text: digits only, within 32 bits; 0 otherwise.
+std::uint32_t BlockNumber(std::string_view trimmed) {
+  std::size_t i = 0;
+  if (i < trimmed.size() && trimmed[i] == '+') ++i;
+  if (i == trimmed.size()) return 0;
+  std::uint64_t value = 0;
+  for (; i < trimmed.size(); ++i) {
+    char c = trimmed[i];
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+double DecodeReal48(const std::uint8_t* p) {
+  if (p[0] == 0) return 0.0;
+  std::uint64_t fraction = LeUnsigned(p + 1, 4) | (static_cast<std::uint64_t>(p[5] & 0x7F) << 32);
+  double magnitude = std::ldexp(1.0 + std::ldexp(static_cast<double>(fraction), -39), p[0] - 129);
+  return (p[5] & 0x80) ? -magnitude : magnitude;
+}
+
+double DecodeExtended(const std::uint8_t* p) {
+  std::uint64_t mantissa = LeUnsigned(p, 8);
+  int exponent = Le16(p + 8) & 0x7FFF;
+  bool negative = (p[9] & 0x80) != 0;
+  long double magnitude;
+  if (exponent == 0x7FFF) {
+    magnitude = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                     : std::numeric_limits<long double>::quiet_NaN();
+  } else {
+    int e = (exponent == 0 ? 1 : exponent) - 16383 - 63;
+    magnitude = std::ldexp(static_cast<long double>(mantissa), e);
+  }
+  return static_cast<double>(negative ? -magnitude : magnitude);
+}
+
+double DecodeFloat(const std::uint8_t* p, std::size_t size) {
+  switch (size) {
+    case 4: {
+      float f;
+      std::memcpy(&f, p, 4);
+      return f;
+    }
+    case 6:
+      return DecodeReal48(p);
+    case 8: {
+      double d;
+      std::memcpy(&d, p, 8);
+      return d;
+    }
+    case 10:
+      return DecodeExtended(p);
+    default:
+      return 0.0;
+  }
+}
+
+std::uint16_t IntegerSize(std::uint8_t len) {
+  if (len <= 2) return 1;
+  if (len <= 4) return 2;
+  if (len <= 7) return 3;
+  if (len <= 9) return 4;
+  if (len <= 12) return 5;
+  if (len <= 14) return 6;
+  if (len <= 16) return 7;
+  return 8;
+}
+
+std::uint16_t FloatSize(std::uint8_t len) {
+  if (len <= 7) return 4;
+  if (len <= 11) return 6;
+  if (len <= 15) return 8;
+  return 10;
+}
+
+}  // namespace
+
+TDBF_Header TDBF_Header::Decode(const std::uint8_t (&bytes)[32]) {
+  TDBF_Header h;
+  h.Version = bytes[0];
+  h.Year = bytes[1];
+  h.Month = bytes[2];
+  h.Day = bytes[3];
+  h.RecordCount = Le32(bytes + 4);
+  h.HeaderLength = Le16(bytes + 8);
+  h.RecordLength = Le16(bytes + 10);
+  std::copy(bytes + 12, bytes + 32, h.Reserved.begin());
+  return h;
+}
+
+void TDBF_Header::Encode(std::uint8_t (&bytes)[32]) const {
+  bytes[0] = Version;
+  bytes[1] = Year;
+  bytes[2] = Month;
+  bytes[3] = Day;
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<std::uint8_t>(RecordCount >> (8 * i));
+  bytes[8] = static_cast<std::uint8_t>(HeaderLength);
+  bytes[9] = static_cast<std::uint8_t>(HeaderLength >> 8);
+  bytes[10] = static_cast<std::uint8_t>(RecordLength);
+  bytes[11] = static_cast<std::uint8_t>(RecordLength >> 8);
+  std::copy(Reserved.begin(), Reserved.end(), bytes + 12);
+}
+
+std::uint16_t TypedFieldSize(char field_type, std::uint8_t len, std::uint8_t dec) {
+  switch (field_type) {
+    case 'B':
+    case 'M':
+    case 'D':
+    case 'T':
+      return 4;
+    case 'L':
+      return 1;
+    case 'd':
+      return 8;
+    case 'P':
+      return static_cast<std::uint16_t>(len + 1);
+    case 'I':
+      return IntegerSize(len);
+    case 'F':
+      return FloatSize(len);
+    case 'N':
+      return dec > 0 ? FloatSize(len) : IntegerSize(len);
+    default:
+      return len;
+  }
+}
+
+TDBF_Data::TDBF_Data(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
+                     bool prepare_buffer, bool read_fields)
+    : data_file_(FileClass->NewFile()),
+      memo_file_(FileClass->NewFile()),
+      code_page_mode_(DefaultCodePageMode) {
+  Open(file_name, mode, wait_mode, prepare_buffer, read_fields);
+}
+
+TDBF_Data::~TDBF_Data() {
+  record_buffer_.clear();
+  data_file_->Close();
+  memo_file_->Close();
+  log_.reset();
+}
+
+int TDBF_Data::ParseMode(std::string_view mode) {
+  std::string lower(mode);
+  for (char& c : lower) c = platform::LowerCase1251(c);
+  if (lower == "rw" || lower == "wr") return kAccessReadWrite;
+  if (lower == "w") return kAccessWrite;
+  return kAccessRead;
+}
+
+bool TDBF_Data::IsOpen() const { return data_file_->IsOpen(); }
+
+void TDBF_Data::Reset() {
+  fields_ = TDBF_Fields{};
+  last_field_name_.clear();
+  last_field_index_ = 255;
+  data_file_->Close();
+  memo_file_->Close();
+  log_.reset();
+  record_buffer_.clear();
+  record_count_ = 0;
+  rec_no_ = 1;
+  writable_ = false;
+  typed_layout_ = false;
+  header_ = TDBF_Header{};
+  data_size_ = 0;
+  record_position_ = 0;
+  window_.clear();
+  window_start_ = 0;
+}
+
+bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
+                     bool prepare_buffer, bool read_fields) {
+  Reset();
+  if (!TFileHandle::FileExists(file_name + ".dbf")) return false;
+  int access = ParseMode(mode);
+  writable_ = access != kAccessRead;
+
+  if (writable_ && TFileHandle::FileExists(file_name + ".log")) {
+    auto log = std::make_unique<TLog>();
+    log->File = FileClass->NewFile();
+    if (!log->File->Open(file_name + ".log", kAccessWrite))
+      throw std::ios_base::failure("cannot open the log file " + file_name + ".log");
+    log->File->Seek64(0, kSeekEnd);
+    log_ = std::move(log);
+  }
+
+  if (!OpenDataFile(file_name + ".dbf", access, wait_mode)) {
+    log_.reset();
+    return false;
+  }
+  if (TFileHandle::FileExists(file_name + ".dbt")) memo_file_->Open(file_name + ".dbt", access);
+
+  data_size_ = data_file_->Size();
+  ReadHeaderBytes();
+  typed_layout_ = header_.IsTypedLayout();
+  if (read_fields) ReadDescriptors();
+  ComputeRecordCount();
+
+  record_position_ = header_.HeaderLength;
+  rec_no_ = 1;
+  if (prepare_buffer) {
+    std::size_t size = std::size_t{header_.RecordLength} + 1;
+    for (const auto& f : fields_.Fields)
+      size = std::max<std::size_t>(size, std::size_t{f.Offset} + (typed_layout_ ? f.Size : f.Len));
+    record_buffer_.assign(size, ' ');
+    ReadRecord();
+  }
+  return true;
+}
+
+bool TDBF_Data::OpenDataFile(const std::string& name, int access, std::uint8_t wait_mode) {
+  int attempts = wait_mode == 1 ? kWaitAttempts : 1;
+  for (int i = 0; i < attempts; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPauseMs));
+    if (data_file_->Open(name, access)) return true;
+  }
+  return false;
+}
+
+std::size_t TDBF_Data::ReadDataAt(std::int64_t position, std::uint8_t* out, std::size_t count) {
+  if (position < 0 || count == 0) return 0;
+  std::int64_t window_end = window_start_ + static_cast<std::int64_t>(window_.size());
+  if (position < window_start_ || position + static_cast<std::int64_t>(count) > window_end) {
+    if (count >= kWindowSize) return ReadFullyAt(*data_file_, position, out, count);
+    window_.resize(kWindowSize);
+    std::size_t got = ReadFullyAt(*data_file_, position, window_.data(), kWindowSize);
+    window_.resize(got);
+    window_start_ = position;
+  }
+  std::size_t from = static_cast<std::size_t>(position - window_start_);
+  std::size_t n = std::min(count, window_.size() - std::min(from, window_.size()));
+  if (n > 0) std::memcpy(out, window_.data() + from, n);
+  return n;
+}
+
+void TDBF_Data::ReadHeaderBytes() {
+  std::uint8_t bytes[32] = {};  // a file shorter than a header reads as zeros
+  ReadDataAt(0, bytes, sizeof bytes);
+  header_ = TDBF_Header::Decode(bytes);
+}
+
+void TDBF_Data::ReadDescriptors() {
+  fields_ = TDBF_Fields{};
+  for (std::int64_t position = 32; fields_.Fields.size() < kMaxFields;
+       position += kDescriptorSize) {
+    if (ReadDataAt(position, descriptor_, kDescriptorSize) < kDescriptorSize) break;
+    if (descriptor_[0] == 0x0D) break;
+    AddField(descriptor_);
+  }
+}
+
+void TDBF_Data::AddField(const std::uint8_t (&descriptor)[32]) {
+  TDBF_FieldDef def;
+  std::string_view stored(reinterpret_cast<const char*>(descriptor), 11);
+  def.Name = std::string(UpToNul(stored).substr(0, 10));
+  def.FieldType = static_cast<char>(descriptor[11]);
+  def.Len = descriptor[16];
+  def.Dec = descriptor[17];
+  def.Size = typed_layout_ ? TypedFieldSize(def.FieldType, def.Len, def.Dec) : 0;
+  if (fields_.Fields.empty()) {
+    def.Offset = 1;
+  } else {
+    const TDBF_FieldDef& prev = fields_.Fields.back();
+    def.Offset = static_cast<std::uint16_t>(prev.Offset + (typed_layout_ ? prev.Size : prev.Len));
+  }
+  fields_.Fields.push_back(std::move(def));
+  fields_.Count = static_cast<std::uint8_t>(fields_.Fields.size());
+}
+
+void TDBF_Data::ComputeRecordCount() {
+  std::uint64_t count = header_.RecordCount;
+  std::uint64_t length = header_.RecordLength;
+  if (length == 0) {
+    count = 0;
+  } else if (data_size_ >= 0) {
+    std::int64_t body = data_size_ - header_.HeaderLength;
+    std::uint64_t held = body <= 0 ? 0 : (static_cast<std::uint64_t>(body) + length - 1) / length;
+    count = std::min(count, held);
+  }
+  // RecNo goes up to the count + 2 and must stay representable.
+  record_count_ = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max() - 2));
+}
+
+void TDBF_Data::ReadRecord() {
+  std::size_t length = header_.RecordLength;
+  // Bytes the file does not hold read as blanks, never as the previous record's.
+  std::fill(record_buffer_.begin(), record_buffer_.begin() + length, ' ');
+  if (record_position_ < data_size_ || data_size_ < 0)
+    ReadDataAt(record_position_, record_buffer_.data(), length);
+  if (length > 0 && record_buffer_[0] == static_cast<std::uint8_t>(kEndOfText))
+    record_buffer_[0] = ' ';
+  if (log_ && !log_->Line.empty()) log_->Line.clear();
+}
+
+void TDBF_Data::First(bool read_record) {
+  record_position_ = header_.HeaderLength;
+  rec_no_ = 1;
+  if (read_record && !record_buffer_.empty()) ReadRecord();
+}
+
+void TDBF_Data::Next(bool read_record) {
+  if (std::uint64_t{rec_no_} > std::uint64_t{record_count_} + 1) return;
+  record_position_ += header_.RecordLength;
+  if (read_record && !record_buffer_.empty()) ReadRecord();
+  ++rec_no_;
+}
+
+void TDBF_Data::Close() {
+  if (writable_ && data_file_->IsOpen()) {
+    platform::DateParts today = platform::DecodeDate(platform::NowDateTime());
+    header_.Year = static_cast<std::uint8_t>(today.year % 100);
+    header_.Month = static_cast<std::uint8_t>(today.month);
+    header_.Day = static_cast<std::uint8_t>(today.day);
+    std::uint8_t bytes[32];
+    header_.Encode(bytes);
+    if (data_file_->Seek64(0, kSeekStart) == 0) data_file_->Write(bytes, sizeof bytes);
+  }
+  data_file_->Close();
+  memo_file_->Close();
+  log_.reset();
+  record_buffer_.clear();
+  window_.clear();
+}
+
+std::uint8_t TDBF_Data::FieldIndex(std::string_view name) const {
+  for (std::size_t i = 0; i < fields_.Fields.size(); ++i)
+    if (SameNameAscii(fields_.Fields[i].Name, name)) return static_cast<std::uint8_t>(i);
+  return 255;
+}
+
+TDBF_FieldDef TDBF_Data::GetFieldDef(std::uint8_t index) const {
+  return index < fields_.Count ? fields_.Fields[index] : TDBF_FieldDef{};
+}
+
+util::Variant TDBF_Data::FieldByName(std::string_view name) {
+  if (record_buffer_.empty() || name.empty()) return std::string();
+  std::string upper = Upper1251(name);
+  if (upper == last_field_name_ && last_field_index_ < fields_.Count)
+    return ReadField(last_field_index_);
+  for (std::size_t i = 0; i < fields_.Fields.size(); ++i) {
+    if (Upper1251(fields_.Fields[i].Name) == upper) {
+      last_field_name_ = std::move(upper);
+      last_field_index_ = static_cast<std::uint8_t>(i);
+      return ReadField(last_field_index_);
+    }
+  }
+  return std::string();
+}
+
+util::Variant TDBF_Data::FieldByIndex(std::uint8_t index) {
+  if (record_buffer_.empty() || index >= fields_.Count) return std::string();
+  last_field_name_ = Upper1251(fields_.Fields[index].Name);
+  last_field_index_ = index;
+  return ReadField(index);
+}
+
+util::Variant TDBF_Data::FieldValue(const util::Variant& key) {
+  switch (key.Type()) {
+    case util::VarType::String:
+      return FieldByName(key.AsString());
+    case util::VarType::WideString:
+      return FieldByName(platform::Utf16ToCp1251(key.AsWideString()));
+    case util::VarType::Int64:
+      return FieldByIndex(static_cast<std::uint8_t>(key.AsInt64() & 0xFF));
+    case util::VarType::Boolean:  // true is the integer -1
+      return FieldByIndex(key.AsBool() ? 255 : 0);
+    case util::VarType::Double:
+    case util::VarType::DateTime: {
+      double d = key.Type() == util::VarType::Double ? key.AsDouble() : key.AsDateTime().days;
+      if (!std::isfinite(d) || std::fabs(d) > 9e18) return std::string();
+      auto i = static_cast<std::int64_t>(std::nearbyint(d));  // rounds half to even
+      return FieldByIndex(static_cast<std::uint8_t>(i & 0xFF));
+    }
+    case util::VarType::Null:
+      break;
+  }
+  return std::string();
+}
+
+util::Variant TDBF_Data::FieldText(std::string_view name) {
+  util::Variant v = FieldByName(name);
+  if (v.Type() == util::VarType::String) return std::string(TrimView(v.AsString()));
+  return v;
+}
+
+std::string_view TDBF_Data::RawField(std::uint8_t index) const {
+  if (record_buffer_.empty() || index >= fields_.Count) return {};
+  const TDBF_FieldDef& def = fields_.Fields[index];
+  return std::string_view(reinterpret_cast<const char*>(record_buffer_.data()) + def.Offset,
+                          typed_layout_ ? def.Size : def.Len);
+}
+
+std::string_view TDBF_Data::RecordBytes() const {
+  if (record_buffer_.empty()) return {};
+  return std::string_view(reinterpret_cast<const char*>(record_buffer_.data()),
+                          header_.RecordLength);
+}
+
+util::Variant TDBF_Data::ReadField(std::uint8_t index) {
+  const TDBF_FieldDef& def = fields_.Fields[index];
+  return typed_layout_ ? ReadTypedLayoutField(def) : ReadTextLayoutField(def);
+}
+
+std::string TDBF_Data::ConvertText(std::string text) const {
+  if (code_page_mode_ == kCodePageDosToWin) util::DosToWinInPlace(text.data(), text.size());
+  if (code_page_mode_ == kCodePageWinToDos) util::WinToDosInPlace(text.data(), text.size());
+  return text;
+}
+
+util::Variant TDBF_Data::ReadTextLayoutField(const TDBF_FieldDef& def) {
+  std::string_view text = UpToNul(
+      std::string_view(reinterpret_cast<const char*>(record_buffer_.data()) + def.Offset, def.Len));
+  switch (def.FieldType) {
+    case 'M': {
+      std::string_view trimmed = TrimView(text);
+      if (trimmed.empty()) return ConvertText(std::string(text));
+      std::uint32_t block = BlockNumber(trimmed);
+      return ConvertText(block == 0 ? std::string() : ReadMemo(block));
+    }
+    case 'D': {
+      auto part = [&](std::size_t from, std::size_t count, int fallback) {
+        if (from >= text.size()) return fallback;
+        return DatePart(text.substr(from, count)).value_or(fallback);
+      };
+      std::optional<double> date =
+          platform::EncodeDate(part(0, 4, 1900), part(4, 2, 1), part(6, 2, 1));
+      return util::DateTime{date.value_or(*platform::EncodeDate(1900, 1, 1))};
+    }
+    case 'L':
+      return !text.empty() && std::string_view("1TYty").find(text[0]) != std::string_view::npos;
+    case 'N':
+      return static_cast<double>(util::ParseNumber(text));
+    default:
+      return ConvertText(std::string(text));
+  }
+}
+
+util::Variant TDBF_Data::ReadTypedLayoutField(const TDBF_FieldDef& def) {
+  const std::uint8_t* p = record_buffer_.data() + def.Offset;
+  auto as_text = [this](std::string s) { return std::string(TrimView(ConvertText(std::move(s)))); };
+  switch (def.FieldType) {
+    case 'C':
+      return as_text(
+          std::string(UpToNul(std::string_view(reinterpret_cast<const char*>(p), def.Size))));
+    case 'P': {
+      std::size_t n = std::min<std::size_t>(p[0], def.Size > 0 ? def.Size - 1u : 0u);
+      std::string s(n, '\0');
+      for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(p[1 + i] ^ p[0]);
+      return as_text(std::move(s));
+    }
+    case 'M': {
+      std::uint32_t block = Le32(p);
+      return block == 0 ? std::string() : as_text(ReadMemo(block));
+    }
+    case 'B': {
+      std::uint32_t block = Le32(p);
+      return block == 0 ? std::string() : ReadMemo(block);
+    }
+    case 'L':
+      return p[0] != 0;
+    case 'I':
+      return static_cast<std::int64_t>(LeUnsigned(p, def.Size));
+    case 'N':
+      if (def.Dec == 0) return static_cast<std::int64_t>(LeUnsigned(p, def.Size));
+      return DecodeFloat(p, def.Size);
+    case 'F':
+      return DecodeFloat(p, def.Size);
+    case 'D': {
+      auto day = static_cast<std::int32_t>(Le32(p));
+      return util::DateTime{day == 0 ? 0.0 : static_cast<double>(day - kDayNumberOf18991230)};
+    }
+    case 'T':
+      return util::DateTime{static_cast<double>(Le32(p)) / 86400000.0};
+    case 'd': {
+      double d;
+      std::memcpy(&d, p, 8);
+      return util::DateTime{d};
+    }
+    default:
+      return std::string();
+  }
+}
+
+std::string TDBF_Data::ReadMemo(std::uint32_t block) {
+  if (!memo_file_->IsOpen()) return std::to_string(block);
+  std::uint8_t head[4] = {};
+  std::uint32_t next_free = ReadFullyAt(*memo_file_, 0, head, 4) == 4 ? Le32(head) : 0;
+  if (next_free < block) return std::string();
+
+  std::string text;
+  std::uint8_t buffer[kMemoBlockSize];
+  std::unordered_set<std::uint32_t> visited;
+  std::uint32_t current = block;
+  for (;;) {
+    visited.insert(current);
+    std::size_t got =
+        ReadFullyAt(*memo_file_, std::int64_t{current} * kMemoBlockSize, buffer, kMemoBlockSize);
+    std::size_t text_bytes = typed_layout_ ? std::min(got, kMemoTextPart) : got;
+    std::size_t before = text.size();
+    text.append(reinterpret_cast<const char*>(buffer), text_bytes);
+    if (text.find(kEndOfText, before) != std::string::npos) break;
+    if (got < static_cast<std::size_t>(kMemoBlockSize)) break;  // end of the memo file
+    if (typed_layout_) {
+      std::uint32_t link = Le32(buffer + kMemoTextPart);
+      if (link == 0 || link > next_free || visited.count(link)) break;
+      current = link;
+    } else {
+      ++current;
+      if (current == 0) break;
+    }
+  }
+  return text.substr(0, text.find(kEndOfText));
+}
+
+}  // namespace dbf

@@ -1,0 +1,238 @@
+#include "dbf/form_table.h"
+
+#include <cmath>
+#include <vector>
+
+#include "util/strings.h"
+
+namespace dbf {
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+/// A list item read as a field position: an optional sign and digits; -1 when
+/// it is no integer or lies outside 0..254.
+int ItemPosition(std::string_view item) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  if (i == item.size()) return -1;
+  long value = 0;
+  for (; i < item.size(); ++i) {
+    if (item[i] < '0' || item[i] > '9') return -1;
+    value = value * 10 + (item[i] - '0');
+    if (value > 254) return -1;
+  }
+  if (negative && value != 0) return -1;
+  return static_cast<int>(value);
+}
+
+std::vector<std::uint8_t> FieldPositions(const TDBF_Data& reader, std::string_view list) {
+  std::vector<std::uint8_t> positions;
+  if (list.empty()) {
+    for (int i = 0; i < reader.FieldCount(); ++i) positions.push_back(static_cast<std::uint8_t>(i));
+    return positions;
+  }
+  util::ArInt found;
+  for (const std::string& piece : util::SplitString(list, ";")) {
+    std::string_view item = Trimmed(piece);
+    int p = reader.FieldIndex(item);
+    if (p == 255) p = ItemPosition(item);
+    if (p >= 0 && p < reader.FieldCount()) util::AppendInt(found, p);
+  }
+  for (std::int32_t p : found) positions.push_back(static_cast<std::uint8_t>(p));
+  return positions;
+}
+
+// How the value of one column reaches its cell. The direct paths store exactly
+// what SetValue stores from the reader's value, without the text round trip.
+enum class CellPath {
+  kNumberToFloat,  // text-layout N or F into vkFloat: ParseNumber, then SetDouble
+  kNumberToInt,    // text-layout N into vkInt64: integral values below 10^15
+  kText,           // text-layout C into vkString
+  kDate,           // text-layout D into vkDateTime: always a midnight of years 1..9999
+  kBool,           // L into vkBoolean
+  kThroughText,    // every other field: SetValue of the reader's value
+};
+
+struct ColumnPlan {
+  std::uint8_t position = 0;
+  CellPath path = CellPath::kThroughText;
+};
+
+CellPath PathOf(const TDBF_FieldDef& def, std::uint8_t kind, bool typed_layout) {
+  if (typed_layout) return def.FieldType == 'L' ? CellPath::kBool : CellPath::kThroughText;
+  switch (def.FieldType) {
+    case 'N':
+      return kind == util::vkFloat ? CellPath::kNumberToFloat : CellPath::kNumberToInt;
+    case 'F':
+      return CellPath::kNumberToFloat;
+    case 'C':
+      return CellPath::kText;
+    case 'D':
+      return CellPath::kDate;
+    case 'L':
+      return CellPath::kBool;
+    default:
+      return CellPath::kThroughText;
+  }
+}
+
+/// True when a number text has at most 15 significant digits and no exponent,
+/// so SetDouble of its ParseNumber value stores what SetValue would.
+bool HasFewDigits(std::string_view text) {
+  int significant = 0;
+  bool leading = true;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (c != '0') leading = false;
+      if (!leading && ++significant > 15) return false;
+    } else if (c != ' ' && c != '+' && c != '-' && c != '.' && c != ',') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string_view UpToNul(std::string_view s) {
+  std::size_t nul = s.find('\0');
+  return nul == std::string_view::npos ? s : s.substr(0, nul);
+}
+
+void StoreNumberAsFloat(util::TableArray& table, int column, std::string_view text) {
+  double value = static_cast<double>(util::ParseNumber(text));
+  if (HasFewDigits(text))
+    table.SetDouble(column, value);
+  else
+    table.SetValue(util::Variant(std::int64_t{column} + 1), util::Variant(value));
+}
+
+void StoreNumberAsInt(util::TableArray& table, int column, std::string_view text) {
+  double value = static_cast<double>(util::ParseNumber(text));
+  // An integral double below 10^15 has the plain integer as its general text.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value))
+    table.SetInt64(column, static_cast<std::int64_t>(value));
+  else
+    table.SetValue(util::Variant(std::int64_t{column} + 1), util::Variant(value));
+}
+
+void StoreDirect(TDBF_Data& reader, util::TableArray& table, int column, const ColumnPlan& plan) {
+  switch (plan.path) {
+    case CellPath::kNumberToFloat:
+      return StoreNumberAsFloat(table, column, UpToNul(reader.RawField(plan.position)));
+    case CellPath::kNumberToInt:
+      return StoreNumberAsInt(table, column, UpToNul(reader.RawField(plan.position)));
+    case CellPath::kText: {
+      std::string text(Trimmed(UpToNul(reader.RawField(plan.position))));
+      // The conversions map no byte to or from codes 0..32: trimming first is the same.
+      if (reader.CodePageMode() == kCodePageDosToWin)
+        util::DosToWinInPlace(text.data(), text.size());
+      else if (reader.CodePageMode() == kCodePageWinToDos)
+        util::WinToDosInPlace(text.data(), text.size());
+      return table.SetString(column, std::move(text));
+    }
+    case CellPath::kDate: {
+      util::Variant v = reader.FieldByIndex(plan.position);
+      return table.SetDateTime(column, v.AsDateTime().days);
+    }
+    case CellPath::kBool:
+      return table.SetBool(column, reader.FieldByIndex(plan.position).AsBool());
+    case CellPath::kThroughText:
+      break;
+  }
+  table.SetValue(util::Variant(std::int64_t{column} + 1), reader.FieldByIndex(plan.position));
+}
+
+/// The reference path: the reader's value through SetValue's text form.
+void StoreThroughText(TDBF_Data& reader, util::TableArray& table, int column,
+                      const ColumnPlan& plan) {
+  util::Variant v = reader.FieldValue(util::Variant(std::int64_t{plan.position}));
+  if (!reader.TypedLayout() && reader.GetFieldDef(plan.position).FieldType == 'F' &&
+      v.Type() == util::VarType::String)
+    v = util::Variant(static_cast<double>(util::ParseNumber(v.AsString())));
+  table.SetValue(util::Variant(std::int64_t{column} + 1), v);
+}
+
+}  // namespace
+
+util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8_t default_kind) {
+  switch (type_letter) {
+    case 'B':
+    case 'C':
+    case 'M':
+    case 'P':
+      return util::vkString;
+    case 'D':
+    case 'T':
+    case 'd':
+      return util::vkDateTime;
+    case 'F':
+      return util::vkFloat;
+    case 'L':
+      return util::vkBoolean;
+    case 'N':
+      return has_decimals ? util::vkFloat : util::vkInt64;
+    case 'I':
+      return util::vkInt64;
+    default:
+      if (default_kind >= util::vkInt64 && default_kind <= util::vkWideString)
+        return static_cast<util::TValueKind>(default_kind);
+      return util::vkString;
+  }
+}
+
+std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
+                                                const std::string& field_list, bool include_deleted,
+                                                bool direct_values) {
+  std::string_view list = Trimmed(field_list);
+  TDBF_Data reader(file_name, "r", 1, true, true);
+  if (!reader.IsOpen()) return nullptr;
+
+  std::vector<std::uint8_t> positions = FieldPositions(reader, list);
+  if (positions.empty()) {
+    reader.Close();
+    return nullptr;
+  }
+
+  auto table = std::make_unique<util::TableArray>();
+  std::vector<ColumnPlan> plans;
+  for (std::uint8_t p : positions) {
+    TDBF_FieldDef def = reader.GetFieldDef(p);
+    util::TValueKind kind = FieldTypeToKind(def.FieldType, def.Dec > 0, util::vkString);
+    table->AddColumn(Trimmed(def.Name), kind, 0);
+    plans.push_back({p, PathOf(def, kind, reader.TypedLayout())});
+  }
+  table->ReserveRows(reader.RecordCount());
+
+  const int columns = static_cast<int>(plans.size());
+  for (reader.First(true); !reader.Eof(); reader.Next(true)) {
+    bool deleted = reader.IsDeleted();
+    if (deleted && !include_deleted) continue;
+    table->AddRow(static_cast<std::int32_t>(reader.RecNo()));
+    table->MarkRow(deleted, -1);
+    for (int k = 0; k < columns; ++k) {
+      if (direct_values)
+        StoreDirect(reader, *table, k, plans[k]);
+      else
+        StoreThroughText(reader, *table, k, plans[k]);
+    }
+  }
+  table->Seal();
+  reader.Close();
+  return table;
+}
+
+void ReadFieldDefs(const std::string& file_name, TDBF_Fields& fields) {
+  TDBF_Data reader(file_name, "r", 0, true, true);
+  fields = reader.Fields();
+  reader.Close();
+}
+
+}  // namespace dbf

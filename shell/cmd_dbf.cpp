@@ -1,0 +1,94 @@
+// obzornik dbf TABLE: prints a DBF table as UTF-8 text, one line per field
+// descriptor and one per record, every value as the reader returns it.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "dbf/dbf_data.h"
+#include "platform/text.h"
+#include "shell/command_registry.h"
+#include "util/variant.h"
+
+namespace {
+
+/// The value's text: integers plain, doubles in general form with ",", dates
+/// "dd.mm.yyyy" (with the time when not midnight), booleans T/F.
+std::string ValueText(const util::Variant& value) {
+  if (value.Type() == util::VarType::Boolean) return value.AsBool() ? "T" : "F";
+  return util::VariantText(value, "");
+}
+
+/// 1251 text as UTF-8 with tab, CR, LF and backslash escaped.
+std::string Escaped(std::string_view text1251) {
+  std::string utf8 = platform::Cp1251ToUtf8(text1251);
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+/// The table path without a final ".dbf" (any case), in code page 1251.
+std::string TableBase(const std::string& utf8_arg) {
+  std::string path = platform::Utf8ToCp1251(utf8_arg);
+  if (path.size() > 4) {
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (ext == ".dbf") path.resize(path.size() - 4);
+  }
+  return path;
+}
+
+void Print(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
+
+int RunDbf(const shell::CommandArgs& args) {
+  if (args.size() != 1 || args[0].empty()) {
+    std::fputs("usage: obzornik dbf TABLE\n", stderr);
+    return 2;
+  }
+  dbf::TDBF_Data table(TableBase(args[0]));
+  if (!table.IsOpen()) {
+    std::fprintf(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
+    return 1;
+  }
+  Print("records=" + std::to_string(table.RecordCount()) + " typed=" +
+        (table.TypedLayout() ? "1" : "0") + " fields=" + std::to_string(table.FieldCount()) + "\n");
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    dbf::TDBF_FieldDef def = table.GetFieldDef(static_cast<std::uint8_t>(i));
+    Print("field " + std::to_string(i) + " " + Escaped(def.Name) + " " +
+          Escaped(std::string(1, def.FieldType)) + " " + std::to_string(def.Len) + " " +
+          std::to_string(def.Dec) + " " + std::to_string(def.Offset) + "\n");
+  }
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    std::string line = std::to_string(table.RecNo()) + "\t" + (table.IsDeleted() ? "*" : " ");
+    for (int i = 0; i < table.FieldCount(); ++i) {
+      line += '\t';
+      line += Escaped(ValueText(table.FieldByIndex(static_cast<std::uint8_t>(i))));
+    }
+    line += '\n';
+    Print(line);
+  }
+  table.Close();
+  return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+const shell::CommandRegistrar kReg{"dbf", RunDbf, "dbf TABLE  print a DBF table as UTF-8 text"};
+
+}  // namespace

@@ -1,0 +1,465 @@
+// Every real-world table of the shared corpus is read with TDBF_Data and
+// compared with what an independent reader saw (expected/*.json), field by
+// field, wherever the two sets of rules agree (see the corpus README).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_data.h"
+#include "platform/datetime.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCorpus = std::string(OBZ_SHARED_DIR) + "/corpus/dbf";
+
+// ---- a small JSON reader, enough for the expected files ----
+
+struct Json {
+  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
+  bool boolean = false;
+  double number = 0;
+  std::string text;  // strings (UTF-8) and the literal text of numbers
+  std::vector<Json> items;
+  std::map<std::string, Json> members;
+
+  const Json& operator[](const std::string& key) const {
+    static const Json null;
+    auto it = members.find(key);
+    return it == members.end() ? null : it->second;
+  }
+  bool IsNull() const { return kind == kNull; }
+};
+
+class JsonParser {
+ public:
+  explicit JsonParser(const std::string& s) : s_(s) {}
+  Json Parse() {
+    Json v = Value();
+    Blank();
+    if (i_ != s_.size()) throw std::runtime_error("trailing bytes");
+    return v;
+  }
+
+ private:
+  void Blank() {
+    while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+  }
+  char Peek() {
+    Blank();
+    if (i_ >= s_.size()) throw std::runtime_error("unexpected end");
+    return s_[i_];
+  }
+  void Expect(char c) {
+    if (Peek() != c) throw std::runtime_error(std::string("expected ") + c);
+    ++i_;
+  }
+  Json Value() {
+    Json v;
+    char c = Peek();
+    if (c == '{') {
+      v.kind = Json::kObject;
+      ++i_;
+      if (Peek() == '}') return ++i_, v;
+      for (;;) {
+        std::string key = String();
+        Expect(':');
+        v.members[key] = Value();
+        if (Peek() == ',') {
+          ++i_;
+          continue;
+        }
+        Expect('}');
+        return v;
+      }
+    }
+    if (c == '[') {
+      v.kind = Json::kArray;
+      ++i_;
+      if (Peek() == ']') return ++i_, v;
+      for (;;) {
+        v.items.push_back(Value());
+        if (Peek() == ',') {
+          ++i_;
+          continue;
+        }
+        Expect(']');
+        return v;
+      }
+    }
+    if (c == '"') {
+      v.kind = Json::kString;
+      v.text = String();
+      return v;
+    }
+    if (s_.compare(i_, 4, "true") == 0) return i_ += 4, v.kind = Json::kBool, v.boolean = true, v;
+    if (s_.compare(i_, 5, "false") == 0) return i_ += 5, v.kind = Json::kBool, v;
+    if (s_.compare(i_, 4, "null") == 0) return i_ += 4, v;
+    std::size_t start = i_;
+    while (i_ < s_.size() && std::string_view("+-0123456789.eE").find(s_[i_]) != std::string::npos)
+      ++i_;
+    if (start == i_) throw std::runtime_error("bad value");
+    v.kind = Json::kNumber;
+    v.text = s_.substr(start, i_ - start);
+    v.number = std::strtod(v.text.c_str(), nullptr);
+    return v;
+  }
+  unsigned Hex4() {
+    unsigned cp = static_cast<unsigned>(std::stoul(s_.substr(i_, 4), nullptr, 16));
+    i_ += 4;
+    return cp;
+  }
+  std::string String() {
+    Expect('"');
+    std::string out;
+    while (i_ < s_.size() && s_[i_] != '"') {
+      char c = s_[i_++];
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      char e = s_[i_++];
+      switch (e) {
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'u': {
+          char32_t cp = Hex4();
+          if (cp >= 0xD800 && cp < 0xDC00 && s_.compare(i_, 2, "\\u") == 0) {
+            i_ += 2;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (Hex4() - 0xDC00);
+          }
+          platform::AppendUtf8(out, cp);
+          break;
+        }
+        default:
+          out += e;
+      }
+    }
+    ++i_;
+    return out;
+  }
+
+  const std::string& s_;
+  std::size_t i_ = 0;
+};
+
+Json LoadJson(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string bytes = ss.str();
+  return JsonParser(bytes).Parse();
+}
+
+std::string Hex(std::string_view bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+std::string_view RightTrimmed(std::string_view s, std::string_view chars) {
+  std::size_t end = s.find_last_not_of(chars);
+  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
+// The 1251 form of an expected text when both rules agree on every character:
+// ASCII for every code page; for cp866 tables also the Cyrillic letters and the
+// other characters code pages 866 and 1251 share. nullopt otherwise.
+std::optional<std::string> Agreed1251(const std::string& utf8, const std::string& encoding) {
+  std::string text = platform::Utf8ToCp1251(utf8);
+  if (platform::Cp1251ToUtf8(text) != utf8) return std::nullopt;
+  for (unsigned char c : text) {
+    if (c < 0x80) continue;
+    if (encoding != "cp866") return std::nullopt;
+    bool shared =
+        c >= 0xC0 || std::string_view("\xA8\xB8\xB9\xB0\xB7\xA4\xA0\xAA\xBA\xAF\xBF\xA1\xA2")
+                             .find(static_cast<char>(c)) != std::string_view::npos;
+    if (!shared) return std::nullopt;
+  }
+  return text;
+}
+
+bool SameDouble(double a, double b) {
+  return a == b || std::fabs(a - b) <= 2 * std::fabs(b) * std::numeric_limits<double>::epsilon();
+}
+
+struct TableContext {
+  std::string name;
+  std::string encoding;
+  std::string memo_kind;  // "", "dbt", "fpt"
+  std::uint8_t version = 0;
+  std::uint32_t memo_next_free = 0;
+  int compared = 0;
+};
+
+std::uint32_t MemoNextFree(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[4] = {};
+  in.read(reinterpret_cast<char*>(b), 4);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void CompareValue(const dbf::TDBF_FieldDef& def, std::string_view raw, const util::Variant& ours,
+                  const Json& expected, TableContext& ctx, const std::string& where) {
+  const std::string& tag = expected["type"].text;
+  const Json& value = expected["value"];
+  if (tag == "error" || tag == "bytes") return;  // the other reader failed; nothing to hold to
+  switch (def.FieldType) {
+    case 'C': {
+      ASSERT_EQ(ours.Type(), util::VarType::String) << where;
+      if (tag != "str") return;
+      std::string_view cut = value.text;
+      cut = RightTrimmed(cut.substr(0, cut.find('\0')), std::string_view(" \0", 2));
+      auto agreed = Agreed1251(std::string(cut), ctx.encoding);
+      if (!agreed) return;
+      EXPECT_EQ(RightTrimmed(ours.AsString(), " "), *agreed) << where;
+      break;
+    }
+    case 'N': {
+      ASSERT_EQ(ours.Type(), util::VarType::Double) << where;
+      double want = tag == "null"      ? 0.0
+                    : tag == "decimal" ? std::strtod(value.text.c_str(), nullptr)
+                                       : value.number;
+      EXPECT_TRUE(SameDouble(ours.AsDouble(), want))
+          << where << ": " << ours.AsDouble() << " vs " << want;
+      break;
+    }
+    case 'F':
+      if (tag == "float") {
+        EXPECT_TRUE(
+            SameDouble(static_cast<double>(util::ParseNumber(ours.AsString())), value.number))
+            << where;
+      }
+      break;
+    case 'D': {
+      ASSERT_EQ(ours.Type(), util::VarType::DateTime) << where;
+      double want = *platform::EncodeDate(1900, 1, 1);
+      if (tag == "date") {
+        want = *platform::EncodeDate(std::stoi(value.text.substr(0, 4)),
+                                     std::stoi(value.text.substr(5, 2)),
+                                     std::stoi(value.text.substr(8, 2)));
+      }
+      EXPECT_EQ(ours.AsDateTime().days, want) << where;
+      break;
+    }
+    case 'L':
+      ASSERT_EQ(ours.Type(), util::VarType::Boolean) << where;
+      EXPECT_EQ(ours.AsBool(), tag == "bool" && value.boolean) << where;
+      break;
+    case 'M': {
+      ASSERT_EQ(ours.Type(), util::VarType::String) << where;
+      std::string_view pointer = raw.substr(0, raw.find('\0'));
+      std::string_view trimmed = pointer;
+      while (!trimmed.empty() && static_cast<unsigned char>(trimmed.front()) <= 32)
+        trimmed.remove_prefix(1);
+      while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= 32)
+        trimmed.remove_suffix(1);
+      if (ctx.memo_kind == "fpt") {
+        // The ".fpt" file is never opened: the value is the block number as text.
+        if (trimmed.empty()) {
+          EXPECT_EQ(ours.AsString(), pointer) << where;
+        } else if (trimmed.find_first_not_of("0123456789") == std::string_view::npos &&
+                   trimmed.size() <= 9) {
+          unsigned long block = std::stoul(std::string(trimmed));
+          EXPECT_EQ(ours.AsString(), block == 0 ? "" : std::to_string(block)) << where;
+        }
+        break;
+      }
+      if (ctx.memo_kind != "dbt" || ctx.version == 0x8B) return;  // dBASE IV blocks differ
+      if (trimmed.empty()) {
+        EXPECT_EQ(RightTrimmed(ours.AsString(), " "), "") << where;
+        break;
+      }
+      if (std::stoul(std::string(trimmed)) > ctx.memo_next_free) {
+        EXPECT_EQ(ours.AsString(), "") << where;
+        break;
+      }
+      if (tag != "str") return;
+      auto agreed = Agreed1251(value.text, ctx.encoding);
+      if (!agreed) return;
+      EXPECT_EQ(ours.AsString(), *agreed) << where;
+      break;
+    }
+    default:
+      return;  // binary types of other dialects: the raw bytes were compared
+  }
+  ++ctx.compared;
+}
+
+std::vector<std::string> CorpusTables() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kCorpus))
+    if (entry.path().extension() == ".dbf") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CorpusTable : public ::testing::TestWithParam<std::string> {};
+
+TEST(Corpus, HoldsTwentyFourTables) { EXPECT_EQ(CorpusTables().size(), 24u); }
+
+TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
+  const std::string& name = GetParam();
+  Json expected = LoadJson(kCorpus + "/expected/" + name + ".json");
+  dbf::TDBF_Data table(kCorpus + "/" + name);
+  ASSERT_TRUE(table.IsOpen());
+
+  // Header and descriptors.
+  const Json& h = expected["header"];
+  dbf::TDBF_Header header = table.ReadHeader();
+  EXPECT_EQ(Hex(std::string_view(reinterpret_cast<const char*>(&header.Version), 1)),
+            h["hex"].text.substr(0, 2));
+  EXPECT_EQ(header.RecordCount, h["numrecords"].number);
+  EXPECT_EQ(header.HeaderLength, h["headerlen"].number);
+  EXPECT_EQ(header.RecordLength, h["recordlen"].number);
+  // A slot cut short by the end of the file is no descriptor.
+  std::vector<std::string> slots;
+  for (const Json& slot : expected["descriptors"]["slots"].items)
+    if (slot.text.size() == 64) slots.push_back(Unhex(slot.text));
+  ASSERT_EQ(table.FieldCount(), slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::string& slot = slots[i];
+    dbf::TDBF_FieldDef def = table.GetFieldDef(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(def.Name, slot.substr(0, std::min<std::size_t>(slot.find('\0'), 10)).substr(0, 10));
+    EXPECT_EQ(def.FieldType, slot[11]);
+    EXPECT_EQ(def.Len, static_cast<std::uint8_t>(slot[16]));
+    EXPECT_EQ(def.Dec, static_cast<std::uint8_t>(slot[17]));
+  }
+
+  // The walk visits the header's count, never more than the file holds.
+  std::int64_t size = static_cast<std::int64_t>(fs::file_size(kCorpus + "/" + name + ".dbf"));
+  std::int64_t body = size - header.HeaderLength;
+  std::uint64_t held =
+      header.RecordLength == 0 || body <= 0
+          ? 0
+          : (static_cast<std::uint64_t>(body) + header.RecordLength - 1) / header.RecordLength;
+  EXPECT_EQ(table.RecordCount(), std::min<std::uint64_t>(header.RecordCount, held));
+
+  TableContext ctx;
+  ctx.name = name;
+  ctx.encoding = expected["encoding"].text;
+  ctx.version = header.Version;
+  const Json& reader = expected["dbfread"];
+  std::string memo = reader["memo_file"].IsNull() ? "" : reader["memo_file"].text;
+  if (memo.size() > 4) ctx.memo_kind = memo.substr(memo.size() - 3);
+  if (ctx.memo_kind == "dbt") ctx.memo_next_free = MemoNextFree(kCorpus + "/" + memo);
+
+  // Records by index; the fields whose layout both readers share.
+  std::map<std::uint32_t, const Json*> by_index;
+  const Json& records = expected["records"];
+  for (const Json& r : records.items)
+    if (r["index"].kind == Json::kNumber)  // null: not on a record boundary of ours
+      by_index[static_cast<std::uint32_t>(r["index"].number)] = &r;
+  std::size_t shared_fields = 0;
+  const Json& fields = reader["fields"];
+  while (shared_fields < fields.items.size() && shared_fields < table.FieldCount() &&
+         fields.items[shared_fields]["length"].number ==
+             table.GetFieldDef(static_cast<std::uint8_t>(shared_fields)).Len)
+    ++shared_fields;
+  bool comparable =
+      reader["status"].text == "ok" && reader["header_problems"].items.empty() && !records.IsNull();
+  // Past a field the other reader sized differently, its records are misaligned.
+  std::uint32_t last_index = shared_fields < table.FieldCount() ? 0 : 0xFFFFFFFF;
+
+  int live = 0, deleted = 0;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    (table.IsDeleted() ? deleted : live)++;
+    std::uint32_t index = table.RecNo() - 1;
+    auto it = by_index.find(index);
+    if (!comparable || it == by_index.end() || index > last_index) continue;
+    const Json& r = *it->second;
+    std::string where = name + " record " + std::to_string(table.RecNo());
+    EXPECT_EQ(table.IsDeleted(), r["deleted"].boolean) << where;
+    for (std::size_t f = 0; f < shared_fields; ++f) {
+      auto i = static_cast<std::uint8_t>(f);
+      std::string field_where = where + " field " + table.GetFieldDef(i).Name;
+      std::string_view raw = table.RawField(i);
+      ASSERT_EQ(Hex(raw), r["raw"].items[f].text) << field_where;
+      ++ctx.compared;
+      CompareValue(table.GetFieldDef(i), raw, table.FieldByIndex(i), r["values"].items[f], ctx,
+                   field_where);
+    }
+  }
+  EXPECT_EQ(static_cast<std::uint32_t>(live + deleted), table.RecordCount());
+  if (comparable && reader["skipped_offsets"].items.empty() &&
+      records.items.size() == table.RecordCount() && last_index == 0xFFFFFFFF) {
+    EXPECT_EQ(live, reader["live_count"].number);
+    EXPECT_EQ(deleted, reader["deleted_count"].number);
+  }
+  RecordProperty("values_compared", ctx.compared);
+  // Every table both readers read must really be compared.
+  if (comparable && table.RecordCount() > 0 && shared_fields > 0) {
+    EXPECT_GT(ctx.compared, 0) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),
+                         [](const auto& info) { return info.param; });
+
+TEST(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
+  // dbase_83 read without its ".dbt": a copy of the data file alone.
+  fs::path dir = fs::temp_directory_path() / ("obz_dbf_nomemo_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(kCorpus + "/dbase_83.dbf", dir / "dbase_83.dbf",
+                fs::copy_options::overwrite_existing);
+  Json expected = LoadJson(kCorpus + "/expected/dbase_83.json");
+  dbf::TDBF_Data table((dir / "dbase_83").string());
+  ASSERT_TRUE(table.IsOpen());
+  std::uint8_t memo = table.FieldIndex("DESC");
+  ASSERT_NE(memo, 255);
+  int checked = 0;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    std::string pointer(table.RawField(memo));
+    std::string trimmed = pointer.substr(pointer.find_first_not_of(' ') == std::string::npos
+                                             ? pointer.size()
+                                             : pointer.find_first_not_of(' '));
+    if (trimmed.empty()) continue;
+    EXPECT_EQ(table.FieldByIndex(memo), util::Variant(std::to_string(std::stoul(trimmed))));
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  table.Close();
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -7,15 +7,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_writer.h"
 #include "directory/directory_tree.h"
 #include "platform/text.h"
+#include "support/dbf_builder.h"
 #include "tree/checkable.h"
-#include "util/strings.h"
 
 using namespace directory;
 using namespace platform::literals;
@@ -26,7 +26,14 @@ namespace {
 // One record: field name → UTF-8 text (numbers as text too; PRIM goes to the memo).
 using Record = std::map<std::string, std::string>;
 
-const std::vector<dbf::WriterField> kFields = {
+struct FieldSpec {
+  const char* name;
+  char type;
+  std::uint8_t len;
+  std::uint8_t dec = 0;
+};
+
+const FieldSpec kFields[] = {
     {"EKOD", 'C', 7},
     {"NAME_SOKR2", 'C', 30},
     {"INDEX", 'C', 6},
@@ -71,25 +78,38 @@ class TempDir {
   fs::path path_;
 };
 
-// Writes the table "<dir>/sprpr" (text layout, 866 text) and returns its name without ".dbf".
-std::string WriteDirectory(const fs::path& dir, const std::vector<Record>& records) {
-  fs::path base = dir / "sprpr";
-  dbf::DbfWriter writer(base, kFields);
-  for (const Record& record : records) {
-    writer.BeginRecord();
-    for (const auto& [name, value] : record) {
-      std::size_t field = writer.FieldIndex(name);
-      EXPECT_NE(field, std::string::npos) << name;
-      std::string text = util::WinToDos(platform::Utf8ToCp1251(value));
-      if (name == "PRIM")
-        writer.SetMemo(field, text);
-      else
-        writer.SetText(field, text);
-    }
-    writer.EndRecord();
+// Writes the table "<dir>/sprpr" (text layout, 866 text, PRIM in the memo file) and returns
+// its name without ".dbf". `stored_count` makes the header announce another record count.
+std::string WriteDirectory(const fs::path& dir, const std::vector<Record>& records,
+                           std::optional<std::uint32_t> stored_count = std::nullopt) {
+  dbftest::DbfBuilder table(0x83);
+  std::map<std::string, std::size_t> index;
+  for (const FieldSpec& f : kFields) {
+    index[f.name] = index.size();
+    table.Field(f.name, f.type, f.len, f.dec);
   }
-  EXPECT_TRUE(writer.Finish());
-  return base.string();
+  for (const Record& record : records) {
+    table.Record();
+    for (const auto& [name, value] : record) {
+      auto field = index.find(name);
+      EXPECT_NE(field, index.end()) << name;
+      if (field == index.end()) continue;
+      char type = kFields[field->second].type;
+      if (type == 'M')
+        table.Right(field->second, std::to_string(table.TextMemo(dbftest::Cp866(value))));
+      else if (type == 'N')
+        table.Right(field->second, value);
+      else
+        table.Text(field->second, dbftest::Cp866(value));
+    }
+  }
+  if (stored_count) {
+    // Without the end-of-file byte, so that no partial record follows the last one.
+    table.StoredRecordCount(*stored_count).NoEofMarker();
+  }
+  std::string base = (dir / "sprpr").string();
+  EXPECT_TRUE(table.WriteFiles(base));
+  return base;
 }
 
 // Folder names from the top-level category down to the leaf's folder, joined by "\" (UTF-8).
@@ -167,9 +187,9 @@ TEST_F(DirectoryLoad, ReadsEveryFieldOfADetailedRecord) {
             {"SP_PROD", "изделия"},
             {"GR_PROD", "станки"},
             {"OBRAZOVANO", "1941 г."},
-            {"GOS", "  51.5"},
-            {"PROIZ_SIZE", "   12.25"},
-            {"U_ST_OSN_F", "       12344.5"},
+            {"GOS", "51.5"},
+            {"PROIZ_SIZE", "12.25"},
+            {"U_ST_OSN_F", "12344.5"},
             {"NUMB_IN_IS", "07"}});
   TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), {r}), true);
   ASSERT_EQ(directory.size(), 1u);
@@ -353,6 +373,15 @@ TEST_F(DirectoryLoad, ArrayHasOneElementPerRecordAndLeavesPointIntoIt) {
     const auto* rec = static_cast<const TRecPred*>(leaf->Data);
     EXPECT_TRUE(rec >= moved.begin() && rec < moved.end());
   }
+}
+
+// A damaged header cannot make the directory larger than the records the file holds.
+TEST_F(DirectoryLoad, AHeaderAnnouncingMoreRecordsThanTheFileHoldsIsCapped) {
+  TArRecPred directory = LoadDirectoryTree(
+      tree_, WriteDirectory(dir_.path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 4000000000u),
+      true);
+  EXPECT_EQ(directory.size(), 2u);
+  EXPECT_EQ(LabelsUnder(tree_, "Отрасль"), (std::vector<std::string>{"А", "Б"}));
 }
 
 TEST(SortClass, CompareLeafNamesOrdersLeavesOnlyByBytes) {

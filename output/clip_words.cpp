@@ -52,6 +52,28 @@ std::size_t FindFirst(std::string_view text, std::string_view what) {
   return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when text[0, at) ends with a control word that nothing delimits yet
+// ("\cell", "\fs24"), so that a letter, digit, hyphen or blank at `at` would
+// become part of it.
+bool EndsWithOpenControlWord(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i > 0 && IsDigit(text[i - 1])) --i;
+  if (i < at && i > 0 && text[i - 1] == '-') --i;
+  std::size_t letters_end = i;
+  while (i > 0 && IsAsciiLetter(text[i - 1])) --i;
+  if (i == letters_end || i == 0 || text[i - 1] != '\\') return false;
+  std::size_t backslashes = 0;  // "\\cell" is an escaped backslash and the text "cell"
+  for (std::size_t j = i; j > 0 && text[j - 1] == '\\'; --j) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
+bool WouldExtendControlWord(char c) {
+  return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == ' ';
+}
+
 }  // namespace
 
 bool RegisterRtfFormat(unsigned (*registrar)(std::string_view)) {
@@ -198,10 +220,19 @@ void WordSink(std::string& work_text, std::string_view name, std::string_view va
   const std::string n = RtfEscape(name);
   std::size_t at = FindFirst(work_text, n);
   if (at == std::string_view::npos) return;
-  if (isText)
-    work_text.replace(at, n.size(), RtfEscapeValue(value));
-  else
-    work_text.replace(at, n.size(), value);
+  const std::string escaped = isText ? RtfEscapeValue(value) : std::string();
+  std::string_view inserted = isText ? std::string_view(escaped) : value;
+  // A name that follows a control word directly ("\cell\'ef...") must not
+  // let the value or the text after it run into that word.
+  std::size_t after = at + n.size();
+  char next = !inserted.empty()          ? inserted.front()
+              : after < work_text.size() ? work_text[after]
+                                         : '\0';
+  if (WouldExtendControlWord(next) && EndsWithOpenControlWord(work_text, at)) {
+    work_text.replace(at, n.size(), " " + std::string(inserted));
+  } else {
+    work_text.replace(at, n.size(), inserted);
+  }
 }
 
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {

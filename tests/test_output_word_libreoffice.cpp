@@ -1,0 +1,93 @@
+// One round trip through LibreOffice: a .doc template opened, filled, saved as
+// .doc and .pdf. Skipped where soffice is not installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "output/clip_words.h"
+#include "output/word_tools.h"
+#include "platform/office/clipboard.h"
+#include "platform/office/libreoffice.h"
+#include "platform/office/office_engine.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace platform::literals;
+using output::ClipWordsInst;
+using output::WordToolsInst;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
+  if (!platform::FindSoffice(platform::OfficeProgram())) GTEST_SKIP() << "soffice is not installed";
+  platform::SetOfficeTimeLimit(std::chrono::minutes(2));
+  ASSERT_TRUE(output::RegisterRtfFormat());
+  platform::TempFolder folder;
+
+  // The .doc template, made by LibreOffice from RTF.
+  const std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}"
+      "\\pard\\plain\\f0\\fs24 " +
+      output::RtfEscape("Предприятие: наименование_предприятия"_w) +
+      "\\par\\trowd\\cellx4000\\cellx8000\\pard\\intbl " + output::RtfEscape("Площадь"_w) +
+      "\\cell " + output::RtfEscape("производственные площади"_w) + "\\cell\\row\\pard\\par}";
+  platform::LibreOffice office(*platform::FindSoffice(""), std::chrono::minutes(2));
+  std::string doc_template = folder.Path() + "/template.doc";
+  {
+    std::ofstream out(doc_template, std::ios::binary);
+    out << office.Convert(rtf, ".rtf", "doc");
+  }
+  ASSERT_NE(ReadFile(doc_template).rfind("\xD0\xCF\x11\xE0", 0), std::string::npos)
+      << "not an OLE compound file";
+
+  util::Settings settings;
+  settings.IndustryTemplate = doc_template;
+  settings.ScienceTemplate = doc_template;
+  platform::ConsoleUi ui;
+  indicators::IndicatorContext ctx(ui);
+  ctx.Sink = output::MakeWordSink(ctx);
+  ASSERT_TRUE(WordToolsInst.Connect());
+  ASSERT_TRUE(output::OpenTemplates(settings, ui));
+  ASSERT_TRUE(WordToolsInst.NewDocument());
+  output::TemplateHooks hooks = output::WordTemplateHooks();
+  for (const auto& [name, area] : {std::pair{"Вега"_w, "12,5"}, std::pair{"Ладорс"_w, "7"}}) {
+    hooks.prepare(ctx, 0);
+    ctx.Sink("наименование_предприятия"_w, name, true);
+    ctx.Sink("производственные площади"_w, area, false);
+    hooks.publish(ctx);
+    ASSERT_TRUE(WordToolsInst.CopyPaste(true));
+    if (name == "Вега"_w) WordToolsInst.InsertPageBreak();
+  }
+  std::string doc = folder.Path() + "/result.doc";
+  std::string pdf = folder.Path() + "/result.pdf";
+  ASSERT_TRUE(WordToolsInst.SaveDocumentAs(doc));
+  ASSERT_TRUE(WordToolsInst.SaveDocumentAs(pdf));
+  ClipWordsInst.ClearSlots();
+  EXPECT_TRUE(WordToolsInst.QuitWord());
+
+  EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
+  // The saved .doc, opened again (through LibreOffice), holds both profiles on two pages.
+  ASSERT_TRUE(WordToolsInst.Connect());
+  ASSERT_TRUE(WordToolsInst.OpenDocument(doc));
+  ASSERT_TRUE(WordToolsInst.SelectAll());
+  ASSERT_TRUE(WordToolsInst.CopyPaste(false));
+  WordToolsInst.QuitWord();
+  std::string text =
+      platform::rtf::PlainText(platform::Clipboard::GetText(output::RtfFormat).value_or(""));
+  EXPECT_NE(text.find("Предприятие: Вега"_w), std::string::npos) << platform::Cp1251ToUtf8(text);
+  EXPECT_NE(text.find("Предприятие: Ладорс"_w), std::string::npos);
+  EXPECT_NE(text.find("Площадь\t12,5"_w), std::string::npos) << platform::Cp1251ToUtf8(text);
+  EXPECT_NE(text.find('\f'), std::string::npos);
+  EXPECT_EQ(text.find("наименование"_w), std::string::npos);
+}
+
+}  // namespace

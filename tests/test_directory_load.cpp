@@ -15,6 +15,7 @@
 #include "directory/directory_tree.h"
 #include "platform/text.h"
 #include "support/dbf_builder.h"
+#include "support/recording_canvas.h"
 #include "tree/checkable.h"
 
 using namespace directory;
@@ -345,6 +346,23 @@ TEST_F(DirectoryLoad, PresentsTheTreeClosedUncheckedAndUnhighlighted) {
     EXPECT_EQ(sys->CheckValue, 0);
   }
   EXPECT_TRUE(tree_.CollectData().empty());
+}
+
+TEST_F(DirectoryLoad, FinishingPaintsTheRootAndTheFiveCategories) {
+  testsupport::RecordingCanvas canvas(400, 600);
+  int height = 600, width = 400;
+  tree::TTree painted(&canvas, nullptr, nullptr, "%Name%");
+  painted.HeightRef = &height;
+  painted.WidthRef = &width;
+  LoadDirectoryTree(painted, WriteDirectory(dir_.path(), {Enterprise("1", "Завод")}), true);
+  EXPECT_EQ(painted.Text(), "TTree");  // the root's label is expanded
+  EXPECT_EQ(painted.RowCount, 6u);
+  std::vector<std::string> texts;
+  for (const auto& op : canvas.OpsOf(testsupport::CanvasOp::Kind::kText))
+    texts.push_back(platform::Cp1251ToUtf8(op.text));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"TTree", "Форма собственности", "Интегрированные структуры",
+                                      "Вид деятельности", "Регионы", "Отрасль"}));
 }
 
 TEST_F(DirectoryLoad, AMissingTableLeavesTheBareSkeleton) {

@@ -1,5 +1,6 @@
 #include "dbf/form_table.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -106,7 +107,62 @@ std::string_view UpToNul(std::string_view s) {
   return nul == std::string_view::npos ? s : s.substr(0, nul);
 }
 
-void StoreNumberAsFloat(util::TableArray& table, int column, std::string_view text) {
+// 10^k, exact in long double for k <= 27.
+constexpr std::array<long double, 20> MakePow10() {
+  std::array<long double, 20> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}
+constexpr auto kPow10 = MakePow10();
+
+/// A stored number of the plain form: blanks, an optional sign, digits,
+/// optionally "." and digits, blanks, then the end of the field or a NUL; at
+/// most 19 digits of which at most 15 significant.
+struct PlainNumber {
+  bool ok = false;
+  double value = 0;  // what ParseNumber gives for the text, as a double
+};
+
+PlainNumber ParsePlainNumber(std::string_view field) {
+  const char* p = field.data();
+  const std::size_t n = field.size();
+  std::size_t i = 0;
+  while (i < n && p[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
+  std::uint64_t mantissa = 0;
+  int digits = 0, significant = 0, decimals = 0;
+  auto take_digits = [&](int& count) {
+    while (i < n && p[i] >= '0' && p[i] <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i] - '0');
+      if (mantissa != 0) ++significant;
+      ++digits;
+      ++count;
+      ++i;
+      if (digits > 19) return false;
+    }
+    return true;
+  };
+  int integer_digits = 0;
+  if (!take_digits(integer_digits) || integer_digits == 0) return {};
+  if (i < n && p[i] == '.') {
+    ++i;
+    if (!take_digits(decimals) || decimals == 0) return {};
+  }
+  while (i < n && p[i] == ' ') ++i;
+  if ((i < n && p[i] != '\0') || significant > 15) return {};
+  if (mantissa == 0) return {true, 0.0};  // never a negative zero
+  // The same exact arithmetic as ParseNumber: m, then one correctly rounded division.
+  long double value = static_cast<long double>(mantissa);
+  if (decimals > 0) value /= kPow10[static_cast<std::size_t>(decimals)];
+  return {true, static_cast<double>(negative ? -value : value)};
+}
+
+void StoreNumberAsFloat(util::TableArray& table, int column, std::string_view field) {
+  PlainNumber plain = ParsePlainNumber(field);
+  if (plain.ok) return table.SetDouble(column, plain.value);
+  std::string_view text = UpToNul(field);
   double value = static_cast<double>(util::ParseNumber(text));
   if (HasFewDigits(text))
     table.SetDouble(column, value);
@@ -114,8 +170,9 @@ void StoreNumberAsFloat(util::TableArray& table, int column, std::string_view te
     table.SetValue(util::Variant(std::int64_t{column} + 1), util::Variant(value));
 }
 
-void StoreNumberAsInt(util::TableArray& table, int column, std::string_view text) {
-  double value = static_cast<double>(util::ParseNumber(text));
+void StoreNumberAsInt(util::TableArray& table, int column, std::string_view field) {
+  PlainNumber plain = ParsePlainNumber(field);
+  double value = plain.ok ? plain.value : static_cast<double>(util::ParseNumber(UpToNul(field)));
   // An integral double below 10^15 has the plain integer as its general text.
   if (std::fabs(value) < 1e15 && value == std::trunc(value))
     table.SetInt64(column, static_cast<std::int64_t>(value));
@@ -126,9 +183,9 @@ void StoreNumberAsInt(util::TableArray& table, int column, std::string_view text
 void StoreDirect(TDBF_Data& reader, util::TableArray& table, int column, const ColumnPlan& plan) {
   switch (plan.path) {
     case CellPath::kNumberToFloat:
-      return StoreNumberAsFloat(table, column, UpToNul(reader.RawField(plan.position)));
+      return StoreNumberAsFloat(table, column, reader.RawField(plan.position));
     case CellPath::kNumberToInt:
-      return StoreNumberAsInt(table, column, UpToNul(reader.RawField(plan.position)));
+      return StoreNumberAsInt(table, column, reader.RawField(plan.position));
     case CellPath::kText: {
       std::string text(Trimmed(UpToNul(reader.RawField(plan.position))));
       // The conversions map no byte to or from codes 0..32: trimming first is the same.

@@ -43,6 +43,14 @@ struct WindowOptions {
 class IndicatorContext {
  public:
   explicit IndicatorContext(platform::CommandUi& ui) : ui_(&ui) {}
+  /// Views read their base table's cells: they go before the tables.
+  ~IndicatorContext() {
+    CurView.reset();
+    PrevNiokrView.reset();
+    PrimaryView.reset();
+  }
+  IndicatorContext(const IndicatorContext&) = delete;
+  IndicatorContext& operator=(const IndicatorContext&) = delete;
 
   /// Message boxes, the gauge `G`, the message loop and the window style.
   platform::CommandUi& Ui() const { return *ui_; }

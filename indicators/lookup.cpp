@@ -86,7 +86,11 @@ double CellAsDouble(const util::TableArray& view, const std::string& column_name
 TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code) {
   const TableRef& table = ctx.FormTables[slot];
   if (!table) return nullptr;
-  return table->SelectRows(util::Variant(std::string("kod_zav")), util::Variant(std::string(code)));
+  std::unique_ptr<util::TableArray> view =
+      table->SelectRows(util::Variant(std::string("kod_zav")), util::Variant(std::string(code)));
+  if (!view) return nullptr;
+  // The view reads its base table's cells: it keeps the table alive until it goes.
+  return TableRef(view.release(), [base = table](util::TableArray* v) { delete v; });
 }
 
 std::string PeriodCellName(char letter, int group, int column) {

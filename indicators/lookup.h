@@ -13,6 +13,7 @@ namespace indicators {
 
 /// The view of the rows of one enterprise (column KOD_ZAV equal to code) in the slot's
 /// table; null when the table is not loaded or has no rows (every lookup then reads 0).
+/// The view keeps its base table alive for as long as it lives.
 TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code);
 
 /// The name of a period cell: letter, group as two digits, "_", column ("M01_1", "K04_5").

@@ -69,13 +69,13 @@ TEST(Robustness, RandomEditsOfARealDocument) {
           input[at] = c;
           break;
         case 1:
-          input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), c);
+          input.replace(at, 0, 1, c);
           break;
         default:
           input.erase(at, 1 + random() % 4);
           break;
       }
-      if (input.empty()) input = "{";
+      if (input.empty()) input.push_back('{');
     }
     Exercise(input);
   }

@@ -14,7 +14,42 @@ constexpr std::array<char16_t, 32> kCp1252Low = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// Code points of the 1251 bytes 0x80..0xBF, with the bytes, sorted by code point.
+struct HighEntry {
+  char16_t cp;
+  unsigned char byte;
+};
+
+constexpr std::array<HighEntry, 64> SortedHigh() {
+  std::array<HighEntry, 64> entries{};
+  for (int i = 0; i < 64; ++i) entries[i] = {kCp1251High[i], static_cast<unsigned char>(0x80 + i)};
+  for (int i = 1; i < 64; ++i)
+    for (int k = i; k > 0 && entries[k - 1].cp > entries[k].cp; --k) {
+      const HighEntry t = entries[k];
+      entries[k] = entries[k - 1];
+      entries[k - 1] = t;
+    }
+  return entries;
+}
+
+constexpr std::array<HighEntry, 64> kSortedHigh = SortedHigh();
+
 }  // namespace
+
+int Cp1251Byte(char32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(cp - 0x0410 + 0xC0);
+  std::size_t lo = 0, hi = kSortedHigh.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi) / 2;
+    if (kSortedHigh[mid].cp < cp) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo < kSortedHigh.size() && kSortedHigh[lo].cp == cp ? kSortedHigh[lo].byte : -1;
+}
 
 int CodePageOfCharset(int charset, int ansicpg) {
   switch (charset) {

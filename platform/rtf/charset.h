@@ -17,6 +17,9 @@ int CodePageOfCharset(int charset, int ansicpg);
 /// kCodePageSymbol gives U+F000 + byte, as Word reads symbol fonts).
 char32_t DecodeByte(unsigned char byte, int code_page);
 
+/// The 1251 byte of a code point, or -1 (a fast form of Cp1251ByteOf).
+int Cp1251Byte(char32_t cp);
+
 /// True when a character is Cyrillic (it makes its font a Cyrillic one).
 constexpr bool IsCyrillic(char32_t cp) { return cp >= 0x0400 && cp <= 0x052F; }
 

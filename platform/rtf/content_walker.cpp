@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/rtf/charset.h"
 #include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 
@@ -88,7 +89,7 @@ class Walker {
 
   void OnUnicode(uint32_t unit) {
     if (unit >= 0xDC00 && unit < 0xE000) return;  // the second half of a pair: one '?'
-    const int byte = Cp1251ByteOf(unit);
+    const int byte = Cp1251Byte(unit);
     Text(std::string(1, byte >= 0 ? static_cast<char>(byte) : '?'));
   }
 

@@ -39,7 +39,7 @@ void WriteCharFor(Writer& writer, char32_t cp, int code_page) {
     writer.HexByte(static_cast<unsigned char>(cp - 0xF000));
     return;
   }
-  const int byte = Cp1251ByteOf(cp);
+  const int byte = Cp1251Byte(cp);
   if (byte >= 0 && code_page > 0 && DecodeByte(static_cast<unsigned char>(byte), code_page) == cp) {
     writer.HexByte(static_cast<unsigned char>(byte));
     return;
@@ -48,7 +48,7 @@ void WriteCharFor(Writer& writer, char32_t cp, int code_page) {
 }
 
 void AppendCp1251(std::string& out, char32_t cp) {
-  const int byte = Cp1251ByteOf(cp);
+  const int byte = Cp1251Byte(cp);
   out += byte >= 0 ? static_cast<char>(byte) : '?';
 }
 
@@ -146,22 +146,35 @@ class TextNormalizer {
     return it == index_.end() ? nullptr : &fonts_[it->second];
   }
 
-  int SourceCodePage() {
-    const FontEntry* font = Font(font_);
-    return font ? CodePageOfCharset(font->charset, ansicpg_) : ansicpg_;
-  }
-
-  int TargetPage() {
-    const FontEntry* font = Font(font_);
-    if (!font) return 1251;
-    return TargetCodePage(font->cyrillic ? 204 : font->charset);
+  // Makes a font current: its code pages are worked out once, not per character.
+  void SetFont(int number) {
+    font_ = number;
+    current_ = Font(number);
+    source_page_ = current_ ? CodePageOfCharset(current_->charset, ansicpg_) : ansicpg_;
+    target_page_ = current_ ? TargetCodePage(current_->cyrillic ? 204 : current_->charset) : 1251;
   }
 
   void PutChar(char32_t cp) {
-    if (IsCyrillic(cp) && !writer_) {
-      if (FontEntry* font = Font(font_)) font->cyrillic = true;
+    if (!writer_) {
+      if (current_ && IsCyrillic(cp)) current_->cyrillic = true;
+      return;
     }
-    if (writer_) WriteCharFor(*writer_, cp, TargetPage());
+    WriteCharFor(*writer_, cp, target_page_);
+  }
+
+  // A text byte or \'xx; a 1251 byte for a 1251 font is copied as it is.
+  void PutByte(unsigned char byte) {
+    if (byte >= 0x80 && source_page_ == 1251 && (target_page_ == 1251 || !writer_)) {
+      if (writer_) {
+        writer_->HexByte(byte);
+      } else if (current_ && byte >= 0xC0) {
+        current_->cyrillic = true;
+      } else if (current_) {
+        PutChar(Cp1251CodePoint(byte));
+      }
+      return;
+    }
+    PutChar(DecodeByte(byte, source_page_));
   }
 
   void PutUnit(uint32_t unit) {
@@ -188,7 +201,7 @@ class TextNormalizer {
 
   void Walk(const Tokens& tokens, std::size_t begin, std::size_t end) {
     stack_.clear();
-    font_ = default_font_;
+    SetFont(default_font_);
     high_surrogate_ = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const Token& t = tokens[i];
@@ -200,7 +213,7 @@ class TextNormalizer {
           break;
         case TokenKind::kGroupEnd:
           if (stack_.empty()) break;  // an unbalanced brace: dropped
-          font_ = stack_.back().font;
+          if (stack_.back().font != font_) SetFont(stack_.back().font);
           stack_.pop_back();
           if (writer_) writer_->GroupEnd();
           break;
@@ -211,7 +224,7 @@ class TextNormalizer {
           if (writer_) writer_->Emit(t);
           break;
         case TokenKind::kHexByte:
-          PutChar(DecodeByte(static_cast<unsigned char>(t.value), SourceCodePage()));
+          PutByte(static_cast<unsigned char>(t.value));
           break;
         case TokenKind::kUnicode:
           PutUnit(t.value);
@@ -219,11 +232,10 @@ class TextNormalizer {
         case TokenKind::kBinary:
           if (writer_) writer_->Binary(t.text);
           break;
-        case TokenKind::kText: {
-          const int page = SourceCodePage();
-          for (char c : t.text) PutChar(DecodeByte(static_cast<unsigned char>(c), page));
+        case TokenKind::kText:
+          if (!writer_ && !current_) break;
+          for (char c : t.text) PutByte(static_cast<unsigned char>(c));
           break;
-        }
       }
     }
     FlushSurrogate();
@@ -235,8 +247,8 @@ class TextNormalizer {
 
   void OnWord(const Token& t) {
     if (t.word == "uc" || t.word == "ansicpg") return;
-    if (t.word == "f" && t.has_param) font_ = t.param;
-    if (t.word == "plain") font_ = default_font_;
+    if (t.word == "f" && t.has_param) SetFont(t.param);
+    if (t.word == "plain" && font_ != default_font_) SetFont(default_font_);
     if (!writer_) return;
     writer_->Emit(t);
     if (t.word == "par" || t.word == "row" || t.word == "sect") writer_->LineBreak();
@@ -249,6 +261,9 @@ class TextNormalizer {
   Writer* writer_ = nullptr;
   std::vector<State> stack_;
   int font_ = 0;
+  FontEntry* current_ = nullptr;
+  int source_page_ = 1251;
+  int target_page_ = 1251;
   uint32_t high_surrogate_ = 0;
 };
 

@@ -137,7 +137,13 @@ void Tokenizer::SkipFallback(Token& token) {
 bool Tokenizer::Next(Token& token) {
   while (pos_ < rtf_.size() && (rtf_[pos_] == '\r' || rtf_[pos_] == '\n')) ++pos_;
   if (pos_ >= rtf_.size()) return false;
-  token = Token{};
+  token.word = {};
+  token.has_param = false;
+  token.param = 0;
+  token.symbol = 0;
+  token.value = 0;
+  token.fallback = {};
+  token.text = {};
   const char c = rtf_[pos_];
   if (c == '{') {
     token.kind = TokenKind::kGroupStart;
@@ -179,7 +185,7 @@ void Tokenize(std::string_view rtf, Listener& listener) {
 
 std::vector<Token> TokenList(std::string_view rtf) {
   std::vector<Token> tokens;
-  tokens.reserve(rtf.size() / 6 + 4);
+  tokens.reserve(rtf.size() / 4 + 4);
   Tokenizer tokenizer(rtf);
   Token token;
   while (tokenizer.Next(token)) tokens.push_back(token);

@@ -1,5 +1,8 @@
 #include "platform/rtf/writer.h"
 
+#include <charconv>
+
+#include "platform/rtf/charset.h"
 #include "platform/text.h"
 
 namespace platform::rtf {
@@ -35,7 +38,9 @@ void Writer::ControlWord(std::string_view word) {
 void Writer::ControlWord(std::string_view word, int32_t param) {
   out_ += '\\';
   out_ += word;
-  out_ += std::to_string(param);
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, param).ptr;
+  out_.append(digits, end);
   after_word_ = true;
 }
 
@@ -54,7 +59,9 @@ void Writer::HexByte(unsigned char byte) {
 
 void Writer::UnicodeUnit(char16_t unit) {
   out_ += "\\u";
-  out_ += std::to_string(static_cast<int16_t>(unit));
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int16_t>(unit)).ptr;
+  out_.append(digits, end);
   out_ += '?';
   after_word_ = false;
 }
@@ -75,7 +82,7 @@ void Writer::Char(char32_t cp) {
     out_ += c;
     return;
   }
-  const int byte = Cp1251ByteOf(cp);
+  const int byte = Cp1251Byte(cp);
   if (byte >= 0) {
     HexByte(static_cast<unsigned char>(byte));
     return;

@@ -171,6 +171,16 @@ TEST(Merge, BreakAfterAnOpenParagraphClosesIt) {
   EXPECT_EQ(PlainText(doc.ToRtf()), "first\n\fsecond\n");
 }
 
+TEST(Merge, FirstPasteIntoAnEmptyDocumentBringsThePageSetup) {
+  MergedDocument doc;
+  doc.Paste(kPasted);
+  doc.Paste("{\\rtf1\\ansi\\paperw7000 x\\par}");
+  const std::string rtf = doc.ToRtf();
+  EXPECT_NE(rtf.find("\\paperw5000"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\paperw7000"), std::string::npos);
+  EXPECT_EQ(rtf.find("\\paperw11906"), std::string::npos);
+}
+
 TEST(Merge, PastesWithoutBreakJoinAsAPasteDoes) {
   MergedDocument doc;
   EXPECT_TRUE(doc.empty());

@@ -161,6 +161,15 @@ TEST(Normalize, DocumentPartsAreSeparated) {
   EXPECT_EQ(doc.body.rfind("\\sectd", 0), 0u);
 }
 
+TEST(Normalize, BlanksBetweenHeaderGroupsKeepTheTables) {
+  const Document doc = ParseDocument(
+      "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} {\\colortbl;\\red1\\green2\\blue3;} "
+      "\\paperw9000 \\pard x\\par}");
+  EXPECT_EQ(doc.colors.size(), 2u);
+  EXPECT_EQ(doc.doc_format, "\\paperw9000 ");
+  EXPECT_EQ(doc.body, "\\pard x\\par \r\n");
+}
+
 TEST(Normalize, LooksLikeRtf) {
   EXPECT_TRUE(LooksLikeRtf("  \r\n{\\rtf1 x}"));
   EXPECT_FALSE(LooksLikeRtf("PK\x03\x04"));

@@ -102,6 +102,13 @@ bool IsBodyWord(std::string_view w) {
   return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
 }
 
+// Control words of the header proper (before the font table); the other
+// words before the body are document formatting.
+bool IsHeaderWord(std::string_view w) {
+  return w == "deff" || w == "adeff" || w == "deflang" || w == "deflangfe" || w == "adeflang" ||
+         w == "fbidis" || w.substr(0, 5) == "stshf";
+}
+
 bool IsFamilyWord(std::string_view w) {
   return w == "fnil" || w == "froman" || w == "fswiss" || w == "fmodern" || w == "fscript" ||
          w == "fdecor" || w == "ftech" || w == "fbidi";
@@ -521,7 +528,6 @@ Document ParseDocument(std::string_view rtf) {
   std::vector<Token> header_words;
   std::vector<std::pair<std::size_t, std::size_t>> header_groups;
   std::vector<Token> format_words;
-  bool seen_group = false;
   std::size_t body_begin = doc_end;
   for (; i < doc_end; ++i) {
     const Token& t = tokens[i];
@@ -542,7 +548,6 @@ Document ParseDocument(std::string_view rtf) {
         body_begin = i;
         break;
       }
-      seen_group = true;
       i = after - 1;
       continue;
     }
@@ -552,7 +557,7 @@ Document ParseDocument(std::string_view rtf) {
         ansicpg = CodePageOfHeaderWord(t, ansicpg);
       } else if (t.word == "uc") {
         // dropped: the normalised text always uses one fallback byte
-      } else if (!seen_group) {
+      } else if (IsHeaderWord(t.word)) {
         if (t.word == "deff" && t.has_param) doc.default_font = t.param;
         header_words.push_back(t);
       } else {
@@ -560,7 +565,7 @@ Document ParseDocument(std::string_view rtf) {
       }
       continue;
     }
-    if (IsBlankText(t) && !seen_group) continue;
+    if (IsBlankText(t)) continue;  // blanks between the header groups
     body_begin = i;
     break;
   }

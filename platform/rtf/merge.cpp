@@ -240,6 +240,8 @@ void MergedDocument::Paste(std::string_view rtf) { Paste(ParseDocument(rtf)); }
 
 void MergedDocument::Paste(const Document& pasted) {
   const Maps maps = MergeTableEntries(doc_, pasted);
+  // The first paste into an empty document brings its page setup along.
+  if (doc_.body.empty() && !pasted.doc_format.empty()) doc_.doc_format = pasted.doc_format;
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
   prefix.ControlWord("pard");

@@ -20,8 +20,9 @@ class MergedDocument {
   /// Appends the body of a pasted RTF document at the end. Its fonts,
   /// colours and styles are merged into the tables of this document (an equal
   /// entry is reused, a new one appended) and every reference of the pasted
-  /// body is renumbered; its document formatting and other header groups are
-  /// dropped, as a paste into an existing document does.
+  /// body is renumbered; its other header groups are dropped, and so is its
+  /// document formatting (page size, margins) unless this document is still
+  /// empty, as a paste does.
   void Paste(std::string_view rtf);
   void Paste(const Document& pasted);
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,11 +53,21 @@ INSTANTIATE_TEST_SUITE_P(
                     // a keyword longer than 25 characters is cut, and one more character goes
                     ExpandCase{"%abcdefghijklmnopqrstuvwxyz0%", "ABCDEFGHIJKLMNOPQRSTUVWXY0"}));
 
+// True when the text has the shape, '9' standing for any digit.
+bool HasShape(const std::string& text, const std::string& shape) {
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+      return false;
+  return true;
+}
+
 TEST(KeywordExpansionClock, DateAndTimeUseTheRussianFormats) {
   TTreeDir lower(nullptr, "%date%");
-  EXPECT_TRUE(std::regex_match(lower.Text(), std::regex(R"(\d\d\.\d\d\.\d{4})"))) << lower.Text();
+  EXPECT_TRUE(HasShape(lower.Text(), "99.99.9999")) << lower.Text();
   TTree root(nullptr, nullptr, nullptr, "%Time% - %Date%");
-  EXPECT_TRUE(std::regex_match(root.Text(), std::regex(R"(\d{1,2}:\d\d:\d\d - \d\d\.\d\d\.\d{4})")))
+  EXPECT_TRUE(HasShape(root.Text(), "9:99:99 - 99.99.9999") ||
+              HasShape(root.Text(), "99:99:99 - 99.99.9999"))
       << root.Text();
 }
 

@@ -210,7 +210,7 @@ TEST(Painter, HighlightedLabelHasTheBlueBackgroundAndTheGlyphsNoFill) {
   EXPECT_EQ(v.canvas.PixelAt(40, 40), kBlue);   // inside b's label
   EXPECT_EQ(v.canvas.PixelAt(26, 38), kWhite);  // inside b's check box
   EXPECT_EQ(v.canvas.FindText("a")->brush_color, kWhite);
-  const CanvasOp& box = v.Shapes()[1];
+  const CanvasOp box = v.Shapes()[1];
   EXPECT_EQ(box.y1, 34);
   EXPECT_EQ(box.brush_style, platform::BrushStyle::kClear);
   EXPECT_EQ(v.canvas.BrushColor(), kWhite);  // restored after the label

@@ -161,6 +161,18 @@ TEST(Normalize, DocumentPartsAreSeparated) {
   EXPECT_EQ(doc.body.rfind("\\sectd", 0), 0u);
 }
 
+TEST(Normalize, CyrillicFontNamesSurvive) {
+  // a Cyrillic name as \'xx of a charset 204 font, and as \uN in a charset 0 one
+  const std::string out = Normalize(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 \\'d2\\'e5\\'f1\\'f2;}{\\f1\\fcharset0 "
+      "\\u1040?b;}}\\f0 x\\par}");
+  const Document doc = ParseDocument(out);
+  ASSERT_EQ(doc.fonts.size(), 2u);
+  EXPECT_EQ(doc.fonts[0].name, "Тест"_w);
+  EXPECT_EQ(doc.fonts[1].name, "Аb"_w);
+  EXPECT_NE(out.find("{\\f0\\fcharset204\\'d2\\'e5\\'f1\\'f2;}"), std::string::npos) << out;
+}
+
 TEST(Normalize, BlanksBetweenHeaderGroupsKeepTheTables) {
   const Document doc = ParseDocument(
       "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}} {\\colortbl;\\red1\\green2\\blue3;} "

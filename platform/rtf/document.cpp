@@ -278,7 +278,7 @@ class TextNormalizer {
 class EntryText {
  public:
   explicit EntryText(int code_page) : code_page_(code_page) {}
-  // Adds a token's text; false once the closing ';' was met.
+  // Adds a token's text; done is set at the closing ';'.
   void Add(const Token& t, std::string& out, bool& done) {
     if (done) return;
     if (t.kind == TokenKind::kUnicode) {

@@ -19,6 +19,7 @@ class TableArray;
 namespace indicators {
 
 using util::TStatForm;
+struct LookupCache;
 
 /// A form table or a view of one; null stands for "no table": every lookup then reads 0.
 using TableRef = std::shared_ptr<util::TableArray>;
@@ -45,6 +46,7 @@ class IndicatorContext {
   explicit IndicatorContext(platform::CommandUi& ui) : ui_(&ui) {}
   /// Views read their base table's cells: they go before the tables.
   ~IndicatorContext() {
+    lookup_cache.reset();
     CurView.reset();
     PrevNiokrView.reset();
     PrimaryView.reset();
@@ -95,6 +97,10 @@ class IndicatorContext {
   bool P4ShortLayout = false;
   /// The working text of the running command: the RTF being filled or the CSV text.
   std::string WorkText;
+
+  /// Column positions the lookups found, per loaded table; LoadFormTables and
+  /// FreeFormTables drop it.
+  std::shared_ptr<LookupCache> lookup_cache;
 
  private:
   platform::CommandUi* ui_;

@@ -88,6 +88,7 @@ void FreeFormTables(IndicatorContext& ctx) {
   ctx.CurView.reset();
   ctx.PrevNiokrView.reset();
   ctx.PrimaryView.reset();
+  ctx.lookup_cache.reset();
   for (TableRef& table : ctx.FormTables) table.reset();
 }
 

@@ -1,7 +1,10 @@
 #include "indicators/lookup.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "indicators/forms.h"
 #include "platform/regional.h"
@@ -44,16 +47,13 @@ int RowCodeOf(const util::Variant& v) {
   }
 }
 
-int CurrentRowCode(const util::TableArray& view) {
-  static const util::Variant kRowCodeColumn{std::string("kod_str")};
-  const int column = view.ResolveColumn(kRowCodeColumn);
+int CurrentRowCode(const util::TableArray& view, int column) {
   if (column < 0) return 0;
   if (view.ColumnKind(column) == util::vkInt64) return static_cast<int>(view.GetInt64(column));
   return RowCodeOf(view.GetValue(util::Variant(column + 1)));
 }
 
-double CellAsDouble(const util::TableArray& view, const std::string& column_name) {
-  const int column = view.ColumnIndex(column_name) - 1;
+double CellAsDouble(const util::TableArray& view, int column) {
   if (column < 0) return 0;
   switch (view.ColumnKind(column)) {
     case util::vkFloat:
@@ -81,6 +81,72 @@ double CellAsDouble(const util::TableArray& view, const std::string& column_name
   }
 }
 
+// A view reads its base table's cells: its owner keeps the table alive until the view goes.
+struct ViewDeleter {
+  TableRef base;
+  void operator()(util::TableArray* view) const { delete view; }
+};
+
+constexpr int kMaxGroup = 12;
+constexpr int kMaxColumn = 10;
+constexpr int kUnknown = -2;
+
+int SlotOf(char letter, int group, int column) {
+  return ((letter == 'K' ? 1 : 0) * (kMaxGroup + 1) + group) * (kMaxColumn + 1) + column;
+}
+
+}  // namespace
+
+// The column positions of one base table: KOD_STR and the period cells, each looked up by
+// name on first use. The map holds its table, so the table's address stays its own.
+struct LookupCache {
+  struct Map {
+    TableRef base;
+    int row_code = kUnknown;
+    std::array<int, 2 * (kMaxGroup + 1) * (kMaxColumn + 1)> cells;
+  };
+  std::vector<Map> maps;
+
+  // The map of the base table of a view made by SelectEnterpriseRows; nullptr otherwise.
+  Map* For(const TableRef& view) {
+    const ViewDeleter* deleter = std::get_deleter<ViewDeleter>(view);
+    if (deleter == nullptr || !deleter->base) return nullptr;
+    for (Map& m : maps)
+      if (m.base == deleter->base) return &m;
+    if (maps.size() >= 16) maps.clear();  // tables replaced without FreeFormTables
+    Map& m = maps.emplace_back();
+    m.base = deleter->base;
+    m.cells.fill(kUnknown);
+    return &m;
+  }
+};
+
+namespace {
+
+LookupCache::Map* MapOf(IndicatorContext& ctx) {
+  if (!ctx.CurView) return nullptr;
+  if (!ctx.lookup_cache) ctx.lookup_cache = std::make_shared<LookupCache>();
+  return ctx.lookup_cache->For(ctx.CurView);
+}
+
+int RowCodeColumn(const util::TableArray& view, LookupCache::Map* map) {
+  if (map != nullptr && map->row_code != kUnknown) return map->row_code;
+  const int column = view.ColumnIndex("kod_str") - 1;
+  if (map != nullptr) map->row_code = column;
+  return column;
+}
+
+int CellColumn(const util::TableArray& view, LookupCache::Map* map, char letter, int group,
+               int column) {
+  const bool cacheable = map != nullptr && group >= 0 && group <= kMaxGroup && column >= 0 &&
+                         column <= kMaxColumn && (letter == 'M' || letter == 'K');
+  if (cacheable && map->cells[SlotOf(letter, group, column)] != kUnknown)
+    return map->cells[SlotOf(letter, group, column)];
+  const int index = view.ColumnIndex(PeriodCellName(letter, group, column)) - 1;
+  if (cacheable) map->cells[SlotOf(letter, group, column)] = index;
+  return index;
+}
+
 }  // namespace
 
 TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code) {
@@ -89,8 +155,7 @@ TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::
   std::unique_ptr<util::TableArray> view =
       table->SelectRows(util::Variant(std::string("kod_zav")), util::Variant(std::string(code)));
   if (!view) return nullptr;
-  // The view reads its base table's cells: it keeps the table alive until it goes.
-  return TableRef(view.release(), [base = table](util::TableArray* v) { delete v; });
+  return TableRef(view.release(), ViewDeleter{table});
 }
 
 std::string PeriodCellName(char letter, int group, int column) {
@@ -104,16 +169,17 @@ std::string PeriodCellName(char letter, int group, int column) {
 void SelectFormRow(IndicatorContext& ctx, int row_code) {
   util::TableArray* view = ctx.CurView.get();
   if (view == nullptr) return;
-  if (!view->Eof() && CurrentRowCode(*view) == row_code) return;
+  const int column = RowCodeColumn(*view, MapOf(ctx));
+  if (!view->Eof() && CurrentRowCode(*view, column) == row_code) return;
   view->First();
-  while (!view->Eof() && CurrentRowCode(*view) != row_code) view->Next();
+  while (!view->Eof() && CurrentRowCode(*view, column) != row_code) view->Next();
 }
 
 double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column) {
   SelectFormRow(ctx, row_code);
   const util::TableArray* view = ctx.CurView.get();
   if (view == nullptr || view->Eof()) return 0;
-  return CellAsDouble(*view, PeriodCellName(FormLayout[slot].Letter, group, column));
+  return CellAsDouble(*view, CellColumn(*view, MapOf(ctx), FormLayout[slot].Letter, group, column));
 }
 
 double FormValue(IndicatorContext& ctx, int group, int row_code, int column) {

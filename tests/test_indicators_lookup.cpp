@@ -185,6 +185,54 @@ TEST_F(LookupTest, PrevNiokrValueRestoresTheCurrentView) {
   EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 14);
 }
 
+// A base table with the given column names (kod_str an integer, the rest floats) and one
+// row of enterprise "1" holding 1, 2, 3... in the cells after the keys.
+indicators::TableRef TableWithColumns(const std::vector<std::string>& names, int row_code) {
+  auto table = std::make_shared<util::TableArray>();
+  for (const std::string& n : names)
+    table->AddColumn(n, n == "kod_zav"   ? util::vkString
+                        : n == "kod_str" ? util::vkInt64
+                                         : util::vkFloat);
+  table->AddRow(0);
+  double next = 1;
+  for (const std::string& n : names) {
+    if (n == "kod_zav")
+      table->SetValue(util::Variant(n), util::Variant("1"));
+    else if (n == "kod_str")
+      table->SetValue(util::Variant(n), util::Variant(row_code));
+    else
+      table->SetValue(util::Variant(n), util::Variant(next++));
+  }
+  table->Seal();
+  return table;
+}
+
+TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
+  platform::ConsoleUi ui;
+  IndicatorContext ctx(ui);
+  ctx.CurForm = util::sfP3;
+  ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 2);
+  EXPECT_EQ(indicators::FormValue(ctx, 3, 1, 1), 0);
+  // Another table in the same slot, without freeing: other positions, other row code.
+  ctx.FormTables[util::sfP3] =
+      TableWithColumns({"m03_1", "kod_zav", "m02_1", "kod_str", "m01_1"}, 4);
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 3);
+  EXPECT_EQ(indicators::FormValue(ctx, 2, 4, 1), 2);
+  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
+  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 0);
+  // A base table used as the view itself reads the same.
+  ctx.CurView = ctx.FormTables[util::sfP3];
+  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
+  indicators::FreeFormTables(ctx);
+  ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 0);
+}
+
 TEST(StepBack, OverEmptyMonths) {
   struct Case {
     std::vector<FormRow> rows;

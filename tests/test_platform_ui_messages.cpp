@@ -14,10 +14,11 @@ TEST(ConsoleUi, RecordsMessagesAndPrintsThemAsUtf8) {
   std::ostringstream out;
   platform::ConsoleUi ui(&out);
   ui.ShowMessage("Невыбранно не одного предприятия"_w);
-  ui.ShowMessage("a\r\nb");
+  ui.ShowMessage("a\r\nb\r\n");
   ASSERT_EQ(ui.Messages().size(), 2u);
   EXPECT_EQ(ui.Messages()[0], "Невыбранно не одного предприятия"_w);
-  EXPECT_EQ(out.str(), "Невыбранно не одного предприятия\na\r\nb\n");
+  EXPECT_EQ(ui.Messages()[1], "a\r\nb\r\n");  // recorded as shown
+  EXPECT_EQ(out.str(), "Невыбранно не одного предприятия\na\nb\n");
 }
 
 TEST(ConsoleUi, SilentWithoutStream) {

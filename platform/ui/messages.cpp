@@ -34,7 +34,13 @@ void ConsoleUi::ShowMessage(std::string_view text) {
   messages_.emplace_back(text);
   if (out_ == nullptr) return;
   EndProgressLine();
-  *out_ << Cp1251ToUtf8(text) << '\n';
+  // Line ends as a terminal expects them: "\r\n" becomes "\n", and one ends the message.
+  std::string lines = Cp1251ToUtf8(text);
+  for (std::size_t pos = lines.find("\r\n"); pos != std::string::npos;
+       pos = lines.find("\r\n", pos))
+    lines.erase(pos, 1);
+  while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
+  *out_ << lines << '\n';
   out_->flush();
 }
 

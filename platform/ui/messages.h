@@ -63,7 +63,8 @@ class RecordingGauge : public ProgressGauge {
 };
 
 /// The console and test implementation: records every message and call; with an
-/// output stream it also prints each message there as one UTF-8 line, and with
+/// output stream it also prints each message there in UTF-8 ("\r\n" as "\n", ending in one
+/// line end), and with
 /// show_progress a "\rposition/max" line at each ProcessMessages while the gauge is visible.
 class ConsoleUi : public CommandUi {
  public:

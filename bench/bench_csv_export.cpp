@@ -1,0 +1,315 @@
+// The whole-branch commands on a demo installation (2,000 enterprises unless
+// OBZ_BENCH_ENTERPRISES says otherwise; seed OBZ_BENCH_SEED): loading the six form
+// tables, the CSV export of every enterprise and the Word batch saved as RTF.
+//
+// Times come from Google Benchmark. Peak memory is measured apart: each command runs
+// once in a child process, whose ru_maxrss (wait4) is set against the bytes of the six
+// DBF files; the summary at the end prints seconds, MB/s of DBF input and peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "indicators/context.h"
+#include "indicators/forms.h"
+#include "output/clip_words.h"
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "platform/files.h"
+#include "platform/office/office_engine.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "shell/core/demo.h"
+#include "shell/core/installation.h"
+#include "shell/core/report_options.h"
+#include "shell/core/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::literals;
+
+int EnvInt(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atoi(text) : fallback;
+}
+
+// The demo installation, written once into a temporary folder that becomes the current
+// directory (the commands read settings.ini from there), and the whole branch ticked.
+class Branch {
+ public:
+  static Branch& Get() {
+    static Branch branch;
+    return branch;
+  }
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  int enterprises() const { return enterprises_; }
+  std::int64_t dbf_bytes() const { return dbf_bytes_; }
+  const shell::Installation& installation() const { return inst_; }
+  const output::Selection& selection() const { return selection_; }
+
+  // A fresh command context with the options the command line would give.
+  struct Command {
+    std::ostringstream messages;
+    platform::ConsoleUi ui{&messages, false};
+    indicators::IndicatorContext ctx{ui};
+  };
+  void Prepare(Command& command) const { command.ctx.Window = options_.window; }
+  std::uint8_t def_month() const { return inst_.settings.DefMonth; }
+  const fs::path& dir() const { return dir_; }
+
+  ~Branch() {
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+ private:
+  Branch() {
+    enterprises_ = EnvInt("OBZ_BENCH_ENTERPRISES", 2000);
+    std::string pattern = (fs::temp_directory_path() / "obz_bench_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      error_ = "cannot create a temporary folder";
+      return;
+    }
+    dir_ = pattern;
+    if (!WriteDemoInChild()) return;
+    fs::current_path(dir_);
+    inst_ = shell::LoadInstallation();
+    util::Settings probe = inst_.settings;
+    if (auto e = shell::ParseReportOptions({}, shell::DefaultPeriod(probe), options_)) {
+      error_ = *e;
+      return;
+    }
+    if (auto e = shell::ApplyTicks(inst_, {shell::TickRequest{false, "Отрасль"_w}})) {
+      error_ = *e;
+      return;
+    }
+    for (void* p : inst_.tree->CollectData())
+      if (p) selection_.push_back(static_cast<const directory::TRecPred*>(p));
+    CountDbfBytes();
+  }
+
+  // The writer's own memory use stays out of this process's peak.
+  bool WriteDemoInChild() {
+    const pid_t child = fork();
+    if (child == 0) {
+      shell::DemoOptions demo;
+      demo.enterprises = enterprises_;
+      demo.seed = static_cast<std::uint64_t>(EnvInt("OBZ_BENCH_SEED", 1));
+      std::string error;
+      _exit(shell::WriteDemoInstallation(dir_, demo, nullptr, &error) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      error_ = "cannot write the demo installation";
+      return false;
+    }
+    return true;
+  }
+
+  void CountDbfBytes() {
+    Command command;
+    Prepare(command);
+    command.ctx.BeginCommand();
+    if (!indicators::LocateFormFiles(command.ctx, inst_.settings)) {
+      error_ = "the form tables are not found: " + platform::Cp1251ToUtf8(command.messages.str());
+      return;
+    }
+    for (util::TStatForm slot : util::kAllStatForms)
+      dbf_bytes_ += platform::FileSizeOf(command.ctx.FormFiles[slot] + ".dbf");
+  }
+
+  fs::path dir_;
+  std::string error_;
+  int enterprises_ = 0;
+  std::int64_t dbf_bytes_ = 0;
+  shell::Installation inst_;
+  shell::ReportOptions options_;
+  output::Selection selection_;
+};
+
+// ---- the three commands, each run once on a fresh context ----
+
+std::optional<std::string> LoadTables(const Branch& b) {
+  Branch::Command command;
+  b.Prepare(command);
+  auto& ctx = command.ctx;
+  ctx.BeginCommand();
+  bool ok = indicators::LocateFormFiles(ctx, b.installation().settings) &&
+            indicators::LoadFormTables(ctx);
+  indicators::FreeFormTables(ctx);
+  if (!ok) return std::nullopt;
+  return std::string();
+}
+
+std::optional<std::string> RunCsv(const Branch& b, const output::Selection& selection) {
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunCsvExport(command.ctx, b.installation().settings, selection, b.def_month(),
+                              (b.dir() / "out" / "bench.csv").string());
+}
+
+std::optional<std::string> RunWord(const Branch& b, const output::Selection& selection) {
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
+                              (b.dir() / "out" / "bench.rtf").string());
+}
+
+output::Selection FirstOf(const output::Selection& selection, std::int64_t count) {
+  auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, std::ssize(selection)));
+  return output::Selection(selection.begin(), selection.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// The figures for the summary, by benchmark name: seconds of one run.
+std::map<std::string, double>& Seconds() {
+  static std::map<std::string, double> seconds;
+  return seconds;
+}
+
+template <typename Run>
+void Time(benchmark::State& state, const std::string& name, std::int64_t input_bytes, Run run) {
+  const Branch& b = Branch::Get();
+  if (!b.ok()) {
+    state.SkipWithError(b.error().c_str());
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> result = run(b);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!result) {
+      state.SkipWithError("the command stopped with a message");
+      return;
+    }
+  }
+  Seconds()[name] = total / static_cast<double>(state.iterations());
+  if (input_bytes > 0)
+    state.counters["DBF_MB/s"] = benchmark::Counter(static_cast<double>(input_bytes) / 1e6,
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LoadSixTables(benchmark::State& state) {
+  Time(state, "load", Branch::Get().dbf_bytes(), [](const Branch& b) { return LoadTables(b); });
+}
+
+void BM_CsvWholeBranch(benchmark::State& state) {
+  Time(state, "csv", Branch::Get().dbf_bytes(),
+       [](const Branch& b) { return RunCsv(b, b.selection()); });
+}
+
+// The batch on the first N enterprises: the time per profile must not grow with N.
+void BM_WordBatchRtf(benchmark::State& state) {
+  const std::int64_t n =
+      std::min<std::int64_t>(state.range(0), std::ssize(Branch::Get().selection()));
+  char name[32];
+  std::snprintf(name, sizeof name, "word %5lld", static_cast<long long>(n));
+  Time(state, name, 0, [n](const Branch& b) { return RunWord(b, FirstOf(b.selection(), n)); });
+  state.counters["profiles"] = static_cast<double>(n);
+  state.counters["ms_per_100"] = benchmark::Counter(
+      static_cast<double>(n) / 1e5,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_LoadSixTables)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CsvWholeBranch)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WordBatchRtf)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000);
+
+// ---- peak memory: each command once in a child process ----
+
+long ChildPeakKb(const std::function<bool()>& run) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(run() ? 0 : 1);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+// The resident memory of this process now (what a child inherits), in KB.
+long CurrentRssKb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb) {
+  const Branch& b = Branch::Get();
+  const double mb = static_cast<double>(b.dbf_bytes()) / 1e6;
+  auto peak_mb = [&](const std::string& key) {
+    auto peak = peak_kb.find(key);
+    return peak == peak_kb.end() || peak->second < 0 ? -1.0 : peak->second * 1024 / 1e6;
+  };
+  std::printf("\nWhole branch: %d enterprises, six DBF files %.1f MB\n", b.enterprises(), mb);
+  std::printf("%-11s %9s %9s %9s %9s\n", "command", "seconds", "DBF MB/s", "peak MB", "peak/DBF");
+  for (const auto& [name, seconds] : Seconds()) {
+    if (name.starts_with("word")) continue;
+    std::printf("%-11s %9.3f %9.0f %9.1f %9.2f\n", name.c_str(), seconds, mb / seconds,
+                peak_mb(name), peak_mb(name) / mb);
+  }
+  std::printf("%-11s %9s %9s\n", "word batch", "seconds", "ms/100");
+  for (const auto& [name, seconds] : Seconds()) {
+    if (!name.starts_with("word")) continue;
+    const double profiles = std::atof(name.c_str() + 5);
+    std::printf("%-11s %9.3f %9.2f\n", name.substr(5).c_str(), seconds, seconds * 1e5 / profiles);
+  }
+  std::printf("word batch of all %zu: peak %.1f MB, %.2f x DBF\n", b.selection().size(),
+              peak_mb("word"), peak_mb("word") / mb);
+  std::printf(
+      "(peak: ru_maxrss of a child that runs the command once, counting the %.1f MB of the\n"
+      " installation and tree it inherits)\n",
+      static_cast<double>(inherited_kb) * 1024 / 1e6);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!output::RegisterRtfFormat()) return 1;  // the Word batch pastes through the clipboard
+  const Branch& b = Branch::Get();
+  if (!b.ok()) {
+    std::fprintf(stderr, "bench_csv_export: %s\n", b.error().c_str());
+    return 1;
+  }
+  // Before the timing runs, so that no child inherits their freed heap.
+  std::map<std::string, long> peak_kb;
+  const long inherited_kb = CurrentRssKb();
+  peak_kb["load"] = ChildPeakKb([&] { return LoadTables(b).has_value(); });
+  peak_kb["csv"] = ChildPeakKb([&] { return RunCsv(b, b.selection()).has_value(); });
+  peak_kb["word"] = ChildPeakKb([&] { return RunWord(b, b.selection()).has_value(); });
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary(peak_kb, inherited_kb);
+  return 0;
+}

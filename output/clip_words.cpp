@@ -1,6 +1,7 @@
 #include "output/clip_words.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "output/word_tools.h"
@@ -43,13 +44,13 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
   return out;
 }
 
-// The first occurrence of `what` in `text` from `from`; Boyer-Moore-Horspool,
-// since RTF is full of backslashes, the first byte of most escaped names.
+// The first occurrence of `what` in `text`. memmem hashes pairs of bytes,
+// which skips well through RTF, whose escaped names and text share few bytes.
 std::size_t FindFirst(std::string_view text, std::string_view what) {
   if (what.empty()) return 0;
-  auto it = std::search(text.begin(), text.end(),
-                        std::boyer_moore_horspool_searcher(what.begin(), what.end()));
-  return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+  const void* hit = ::memmem(text.data(), text.size(), what.data(), what.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+             : std::string_view::npos;
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

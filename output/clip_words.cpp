@@ -71,6 +71,13 @@ bool EndsWithOpenControlWord(std::string_view text, std::size_t at) {
   return backslashes % 2 == 1;
 }
 
+// RtfFormat, registered now when the start-up has not done it (a command run
+// from a test or a tool); a failed start-up registration has ended the program.
+unsigned ClipFormat() {
+  if (RtfFormat == 0) RegisterRtfFormat();
+  return RtfFormat;
+}
+
 bool WouldExtendControlWord(char c) {
   return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == ' ';
 }
@@ -83,8 +90,8 @@ bool RegisterRtfFormat(unsigned (*registrar)(std::string_view)) {
 }
 
 void ClipWords::Capture() {
-  if (!platform::Clipboard::IsFormatAvailable(RtfFormat)) return;
-  platform::ClipBlock block = platform::Clipboard::GetData(RtfFormat);
+  if (!platform::Clipboard::IsFormatAvailable(ClipFormat())) return;
+  platform::ClipBlock block = platform::Clipboard::GetData(ClipFormat());
   ClipHandle_ = block;
   if (!block) return;
   // SlotCount is 8 bits wide: a 256th slot would wrap it to 0 and lose them all.
@@ -103,7 +110,7 @@ void ClipWords::Publish() {
   std::copy(text.begin(), text.end(), block->begin());
   if (!platform::Clipboard::Open()) return;
   platform::Clipboard::Empty();
-  platform::Clipboard::SetData(RtfFormat, block);
+  platform::Clipboard::SetData(ClipFormat(), block);
   platform::Clipboard::Close();
 }
 

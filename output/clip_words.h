@@ -25,7 +25,8 @@
 
 namespace output {
 
-/// The clipboard format of RTF; 0 until RegisterRtfFormat.
+/// The clipboard format of RTF; 0 until RegisterRtfFormat, which the program
+/// start calls (the store registers it on first use when nothing did).
 extern std::uint16_t RtfFormat;
 
 /// The exit code of the program when the RTF format cannot be registered.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +105,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
   pid_t pid = ::fork();
   if (pid == 0) {
     ::setpgid(0, 0);  // its own group, so a timeout kills whatever it started too
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // and it does not outlive a killed caller
     ::dup2(null_fd, 0);
     ::dup2(log_fd, 1);
     ::dup2(log_fd, 2);

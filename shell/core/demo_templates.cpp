@@ -36,7 +36,7 @@ class RtfBuilder {
   void Text(const std::string& rtf) { out_ += "\\pard\\ql\\f0\\fs20 " + rtf + "\\par\r\n"; }
   /// One table row; `widths` in twips, `header` shades the row.
   void Row(const std::vector<int>& widths, const std::vector<std::string>& cells,
-           bool header = false) {
+           bool header = false, bool numbers = true) {
     out_ += "\\trowd\\trgaph70\\trleft0";
     int edge = 0;
     for (int w : widths) {
@@ -50,7 +50,7 @@ class RtfBuilder {
     out_ += "\r\n";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       out_ += "\\pard\\intbl\\f0\\fs18";
-      out_ += header ? "\\qc\\b " : (i == 0 ? "\\ql " : "\\qr ");
+      out_ += header ? "\\qc\\b " : (i == 0 || !numbers ? "\\ql " : "\\qr ");
       // A cell text that ends in "\cell" itself (the area unit) closes its own cell.
       const std::string& c = cells[i];
       out_ += c;

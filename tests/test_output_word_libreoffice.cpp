@@ -39,7 +39,8 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
       "\\pard\\plain\\f0\\fs24 " +
       output::RtfEscape("Предприятие: наименование_предприятия"_w) +
       "\\par\\trowd\\cellx4000\\cellx8000\\pard\\intbl " + output::RtfEscape("Площадь"_w) +
-      "\\cell " + output::RtfEscape("производственные площади"_w) + "\\cell\\row\\pard\\par}";
+      "\\cell " + output::RtfEscape("производственные площади"_w) +
+      "\\cell\\row}";  // ends in a table row
   platform::LibreOffice office(*platform::FindSoffice(""), std::chrono::minutes(2));
   std::string doc_template = folder.Path() + "/template.doc";
   {
@@ -57,6 +58,12 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   ctx.Sink = output::MakeWordSink(ctx);
   ASSERT_TRUE(WordToolsInst.Connect());
   ASSERT_TRUE(output::OpenTemplates(settings, ui));
+  // What LibreOffice made of the .doc reached the store in the Word-style form.
+  const std::string captured = ClipWordsInst.GetSlot(0);
+  EXPECT_NE(captured.find("\\ansicpg1251"), std::string::npos);
+  EXPECT_NE(captured.find("\\fcharset204"), std::string::npos);
+  EXPECT_EQ(captured.find("\\u1"), std::string::npos);  // no Cyrillic as \uN
+  EXPECT_NE(captured.find(output::RtfEscape("наименование_предприятия"_w)), std::string::npos);
   ASSERT_TRUE(WordToolsInst.NewDocument());
   output::TemplateHooks hooks = output::WordTemplateHooks();
   for (const auto& [name, area] : {std::pair{"Вега"_w, "12,5"}, std::pair{"Ладорс"_w, "7"}}) {
@@ -74,7 +81,14 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   ClipWordsInst.ClearSlots();
   EXPECT_TRUE(WordToolsInst.QuitWord());
 
-  EXPECT_EQ(ReadFile(pdf).rfind("%PDF", 0), 0u);
+  const std::string pdf_bytes = ReadFile(pdf);
+  EXPECT_EQ(pdf_bytes.rfind("%PDF", 0), 0u);
+  // One page per profile, also where a profile ends in a table row.
+  std::size_t pages = 0;
+  for (std::size_t at = pdf_bytes.find("/Type/Page"); at != std::string::npos;
+       at = pdf_bytes.find("/Type/Page", at + 1))
+    if (pdf_bytes.compare(at, 11, "/Type/Pages") != 0) ++pages;
+  EXPECT_EQ(pages, 2u);
   // The saved .doc, opened again (through LibreOffice), holds both profiles on two pages.
   ASSERT_TRUE(WordToolsInst.Connect());
   ASSERT_TRUE(WordToolsInst.OpenDocument(doc));

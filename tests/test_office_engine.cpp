@@ -4,14 +4,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
 #include "platform/rtf/merge.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -26,18 +25,6 @@ const char kTemplate[] =
     "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}"
     "{\\colortbl;\\red255\\green0\\blue0;}"
     "\\pard\\plain\\f0\\fs24 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 {\\cf1 _x_}\\par}";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 unsigned RtfFormat() { return platform::RegisterClipboardFormat("Rich Text Format"); }
 
@@ -65,13 +52,13 @@ class EngineTest : public ::testing::Test {
   AutoRef ActiveDocument() { return Get(app_, "ActiveDocument").ToObject(); }
   std::string OpenTemplate(const std::string& name = "template.doc") {
     std::string path = PathOf(name);
-    WriteFile(path, kTemplate);
+    testsupport::WriteFileBytes(path, kTemplate);
     Call(Documents(), "Open", {path});
     return path;
   }
   std::string SaveAndRead(const std::string& name) {
     Call(ActiveDocument(), "SaveAs", {PathOf(name)});
-    return ReadFile(PathOf(name));
+    return testsupport::ReadFileBytes(PathOf(name));
   }
 };
 
@@ -168,12 +155,12 @@ TEST_F(EngineTest, WithoutLibreOfficeDocGetsRtfContentAndOtherConversionsFail) {
   Call(Get(app, "Documents").ToObject(), "Add");
   AutoRef doc = Get(app, "ActiveDocument").ToObject();
   Call(doc, "SaveAs", {PathOf("r.doc")});
-  EXPECT_EQ(ReadFile(PathOf("r.doc")).rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(testsupport::ReadFileBytes(PathOf("r.doc")).rfind("{\\rtf", 0), 0u);
   for (const char* name : {"r.docx", "r.odt", "r.pdf", "R.PDF"}) {
     EXPECT_THROW(Call(doc, "SaveAs", {PathOf(name)}), AutomationError) << name;
     EXPECT_FALSE(std::filesystem::exists(PathOf(name))) << name;
   }
-  WriteFile(PathOf("binary.doc"), std::string("\xD0\xCF\x11\xE0 not rtf", 12));
+  testsupport::WriteFileBytes(PathOf("binary.doc"), std::string("\xD0\xCF\x11\xE0 not rtf", 12));
   EXPECT_THROW(Call(Get(app, "Documents").ToObject(), "Open", {PathOf("binary.doc")}),
                AutomationError);
 }
@@ -212,7 +199,7 @@ TEST_F(EngineTest, AfterQuitEveryCallFails) {
 TEST(OfficeProgram, FoundOnThePathOrWhereTheSettingsSay) {
   platform::TempFolder folder;
   std::string fake = folder.Path() + "/my-office";
-  WriteFile(fake, "#!/bin/sh\n");
+  testsupport::WriteFileBytes(fake, "#!/bin/sh\n");
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   EXPECT_EQ(platform::FindSoffice(fake), fake);
   NoLibreOffice hidden;

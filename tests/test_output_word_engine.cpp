@@ -2,15 +2,13 @@
 // and captured, placeholders filled, profiles pasted page after page, saved.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "output/clip_words.h"
 #include "output/word_tools.h"
 #include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -41,18 +39,6 @@ std::string TemplateRtf(std::string_view heading) {
          output::RtfEscape("п1_02_04_%"_w) + "\\par\r\n}";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 struct Enterprise {
   std::string name, address, area;
 };
@@ -63,8 +49,8 @@ class WordEngineTest : public ::testing::Test {
     ASSERT_TRUE(output::RegisterRtfFormat());
     settings_.IndustryTemplate = folder_.Path() + "/industry.doc";
     settings_.ScienceTemplate = folder_.Path() + "/science.doc";
-    WriteFile(settings_.IndustryTemplate, TemplateRtf("Промышленность"_w));
-    WriteFile(settings_.ScienceTemplate, TemplateRtf("Наука"_w));
+    testsupport::WriteFileBytes(settings_.IndustryTemplate, TemplateRtf("Промышленность"_w));
+    testsupport::WriteFileBytes(settings_.ScienceTemplate, TemplateRtf("Наука"_w));
   }
   void TearDown() override {
     ClipWordsInst.ClearSlots();
@@ -120,7 +106,7 @@ TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
   std::string out = folder_.Path() + "/result.rtf";
   ASSERT_TRUE(WordToolsInst.SaveDocumentAs(out));
 
-  std::string text = platform::rtf::PlainText(ReadFile(out));
+  std::string text = platform::rtf::PlainText(testsupport::ReadFileBytes(out));
   EXPECT_EQ(text,
             "Промышленность\n"
             "ОАО \"Вега\"\n"

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "output/clip_words.h"
 #include "output/word_tools.h"
@@ -13,19 +11,13 @@
 #include "platform/office/office_engine.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 using namespace platform::literals;
 using output::ClipWordsInst;
 using output::WordToolsInst;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   if (!platform::FindSoffice(platform::OfficeProgram())) GTEST_SKIP() << "soffice is not installed";
@@ -43,11 +35,8 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
       "\\cell\\row}";  // ends in a table row
   platform::LibreOffice office(*platform::FindSoffice(""), std::chrono::minutes(2));
   std::string doc_template = folder.Path() + "/template.doc";
-  {
-    std::ofstream out(doc_template, std::ios::binary);
-    out << office.Convert(rtf, ".rtf", "doc");
-  }
-  ASSERT_NE(ReadFile(doc_template).rfind("\xD0\xCF\x11\xE0", 0), std::string::npos)
+  testsupport::WriteFileBytes(doc_template, office.Convert(rtf, ".rtf", "doc"));
+  ASSERT_EQ(testsupport::ReadFileBytes(doc_template).rfind("\xD0\xCF\x11\xE0", 0), 0u)
       << "not an OLE compound file";
 
   util::Settings settings;
@@ -81,7 +70,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   ClipWordsInst.ClearSlots();
   EXPECT_TRUE(WordToolsInst.QuitWord());
 
-  const std::string pdf_bytes = ReadFile(pdf);
+  const std::string pdf_bytes = testsupport::ReadFileBytes(pdf);
   EXPECT_EQ(pdf_bytes.rfind("%PDF", 0), 0u);
   // One page per profile, also where a profile ends in a table row.
   std::size_t pages = 0;

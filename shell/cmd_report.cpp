@@ -1,4 +1,5 @@
 // The report commands: obzornik [-C DIR] csv|word|preview [options].
+#include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "platform/files.h"
@@ -31,6 +32,7 @@ int RunWord(const shell::CommandArgs& args) {
       args, "word", true,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
         platform::SetOfficeProgram(inst.office_program);
+        if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
         return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
                                     inst.settings.DefMonth, options.out);
       });

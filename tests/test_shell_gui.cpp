@@ -258,3 +258,19 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {
+  const int structures_row = 2;  // "Интегрированные структуры": a few enterprises
+  Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(form_->LastOutput().ends_with(".doc"));
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  EXPECT_FALSE(form_->G->isVisible());
+  EXPECT_FALSE(form_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "output/clip_words.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/preview_window.h"
 
@@ -14,6 +15,9 @@ int RunMainWindow(int argc, char** argv) {
                stderr);
     return 2;
   }
+  // The process-wide objects come first; without the RTF clipboard format the
+  // program ends at once.
+  if (!output::RegisterRtfFormat()) return output::kRtfFormatFailureExitCode;
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QString::fromUtf8("Зорвиль"));
   shell::gui::TForm1 main_window;

@@ -11,9 +11,12 @@
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/office/office_engine.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "shell/core/settings.h"
+#include "shell/gui/document_window.h"
 #include "shell/gui/preview_window.h"
 #include "tree/checkable.h"
 
@@ -51,11 +54,15 @@ TForm1::TForm1() {
   setGeometry(0, 0, 333, 698);
   CreateControls();
   ui_ = std::make_unique<platform::qt::QtCommandUi>(this, G);
+  document_window_ = std::make_unique<DocumentWindow>();
+  platform::SetOfficeViewHook(
+      [this](const platform::OfficeView& view) { document_window_->Update(view); });
   context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
   FormCreate();
 }
 
 TForm1::~TForm1() {
+  platform::SetOfficeViewHook(nullptr);
   Tree.reset();  // the tree refers to the canvas and the bars
 }
 
@@ -193,7 +200,10 @@ void TForm1::FormCreate() {
   Tree->OnAfterPaint = [this](tree::TTree&) { TreeCanvas->update(); };
 
   std::string current_dir = platform::CurrentDirectory();
-  Settings = ReadSettings(SettingsFileName(current_dir), current_dir);
+  const std::string settings_file = SettingsFileName(current_dir);
+  Settings = ReadSettings(settings_file, current_dir);
+  platform::SetOfficeProgram(
+      platform::IniFile::Load(settings_file).ReadString("Other", "Office", ""));
   Directory = directory::LoadDirectoryTree(*Tree, Settings.DirectoryTable, true);
 
   TDefaultPeriod period = DefaultPeriod(Settings);
@@ -290,6 +300,11 @@ void TForm1::RunCommand(const std::function<void()>& command) {
 
 void TForm1::Button1Click() {
   RunCommand([this] {
+    // The engine quits at the end of the batch, however it ends; so does its window.
+    struct CloseDocumentWindow {
+      DocumentWindow& window;
+      ~CloseDocumentWindow() { window.EngineQuit(); }
+    } closer{*document_window_};
     auto saved = output::RunWordBatch(Context(), Settings, SelectionOf(Tree->CollectData()),
                                       Settings.DefMonth);
     if (saved) last_output_ = *saved;

@@ -32,6 +32,7 @@
 namespace shell::gui {
 
 class TForm2;
+class DocumentWindow;
 
 /// A line edit that reports every key release.
 class FilterEdit : public QLineEdit {
@@ -114,6 +115,7 @@ class TForm1 : public QWidget {
   void RunCommand(const std::function<void()>& command);
 
   TForm2* preview_ = nullptr;
+  std::unique_ptr<DocumentWindow> document_window_;
   std::unique_ptr<platform::qt::QtScrollBar> sbx_;
   std::unique_ptr<platform::qt::QtScrollBar> sby_;
   std::unique_ptr<platform::qt::QtCommandUi> ui_;

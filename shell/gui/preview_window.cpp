@@ -40,8 +40,8 @@ void TForm2::ShowProfile(std::string_view rtf_text, std::string_view caption1251
 
 namespace {
 
-QString RunHtml(const rtf::Run& run) {
-  QString style = QStringLiteral("font-size:%1pt;").arg(run.half_points / 2.0);
+QString RunHtml(const rtf::Run& run, double scale) {
+  QString style = QStringLiteral("font-size:%1pt;").arg(run.half_points / 2.0 * scale);
   if (!run.font.empty()) style += QStringLiteral("font-family:'%1';").arg(ToQString(run.font));
   if (run.bold) style += QStringLiteral("font-weight:bold;");
   if (run.italic) style += QStringLiteral("font-style:italic;");
@@ -52,31 +52,31 @@ QString RunHtml(const rtf::Run& run) {
            ToQString(run.text).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
 }
 
-QString ParagraphHtml(const rtf::Paragraph& p) {
+QString ParagraphHtml(const rtf::Paragraph& p, double scale) {
   static const char* kAlign[] = {"left", "center", "right", "justify"};
   QString html =
       QStringLiteral("<p style=\"margin:0;%1\" align=\"%2\">")
           .arg(p.page_break_before ? QStringLiteral("page-break-before:always;") : QString())
           .arg(QString::fromLatin1(kAlign[static_cast<int>(p.alignment)]));
-  for (const rtf::Run& run : p.runs) html += RunHtml(run);
+  for (const rtf::Run& run : p.runs) html += RunHtml(run, scale);
   return html + QStringLiteral("</p>");
 }
 
 }  // namespace
 
-QString RichTextHtml(std::string_view rtf_text) {
+QString RichTextHtml(std::string_view rtf_text, double scale) {
   rtf::RichDocument doc = rtf::BuildRichModel(rtf_text);
   QString html = QStringLiteral("<html><body>");
   for (const rtf::Block& block : doc.blocks) {
     if (const auto* p = std::get_if<rtf::Paragraph>(&block)) {
-      html += ParagraphHtml(*p);
+      html += ParagraphHtml(*p, scale);
     } else if (const auto* t = std::get_if<rtf::Table>(&block)) {
       html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
       for (const rtf::Row& row : t->rows) {
         html += QStringLiteral("<tr>");
         for (const rtf::Cell& cell : row.cells) {
           html += QStringLiteral("<td>");
-          for (const rtf::Paragraph& p : cell.paragraphs) html += ParagraphHtml(p);
+          for (const rtf::Paragraph& p : cell.paragraphs) html += ParagraphHtml(p, scale);
           html += QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");

@@ -23,7 +23,7 @@ class TForm2 : public QWidget {
 };
 
 /// The RTF as a Qt document in HTML form: paragraphs with alignment, runs with font,
-/// size, bold, italic, underline and colour, tables, page breaks.
-QString RichTextHtml(std::string_view rtf);
+/// size (times `scale`), bold, italic, underline and colour, tables, page breaks.
+QString RichTextHtml(std::string_view rtf, double scale = 1.0);
 
 }  // namespace shell::gui

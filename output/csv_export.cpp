@@ -180,6 +180,22 @@ void NarrowByHolding(Selection& selection, int rg_pri) {
   if (removed > 0) selection.resize(n - removed);
 }
 
+bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
+  ctx.BeginCommand();
+  NarrowByHolding(selection, ctx.Options.RGPri);
+  if (!selection.empty()) return true;
+  ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
+  return false;
+}
+
+void ShowBatchGauge(IndicatorContext& ctx, std::size_t count) {
+  auto& gauge = ctx.Ui().Gauge();
+  gauge.SetMin(0);
+  gauge.SetMax(static_cast<int>(count) - 1);
+  gauge.SetPosition(0);
+  gauge.SetVisible(true);
+}
+
 std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension) {
   std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
   std::replace(stamp.begin(), stamp.end(), ':', '_');
@@ -207,19 +223,10 @@ std::string FinishCsv(IndicatorContext& ctx, const util::Settings& settings,
 std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
-  ctx.BeginCommand();
-  NarrowByHolding(selection, ctx.Options.RGPri);
-  if (selection.empty()) {
-    ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
-    return std::nullopt;
-  }
+  if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-
+  ShowBatchGauge(ctx, selection.size());
   auto& gauge = ctx.Ui().Gauge();
-  gauge.SetMin(0);
-  gauge.SetMax(static_cast<int>(selection.size()) - 1);
-  gauge.SetPosition(0);
-  gauge.SetVisible(true);
 
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeCsvSink(ctx);

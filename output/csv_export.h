@@ -35,6 +35,13 @@ indicators::TPlaceholderSink MakeCsvSink(indicators::IndicatorContext& ctx);
 /// not yet examined, so the Word batch and the CSV list the enterprises alike.
 void NarrowByHolding(Selection& selection, int rg_pri);
 
+/// The start shared by the batch commands: takes the options snapshot and narrows the
+/// selection by holding; false (after "Невыбранно не одного предприятия") when none is left.
+bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
+
+/// Shows the gauge for a batch of `count` enterprises: 0 .. count - 1, at 0.
+void ShowBatchGauge(indicators::IndicatorContext& ctx, std::size_t count);
+
 /// ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
 std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension);
 

@@ -45,12 +45,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
 std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const util::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
-  ctx.BeginCommand();
-  NarrowByHolding(selection, ctx.Options.RGPri);
-  if (selection.empty()) {
-    ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
-    return std::nullopt;
-  }
+  if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!ConnectWord(ctx)) return std::nullopt;
   if (!OpenTemplates(settings, ctx.Ui())) {
     ReleaseWord();
@@ -63,11 +58,8 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const util::Setti
     ReleaseWord();
     return std::nullopt;
   }
+  ShowBatchGauge(ctx, selection.size());
   auto& gauge = ctx.Ui().Gauge();
-  gauge.SetMin(0);
-  gauge.SetMax(static_cast<int>(selection.size()) - 1);
-  gauge.SetPosition(0);
-  gauge.SetVisible(true);
   ctx.Ui().SetStayOnTop(true);
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeWordSink(ctx);

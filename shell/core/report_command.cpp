@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/files.h"
+#include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "tree/node.h"
@@ -32,7 +33,12 @@ int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_p
       std::fprintf(stderr, "obzornik %s: %s\n", name, error->c_str());
       return 2;
     }
-    platform::ConsoleUi ui(&std::cerr, isatty(STDERR_FILENO) != 0);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    platform::ConsoleUi ui(&std::cerr, terminal);
+    if (terminal)
+      platform::SetOfficeStatusHook([](std::string_view status) {
+        if (!status.empty()) std::fprintf(stderr, "%s\n", platform::Cp1251ToUtf8(status).c_str());
+      });
     indicators::IndicatorContext ctx(ui);
     ctx.Window = options.window;
     std::optional<std::string> result = run(ctx, inst, options);

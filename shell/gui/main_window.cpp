@@ -57,12 +57,18 @@ TForm1::TForm1() {
   document_window_ = std::make_unique<DocumentWindow>();
   platform::SetOfficeViewHook(
       [this](const platform::OfficeView& view) { document_window_->Update(view); });
+  // A conversion through LibreOffice takes a while: the status bar says what runs.
+  platform::SetOfficeStatusHook([this](std::string_view status) {
+    StatB->showMessage(ToQString(status));
+    QApplication::processEvents();
+  });
   context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
   FormCreate();
 }
 
 TForm1::~TForm1() {
   platform::SetOfficeViewHook(nullptr);
+  platform::SetOfficeStatusHook(nullptr);
   Tree.reset();  // the tree refers to the canvas and the bars
 }
 

@@ -118,7 +118,7 @@ constexpr auto kPow10 = MakePow10();
 
 /// A stored number of the plain form: blanks, an optional sign, digits,
 /// optionally "." and digits, blanks, then the end of the field or a NUL; at
-/// most 19 digits of which at most 15 significant.
+/// most 19 digits of which at most 15 significant. Blanks alone read as 0.
 struct PlainNumber {
   bool ok = false;
   double value = 0;  // what ParseNumber gives for the text, as a double
@@ -129,6 +129,7 @@ PlainNumber ParsePlainNumber(std::string_view field) {
   const std::size_t n = field.size();
   std::size_t i = 0;
   while (i < n && p[i] == ' ') ++i;
+  if (i == n || p[i] == '\0') return {true, 0.0};  // a blank field, the commonest: ParseNumber's 0
   bool negative = false;
   if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
   std::uint64_t mantissa = 0;

@@ -65,6 +65,7 @@ TableArray::~TableArray() {
 
 TableArray::TableArray(TableArray&& other) noexcept
     : columns_(std::move(other.columns_)),
+      column_positions_(std::move(other.column_positions_)),
       cells_(std::move(other.cells_)),
       changed_(std::move(other.changed_)),
       strings_(std::move(other.strings_)),
@@ -88,6 +89,7 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
   assert(live_views_ == 0 && other.live_views_ == 0 && "a table with views was moved");
   if (parent_) --parent_->live_views_;
   columns_ = std::move(other.columns_);
+  column_positions_ = std::move(other.column_positions_);
   cells_ = std::move(other.cells_);
   changed_ = std::move(other.changed_);
   strings_ = std::move(other.strings_);
@@ -111,6 +113,9 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
 int TableArray::AddColumn(std::string_view name, std::uint8_t kind, std::int32_t size) {
   if (frozen_) return 0;
   columns_.push_back(FieldRec{kind, platform::LowerCase1251(name), size});
+  if (columns_.size() <= 0xFFFF)
+    column_positions_.try_emplace(columns_.back().Name,
+                                  static_cast<std::uint16_t>(columns_.size()));
   return static_cast<int>(columns_.size());
 }
 
@@ -125,11 +130,20 @@ std::uint8_t TableArray::ColumnKind(int index) const {
 }
 
 std::uint16_t TableArray::ColumnIndex(std::string_view name) const {
-  const std::string lower = platform::LowerCase1251(name);
-  const auto& columns = Columns();
-  for (std::size_t i = 0; i < columns.size() && i < 0xFFFF; ++i)
-    if (columns[i].Name == lower) return static_cast<std::uint16_t>(i + 1);
-  return 0;
+  const auto& positions = Base().column_positions_;
+  // Field names are short: lower-case them on the stack.
+  char buffer[64];
+  std::string longer;
+  std::string_view lower;
+  if (name.size() <= sizeof buffer) {
+    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::LowerCase1251(name[i]);
+    lower = std::string_view(buffer, name.size());
+  } else {
+    longer = platform::LowerCase1251(name);
+    lower = longer;
+  }
+  auto it = positions.find(lower);
+  return it == positions.end() ? 0 : it->second;
 }
 
 int TableArray::ResolveColumn(const Variant& column) const {
@@ -141,7 +155,8 @@ int TableArray::ResolveColumn(const Variant& column) const {
     if (!(std::fabs(d) < 2147483648.0)) return -1;
     number = static_cast<std::uint64_t>(static_cast<std::int64_t>(d));
   } else {
-    number = ColumnIndex(VariantText(column, ""));
+    number = column.Type() == VarType::String ? ColumnIndex(column.AsString())
+                                              : ColumnIndex(VariantText(column, ""));
   }
   const auto position = static_cast<std::uint16_t>(number - 1);
   return position < ColumnCount() ? position : -1;

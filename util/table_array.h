@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -225,6 +226,15 @@ class TableArray {
   std::string_view TextAt(std::size_t row, std::size_t column) const;
 
   std::vector<FieldRec> columns_;
+  // Base tables only: the 1-based position of the first column of each lower-case name
+  // (positions up to 0xFFFF), so that a lookup by name costs no scan of the columns.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> column_positions_;
   // Base tables only. Row-major cells, ColumnCount() slots a row: vkInt64,
   // vkFloat and vkDateTime hold the value's bits, vkBoolean 0 or 1, vkString and
   // vkWideString 0 for the empty text or 1 + the index of the text in strings_

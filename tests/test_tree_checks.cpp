@@ -150,6 +150,8 @@ TEST_F(CheckTree, RetickingInsideAnUntickedCategoryCollectsEarlierMarksToo) {
 TEST_F(CheckTree, CollectionIsDepthFirstKeepsDuplicatesAndAppendsFolderData) {
   root_.AddNode(NewSysNode(ckCheckBox, false, "dup", 0), "A\\A2", &records_["a1"]);
   N("A2")->Data = &records_["A2"];
+  static_cast<TreeDir*>(N("A1"))->AddChild(
+      static_cast<TreeClass*>(nullptr));  // contributes nothing
   N("A")->Click(5, 0);
   EXPECT_EQ(Collected(), (std::vector<std::string>{"a1", "a2", "a3", "a1", "A2"}));
   N("B")->Click(5, 0);

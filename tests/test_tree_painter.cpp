@@ -288,17 +288,26 @@ TEST(Painter, ChildrenColumnsAndNilEntries) {
 }
 
 TEST(Painter, FolderAboveTheBandKeepsItsChildrenInTheirColumn) {
-  View v;
-  v.Add(ckCheckBox, true, "F");
-  for (int i = 0; i < 4; ++i) v.Add(ckCheckBox, false, "c" + std::to_string(i), "F");
-  static_cast<TreeDir*>(v.tree.Items()[0])->SetExpanded(true);
-  v.Paint();
-  v.canvas.Clear();
-  v.tree.PaintAt(0, -58);  // F's row at -40, c1 at -8
-  EXPECT_EQ(v.canvas.FindText("F"), nullptr);
-  ASSERT_NE(v.canvas.FindText("c1"), nullptr);
-  EXPECT_EQ(v.canvas.FindText("c1")->x1, 57 + 15);
-  EXPECT_EQ(v.canvas.FindText("c1")->y1, -8);
+  struct Case {
+    tree::TCheckKind kind;
+    int child_label_x;  // child glyph start 20 right of the folder's label, label 15 further
+  } cases[] = {{ckCheckBox, 22 + 15 + 20 + 15},
+               {ckNone, 22 + 20 + 15},
+               {ckNumber, 22 + 8 + 2 + 20 + 15}};  // the badge "7" is 8 wide
+  for (const Case& c : cases) {
+    View v;
+    v.Add(c.kind, true, "F", "", 7);
+    for (int i = 0; i < 4; ++i) v.Add(ckCheckBox, false, "c" + std::to_string(i), "F");
+    static_cast<TreeDir*>(v.tree.Items()[0])->SetExpanded(true);
+    v.Paint();
+    EXPECT_EQ(v.canvas.FindText("c1")->x1, c.child_label_x);
+    v.canvas.Clear();
+    v.tree.PaintAt(0, -58);  // F's row at -40, c1 at -8
+    EXPECT_EQ(v.canvas.FindText("F"), nullptr);
+    ASSERT_NE(v.canvas.FindText("c1"), nullptr);
+    EXPECT_EQ(v.canvas.FindText("c1")->x1, c.child_label_x) << int{c.kind};
+    EXPECT_EQ(v.canvas.FindText("c1")->y1, -8);
+  }
 }
 
 TEST(Painter, GlyphsNeedACanvas) {

@@ -31,6 +31,8 @@ QApplication& App() {
   static char name[] = "test_shell_gui";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    // No display is needed: the windows paint offscreen unless the caller chose otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QApplication(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8("Зорвиль"));
     return a;

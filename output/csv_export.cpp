@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "indicators/forms.h"
 #include "output/profile.h"
@@ -112,16 +113,12 @@ const std::array<std::string_view, 93> CsvNames = {
 };
 
 bool IsCsvName(std::string_view lower_name) {
-  return std::find(CsvNames.begin(), CsvNames.end(), lower_name) != CsvNames.end();
+  // The sink asks for every value of every profile: a set, not a scan of the 93 names.
+  static const std::unordered_set<std::string_view> names(CsvNames.begin(), CsvNames.end());
+  return names.contains(lower_name);
 }
 
 namespace {
-
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::LowerCase1251(c);
-  return out;
-}
 
 void RemoveAll(std::string& text, std::string_view bytes) {
   std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
@@ -137,7 +134,11 @@ std::string_view TrimControls(std::string_view s) {
 }  // namespace
 
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
-  if (!IsCsvName(LowerCase(name))) return;
+  // Lower-cased on the stack: every accepted name is far shorter than the buffer.
+  char buffer[64];
+  if (name.size() > sizeof buffer) return;
+  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::LowerCase1251(name[i]);
+  if (!IsCsvName(std::string_view(buffer, name.size()))) return;
   std::string field(value);
   if (isText) {
     RemoveAll(field, "\r\n");

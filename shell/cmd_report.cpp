@@ -4,6 +4,8 @@
 #include "output/word_commands.h"
 #include "platform/files.h"
 #include "platform/office/office_engine.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/text.h"
 #include "shell/core/report_command.h"
 
 namespace {
@@ -38,24 +40,26 @@ int RunWord(const shell::CommandArgs& args) {
       });
 }
 
-// The profile of the enterprise of the last --code (the highlighted one in the window).
+// The profile of the enterprise of the last --code (the highlighted one in the window):
+// RTF on stdout or into --out, or plain text on stdout with --text.
+std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installation& inst,
+                                   const ReportOptions& options) {
+  const directory::TRecPred* rec = nullptr;
+  for (const auto& t : options.ticks)
+    if (t.by_code)
+      if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
+        rec = static_cast<const directory::TRecPred*>(leaf->Data);
+  platform::SetOfficeProgram(inst.office_program);
+  auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.settings.DefMonth);
+  if (!rtf) return rtf;
+  if (!options.out.empty() && !platform::WriteTextFile(options.out, *rtf))
+    throw std::runtime_error("cannot write " + options.out);
+  if (options.text) return platform::Cp1251ToUtf8(platform::rtf::PlainText(*rtf));
+  return options.out.empty() ? rtf : std::string();
+}
+
 int RunPreviewCommand(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "preview", false,
-                                 [](indicators::IndicatorContext& ctx, Installation& inst,
-                                    const ReportOptions& options) -> std::optional<std::string> {
-                                   const directory::TRecPred* rec = nullptr;
-                                   for (const auto& t : options.ticks)
-                                     if (t.by_code)
-                                       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
-                                         rec = static_cast<const directory::TRecPred*>(leaf->Data);
-                                   platform::SetOfficeProgram(inst.office_program);
-                                   auto rtf = output::RunPreview(ctx, inst.settings, rec,
-                                                                 inst.settings.DefMonth);
-                                   if (!rtf || options.out.empty()) return rtf;
-                                   if (!platform::WriteTextFile(options.out, *rtf))
-                                     throw std::runtime_error("cannot write " + options.out);
-                                   return std::string();
-                                 });
+  return shell::RunReportCommand(args, "preview", false, Preview);
 }
 
 const shell::CommandRegistrar kCsv{"csv", RunCsv,
@@ -65,7 +69,7 @@ const shell::CommandRegistrar kWord{"word", RunWord,
                                     "[-C DIR] word [options]  the Word document of the ticked "
                                     "enterprises"};
 const shell::CommandRegistrar kPreview{"preview", RunPreviewCommand,
-                                       "[-C DIR] preview --code EKOD [options]  the profile of "
-                                       "one enterprise as RTF"};
+                                       "[-C DIR] preview --code EKOD [--text] [options]  the "
+                                       "profile of one enterprise as RTF (--text: plain text)"};
 
 }  // namespace

@@ -471,6 +471,7 @@ bool WriteNiokr(const fs::path& base, const FormYear& fy, bool previous,
                       ? (pair_empty ? 0 : rng.Range(0.01, 0.08))
                   : rng.Chance(0.3) ? 0
                                     : rng.Range(0.005, 0.2);
+      weight[i] *= rng.Range(0.85, 1.2);  // each row grows at its own rate
     }
     WriteRows(w, e.code, rows, 2, 4, 5, rng, [&](int r, int q, int c) -> double {
       if (q > quarters) return 0;

@@ -17,6 +17,25 @@ std::string P(std::string_view name1251) { return output::RtfEscape(name1251); }
 // Fixed label text.
 std::string T(std::string_view text1251) { return output::RtfEscapeValue(text1251); }
 
+// Word breaks the lines of its RTF after about 255 characters, also between two
+// escapes of one word; the template store joins such lines again.
+std::string WrapLikeWord(const std::string& rtf) {
+  std::string out;
+  out.reserve(rtf.size() + rtf.size() / 64);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < rtf.size(); ++i) {
+    bool between_escapes =
+        i >= 4 && rtf.compare(i - 4, 2, "\\'") == 0 && rtf.compare(i, 2, "\\'") == 0;
+    if (column >= 200 && between_escapes) {
+      out += "\r\n";
+      column = 0;
+    }
+    out += rtf[i];
+    column = rtf[i] == '\n' ? 0 : column + 1;
+  }
+  return out;
+}
+
 class RtfBuilder {
  public:
   RtfBuilder() {
@@ -59,7 +78,8 @@ class RtfBuilder {
     }
     out_ += "\\row\r\n";
   }
-  std::string Finish() { return out_ + "\\pard\\par}\r\n"; }
+  /// The document, with line breaks inside long runs of escapes as Word writes them.
+  std::string Finish() { return WrapLikeWord(out_ + "\\pard\\par}\r\n"); }
 
  private:
   std::string out_;
@@ -73,7 +93,8 @@ void Card(RtfBuilder& b) {
   const std::vector<int> w = {3600, 6300};
   auto row = [&](std::string_view label, const std::string& value) { b.Row(w, {T(label), value}); };
   row("Адрес"_wv, P("адрес_предприятия"_w));
-  row("Руководитель"_wv, P("должность_руководителя"_w) + " " + P("ФИО_руководителя"_w));
+  // The name comes with its leading blank from the directory.
+  row("Руководитель"_wv, P("должность_руководителя"_w) + P("ФИО_руководителя"_w));
   row("Предприятие образовано"_wv, P("предприятие образовано"_w));
   row("Форма собственности"_wv, P("форма_собственности"_w));
   row("Организационно-правовая форма"_wv, P("организационно_правовая_форма"_w));

@@ -34,6 +34,10 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       w.CBNir = true;
       continue;
     }
+    if (a == "--text") {
+      options.text = true;
+      continue;
+    }
     if (a == "--short") {
       w.CB1 = false;
       continue;

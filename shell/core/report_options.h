@@ -22,6 +22,7 @@ struct ReportOptions {
   indicators::WindowOptions window;
   std::vector<TickRequest> ticks;  // in command-line order
   std::string out;                 // code page 1251; empty: the date-time name
+  bool text = false;               // --text: the preview as plain text on stdout
 };
 
 /// Parses the options; the period defaults to what the window preselects. Returns the
@@ -36,6 +37,7 @@ std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<Tick
 /// The usage line of the report options.
 inline constexpr const char* kReportOptionsUsage =
     "[--year YYYY] [--month 1..12] [--current-date] [--nir-months] "
-    "[--holding any|vegakom|ladors] [--short] [--tick PATH]... [--code EKOD]... [--out FILE]";
+    "[--holding any|vegakom|ladors] [--short] [--tick PATH]... [--code EKOD]... [--out FILE] "
+    "[--text]";
 
 }  // namespace shell

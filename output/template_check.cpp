@@ -1,0 +1,92 @@
+#include "output/template_check.h"
+
+#include <algorithm>
+#include <set>
+
+#include "output/clip_words.h"
+#include "output/profile.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+
+namespace output {
+
+using namespace platform::literals;
+
+namespace {
+
+// Names that only figures emit (the zero profile emits their fall-backs instead).
+std::vector<std::string> FigureOnlyNames(bool industrial) {
+  std::vector<std::string> names = {"мес02\\~мес.  год02\\~года"_w};
+  if (industrial) {
+    for (auto n : {"п1_02_04_"_wv, "п1_03_04_"_wv, "п1_эксп"_wv}) names.emplace_back(n);
+  } else {
+    for (auto n : {"ниокр_008+010_"_wv, "ниокр_126+224_"_wv}) names.emplace_back(n);
+  }
+  return names;
+}
+
+// Runs the profile on no tables at all (every value 0) and records the names it emits.
+void RecordZeroProfile(bool industrial, bool detailed, int month_index, double area,
+                       std::vector<std::string>& names, std::set<std::string>& seen) {
+  platform::ConsoleUi ui;
+  indicators::IndicatorContext ctx(ui);
+  ctx.Window.CB1 = detailed;
+  ctx.Window.CBM = month_index;
+  ctx.Window.CBYear = "2008";
+  ctx.BeginCommand();
+  indicators::SetCommandPeriod(ctx, static_cast<std::uint8_t>(month_index));
+  ctx.Tag = 1;
+  ctx.Sink = [&](std::string_view name, std::string_view, bool) {
+    if (seen.insert(std::string(name)).second) names.emplace_back(name);
+  };
+  directory::TRecPred rec;
+  rec.Activity = industrial ? 1 : 2;
+  rec.ProdArea = area;
+  AssembleProfile(ctx, rec);
+}
+
+std::size_t CountOccurrences(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string> ProfilePlaceholders(bool industrial) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (bool detailed : {true, false})
+    for (int month_index : {2, 11})
+      for (double area : {0.0, 1.0})
+        RecordZeroProfile(industrial, detailed, month_index, area, names, seen);
+  for (std::string& n : FigureOnlyNames(industrial))
+    if (seen.insert(n).second) names.push_back(std::move(n));
+  return names;
+}
+
+TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string>& names) {
+  const std::string text = CleanLineBreaks(rtf);
+  std::vector<std::string> escaped;
+  for (const std::string& n : names) escaped.push_back(RtfEscape(n));
+  std::vector<std::size_t> count(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) count[i] = CountOccurrences(text, escaped[i]);
+  TemplateReport report;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // Occurrences inside longer names (the share inside its bracketed fall-back, say).
+    std::size_t inside = 0;
+    for (std::size_t j = 0; j < names.size(); ++j)
+      if (j != i && escaped[j].size() > escaped[i].size())
+        inside += CountOccurrences(escaped[j], escaped[i]) * count[j];
+    std::size_t own = count[i] > inside ? count[i] - inside : 0;
+    if (count[i] == 0)
+      report.missing.push_back(names[i]);
+    else if (own > 1)
+      report.repeated.emplace_back(names[i], static_cast<int>(own));
+  }
+  return report;
+}
+
+}  // namespace output

@@ -1,0 +1,132 @@
+// The Word batch and the preview on a small demo installation, through the command line:
+// every enterprise on its own page with its figures and no placeholder left; the check of
+// the templates.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "output/clip_words.h"
+#include "output/template_check.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/text.h"
+#include "shell/core/demo.h"
+#include "shell/core/demo_templates.h"
+#include "support/file_bytes.h"
+#include "util/strings.h"
+
+namespace {
+
+using namespace platform::literals;
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs the program in `dir` with the arguments (UTF-8), capturing stdout.
+CommandRun Obzornik(const fs::path& dir, const std::string& args) {
+  std::string command = "'" + std::string(OBZ_EXECUTABLE) + "' -C '" + dir.string() + "' " + args;
+  CommandRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+class WordCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("obz_word_" + std::to_string(getpid()));
+    shell::DemoOptions options;
+    options.enterprises = 24;
+    options.year = 2025;
+    options.last_month = 12;
+    std::string error;
+    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static fs::path dir_;
+};
+
+fs::path WordCommandsTest::dir_;
+
+// The names of the enterprises the tree lists under "Отрасль", in its order.
+std::vector<std::string> BranchNames(const fs::path& dir) {
+  CommandRun tree = Obzornik(dir, "tree --tick 'Отрасль'");
+  std::vector<std::string> names;
+  std::string marker = "    [x] ";  // a leaf two levels below the root
+  for (std::string_view line : util::SplitString(tree.out, "\n"))
+    if (line.starts_with(marker))
+      names.push_back(platform::Utf8ToCp1251(line.substr(marker.size())));
+  return names;
+}
+
+TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLeft) {
+  const std::string out = (dir_ / "batch.rtf").string();
+  CommandRun run =
+      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + out + "'");
+  ASSERT_EQ(run.status, 0);
+  const std::string rtf = testsupport::ReadFileBytes(out);
+  ASSERT_FALSE(rtf.empty());
+
+  const std::vector<std::string> names = BranchNames(dir_);
+  ASSERT_EQ(names.size(), 24u);
+  std::string text = platform::rtf::PlainText(rtf);
+  std::vector<std::string> pages;
+  for (std::string_view page : util::SplitString(text, "\f")) pages.emplace_back(page);
+  ASSERT_EQ(pages.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(pages[i].starts_with(names[i])) << i;
+    EXPECT_NE(pages[i].find("Финансовое состояние на 01."_w), std::string::npos) << i;
+  }
+  for (bool industrial : {true, false})
+    for (const std::string& name : output::ProfilePlaceholders(industrial))
+      if (name != "тыс.кв.м\\cell"_w)  // the unit stays when there is an area
+        EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos)
+            << platform::Cp1251ToUtf8(name);
+}
+
+TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {
+  CommandRun text = Obzornik(dir_, "preview --year 2025 --month 12 --code 10001 --text");
+  ASSERT_EQ(text.status, 0);
+  const std::vector<std::string> names = BranchNames(dir_);
+  EXPECT_NE(text.out.find("Производство за 12 мес. 2025 г."), std::string::npos);
+  CommandRun rtf = Obzornik(dir_, "preview --year 2025 --month 12 --code 10001");
+  ASSERT_EQ(rtf.status, 0);
+  EXPECT_TRUE(rtf.out.starts_with("{\\rtf"));
+  EXPECT_EQ(Obzornik(dir_, "preview --year 2025").status, 1);  // no enterprise: a message
+}
+
+TEST_F(WordCommandsTest, BatchWithNothingTickedStopsWithItsMessage) {
+  EXPECT_EQ(Obzornik(dir_, "word --year 2025").status, 1);
+  EXPECT_EQ(Obzornik(dir_, "word --holding nobody").status, 2);
+}
+
+TEST(TemplateCheck, ReportsNamesMissingAndHeldTwiceButNotNamesInsideLongerOnes) {
+  std::vector<std::string> names = {"п1_02_04_"_w, "п1_02_04_%"_w, "_п4_ср_зп"_w, "мес01"_w};
+  std::string rtf = "{\\rtf1 " + output::RtfEscape("п1_02_04_%"_w) + " " +
+                    output::RtfEscape("мес01"_w) + "\\par " + output::RtfEscape("мес01"_w) + "}";
+  output::TemplateReport r = output::CheckTemplate(rtf, names);
+  ASSERT_EQ(r.missing.size(), 1u);
+  EXPECT_EQ(r.missing[0], "_п4_ср_зп"_w);
+  ASSERT_EQ(r.repeated.size(), 1u);
+  EXPECT_EQ(r.repeated[0], std::make_pair("мес01"_w, 2));
+}
+
+TEST(TemplateCheck, DemoTemplatesHoldEveryPlaceholderOnce) {
+  for (bool industrial : {true, false}) {
+    std::string rtf = industrial ? shell::IndustryTemplateRtf() : shell::ScienceTemplateRtf();
+    output::TemplateReport r = output::CheckTemplate(rtf, output::ProfilePlaceholders(industrial));
+    EXPECT_TRUE(r.missing.empty()) << platform::Cp1251ToUtf8(r.missing.front());
+    EXPECT_TRUE(r.repeated.empty()) << platform::Cp1251ToUtf8(r.repeated.front().first);
+  }
+}
+
+}  // namespace

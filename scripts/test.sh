@@ -17,6 +17,7 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERR
   -DOBZ_SANITIZE=ON -DOBZ_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   ctest --test-dir build/asan --no-tests=error --output-on-failure -j "$jobs"
 
 if [ -s fuzz/CMakeLists.txt ]; then

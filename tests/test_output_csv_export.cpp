@@ -1,0 +1,289 @@
+// The CSV export: the sink's cleaning of values, the holding filter, the number of fields
+// of a line, and the file `obzornik csv` writes for a small demo installation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "indicators/context.h"
+#include "output/csv_export.h"
+#include "output/profile.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "support/indicator_fixtures.h"
+
+namespace {
+
+using namespace platform::literals;
+using fixtures::FormRow;
+
+// ---------------------------------------------------------------- the sink
+
+TEST(CsvSink, CleansEachValueByItsKind) {
+  struct Case {
+    std::string name;
+    std::string value;
+    bool isText;
+    std::optional<std::string> field;  // nothing: the name is not a CSV name
+  };
+  const Case cases[] = {
+      // Numbers: no thousands separator, no ",0" tail, "0,0" is 0.
+      {"_п4_ср_числ"_w,
+       "1\xA0"
+       "234,0",
+       false, "1234"},
+      {"_п4_ср_числ"_w, "0,0", false, "0"},
+      {"_п4_ср_числ"_w, "12,05", false, "12,05"},
+      {"_п4_ср_числ"_w, "150,0", false, "150"},
+      {"_п4_ср_числ"_w,
+       "-1\xA0"
+       "234\xA0"
+       "567",
+       false, "-1234567"},
+      {"ниокр_002_3_"_w, "-", false, "-"},
+      {"3ф_01_01м"_w, "2,50 мес."_w, false, "2,50 мес."_w},
+      {"_п4_ср_зп"_w, "", false, ""},
+      // Texts: line breaks dropped without a replacement, ",0" and separators kept.
+      {"адрес_предприятия"_w, "ул. Мира,\r\nд. 5\n"_w, true, "ул. Мира,д. 5"_w},
+      {"адрес_предприятия"_w, "150,0", true, "150,0"},
+      {"адрес_предприятия"_w,
+       "a\xA0"
+       "b",
+       true,
+       "a\xA0"
+       "b"},
+      // Blanks and control characters around a value are trimmed, inner ones stay.
+      {"гражданская_продукция"_w, "  станки  с ЧПУ \t"_w, true, "станки  с ЧПУ"_w},
+      {"okpo", "1234567 ", false, "1234567"},
+      // "&" goes out unchanged (and splits the field when read back).
+      {"спецпродукция"_w, "A&B", true, "A&B"},
+      // Names are compared in lower case, Cyrillic included.
+      {"ФИО_руководителя"_w, " Иванов"_w, true, "Иванов"_w},
+      {"OKPO", "1", false, "1"},
+      // Names outside the list leave nothing.
+      {"тыс.кв.м\\cell"_w, "\\cell", false, std::nullopt},
+      {"_п1_01_01"_w, "5,0", false, std::nullopt},
+      {"_ниокр_101_3"_w, "5,0", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string work = "x&";
+    output::CsvSink(work, c.name, c.value, c.isText);
+    const std::string expected = c.field ? "x&" + *c.field + "&" : "x&";
+    EXPECT_EQ(work, expected) << platform::Cp1251ToUtf8(c.name) << " / "
+                              << platform::Cp1251ToUtf8(c.value);
+  }
+}
+
+TEST(CsvSink, EveryListedNameIsAcceptedAndTheListIsLowerCase) {
+  for (std::string_view name : output::CsvNames) {
+    EXPECT_TRUE(output::IsCsvName(name)) << platform::Cp1251ToUtf8(name);
+    std::string work;
+    output::CsvSink(work, name, "1", false);
+    EXPECT_EQ(work, "1&") << platform::Cp1251ToUtf8(name);
+  }
+  EXPECT_FALSE(output::IsCsvName("ФИО_руководителя"_w));  // the test itself takes lower case
+  EXPECT_TRUE(output::IsCsvName("фио_руководителя"_w));
+  EXPECT_TRUE(output::IsCsvName("мес02\\~мес.  год02\\~года"_w));
+}
+
+// ---------------------------------------------------------------- holding filter
+
+TEST(NarrowByHolding, KeepsTheMembersInTheOrderOfTheFill) {
+  struct Case {
+    int rg_pri;
+    std::string members;  // enterprises A..E: 'v' Вегаком, 'l' Ладорс, 'b' both, '-' none
+    std::string kept;
+  };
+  const Case cases[] = {
+      {1, "-v-vv", "EBD"},  // A and C outside: E takes A's place, D takes C's
+      {2, "-l-ll", "EBD"},  //
+      {0, "-----", "ABCDE"}, {-1, "-----", "ABCDE"}, {1, "vvvvv", "ABCDE"}, {1, "-----", ""},
+      {1, "llll-", ""},      {2, "bvbvl", "AEC"},  // D, found last, is dropped in place
+      {1, "----v", "E"},     {1, "v----", "A"},      {1, "v-v-v", "AEC"},
+  };
+  for (const Case& c : cases) {
+    std::vector<directory::TRecPred> records(c.members.size());
+    output::Selection selection;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      records[i].Code = std::string(1, static_cast<char>('A' + i));
+      records[i].InVegakom = c.members[i] == 'v' || c.members[i] == 'b';
+      records[i].InLadors = c.members[i] == 'l' || c.members[i] == 'b';
+      selection.push_back(&records[i]);
+    }
+    output::NarrowByHolding(selection, c.rg_pri);
+    std::string kept;
+    for (const auto* rec : selection) kept += rec->Code;
+    EXPECT_EQ(kept, c.kept) << c.rg_pri << " " << c.members;
+  }
+}
+
+// ---------------------------------------------------------------- fields of a line
+
+// One line as the command writes it, for an enterprise "7" with the given forms.
+class CsvLineTest : public ::testing::Test {
+ protected:
+  CsvLineTest() : ctx(ui) {}
+
+  std::string Line(std::uint8_t activity, int cbm, const std::vector<FormRow>& p1,
+                   const std::vector<FormRow>& p4, bool detailed = true) {
+    ctx.Window.CBYear = "2008";
+    ctx.Window.CBM = cbm;
+    ctx.Window.CB1 = detailed;
+    ctx.BeginCommand();
+    indicators::SetCommandPeriod(ctx, 0);
+    ctx.FormTables[util::sfP1] = fixtures::MakeFormTable(util::sfP1, p1);
+    for (util::TStatForm slot : {util::sfNiokr, util::sfNiokrPrev, util::sf3F, util::sfP3})
+      ctx.FormTables[slot] = fixtures::MakeFormTable(slot, {});
+    ctx.FormTables[util::sfP4] = fixtures::MakeFormTable(util::sfP4, p4);
+    ctx.Sink = output::MakeCsvSink(ctx);
+    ctx.Tag = 1;
+    ctx.WorkText.clear();
+    directory::TRecPred rec;
+    rec.Code = "7";
+    rec.Activity = activity;
+    rec.Okpo = "12345678";
+    indicators::Emit(ctx, "okpo", rec.Okpo);
+    indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
+    output::AssembleProfile(ctx, rec);
+    return ctx.WorkText;
+  }
+
+  platform::ConsoleUi ui;
+  indicators::IndicatorContext ctx;
+};
+
+std::size_t FieldCount(const std::string& line) {
+  return static_cast<std::size_t>(std::count(line.begin(), line.end(), '&'));
+}
+
+TEST_F(CsvLineTest, IndustrialAndResearchFieldCounts) {
+  // П-4 data in March: the П-4 month is 3 whatever the month asked (March or later).
+  const std::vector<FormRow> p4_march = {{"7", 1, {{"M03_1", 50}}}};
+  const std::vector<FormRow> p1_march = {{"7", 3, {{"M03_1", 10}}}};
+  struct Case {
+    std::uint8_t activity;
+    int cbm;
+    bool with_p1;
+    bool detailed;
+    std::size_t fields;
+  };
+  const Case cases[] = {
+      // Industry: the П-4 month matches the П-1 month, or the phrase replaces two fields.
+      {1, 2, true, true, 63},
+      {1, 2, true, false, 63},
+      {1, 2, false, true, 62},  // П-1 empty: its month steps back to 1, П-4 stays at 3
+      {1, 5, true, true, 63},   // both step back from June to March
+      // Research (every Activity but 1): quarter 0 (March to May) matches П-4 month 3.
+      {2, 2, false, true, 72},
+      {2, 2, false, false, 72},
+      {8, 4, false, true, 72},
+      {0, 2, false, true, 72},
+      {5, 2, false, true, 72},
+      {2, 5, false, true, 71},  // June: quarter 1, П-4 month 3 is in quarter 0
+      {8, 11, false, false, 71},
+  };
+  for (const Case& c : cases) {
+    const std::string line = Line(c.activity, c.cbm, c.with_p1 ? p1_march : std::vector<FormRow>{},
+                                  p4_march, c.detailed);
+    EXPECT_EQ(FieldCount(line), c.fields)
+        << int(c.activity) << " " << c.cbm << " " << c.detailed << "\n"
+        << platform::Cp1251ToUtf8(line);
+    EXPECT_EQ(line.substr(0, 11), "12345678&" + std::string(1, char(48 + c.activity)) + "&");
+  }
+}
+
+// ---------------------------------------------------------------- the command end to end
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A demo installation of 12 enterprises for 2025 with data up to September, exported for
+// December 2025: every monthly block steps back to September, the research quarter of
+// December is the group K04, which holds nothing in 2025 but does in 2024.
+class CsvCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("obz_csv_export_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    const std::string demo = Quote(OBZ_EXECUTABLE) + " demo " + Quote(dir_.string()) +
+                             " --enterprises 12 --seed 4 --year 2025 --last-month 9 >/dev/null";
+    ASSERT_EQ(std::system(demo.c_str()), 0) << demo;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(CsvCommandTest, DemoLinesByteForByte) {
+  const std::filesystem::path out = dir_ / "out.csv";
+  const std::string csv = Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) +
+                          " csv --tick 'Отрасль' --year 2025 --month 12 --out " +
+                          Quote(out.string()) + " >/dev/null";
+  ASSERT_EQ(std::system(csv.c_str()), 0) << csv;
+  const std::string file = ReadBytes(out);
+
+  // Industrial, ГУП "Полет" (П-1 of September 2025, column 4): row 1 3 295 843,2, row 2
+  // 1 030 768,2 (31,3 %), row 3 2 265 075,0 (68,7 %, written 2265075), export rows 5 + 7 =
+  // 738 677,8 + 280 472,0 = 1 019 149,8 (30,922 % with three decimals), row 31 3 032 175,7
+  // against column 5 2 407 177,7 (126,0 % written 126); П-4 of the archive in the short
+  // layout; the П-4 month 9 equals the П-1 month, so "мес02" and "год02" are two fields.
+  const std::string industrial =
+      "58051073&1&ГУП \"Полет\"&142100, г. Подольск, ул. Заводская, д. 11&"
+      "Управляющий директор&Козлов Юрий Николаевич&"
+      "1990 г., постановлением Совета Министров СССР&"
+      "совместная федеральная и иностранная собственность&унитарное предприятие&"
+      "443,631&5464672&бортовая аппаратура связи, бортовая аппаратура связи&приборы учета&нет&"
+      "9&2025&3295843,2&2265075&31,3&68,7&30,922&1019149,8&126&132,1&120,8&126,3&"
+      "9&2025&3575&104,6&46141&107,2&921,8&140&1172575&3,12 мес.&"
+      "9&9&2025&2024&01.10.2025&525617&480969&805486&950473&539668&636808&373456&440678&"
+      "822297&970311&770397&909069&364619&430250&634272&748441&524193&618548&660331&779191&"
+      "633765&747843&\r\n"_w;
+  // Research, "№" from code page 866: the quarter group of December, K04, is empty this
+  // year and not last year, so the amounts are 0, the growth texts "-", the shares fall
+  // back (empty); the П-4 month 9 lies outside that quarter, so the phrase "на 01.10.2025"
+  // stands for the month and year.
+  const std::string research =
+      "16274475&2&ГК \"НИИ химических технологий № 25\"&392000, г. Тамбов, ул. Ёлочная, д. 79&"
+      "Управляющий директор&Волков Николай Иванович&"
+      "1947 г., постановлением Совета Министров СССР&"
+      "смешанная российская собственность с долей государственной собственности&"
+      "государственная корпорация&370,968&1510212&"
+      "агрегаты систем управления, радиолокационные станции&станки с ЧПУ&есть&"
+      "12 месяцев&2025&0&0&0&0&0&-&-&-&-&-&-&&&&&&&&&"
+      "на 01.10.2025&403&103,8&44570&111,5&0&0&1296830&22,24 мес.&"
+      "9&9&2025&2024&01.10.2025&184407&81099&0&0&82830&97740&52328&61747&0&0&30132&35556&"
+      "80083&94498&151631&178924&156280&184411&0&0&133180&157152&\r\n"_w;
+  EXPECT_NE(file.find(industrial), std::string::npos) << platform::Cp1251ToUtf8(file);
+  EXPECT_NE(file.find(research), std::string::npos) << platform::Cp1251ToUtf8(file);
+
+  // Twelve lines, each ending in "&" and a line end, then one empty line; no line break
+  // inside a line; 63 fields for industry (the months match), 71 for research.
+  ASSERT_GE(file.size(), 5u);
+  EXPECT_EQ(file.substr(file.size() - 5), "&\r\n\r\n");
+  std::size_t start = 0;
+  int lines = 0;
+  for (std::size_t end; (end = file.find("\r\n", start)) != std::string::npos && end > start;
+       start = end + 2, ++lines) {
+    const std::string line = file.substr(start, end - start);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const std::size_t vd = line.find('&') + 1;
+    EXPECT_EQ(FieldCount(line), line[vd] == '1' ? 63u : 71u) << platform::Cp1251ToUtf8(line);
+  }
+  EXPECT_EQ(lines, 12);
+  EXPECT_EQ(start, file.size() - 2);
+}
+
+}  // namespace

@@ -98,6 +98,14 @@ std::string Upper1251(std::string_view s) {
   return out;
 }
 
+/// True when `name` in upper case equals `upper`.
+bool SameUpper1251(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (kUpper[static_cast<unsigned char>(name[i])] != upper[i]) return false;
+  return true;
+}
+
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 bool SameNameAscii(std::string_view a, std::string_view b) {
@@ -466,7 +474,7 @@ util::Variant TDBF_Data::FieldByName(std::string_view name) {
   if (upper == last_field_name_ && last_field_index_ < fields_.Count)
     return ReadField(last_field_index_);
   for (std::size_t i = 0; i < fields_.Fields.size(); ++i) {
-    if (Upper1251(fields_.Fields[i].Name) == upper) {
+    if (SameUpper1251(fields_.Fields[i].Name, upper)) {
       last_field_name_ = std::move(upper);
       last_field_index_ = static_cast<std::uint8_t>(i);
       return ReadField(last_field_index_);

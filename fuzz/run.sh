@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a fixed number of inputs with a fixed seed, from
+# small seed inputs, so the run is repeatable. Usage: fuzz/run.sh BUILD_DIR
+# (a build configured with CXX=clang++ -DOBZ_FUZZ=ON). Exits non-zero on a crash.
+set -euo pipefail
+build=${1:?usage: fuzz/run.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+corpus_dbf="$here/../../shared/corpus/dbf"
+runs=${FUZZ_RUNS:-20000}
+work="$build/fuzz/seeds"
+rm -rf "$work"
+mkdir -p "$work/dbf" "$work/ini" "$work/number"
+
+# A DBF seed: flags byte, the data file's length (4 bytes little-endian), data, memo.
+le32() {
+  local n=$1
+  printf "\\x$(printf %02x $((n & 255)))\\x$(printf %02x $(((n >> 8) & 255)))"
+  printf "\\x$(printf %02x $(((n >> 16) & 255)))\\x$(printf %02x $(((n >> 24) & 255)))"
+}
+dbf_seed() {  # out flags data [memo]
+  local out=$1 flags=$2 data=$3 memo=${4:-}
+  {
+    printf "\\x$(printf %02x "$flags")"
+    le32 "$(stat -c %s "$data")"
+    cat "$data"
+    if [ -n "$memo" ]; then cat "$memo"; fi
+  } >"$out"
+}
+if [ -d "$corpus_dbf" ]; then
+  for f in "$corpus_dbf"/*.dbf; do
+    [ "$(stat -c %s "$f")" -le 8192 ] || continue
+    name=$(basename "$f" .dbf)
+    memo="$corpus_dbf/$name.dbt"
+    if [ -f "$memo" ] && [ "$(stat -c %s "$memo")" -le 8192 ]; then
+      dbf_seed "$work/dbf/$name" 1 "$f" "$memo"
+    else
+      dbf_seed "$work/dbf/$name" 0 "$f"
+    fi
+  done
+fi
+# A small typed-layout table with a memo chain, written here so the seed needs no corpus.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+{
+  printf '\x7f\x18\x05\x11\x02\x00\x00\x00\x61\x00\x0d\x00'; head -c 20 /dev/zero
+  printf 'N\0\0\0\0\0\0\0\0\0\0N\0\0\0\0\x0f\x01'; head -c 14 /dev/zero
+  printf 'M\0\0\0\0\0\0\0\0\0\0M\0\0\0\0\x0a\x00'; head -c 14 /dev/zero
+  printf '\x0d'
+  printf ' \0\0\0\0\0\x40\x8f\x40\x01\0\0\0'
+  printf '*\0\0\0\0\0\0\0\0\x02\0\0\0'
+} >"$tmp/typed.dbf"
+{
+  printf '\x04\0\0\0'; head -c 508 /dev/zero
+  printf 'first part'; head -c 498 /dev/zero; printf '\x02\0\0\0'
+  printf 'second part\x1a'; head -c 496 /dev/zero; printf '\x01\0\0\0'
+} >"$tmp/typed.dbt"
+dbf_seed "$work/dbf/typed" 1 "$tmp/typed.dbf" "$tmp/typed.dbt"
+dbf_seed "$work/dbf/typed_short_reads" 3 "$tmp/typed.dbf" "$tmp/typed.dbt"
+
+printf '[Other]\nSpr=\\data\\sprpr\n; comment\nResultDir = "\\out\\"\n[PathP1]\nA=d:\\$YYYY$\\\n' \
+  >"$work/ini/settings"
+printf '\xef\xbb\xbf[Name]\r\nP1=p1_$YY$\r\n[other]\r\nspr=x\r\n' >"$work/ini/utf8"
+for n in "12.5" "  -3,25E+2 " "1.2.3" "" "." "1e4932" "0000000000000000000000012.5" "+,5"; do
+  printf '%s' "$n" >"$work/number/$(printf '%s' "$n" | md5sum | cut -c1-8)"
+done
+
+status=0
+for target in dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:256; do
+  IFS=: read -r seeds exe max_len <<<"$target"
+  echo "== $exe ($runs inputs)"
+  mkdir -p "$work/$seeds.out"
+  if ! "$build/fuzz/$exe" -runs="$runs" -seed=1 -max_len="$max_len" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$exe-" \
+    "$work/$seeds.out" "$work/$seeds" 2>"$work/$exe.log"; then
+    tail -n 40 "$work/$exe.log"
+    echo "fuzz target $exe failed" >&2
+    status=1
+  else
+    grep -E 'stat::number_of_executed_units|Done' "$work/$exe.log" | tail -n 2 || true
+  fi
+done
+exit "$status"

@@ -1,0 +1,83 @@
+// `obzornik dbf TABLE` on corpus tables: the exact text of one table, and
+// every table of the corpus printed without fault.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const std::string kCorpus = std::string(OBZ_SHARED_DIR) + "/corpus/dbf";
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+};
+
+CommandRun RunDbf(const std::string& args) {
+  CommandRun run;
+  std::string command = std::string("'") + OBZ_EXECUTABLE + "' dbf " + args + " 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(ObzornikDbf, PrintsATableWithOrWithoutItsExtension) {
+  const std::string expected =
+      "records=4 typed=0 fields=6\n"
+      "field 0 NAME C 15 0 1\n"
+      "field 1 YEAR N 4 0 16\n"
+      "field 2 SEDAN L 1 0 20\n"
+      "field 3 PROD_DATE D 8 0 21\n"
+      "field 4 CC N 7 3 29\n"
+      "field 5 DESCR M 10 0 36\n"
+      "1\t \tPASSAT         \t0\tF\t01.01.1977\t0\tTHIS IS A DESCRIPTION OF PASSAT, YEAR MODEL "
+      "1997\\r\\n" +
+      std::string(62, 'A') + "\\r\\n" + std::string(62, 'B') + "\\r\\n" + std::string(62, 'C') +
+      "\n"
+      "2\t*\tPOLO           \t2000\tF\t03.12.1901\t333,444\t          \n"
+      "3\t \tJETTA          \t1990\tT\t12.02.1990\t999,999\tDESCRIPTION OF VOLKSAWGEN JETTA, YEAR "
+      "MODEL 1990\n"
+      "4\t \t               \t0\tF\t01.01.1900\t0\t          \n";
+  for (const char* name : {"cars_del", "cars_del.dbf", "cars_del.DBF"}) {
+    CommandRun run = RunDbf("'" + kCorpus + "/" + name + "'");
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_EQ(run.out, expected) << name;
+  }
+}
+
+TEST(ObzornikDbf, Cp866TextComesOutAsUtf8) {
+  CommandRun run = RunDbf("'" + kCorpus + "/cbrf_122019n1'");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("records=442 typed=0 fields=4\n", 0), 0u);
+  EXPECT_NE(run.out.find("2\t \t1000\t\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA \xD0\x92\xD0\xA2\xD0\x91 "
+                         "(\xD0\x9F\xD0\x90\xD0\x9E)"),
+            std::string::npos);  // "Банк ВТБ (ПАО)"
+}
+
+TEST(ObzornikDbf, PrintsEveryCorpusTable) {
+  int tables = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+    if (entry.path().extension() != ".dbf") continue;
+    CommandRun run = RunDbf("'" + entry.path().string() + "'");
+    EXPECT_EQ(run.status, 0) << entry.path();
+    EXPECT_EQ(run.out.rfind("records=", 0), 0u) << entry.path();
+    ++tables;
+  }
+  EXPECT_EQ(tables, 24);
+}
+
+TEST(ObzornikDbf, ErrorsAndUsage) {
+  EXPECT_EQ(RunDbf("'" + kCorpus + "/no_such_table'").status, 1);
+  EXPECT_EQ(RunDbf("").status, 2);
+  EXPECT_EQ(RunDbf("a b").status, 2);
+}
+
+}  // namespace

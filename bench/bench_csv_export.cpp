@@ -4,7 +4,8 @@
 //
 // Times come from Google Benchmark. Peak memory is measured apart: each command runs
 // once in a child process, whose ru_maxrss (wait4) is set against the bytes of the six
-// DBF files; the summary at the end prints seconds, MB/s of DBF input and peak memory.
+// DBF files. The summary at the end prints the seconds of the best run, MB/s of DBF
+// input and the peaks; the Word batch also per 100 profiles, for its scaling.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -201,7 +202,10 @@ void Time(benchmark::State& state, const std::string& name, std::int64_t input_b
       return;
     }
   }
-  Seconds()[name] = total / static_cast<double>(state.iterations());
+  // The best of the repetitions: other processes only ever add time.
+  const double seconds = total / static_cast<double>(state.iterations());
+  auto [it, first] = Seconds().try_emplace(name, seconds);
+  if (!first) it->second = std::min(it->second, seconds);
   if (input_bytes > 0)
     state.counters["DBF_MB/s"] = benchmark::Counter(static_cast<double>(input_bytes) / 1e6,
                                                     benchmark::Counter::kIsIterationInvariantRate);
@@ -283,8 +287,9 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
     const double profiles = std::atof(name.c_str() + 5);
     std::printf("%-11s %9.3f %9.2f\n", name.substr(5).c_str(), seconds, seconds * 1e5 / profiles);
   }
-  std::printf("word batch of all %zu: peak %.1f MB, %.2f x DBF\n", b.selection().size(),
-              peak_mb("word"), peak_mb("word") / mb);
+  const std::size_t all = b.selection().size();
+  std::printf("word batch peak: %zu profiles %.1f MB (%.2f x DBF), %zu profiles %.1f MB\n", all,
+              peak_mb("word"), peak_mb("word") / mb, all / 2, peak_mb("word half"));
   std::printf(
       "(peak: ru_maxrss of a child that runs the command once, counting the %.1f MB of the\n"
       " installation and tree it inherits)\n",
@@ -308,6 +313,9 @@ int main(int argc, char** argv) {
   peak_kb["load"] = ChildPeakKb([&] { return LoadTables(b).has_value(); });
   peak_kb["csv"] = ChildPeakKb([&] { return RunCsv(b, b.selection()).has_value(); });
   peak_kb["word"] = ChildPeakKb([&] { return RunWord(b, b.selection()).has_value(); });
+  peak_kb["word half"] = ChildPeakKb([&] {
+    return RunWord(b, FirstOf(b.selection(), std::ssize(b.selection()) / 2)).has_value();
+  });
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintSummary(peak_kb, inherited_kb);

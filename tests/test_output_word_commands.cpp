@@ -86,11 +86,13 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
     EXPECT_TRUE(pages[i].starts_with(names[i])) << i;
     EXPECT_NE(pages[i].find("Финансовое состояние на 01."_w), std::string::npos) << i;
   }
-  for (bool industrial : {true, false})
-    for (const std::string& name : output::ProfilePlaceholders(industrial))
-      if (name != "тыс.кв.м\\cell"_w)  // the unit stays when there is an area
-        EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos)
-            << platform::Cp1251ToUtf8(name);
+  for (bool industrial : {true, false}) {
+    for (const std::string& name : output::ProfilePlaceholders(industrial)) {
+      if (name == "тыс.кв.м\\cell"_w) continue;  // the unit stays when there is an area
+      EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos)
+          << platform::Cp1251ToUtf8(name);
+    }
+  }
 }
 
 TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {

@@ -297,6 +297,7 @@ void TDBF_Data::Reset() {
   writable_ = false;
   typed_layout_ = false;
   header_ = TDBF_Header{};
+  header_read_ = false;
   data_size_ = 0;
   record_position_ = 0;
   window_.clear();
@@ -370,7 +371,7 @@ std::size_t TDBF_Data::ReadDataAt(std::int64_t position, std::uint8_t* out, std:
 
 void TDBF_Data::ReadHeaderBytes() {
   std::uint8_t bytes[32] = {};  // a file shorter than a header reads as zeros
-  ReadDataAt(0, bytes, sizeof bytes);
+  header_read_ = ReadDataAt(0, bytes, sizeof bytes) == sizeof bytes;
   header_ = TDBF_Header::Decode(bytes);
 }
 
@@ -442,7 +443,8 @@ void TDBF_Data::Next(bool read_record) {
 }
 
 void TDBF_Data::Close() {
-  if (writable_ && data_file_->IsOpen()) {
+  // Only a header that was read whole is written back (a write-only handle reads nothing).
+  if (writable_ && header_read_ && data_file_->IsOpen()) {
     platform::DateParts today = platform::DecodeDate(platform::NowDateTime());
     header_.Year = static_cast<std::uint8_t>(today.year % 100);
     header_.Month = static_cast<std::uint8_t>(today.month);

@@ -187,6 +187,7 @@ class TDBF_Data {
   std::unique_ptr<TFileHandle> data_file_;
   std::unique_ptr<TFileHandle> memo_file_;
   TDBF_Header header_;
+  bool header_read_ = false;  // all 32 header bytes were read at Open
   std::uint8_t descriptor_[32] = {};
   ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)
   std::unique_ptr<TLog> log_;

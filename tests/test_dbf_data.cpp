@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
+
 #include <cstring>
+#include <filesystem>
 #include <ios>
 
 #include "dbf/memory_file.h"
@@ -529,6 +532,11 @@ TEST_F(DbfDataTest, WritableCloseStampsTodayAndKeepsTheRest) {
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(files_.OpenFiles(), 0);
 
+  // A write-only table cannot read its header and so never writes one back.
+  files_.SetFile("t.dbf", before);
+  { dbf::TDBF_Data("t", "w").Close(); }
+  EXPECT_EQ(*files_.FindFile("t.dbf"), before);
+
   // A read-only table never writes.
   files_.SetFile("t.dbf", before);
   { dbf::TDBF_Data("t", "R").Close(); }
@@ -547,6 +555,46 @@ TEST_F(DbfDataTest, LogFileOfAWritableTable) {
   files_.FailOpens("t.log", 1);
   EXPECT_THROW(dbf::TDBF_Data("t", "wr"), std::ios_base::failure);
   EXPECT_EQ(files_.OpenFiles(), 0);
+}
+
+TEST(DbfOsFiles, UpperCaseNamesAndBackslashesAreFound) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("obz_dbf_os_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  DbfBuilder b(0x83);
+  b.Field("NAME", 'C', 4).Field("M", 'M', 10);
+  std::uint32_t memo = b.TextMemo("memo text");
+  b.Record().Text(0, "abcd").Right(1, std::to_string(memo));
+  ASSERT_TRUE(b.WriteFiles((dir / "P1").string()));
+  fs::rename(dir / "P1.dbf", dir / "P1.DBF");
+  fs::rename(dir / "P1.dbt", dir / "P1.DBT");
+  {
+    std::string path = dir.string() + "\\p1";
+    dbf::TDBF_Data t(path);
+    ASSERT_TRUE(t.IsOpen());
+    EXPECT_EQ(t.FieldByName("name"), Variant("abcd"));
+    EXPECT_EQ(t.FieldByName("M"), Variant("memo text"));
+  }
+  // The class operations of the file layer on the same files.
+  std::string data = (dir / "p1.dbf").string();
+  EXPECT_TRUE(dbf::TFileHandle::FileExists(data));
+  EXPECT_EQ(dbf::TFileHandle::FileSizeOf(data), static_cast<std::int64_t>(b.Dbf().size()));
+  dbf::TFile f;
+  ASSERT_TRUE(f.CreateNew((dir / "new.bin").string()));
+  EXPECT_EQ(f.FileName, "new.bin");
+  EXPECT_EQ(f.Write("0123456789", 10), 10);
+  EXPECT_EQ(f.Seek(-4, dbf::kSeekEnd), 6);
+  char tail[8] = {};
+  EXPECT_EQ(f.Read(tail, 8), 4);
+  EXPECT_STREQ(tail, "6789");
+  EXPECT_EQ(f.Size(), 10);
+  f.Close();
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(f.Read(tail, 1), -1);
+  EXPECT_TRUE(dbf::TFileHandle::RenameFile((dir / "new.bin").string(), (dir / "old.bin").string()));
+  EXPECT_TRUE(dbf::TFileHandle::DeleteFile((dir / "old.bin").string()));
+  EXPECT_FALSE(dbf::TFileHandle::FileExists((dir / "old.bin").string()));
+  fs::remove_all(dir);
 }
 
 TEST(DbfParseMode, Modes) {

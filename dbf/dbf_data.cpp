@@ -62,15 +62,6 @@ std::size_t ReadFullyAt(TFileHandle& file, std::int64_t position, std::uint8_t* 
   return ReadFully(file, out, count);
 }
 
-bool IsTrimmed(unsigned char c) { return c <= 32; }
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 // Upper case of every 1251 byte, the inverse of the lower-case mapping of the
@@ -517,7 +508,7 @@ util::Variant TDBF_Data::FieldValue(const util::Variant& key) {
 
 util::Variant TDBF_Data::FieldText(std::string_view name) {
   util::Variant v = FieldByName(name);
-  if (v.Type() == util::VarType::String) return std::string(TrimView(v.AsString()));
+  if (v.Type() == util::VarType::String) return std::string(util::TrimmedView(v.AsString()));
   return v;
 }
 
@@ -550,7 +541,7 @@ util::Variant TDBF_Data::ReadTextLayoutField(const TDBF_FieldDef& def) {
       std::string_view(reinterpret_cast<const char*>(record_buffer_.data()) + def.Offset, def.Len));
   switch (def.FieldType) {
     case 'M': {
-      std::string_view trimmed = TrimView(text);
+      std::string_view trimmed = util::TrimmedView(text);
       if (trimmed.empty()) return ConvertText(std::string(text));
       std::uint32_t block = BlockNumber(trimmed);
       return ConvertText(block == 0 ? std::string() : ReadMemo(block));
@@ -575,7 +566,9 @@ util::Variant TDBF_Data::ReadTextLayoutField(const TDBF_FieldDef& def) {
 
 util::Variant TDBF_Data::ReadTypedLayoutField(const TDBF_FieldDef& def) {
   const std::uint8_t* p = record_buffer_.data() + def.Offset;
-  auto as_text = [this](std::string s) { return std::string(TrimView(ConvertText(std::move(s)))); };
+  auto as_text = [this](std::string s) {
+    return std::string(util::TrimmedView(ConvertText(std::move(s))));
+  };
   switch (def.FieldType) {
     case 'C':
       return as_text(

@@ -10,14 +10,6 @@ namespace dbf {
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 /// A list item read as a field position: an optional sign and digits; -1 when
 /// it is no integer or lies outside 0..254.
 int ItemPosition(std::string_view item) {
@@ -43,7 +35,7 @@ std::vector<std::uint8_t> FieldPositions(const TDBF_Data& reader, std::string_vi
   }
   util::ArInt found;
   for (const std::string& piece : util::SplitString(list, ";")) {
-    std::string_view item = Trimmed(piece);
+    std::string_view item = util::TrimmedView(piece);
     int p = reader.FieldIndex(item);
     if (p == 255) p = ItemPosition(item);
     if (p >= 0 && p < reader.FieldCount()) util::AppendInt(found, p);
@@ -188,7 +180,7 @@ void StoreDirect(TDBF_Data& reader, util::TableArray& table, int column, const C
     case CellPath::kNumberToInt:
       return StoreNumberAsInt(table, column, reader.RawField(plan.position));
     case CellPath::kText: {
-      std::string text(Trimmed(UpToNul(reader.RawField(plan.position))));
+      std::string text(util::TrimmedView(UpToNul(reader.RawField(plan.position))));
       // The conversions map no byte to or from codes 0..32: trimming first is the same.
       if (reader.CodePageMode() == kCodePageDosToWin)
         util::DosToWinInPlace(text.data(), text.size());
@@ -249,7 +241,7 @@ util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list, bool include_deleted,
                                                 bool direct_values) {
-  std::string_view list = Trimmed(field_list);
+  std::string_view list = util::TrimmedView(field_list);
   TDBF_Data reader(file_name, "r", 1, true, true);
   if (!reader.IsOpen()) return nullptr;
 
@@ -264,7 +256,7 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
   for (std::uint8_t p : positions) {
     TDBF_FieldDef def = reader.GetFieldDef(p);
     util::TValueKind kind = FieldTypeToKind(def.FieldType, def.Dec > 0, util::vkString);
-    table->AddColumn(Trimmed(def.Name), kind, 0);
+    table->AddColumn(util::TrimmedView(def.Name), kind, 0);
     plans.push_back({p, PathOf(def, kind, reader.TypedLayout())});
   }
   table->ReserveRows(reader.RecordCount());

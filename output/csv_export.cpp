@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "platform/text.h"
+#include "util/strings.h"
 
 namespace output {
 
@@ -124,13 +125,6 @@ void RemoveAll(std::string& text, std::string_view bytes) {
   std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
 }
 
-std::string_view TrimControls(std::string_view s) {
-  auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 }  // namespace
 
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
@@ -149,7 +143,7 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
     else if (field.size() >= 2 && field.ends_with(",0"))
       field.resize(field.size() - 2);
   }
-  work_text += TrimControls(field);
+  work_text += util::TrimmedView(field);
   work_text += '&';
 }
 

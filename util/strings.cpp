@@ -150,4 +150,11 @@ std::string WinToDos(std::string_view text) {
   return out;
 }
 
+std::string_view TrimmedView(std::string_view text) {
+  auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!text.empty() && is_trimmed(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_trimmed(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace util

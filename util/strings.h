@@ -23,6 +23,9 @@ using ArInt = std::vector<std::int32_t>;
 void SplitString(std::string_view text, std::string_view separator, Ars& parts);
 Ars SplitString(std::string_view text, std::string_view separator);
 
+/// `text` without its leading and trailing characters of codes 0 to 32 (a trimmed text).
+std::string_view TrimmedView(std::string_view text);
+
 /// `list` grows by one element holding `value`.
 void AppendInt(ArInt& list, std::int32_t value);
 

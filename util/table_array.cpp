@@ -10,17 +10,12 @@
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "platform/text.h"
+#include "util/strings.h"
 
 namespace util {
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 void TrimInPlace(std::string& s) {
   std::size_t end = s.size();
@@ -34,7 +29,7 @@ void TrimInPlace(std::string& s) {
 // A decimal integer with an optional sign that fits in 64 bits; surrounding
 // codes 0..32 are allowed.
 std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  text = TrimView(text);
+  text = TrimmedView(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
@@ -321,7 +316,7 @@ void TableArray::SetValue(const Variant& column, const Variant& value) {
       break;
     }
     case vkWideString:
-      base.StoreWide(slot, platform::Cp1251ToUtf16(TrimView(VariantText(value, ""))));
+      base.StoreWide(slot, platform::Cp1251ToUtf16(TrimmedView(VariantText(value, ""))));
       break;
     default:
       break;
@@ -402,9 +397,9 @@ std::string TableArray::KeyText(std::size_t row, std::size_t column) const {
     case vkInt64:
       return std::to_string(static_cast<std::int64_t>(cells_[row * columns_.size() + column]));
     case vkString:
-      return std::string(TrimView(TextAt(row, column)));
+      return std::string(TrimmedView(TextAt(row, column)));
     default:
-      return std::string(TrimView(VariantText(ValueAt(row, column), "NULL")));
+      return std::string(TrimmedView(VariantText(ValueAt(row, column), "NULL")));
   }
 }
 
@@ -439,7 +434,7 @@ ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
     }
     case vkString:
       for (std::size_t r = 0; r < rows; ++r)
-        if (TrimView(TextAt(r, column)) == key) matches.push_back(static_cast<std::int32_t>(r));
+        if (TrimmedView(TextAt(r, column)) == key) matches.push_back(static_cast<std::int32_t>(r));
       break;
     default:
       for (std::size_t r = 0; r < rows; ++r)
@@ -461,7 +456,7 @@ std::unique_ptr<TableArray> TableArray::SelectRows(const Variant& column, const 
   view->filter_value_ = value;
 
   view->row_index_ = MatchingRows(static_cast<std::size_t>(col),
-                                  std::string(TrimView(VariantText(value, "NULL"))));
+                                  std::string(TrimmedView(VariantText(value, "NULL"))));
   view->Seal();
   return view;
 }

@@ -26,6 +26,16 @@ QFont WindowFont() {
   return font;
 }
 
+void ImageCanvas::UsePenAndBrush(QPainter& p) const {
+  QPen pen(ToQColor(PenColor()));
+  pen.setWidth(PenWidth());
+  p.setPen(pen);
+  if (BrushStyle() == BrushStyle::kSolid)
+    p.setBrush(ToQColor(BrushColor()));
+  else
+    p.setBrush(Qt::NoBrush);
+}
+
 ImageCanvas::ImageCanvas(int width, int height, const QFont& font) : font_(font) {
   Resize(width, height);
 }
@@ -58,13 +68,7 @@ void ImageCanvas::Rectangle(int left, int top, int right, int bottom) {
 void ImageCanvas::RoundRect(int left, int top, int right, int bottom, int corner_w, int corner_h) {
   if (right <= left || bottom <= top) return;
   QPainter p(&image_);
-  QPen pen(ToQColor(PenColor()));
-  pen.setWidth(PenWidth());
-  p.setPen(pen);
-  if (BrushStyle() == BrushStyle::kSolid)
-    p.setBrush(ToQColor(BrushColor()));
-  else
-    p.setBrush(Qt::NoBrush);
+  UsePenAndBrush(p);
   p.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), corner_w / 2.0,
                     corner_h / 2.0);
 }
@@ -72,13 +76,7 @@ void ImageCanvas::RoundRect(int left, int top, int right, int bottom, int corner
 void ImageCanvas::Ellipse(int left, int top, int right, int bottom) {
   if (right <= left || bottom <= top) return;
   QPainter p(&image_);
-  QPen pen(ToQColor(PenColor()));
-  pen.setWidth(PenWidth());
-  p.setPen(pen);
-  if (BrushStyle() == BrushStyle::kSolid)
-    p.setBrush(ToQColor(BrushColor()));
-  else
-    p.setBrush(Qt::NoBrush);
+  UsePenAndBrush(p);
   p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 
 #include "platform/ui/canvas.h"
 
@@ -28,6 +29,9 @@ class ImageCanvas final : public Canvas {
   int TextHeight(std::string_view text) const override;
 
  private:
+  /// The painter draws with the pen, and fills with the brush when it is solid.
+  void UsePenAndBrush(QPainter& p) const;
+
   QImage image_;
   QFont font_;
 };

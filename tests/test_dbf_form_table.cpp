@@ -227,10 +227,10 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
     const char* name;
     char type;
     int len, dec;
-  } specs[] = {{"KOD_ZAV", 'C', 10, 0}, {"A", 'N', 15, 1}, {"B", 'N', 15, 0}, {"C", 'N', 20, 5},
+  } field_defs[] = {{"KOD_ZAV", 'C', 10, 0}, {"A", 'N', 15, 1}, {"B", 'N', 15, 0}, {"C", 'N', 20, 5},
                {"D", 'N', 19, 0},       {"E", 'F', 12, 3}, {"G", 'D', 8, 0},  {"H", 'L', 1, 0}};
   DbfBuilder b;
-  for (const auto& s : specs)
+  for (const auto& s : field_defs)
     b.Field(s.name, s.type, static_cast<std::uint8_t>(s.len), static_cast<std::uint8_t>(s.dec));
   std::mt19937_64 rng(20240517);
   const char* texts[] = {"  ab ", "\x80\xA0 \xFC", "", "x\0y", "  \t"};
@@ -239,7 +239,7 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
     b.Record(rng() % 10 == 0);
     b.Text(0, texts[rng() % 5]);
     for (std::size_t f = 1; f <= 5; ++f) {
-      std::string v = RandomNumberText(rng, specs[f].len, specs[f].dec);
+      std::string v = RandomNumberText(rng, field_defs[f].len, field_defs[f].dec);
       if (rng() % 2)
         b.Right(f, v);
       else

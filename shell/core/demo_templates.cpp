@@ -44,19 +44,21 @@ class RtfBuilder {
         "{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
         "{\\f1\\fswiss\\fcharset204 Arial;}}\r\n"
         "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green51\\blue102;\\red217\\green226\\blue243;}"
-        "\r\n\\paperw11906\\paperh16838\\margl1134\\margr851\\margt851\\margb851\r\n";
+        "\r\n\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\r\n";
   }
   void Title(const std::string& rtf) {
-    out_ += "\\pard\\qc\\sb120\\sa120\\f1\\fs28\\b\\cf2 " + rtf + "\\cf0\\b0\\par\r\n";
+    out_ += "\\pard\\qc\\sb0\\sa80\\f1\\fs26\\b\\cf2 " + rtf + "\\cf0\\b0\\par\r\n";
   }
   void Heading(const std::string& rtf) {
-    out_ += "\\pard\\ql\\sb200\\sa80\\f1\\fs22\\b " + rtf + "\\b0\\par\r\n";
+    out_ += "\\pard\\ql\\sb100\\sa40\\f1\\fs18\\b " + rtf + "\\b0\\par\r\n";
   }
-  void Text(const std::string& rtf) { out_ += "\\pard\\ql\\f0\\fs20 " + rtf + "\\par\r\n"; }
+  void Text(const std::string& rtf) { out_ += "\\pard\\ql\\f0\\fs16 " + rtf + "\\par\r\n"; }
+  /// The size of the table text that follows, in half-points, with exact line spacing.
+  void SetRowSize(int half_points) { row_size_ = half_points; }
   /// One table row; `widths` in twips, `header` shades the row.
   void Row(const std::vector<int>& widths, const std::vector<std::string>& cells,
            bool header = false, bool numbers = true) {
-    out_ += "\\trowd\\trgaph70\\trleft0";
+    out_ += "\\trowd\\trgaph40\\trleft0";
     int edge = 0;
     for (int w : widths) {
       edge += w;
@@ -68,7 +70,8 @@ class RtfBuilder {
     }
     out_ += "\r\n";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      out_ += "\\pard\\intbl\\f0\\fs18";
+      out_ += "\\pard\\intbl\\f0\\fs" + std::to_string(row_size_) + "\\sl-" +
+              std::to_string(row_size_ * 12) + "\\slmult0";
       out_ += header ? "\\qc\\b " : (i == 0 || !numbers ? "\\ql " : "\\qr ");
       // A cell text that ends in "\cell" itself (the area unit) closes its own cell.
       const std::string& c = cells[i];
@@ -83,6 +86,7 @@ class RtfBuilder {
 
  private:
   std::string out_;
+  int row_size_ = 16;
 };
 
 std::string Three(int n) { return util::ZeroPadInt(3, n); }
@@ -90,8 +94,10 @@ std::string Two(int n) { return util::ZeroPadInt(2, n); }
 
 void Card(RtfBuilder& b) {
   b.Title(P("наименование_предприятия"_w));
-  const std::vector<int> w = {3600, 6300};
-  auto row = [&](std::string_view label, const std::string& value) { b.Row(w, {T(label), value}); };
+  const std::vector<int> w = {3700, 7000};
+  auto row = [&](std::string_view label, const std::string& value) {
+    b.Row(w, {T(label), value}, /*header=*/false, /*numbers=*/false);
+  };
   row("Адрес"_wv, P("адрес_предприятия"_w));
   // The name comes with its leading blank from the directory.
   row("Руководитель"_wv, P("должность_руководителя"_w) + P("ФИО_руководителя"_w));
@@ -107,8 +113,9 @@ void Card(RtfBuilder& b) {
 }
 
 void StaffAndAssets(RtfBuilder& b, bool industrial) {
-  b.Heading(T("Численность и заработная плата за "_w) + P("мес02\\~мес.  год02\\~года"_w));
-  const std::vector<int> w = {5100, 2400, 2400};
+  b.Heading(T("Численность и заработная плата ("_w) + P("мес02\\~мес.  год02\\~года"_w) +
+            T(")"_wv));
+  const std::vector<int> w = {5700, 2500, 2500};
   b.Row(w, {T("Показатель"_wv), T("Значение"_wv), T("% к базе"_wv)}, true);
   b.Row(w,
         {T("Среднесписочная численность, чел."_wv), P("_п4_ср_числ"_w), P("п4_ср_числ_"_w) + "%"});
@@ -121,7 +128,7 @@ void StaffAndAssets(RtfBuilder& b, bool industrial) {
     b.Row(w, {T("Объём НИОКР на одного работающего, тыс. руб."_wv), P("_1ниокр/п4"_w),
               P("1ниокр/п4_"_w) + "%"});
   b.Heading(T("Основные фонды"_wv));
-  b.Row({5100, 2400, 2400},
+  b.Row({5700, 2500, 2500},
         {T("Стоимость основных фондов, тыс. руб."_wv), P("_3ф_01_01"_w), P("3ф_01_01м"_w)});
 }
 
@@ -129,17 +136,29 @@ void Finance(RtfBuilder& b) {
   b.Heading(T("Финансовое состояние на "_w) + P("по_сост"_w) + T(" (за "_w) + P("мес03"_w) +
             T(" мес. "_w) + P("год03"_w) + T(" г.; база — "_w) + P("мес04"_w) + T(" мес. "_w) +
             P("год04"_w) + T(" г.)"_w));
-  const std::vector<int> w = {3300, 3300, 3300};
-  b.Row(w, {T("Строка П-3"_wv), T("На начало года"_wv), T("На отчётную дату"_wv)}, true);
+  // Two rows of the form side by side keep the profile on one page.
+  const std::vector<int> w = {1400, 1850, 1850, 1400, 1850, 1850};
+  const std::string start = T("Начало года"_wv), date = T("Отчётная дата"_wv);
+  b.SetRowSize(13);
+  b.Row(w, {T("Строка П-3"_wv), start, date, T("Строка П-3"_wv), start, date}, true);
   std::vector<int> rows;
   for (int r = 1; r <= 7; ++r) rows.push_back(r);
   for (int r = 12; r <= 29; ++r) rows.push_back(r);
-  for (int r = 164; r <= 176; ++r) rows.push_back(r);
-  rows.push_back(177);
-  for (int r = 178; r <= 180; ++r) rows.push_back(r);
-  for (int r : rows)
-    b.Row(w, {T("Строка "_w + Three(r)), P("п3_"_w + Three(r) + "_01"),
-              P("п3_"_w + Three(r) + "_02")});
+  for (int r = 164; r <= 180; ++r) rows.push_back(r);
+  auto cells_of = [](int r, std::vector<std::string>& cells) {
+    cells.push_back(T("Строка "_w + Three(r)));
+    cells.push_back(P("п3_"_w + Three(r) + "_01"));
+    cells.push_back(P("п3_"_w + Three(r) + "_02"));
+  };
+  const std::size_t half = (rows.size() + 1) / 2;
+  for (std::size_t i = 0; i < half; ++i) {
+    std::vector<std::string> cells;
+    cells_of(rows[i], cells);
+    if (i + half < rows.size()) cells_of(rows[i + half], cells);
+    cells.resize(6);
+    b.Row(w, cells);
+  }
+  b.SetRowSize(16);
 }
 
 }  // namespace
@@ -148,7 +167,7 @@ std::string IndustryTemplateRtf() {
   RtfBuilder b;
   Card(b);
   b.Heading(T("Производство за "_w) + P("мес01"_w) + T(" мес. "_w) + P("год01"_w) + T(" г."_w));
-  const std::vector<int> w = {2900, 1400, 1400, 1400, 1400, 1400};
+  const std::vector<int> w = {3200, 1500, 1500, 1500, 1500, 1500};
   b.Row(w,
         {T("Строка П-1"_wv), T("Месяц"_wv), T("Кол. 2"_wv), T("Кол. 3"_wv), T("С начала года"_wv),
          T("Прошлый год"_wv)},
@@ -185,22 +204,37 @@ std::string ScienceTemplateRtf() {
          P("ниокр_126+224_3_"_w));
   b.Text(T("Строки 008+010: "_w) + P("_ниокр_008+010_3"_w) + T("; строки 126+224: "_w) +
          P("_ниокр_126+224_3"_w));
-  const std::vector<int> w = {2400, 1500, 1500, 1500, 1500, 1500};
-  b.Row(w,
-        {T("Строка НИОКР"_wv), T("Кол. 1"_wv), T("Кол. 2"_wv), T("Кол. 3"_wv), T("Кол. 4"_wv),
-         T("Кол. 5"_wv)},
-        true);
+  // Two rows of the form side by side keep the profile on one page.
+  const std::vector<int> half_widths = {640, 930, 930, 930, 930, 930};
+  std::vector<int> w = half_widths;
+  w.insert(w.end(), half_widths.begin(), half_widths.end());
+  const std::vector<std::string> half_head = {T("Стр."_wv),   T("Кол. 1"_wv), T("Кол. 2"_wv),
+                                              T("Кол. 3"_wv), T("Кол. 4"_wv), T("Кол. 5"_wv)};
+  std::vector<std::string> head = half_head;
+  head.insert(head.end(), half_head.begin(), half_head.end());
+  b.SetRowSize(12);
+  b.Row(w, head, true);
+  std::vector<int> rows;
   const std::pair<int, int> ranges[] = {{1, 10},    {101, 114}, {120, 130}, {140, 144},
                                         {201, 210}, {220, 230}, {240, 244}, {350, 352}};
   for (auto [lo, hi] : ranges)
-    for (int r = lo; r <= hi; ++r) {
-      std::vector<std::string> cells = {T("Строка "_w + Three(r))};
-      int columns = r >= 350 ? 2 : 5;
-      for (int c = 1; c <= 5; ++c)
-        cells.push_back(c <= columns ? P("_ниокр_"_w + Three(r) + "_" + std::to_string(c))
-                                     : std::string());
-      b.Row(w, cells);
-    }
+    for (int r = lo; r <= hi; ++r) rows.push_back(r);
+  auto cells_of = [](int r, std::vector<std::string>& cells) {
+    cells.push_back(T(Three(r)));
+    int columns = r >= 350 ? 2 : 5;
+    for (int c = 1; c <= 5; ++c)
+      cells.push_back(c <= columns ? P("_ниокр_"_w + Three(r) + "_" + std::to_string(c))
+                                   : std::string());
+  };
+  const std::size_t half = (rows.size() + 1) / 2;
+  for (std::size_t i = 0; i < half; ++i) {
+    std::vector<std::string> cells;
+    cells_of(rows[i], cells);
+    if (i + half < rows.size()) cells_of(rows[i + half], cells);
+    cells.resize(12);
+    b.Row(w, cells);
+  }
+  b.SetRowSize(16);
   StaffAndAssets(b, false);
   Finance(b);
   return b.Finish();

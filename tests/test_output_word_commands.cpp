@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "output/clip_words.h"
@@ -93,6 +94,21 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
           << platform::Cp1251ToUtf8(name);
     }
   }
+}
+
+// Through LibreOffice, when it is installed: the PDF has one page per profile.
+TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+  const std::string out = (dir_ / "batch.pdf").string();
+  CommandRun run =
+      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + out + "'");
+  ASSERT_EQ(run.status, 0);
+  const std::string pdf = testsupport::ReadFileBytes(out);
+  std::size_t pages = 0;
+  for (std::size_t at = pdf.find("/Type/Page"); at != std::string::npos;
+       at = pdf.find("/Type/Page", at + 1))
+    if (at + 10 < pdf.size() && pdf[at + 10] != 's') ++pages;  // not the /Pages tree
+  EXPECT_EQ(pages, BranchNames(dir_).size());
 }
 
 TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {

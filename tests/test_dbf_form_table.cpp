@@ -227,8 +227,9 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
     const char* name;
     char type;
     int len, dec;
-  } field_defs[] = {{"KOD_ZAV", 'C', 10, 0}, {"A", 'N', 15, 1}, {"B", 'N', 15, 0}, {"C", 'N', 20, 5},
-               {"D", 'N', 19, 0},       {"E", 'F', 12, 3}, {"G", 'D', 8, 0},  {"H", 'L', 1, 0}};
+  } field_defs[] = {{"KOD_ZAV", 'C', 10, 0}, {"A", 'N', 15, 1}, {"B", 'N', 15, 0},
+                    {"C", 'N', 20, 5},       {"D", 'N', 19, 0}, {"E", 'F', 12, 3},
+                    {"G", 'D', 8, 0},        {"H", 'L', 1, 0}};
   DbfBuilder b;
   for (const auto& s : field_defs)
     b.Field(s.name, s.type, static_cast<std::uint8_t>(s.len), static_cast<std::uint8_t>(s.dec));

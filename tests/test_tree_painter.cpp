@@ -6,6 +6,7 @@
 
 #include "platform/ui/scroll_bar.h"
 #include "support/recording_canvas.h"
+#include "support/tree_view_rig.h"
 #include "tree/checkable.h"
 #include "tree/painter.h"
 #include "tree/tree.h"
@@ -33,19 +34,8 @@ constexpr platform::Color kBlue = platform::Rgb(0, 192, 255);
 constexpr platform::Color kWhite = platform::Rgb(255, 255, 255);
 
 // Root label at (2, 2); the first top-level row has its glyph start at (22, 18).
-struct View {
-  RecordingCanvas canvas{400, 300};
-  platform::MemoryScrollBar sbx;
-  platform::MemoryScrollBar sby;
-  int width = 400;
-  int height = 300;
-  TTree tree{&canvas, &sbx, &sby, "root", LabelMode::kVerbatim};
-
-  View() {
-    tree.HeightRef = &height;
-    tree.WidthRef = &width;
-    tree.SelectedRow = tree::kNoRow;
-  }
+struct View : testsupport::TreeViewRig {
+  View() { tree.SelectedRow = tree::kNoRow; }
   TreeClass* Add(tree::TCheckKind kind, bool folder, const std::string& name,
                  const std::string& path = "", std::uint8_t value = 0) {
     return tree.AddNode(NewSysNode(kind, folder, name, value), path, nullptr);

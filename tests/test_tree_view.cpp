@@ -6,6 +6,7 @@
 
 #include "platform/ui/scroll_bar.h"
 #include "support/recording_canvas.h"
+#include "support/tree_view_rig.h"
 #include "tree/checkable.h"
 #include "tree/painter.h"
 #include "tree/tree.h"
@@ -24,18 +25,7 @@ using tree::TTree;
 std::uint8_t ValueOf(const TreeClass* node) { return tree::AsCheckable(node)->CheckValue; }
 
 // A tree view over a 400 x 300 recording canvas; the root label is "root".
-struct View {
-  RecordingCanvas canvas{400, 300};
-  platform::MemoryScrollBar sbx;
-  platform::MemoryScrollBar sby;
-  int width = 400;
-  int height = 300;
-  TTree tree{&canvas, &sbx, &sby, "root", LabelMode::kVerbatim};
-
-  View() {
-    tree.HeightRef = &height;
-    tree.WidthRef = &width;
-  }
+struct View : testsupport::TreeViewRig {
   TreeClass* Leaf(const std::string& name, const std::string& path = "") {
     return tree.AddNode(NewSysNode(ckCheckBox, false, name, 0), path, nullptr);
   }

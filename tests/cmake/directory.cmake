@@ -1,6 +1,4 @@
-# Tests of the enterprise directory and the classification tree.
+# directory/: enterprise codes, the classification and the tree filed from a directory table.
 obz_test(test_directory_codes LIBS obz_directory)
 obz_test(test_directory_classification LIBS obz_directory)
-obz_test(test_directory_load LIBS obz_directory)
-obz_test(test_directory_cli LIBS obz_dbf obz_util)
-add_dependencies(test_directory_cli obzornik)
+obz_test(test_directory_directory_tree LIBS obz_directory)

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 QApplication& App() {
   static int argc = 1;
-  static char name[] = "test_shell_gui";
+  static char name[] = "test_shell_gui_main_window";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     // No display is needed: the windows paint offscreen unless the caller chose otherwise.

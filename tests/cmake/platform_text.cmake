@@ -1,1 +1,0 @@
-obz_test(test_platform_text LIBS obz_platform)

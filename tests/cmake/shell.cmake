@@ -1,0 +1,13 @@
+# shell/: settings, the commands `obzornik dbf` and `obzornik tree`, and the windows.
+obz_test(test_shell_core_settings LIBS obz_shell)
+obz_test(test_shell_cmd_dbf LIBS obz_dbf)
+add_dependencies(test_shell_cmd_dbf obzornik)
+obz_test(test_shell_cmd_tree LIBS obz_dbf obz_util)
+add_dependencies(test_shell_cmd_tree obzornik)
+# The windows, driven with real Qt events on the offscreen platform.
+if(TARGET obz_gui)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  obz_test(test_shell_gui_main_window LIBS obz_gui Qt6::Test)
+  target_compile_definitions(test_shell_gui_main_window PRIVATE
+    OBZ_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+endif()

@@ -101,8 +101,7 @@ class Branch {
       error_ = *e;
       return;
     }
-    for (void* p : inst_.tree->CollectData())
-      if (p) selection_.push_back(static_cast<const directory::TRecPred*>(p));
+    selection_ = output::SelectionOf(inst_.tree->CollectData());
     CountDbfBytes();
   }
 

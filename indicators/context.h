@@ -40,6 +40,10 @@ struct WindowOptions {
   int RGPri = 0;
 };
 
+/// What the profiles of a command are made for: the Word commands fill the templates,
+/// the CSV command only emits values.
+enum class OutputMode { Word, Csv };
+
 /// The main window's state as the commands see it (the fields of `TForm1`).
 class IndicatorContext {
  public:
@@ -64,9 +68,8 @@ class IndicatorContext {
   WindowOptions Window;
   /// The copy the running command reads.
   WindowOptions Options;
-  /// Output mode: 0 Word (the resting value), 1 while the CSV command runs;
-  /// 255 while the window waits for the release of a double click.
-  int Tag = 0;
+  /// Output mode: Word is the resting value; Csv while the CSV command runs.
+  OutputMode Mode = OutputMode::Word;
 
   // Indicator context.
   /// Month of the current monthly block, 1..12 (at command level the 0-based month index).

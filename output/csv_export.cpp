@@ -1,6 +1,7 @@
 #include "output/csv_export.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -8,7 +9,6 @@
 #include "output/profile.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
-#include "platform/regional.h"
 #include "platform/text.h"
 #include "util/strings.h"
 
@@ -153,104 +153,43 @@ indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
   };
 }
 
-void NarrowByHolding(Selection& selection, int rg_pri) {
-  if (rg_pri <= 0) return;
-  auto outside = [rg_pri](const directory::TRecPred* rec) {
-    return (rg_pri == 1 && !rec->InVegakom) || (rg_pri == 2 && !rec->InLadors);
-  };
-  std::size_t n = selection.size();
-  std::size_t i = 0, removed = 0;
-  while (i + removed < n) {
-    if (selection[i] && outside(selection[i])) {
-      selection[i] = nullptr;
-      ++removed;
-    }
-    if (!selection[i] && i < n - 1) {
-      selection[i] = selection[n - removed];
-      selection[n - removed] = nullptr;
-    } else {
-      ++i;
-    }
-  }
-  if (removed > 0) selection.resize(n - removed);
-}
-
-bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
-  ctx.BeginCommand();
-  NarrowByHolding(selection, ctx.Options.RGPri);
-  if (!selection.empty()) return true;
-  ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
-  return false;
-}
-
-void ShowBatchGauge(IndicatorContext& ctx, std::size_t count) {
-  auto& gauge = ctx.Ui().Gauge();
-  gauge.SetMin(0);
-  gauge.SetMax(static_cast<int>(count) - 1);
-  gauge.SetPosition(0);
-  gauge.SetVisible(true);
-}
-
-std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension) {
-  std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
-  std::replace(stamp.begin(), stamp.end(), ':', '_');
-  return settings.ResultDir + stamp + std::string(extension);
-}
-
-namespace {
-
-// The clean-up of the command, run however the batch ended: frees the tables, resets the
-// output mode and writes what was gathered.
-std::string FinishCsv(IndicatorContext& ctx, const util::Settings& settings,
-                      std::string_view out_file) {
-  indicators::FreeFormTables(ctx);
-  ctx.Tag = 0;
-  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".csv")
-                                      : std::string(out_file);
-  if (!platform::WriteTextFile(name, ctx.WorkText + "\r\n"))
-    throw std::runtime_error("Не удается создать файл "_w + name);
-  ctx.Ui().Gauge().SetVisible(false);
-  return name;
-}
-
-}  // namespace
-
 std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
+  BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-  ShowBatchGauge(ctx, selection.size());
-  auto& gauge = ctx.Ui().Gauge();
+  batch.ShowGauge(selection.size());
 
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeCsvSink(ctx);
   ctx.WorkText.clear();
-  ctx.Tag = 1;
+  batch.SetMode(indicators::OutputMode::Csv);
+  // The tables could not be opened: the message is shown and nothing is written.
+  if (!batch.LoadTables()) return std::nullopt;
 
+  std::exception_ptr failure;
   try {
-    if (!indicators::LoadFormTables(ctx)) {
-      // The tables could not be opened: the message is shown and nothing is written.
-      indicators::FreeFormTables(ctx);
-      ctx.Tag = 0;
-      gauge.SetVisible(false);
-      return std::nullopt;
-    }
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
       indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
       indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
       AssembleProfile(ctx, rec);
       ctx.WorkText += "\r\n";
-      gauge.SetPosition(static_cast<int>(k));
+      ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
       ctx.Ui().ProcessMessages();
       if (ctx.Ui().StopRequested()) break;
     }
   } catch (...) {
-    FinishCsv(ctx, settings, out_file);
-    throw;
+    failure = std::current_exception();
   }
-  return FinishCsv(ctx, settings, out_file);
+  // The lines gathered so far are written however the batch ended.
+  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".csv")
+                                      : std::string(out_file);
+  if (!platform::WriteTextFile(name, ctx.WorkText + "\r\n"))
+    throw std::runtime_error("Не удается создать файл "_w + name);
+  if (failure) std::rethrow_exception(failure);
+  return name;
 }
 
 }  // namespace output

@@ -14,7 +14,7 @@ inline constexpr int kIndustrySlot = 0;
 inline constexpr int kScienceSlot = 1;
 inline constexpr int kWorkSlot = 2;
 
-/// The template store's part in mode 0 (ctx.Tag 0, the Word commands). `prepare` replaces
+/// The template store's part in Word mode (the Word commands). `prepare` replaces
 /// the working slot by a cleaned copy of the template slot and loads it into WorkText;
 /// `publish` stores WorkText back and puts the working slot on the clipboard.
 struct TemplateHooks {
@@ -27,8 +27,8 @@ inline int TemplateSlotOf(const directory::TRecPred& rec) {
   return rec.Activity == 1 ? kIndustrySlot : kScienceSlot;
 }
 
-/// Emits the whole profile. Preconditions: Sink and Tag set, the form tables loaded,
-/// ReportQuarter set. In mode 0 the hooks drive the template store; in mode 1 (CSV)
+/// Emits the whole profile. Preconditions: Sink and Mode set, the form tables loaded,
+/// ReportQuarter set. In Word mode the hooks drive the template store; in CSV mode
 /// the store is not touched and hooks may be null.
 void AssembleProfile(indicators::IndicatorContext& ctx, const directory::TRecPred& rec,
                      const TemplateHooks* hooks = nullptr);

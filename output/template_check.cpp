@@ -35,7 +35,7 @@ void RecordZeroProfile(bool industrial, bool detailed, int month_index, double a
   ctx.Window.CBYear = "2008";
   ctx.BeginCommand();
   indicators::SetCommandPeriod(ctx, static_cast<std::uint8_t>(month_index));
-  ctx.Tag = 1;
+  ctx.Mode = indicators::OutputMode::Csv;
   ctx.Sink = [&](std::string_view name, std::string_view, bool) {
     if (seen.insert(std::string(name)).second) names.emplace_back(name);
   };

@@ -10,7 +10,7 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
-#include "output/csv_export.h"
+#include "output/batch.h"
 #include "util/settings.h"
 
 namespace output {

@@ -14,10 +14,7 @@ using shell::Installation;
 using shell::ReportOptions;
 
 output::Selection TickedEnterprises(Installation& inst) {
-  output::Selection selection;
-  for (void* p : inst.tree->CollectData())
-    if (p) selection.push_back(static_cast<const directory::TRecPred*>(p));
-  return selection;
+  return output::SelectionOf(inst.tree->CollectData());
 }
 
 int RunCsv(const shell::CommandArgs& args) {

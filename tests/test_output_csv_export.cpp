@@ -188,7 +188,7 @@ class CsvLineTest : public ::testing::Test {
       ctx.FormTables[slot] = fixtures::MakeFormTable(slot, {});
     ctx.FormTables[util::sfP4] = fixtures::MakeFormTable(util::sfP4, p4);
     ctx.Sink = output::MakeCsvSink(ctx);
-    ctx.Tag = 1;
+    ctx.Mode = indicators::OutputMode::Csv;
     ctx.WorkText.clear();
     directory::TRecPred rec;
     rec.Code = "7";

@@ -196,11 +196,11 @@ TEST_F(GuiTest, MouseButtonsTickCategoriesAndChildrenAsTheyShould) {
   QMouseEvent dbl(QEvent::MouseButtonDblClick, at, form_->TreeCanvas->mapToGlobal(at),
                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(form_->TreeCanvas, &dbl);
-  EXPECT_EQ(form_->Context().Tag, 255);
+  EXPECT_EQ(form_->Tag, 255);
   QTest::mouseRelease(form_->TreeCanvas, Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_TRUE(regions->Expanded);
   for (tree::TreeClass* district : regions->Items()) EXPECT_EQ(Check(district), 1);
-  EXPECT_EQ(form_->Context().Tag, 0);
+  EXPECT_EQ(form_->Tag, 0);
   Screenshot(form_.get(), "main_window_ticked.png");
 }
 

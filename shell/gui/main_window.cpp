@@ -32,15 +32,6 @@ const char* const kMonths[] = {"Январь", "Февраль", "Март",    
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
-// The ticked enterprises as the tree hands them out.
-output::Selection SelectionOf(const tree::VPArray& data) {
-  output::Selection selection;
-  selection.reserve(data.size());
-  for (void* p : data)
-    if (p) selection.push_back(static_cast<const directory::TRecPred*>(p));
-  return selection;
-}
-
 }  // namespace
 
 void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
@@ -237,12 +228,11 @@ void TForm1::TreeCanvasMouseLeave() { MouseInTree = false; }
 
 void TForm1::TreeCanvasDblClick() {
   Tree->ToggleHighlighted();
-  Context().Tag = 255;
+  Tag = kDoubleClickPending;
 }
 
 void TForm1::TreeCanvasMouseUp(Qt::MouseButton button, int x, int y) {
-  auto& tag = Context().Tag;
-  if (button == Qt::LeftButton && tag == 255) {
+  if (button == Qt::LeftButton && Tag == kDoubleClickPending) {
     Tree->SelectAt(x, y);
     if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))
       tree::SetChildrenState(folder, 1);
@@ -259,8 +249,7 @@ void TForm1::TreeCanvasMouseUp(Qt::MouseButton button, int x, int y) {
       tree::SetChildrenState(folder, 0);
     Tree->Repaint();
   }
-  // A command in progress keeps its own output mode.
-  if (!command_running_) tag = 0;
+  Tag = 0;
 }
 
 void TForm1::Panel1CanResize() {
@@ -311,7 +300,7 @@ void TForm1::Button1Click() {
       DocumentWindow& window;
       ~CloseDocumentWindow() { window.EngineQuit(); }
     } closer{*document_window_};
-    auto saved = output::RunWordBatch(Context(), Settings, SelectionOf(Tree->CollectData()),
+    auto saved = output::RunWordBatch(Context(), Settings, output::SelectionOf(Tree->CollectData()),
                                       Settings.DefMonth);
     if (saved) last_output_ = *saved;
   });
@@ -331,8 +320,8 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   RunCommand([this] {
-    auto written = output::RunCsvExport(Context(), Settings, SelectionOf(Tree->CollectData()),
-                                        Settings.DefMonth);
+    auto written = output::RunCsvExport(
+        Context(), Settings, output::SelectionOf(Tree->CollectData()), Settings.DefMonth);
     if (written) last_output_ = *written;
   });
 }

@@ -83,6 +83,10 @@ class TForm1 : public QWidget {
   directory::TArRecPred Directory;
   util::Settings Settings;
   bool MouseInTree = false;
+  /// kDoubleClickPending from a double click on the tree until the next mouse release on
+  /// it; 0 otherwise.
+  int Tag = 0;
+  static constexpr int kDoubleClickPending = 255;
 
   indicators::IndicatorContext& Context() { return *context_; }
   /// The file the last CSV or Word command wrote (empty when it stopped).

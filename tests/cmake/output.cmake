@@ -1,8 +1,10 @@
 # output/: the template store and Word sink (also on the real office engines), the Word
-# wrapper, the CSV export and the Word commands (these two also through the executable).
+# wrapper, the batch steps, the CSV export and the Word commands (these two also through the
+# executable).
 obz_test(test_output_clip_words LIBS obz_output obz_rtf)
 obz_test(test_output_word_tools LIBS obz_output)
 obz_test(test_output_csv_export LIBS obz_output)
 add_dependencies(test_output_csv_export obzornik)
 obz_test(test_output_word_commands LIBS obz_shell obz_output)
 add_dependencies(test_output_word_commands obzornik)
+obz_test(test_output_batch LIBS obz_output)

@@ -1,0 +1,107 @@
+#include "output/batch.h"
+
+#include <algorithm>
+
+#include "indicators/forms.h"
+#include "output/clip_words.h"
+#include "output/word_tools.h"
+#include "platform/datetime.h"
+#include "platform/regional.h"
+#include "platform/text.h"
+
+namespace output {
+
+using namespace platform::literals;
+using indicators::IndicatorContext;
+
+Selection SelectionOf(const tree::VPArray& data) {
+  Selection selection;
+  selection.reserve(data.size());
+  for (void* p : data)
+    if (p) selection.push_back(static_cast<const directory::TRecPred*>(p));
+  return selection;
+}
+
+void NarrowByHolding(Selection& selection, int rg_pri) {
+  if (rg_pri <= 0) return;
+  auto outside = [rg_pri](const directory::TRecPred* rec) {
+    return (rg_pri == 1 && !rec->InVegakom) || (rg_pri == 2 && !rec->InLadors);
+  };
+  std::size_t n = selection.size();
+  std::size_t i = 0, removed = 0;
+  while (i + removed < n) {
+    if (selection[i] && outside(selection[i])) {
+      selection[i] = nullptr;
+      ++removed;
+    }
+    if (!selection[i] && i < n - 1) {
+      selection[i] = selection[n - removed];
+      selection[n - removed] = nullptr;
+    } else {
+      ++i;
+    }
+  }
+  if (removed > 0) selection.resize(n - removed);
+}
+
+bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
+  ctx.BeginCommand();
+  NarrowByHolding(selection, ctx.Options.RGPri);
+  if (!selection.empty()) return true;
+  ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
+  return false;
+}
+
+std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension) {
+  std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
+  std::replace(stamp.begin(), stamp.end(), ':', '_');
+  return settings.ResultDir + stamp + std::string(extension);
+}
+
+BatchGuard::~BatchGuard() {
+  Finish();
+  if (word_) {
+    ClipWordsInst.ClearSlots();
+    WordToolsInst.QuitWord();
+  }
+}
+
+bool BatchGuard::ConnectWord() {
+  word_ = WordToolsInst.Connect();
+  if (!word_) ctx_.Ui().ShowMessage("Ошибка подключения к MS Word"_wv);
+  return word_;
+}
+
+void BatchGuard::ShowGauge(std::size_t count) {
+  auto& gauge = ctx_.Ui().Gauge();
+  gauge.SetMin(0);
+  gauge.SetMax(static_cast<int>(count) - 1);
+  gauge.SetPosition(0);
+  gauge.SetVisible(true);
+  gauge_ = true;
+}
+
+void BatchGuard::StayOnTop() {
+  ctx_.Ui().SetStayOnTop(true);
+  stay_on_top_ = true;
+}
+
+void BatchGuard::SetMode(indicators::OutputMode mode) {
+  ctx_.Mode = mode;
+  mode_ = true;
+}
+
+bool BatchGuard::LoadTables() {
+  tables_ = true;
+  return indicators::LoadFormTables(ctx_);
+}
+
+void BatchGuard::Finish() {
+  if (tables_) indicators::FreeFormTables(ctx_);
+  if (mode_) ctx_.Mode = indicators::OutputMode::Word;
+  if (gauge_) ctx_.Ui().Gauge().SetVisible(false);
+  if (stay_on_top_) ctx_.Ui().SetStayOnTop(false);
+  tables_ = mode_ = gauge_ = stay_on_top_ = false;
+}
+
+}  // namespace output

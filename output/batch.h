@@ -1,0 +1,71 @@
+// The steps the report commands share: the selection of ticked enterprises and its
+// narrowing by holding, the start of a batch, the name of the result file, and the guard
+// that owns what a running command holds and releases it however the command ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory/rec_pred.h"
+#include "indicators/context.h"
+#include "tree/node.h"
+#include "util/settings.h"
+
+namespace output {
+
+/// The ticked enterprises, in the tree's order (a repeat for each category that lists one).
+using Selection = std::vector<const directory::TRecPred*>;
+
+/// The enterprise records among the data CollectData hands out (nil entries left out).
+Selection SelectionOf(const tree::VPArray& data);
+
+/// Removes in place the enterprises outside the holding chosen by rg_pri (1 "Вегаком",
+/// 2 "Ладорс"; 0 or less keeps all): a removed entry's place is taken by the last entry
+/// not yet examined, so the Word batch and the CSV list the enterprises alike.
+void NarrowByHolding(Selection& selection, int rg_pri);
+
+/// The start shared by the batch commands: takes the options snapshot and narrows the
+/// selection by holding; false (after "Невыбранно не одного предприятия") when none is left.
+bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
+
+/// ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
+std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension);
+
+/// What one command holds while it runs: the office engine with the template slots, the
+/// window style, the gauge, the output mode and the form tables. Each is taken through
+/// the guard and given back by Finish (the tables, the gauge, the window style and the
+/// mode) and by the destructor (whatever is left, the office engine last), so a command
+/// that stops early or throws leaves nothing behind.
+class BatchGuard {
+ public:
+  explicit BatchGuard(indicators::IndicatorContext& ctx) : ctx_(ctx) {}
+  ~BatchGuard();
+  BatchGuard(const BatchGuard&) = delete;
+  BatchGuard& operator=(const BatchGuard&) = delete;
+
+  /// Starts the office engine; false after "Ошибка подключения к MS Word".
+  bool ConnectWord();
+  /// Shows the gauge for a batch of `count` enterprises: 0 .. count - 1, at 0.
+  void ShowGauge(std::size_t count);
+  /// Keeps the main window above all other windows until the guard gives the style back.
+  void StayOnTop();
+  /// Sets the output mode the profiles are made in; Word is the resting mode.
+  void SetMode(indicators::OutputMode mode);
+  /// LoadFormTables; false (after its message) when the command must stop.
+  bool LoadTables();
+  /// Gives back the tables, the gauge, the window style and the mode; the office engine
+  /// stays for the save.
+  void Finish();
+
+ private:
+  indicators::IndicatorContext& ctx_;
+  bool word_ = false;
+  bool gauge_ = false;
+  bool stay_on_top_ = false;
+  bool mode_ = false;
+  bool tables_ = false;
+};
+
+}  // namespace output

@@ -1,0 +1,122 @@
+// The steps the report commands share: the selection of the tree's data, and the guard
+// that gives back what a command took however the command ends.
+#include "output/batch.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "output/clip_words.h"
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "support/recording_automation.h"
+
+namespace {
+
+using namespace platform::literals;
+using indicators::OutputMode;
+
+TEST(SelectionOf, KeepsTheRecordsInTheirOrderAndDropsNilEntries) {
+  directory::TRecPred a, b;
+  const tree::VPArray data = {&a, nullptr, &b, &a, nullptr};
+  EXPECT_EQ(output::SelectionOf(data), (output::Selection{&a, &b, &a}));
+  EXPECT_TRUE(output::SelectionOf({}).empty());
+}
+
+class BatchGuardTest : public ::testing::Test {
+ protected:
+  long Quits() const { return std::count(log_->calls.begin(), log_->calls.end(), "Quit(false)"); }
+
+  std::shared_ptr<testsupport::AutomationLog> log_ = std::make_shared<testsupport::AutomationLog>();
+  platform::ScopedAutomationClass fake_{"Word.Application",
+                                        testsupport::RecordingAutomationFactory(log_)};
+  platform::ConsoleUi ui_;
+  indicators::IndicatorContext ctx_{ui_};
+};
+
+TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {
+  try {
+    output::BatchGuard batch(ctx_);
+    ASSERT_TRUE(batch.ConnectWord());
+    batch.ShowGauge(5);
+    batch.StayOnTop();
+    batch.SetMode(OutputMode::Csv);
+    EXPECT_TRUE(ui_.GaugeState().Visible());
+    EXPECT_EQ(ui_.GaugeState().Max(), 4);
+    EXPECT_TRUE(ui_.StayOnTop());
+    throw std::runtime_error("in the middle of the batch");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(ui_.GaugeState().Visible());
+  EXPECT_FALSE(ui_.StayOnTop());
+  EXPECT_EQ(ctx_.Mode, OutputMode::Word);
+  EXPECT_EQ(Quits(), 1);
+  EXPECT_EQ(output::ClipWordsInst.SlotCount(), 0);
+}
+
+TEST_F(BatchGuardTest, FinishKeepsTheOfficeEngineForTheSaveAndQuitsItOnce) {
+  {
+    output::BatchGuard batch(ctx_);
+    ASSERT_TRUE(batch.ConnectWord());
+    batch.ShowGauge(1);
+    batch.StayOnTop();
+    batch.Finish();
+    EXPECT_FALSE(ui_.GaugeState().Visible());
+    EXPECT_FALSE(ui_.StayOnTop());
+    EXPECT_EQ(Quits(), 0);
+    batch.Finish();  // nothing left to give back twice
+  }
+  EXPECT_EQ(Quits(), 1);
+}
+
+TEST_F(BatchGuardTest, GivesBackOnlyWhatItTook) {
+  ui_.Gauge().SetVisible(true);  // somebody else's gauge
+  { output::BatchGuard batch(ctx_); }
+  EXPECT_TRUE(ui_.GaugeState().Visible());
+  EXPECT_EQ(Quits(), 0);
+  EXPECT_EQ(log_->instances, 0);
+}
+
+// A command that stops half-way leaves the window as it found it: the Word batch whose
+// templates do not open, the CSV export whose tables do not load.
+TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("obz_batch_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  util::Settings settings;
+  settings.IndustryTemplate = (dir / "missing.doc").string();
+  settings.ScienceTemplate = settings.IndustryTemplate;
+  settings.ResultDir = (dir / "out_").string();
+  for (util::TStatForm slot : util::kAllStatForms) {
+    settings.FormName[slot] = settings.AltFormName[slot] = "form" + std::to_string(slot);
+    settings.FormPath[slot] = {dir.string() + "/"};
+    std::ofstream(dir / (settings.FormName[slot] + ".dbf")) << "not a table";
+  }
+  directory::TRecPred rec;
+  rec.Code = "1";
+  ctx_.Window.CBYear = "2008";
+
+  EXPECT_FALSE(output::RunWordBatch(ctx_, settings, {&rec}, 0));
+  EXPECT_EQ(Quits(), 1);
+  EXPECT_FALSE(ui_.StayOnTop());
+  EXPECT_EQ(output::ClipWordsInst.SlotCount(), 0);
+
+  const std::size_t messages = ui_.Messages().size();
+  EXPECT_FALSE(output::RunCsvExport(ctx_, settings, {&rec}, 0));
+  ASSERT_EQ(ui_.Messages().size(), messages + 1);
+  EXPECT_TRUE(ui_.Messages().back().starts_with("Неудалось открыть "_w));
+  EXPECT_FALSE(ui_.GaugeState().Visible());
+  EXPECT_EQ(ctx_.Mode, OutputMode::Word);
+  EXPECT_FALSE(ctx_.FormTables[util::sfP1]);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("out_")) << entry.path();
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -71,7 +71,7 @@ class Branch {
     indicators::IndicatorContext ctx{ui};
   };
   void Prepare(Command& command) const { command.ctx.Window = options_.window; }
-  std::uint8_t def_month() const { return inst_.settings.DefMonth; }
+  std::uint8_t def_month() const { return inst_.period.DefMonth; }
   const fs::path& dir() const { return dir_; }
 
   ~Branch() {
@@ -92,8 +92,7 @@ class Branch {
     if (!WriteDemoInChild()) return;
     fs::current_path(dir_);
     inst_ = shell::LoadInstallation();
-    util::Settings probe = inst_.settings;
-    if (auto e = shell::ParseReportOptions({}, shell::DefaultPeriod(probe), options_)) {
+    if (auto e = shell::ParseReportOptions({}, inst_.period, options_)) {
       error_ = *e;
       return;
     }

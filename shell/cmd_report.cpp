@@ -3,7 +3,6 @@
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "platform/files.h"
-#include "platform/office/office_engine.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
 #include "shell/core/report_command.h"
@@ -22,7 +21,7 @@ int RunCsv(const shell::CommandArgs& args) {
       args, "csv", true,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
         return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
-                                    inst.settings.DefMonth, options.out);
+                                    inst.period.DefMonth, options.out);
       });
 }
 
@@ -30,10 +29,9 @@ int RunWord(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
       args, "word", true,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
-        platform::SetOfficeProgram(inst.office_program);
         if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
         return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
-                                    inst.settings.DefMonth, options.out);
+                                    inst.period.DefMonth, options.out);
       });
 }
 
@@ -46,8 +44,7 @@ std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installati
     if (t.by_code)
       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
         rec = static_cast<const directory::TRecPred*>(leaf->Data);
-  platform::SetOfficeProgram(inst.office_program);
-  auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.settings.DefMonth);
+  auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
   if (!rtf) return rtf;
   if (!options.out.empty() && !platform::WriteTextFile(options.out, *rtf))
     throw std::runtime_error("cannot write " + options.out);

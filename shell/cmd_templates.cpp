@@ -8,12 +8,10 @@
 #include "output/template_check.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
-#include "platform/ini.h"
-#include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "shell/command_registry.h"
-#include "shell/core/settings.h"
+#include "shell/core/installation.h"
 
 namespace {
 
@@ -32,11 +30,8 @@ int RunTemplates(const shell::CommandArgs& args) {
     std::fputs("usage: obzornik [-C DIR] templates\n", stderr);
     return 2;
   }
-  const std::string dir = platform::CurrentDirectory();
-  const std::string settings_file = shell::SettingsFileName(dir);
-  const util::Settings settings = shell::ReadSettings(settings_file, dir);
-  platform::SetOfficeProgram(
-      platform::IniFile::Load(settings_file).ReadString("Other", "Office", ""));
+  const shell::Installation inst = shell::LoadInstallation();
+  const util::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&std::cerr);
   if (!output::WordToolsInst.Connect()) {
     ui.ShowMessage(platform::Utf8ToCp1251("Ошибка подключения к MS Word"));

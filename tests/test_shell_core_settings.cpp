@@ -123,21 +123,19 @@ TEST(DefaultPeriod, YearListAndPreselection) {
       {2006, 6, {}, -1, 4},
   };
   for (const auto& c : cases) {
-    util::Settings s;
-    TDefaultPeriod p = DefaultPeriod(c.year, c.month, 15, s);
+    TDefaultPeriod p = DefaultPeriod(c.year, c.month, 15);
     EXPECT_EQ(p.Years, c.years) << c.year << "-" << c.month;
     EXPECT_EQ(p.YearIndex, c.year_index) << c.year << "-" << c.month;
     EXPECT_EQ(p.MonthIndex, c.month_index) << c.year << "-" << c.month;
-    EXPECT_EQ(s.DefMonth, c.month_index) << c.year << "-" << c.month;
+    EXPECT_EQ(p.DefMonth, c.month_index) << c.year << "-" << c.month;
   }
 }
 
 TEST(DefaultPeriod, TodayOffersTheCurrentYearLast) {
-  util::Settings s;
-  TDefaultPeriod p = DefaultPeriod(s);
+  TDefaultPeriod p = DefaultPeriod();
   ASSERT_FALSE(p.Years.empty());
   EXPECT_EQ(p.Years.front(), "2007");
-  EXPECT_EQ(s.DefMonth, p.MonthIndex);
+  EXPECT_EQ(p.DefMonth, p.MonthIndex);
 }
 
 }  // namespace

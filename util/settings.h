@@ -37,8 +37,6 @@ struct Settings {
   StatFormArray<Ars> FormPath;
   /// Fallback search directories shared by all forms.
   Ars AltPaths;
-  /// Index 0..11 (January = 0) of the month before the current one.
-  std::uint8_t DefMonth = 0;
 };
 
 }  // namespace util

@@ -3,6 +3,7 @@
 #include "directory/directory_tree.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "shell/core/settings.h"
 
@@ -37,17 +38,23 @@ std::size_t DepthOf(const tree::TreeClass& node) {
 
 }  // namespace
 
-Installation LoadInstallation() {
+Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   Installation inst;
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
   inst.settings = ReadSettings(settings_file, current_dir);
   inst.office_program = platform::IniFile::Load(settings_file).ReadString("Other", "Office", "");
-  DefaultPeriod(inst.settings);
-  inst.tree = std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w);
+  platform::SetOfficeProgram(inst.office_program);
+  inst.period = DefaultPeriod();
+  inst.tree = std::move(tree);
   inst.directory = directory::LoadDirectoryTree(*inst.tree, inst.settings.DirectoryTable, true,
                                                 &inst.directory_opened);
   return inst;
+}
+
+Installation LoadInstallation() {
+  return LoadInstallation(
+      std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w));
 }
 
 tree::TreeClass* NodeAtPath(tree::TTree& tree, std::string_view path) {

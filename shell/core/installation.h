@@ -1,6 +1,6 @@
-// What the commands of the command line load before they run: the settings of the
-// current directory, the directory table filed into the classification tree (on no
-// canvas: the tree's clicks work without painting), and the tick paths.
+// The start of the program, shared by the main window and every command: what it reads
+// from the current directory (the settings, the Office program, the default period and
+// the directory filed into the classification tree), and the tick paths of the commands.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "directory/rec_pred.h"
+#include "shell/core/settings.h"
 #include "tree/tree.h"
 #include "util/settings.h"
 
@@ -16,13 +17,17 @@ namespace shell {
 struct Installation {
   util::Settings settings;
   std::string office_program;  // settings key Office of section Other; empty: soffice on PATH
+  TDefaultPeriod period;       // for today's date
   std::unique_ptr<tree::TTree> tree;
   directory::TArRecPred directory;
   bool directory_opened = false;
 };
 
-/// Reads settings.ini of the current directory, works out the default period (which sets
-/// DefMonth) and loads the directory into a new tree.
+/// Reads settings.ini of the current directory and hands its Office program to the office
+/// engine, works out the default period for today, and files the directory table into
+/// `tree` (which the installation then holds).
+Installation LoadInstallation(std::unique_ptr<tree::TTree> tree);
+/// The same into a new tree on no canvas: the tree's clicks work without painting.
 Installation LoadInstallation();
 
 /// The node a root path names ("Отрасль", "Регионы\Центральный ФО"); null when it names

@@ -18,10 +18,8 @@ int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_p
                      const ReportFn& run) {
   try {
     Installation inst = LoadInstallation();
-    util::Settings probe = inst.settings;
-    TDefaultPeriod period = DefaultPeriod(probe);
     ReportOptions options;
-    if (auto error = ParseReportOptions(args, period, options)) {
+    if (auto error = ParseReportOptions(args, inst.period, options)) {
       std::fprintf(stderr, "obzornik %s: %s\nusage: obzornik [-C DIR] %s %s\n", name,
                    error->c_str(), name, kReportOptionsUsage);
       return 2;

@@ -63,7 +63,7 @@ Settings ReadSettings(std::string_view settings_file, std::string_view current_d
   return s;
 }
 
-TDefaultPeriod DefaultPeriod(int year, int month, int /*day*/, Settings& settings) {
+TDefaultPeriod DefaultPeriod(int year, int month, int /*day*/) {
   constexpr int kFirstYear = 2007;
   TDefaultPeriod period;
   for (int y = kFirstYear; y <= year; ++y) period.Years.push_back(std::to_string(y));
@@ -77,15 +77,15 @@ TDefaultPeriod DefaultPeriod(int year, int month, int /*day*/, Settings& setting
     period.YearIndex = std::max(last - 1, -1);
     period.MonthIndex = 11;
   }
-  settings.DefMonth = static_cast<std::uint8_t>(period.MonthIndex);
+  period.DefMonth = static_cast<std::uint8_t>(period.MonthIndex);
   return period;
 }
 
-TDefaultPeriod DefaultPeriod(Settings& settings) {
+TDefaultPeriod DefaultPeriod() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return DefaultPeriod(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, settings);
+  return DefaultPeriod(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 }  // namespace shell

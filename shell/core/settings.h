@@ -2,6 +2,7 @@
 // period proposed at start-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,19 +22,21 @@ util::Ars ReadSectionList(std::string_view settings_file, std::string_view secti
 
 /// Reads the settings file; a missing file, section or key takes its default.
 /// `current_dir` (no trailing separator) starts the default template and result paths.
-/// DefMonth is left 0: DefaultPeriod sets it.
 util::Settings ReadSettings(std::string_view settings_file, std::string_view current_dir);
 
-/// The year list and the preselected year and month.
+/// The year list, the preselected year and month, and the remembered default month.
 struct TDefaultPeriod {
   util::Ars Years;     // "2007" up to the current year, ascending
   int YearIndex = -1;  // index into Years; -1 selects nothing
   int MonthIndex = 0;  // 0..11, January = 0
+  /// The month before the current one, 0..11 (January = 0): the report month of the
+  /// current-date mode ("Отчёт на текущую дату").
+  std::uint8_t DefMonth = 0;
 };
 
-/// The period proposed on `year`-`month`-`day` (month 1..12); also sets settings.DefMonth.
-TDefaultPeriod DefaultPeriod(int year, int month, int day, util::Settings& settings);
+/// The period proposed on `year`-`month`-`day` (month 1..12).
+TDefaultPeriod DefaultPeriod(int year, int month, int day);
 /// The same for today's date from the system clock.
-TDefaultPeriod DefaultPeriod(util::Settings& settings);
+TDefaultPeriod DefaultPeriod();
 
 }  // namespace shell

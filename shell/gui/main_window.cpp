@@ -7,15 +7,12 @@
 #include <QRadioButton>
 #include <exception>
 
-#include "directory/directory_tree.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
-#include "platform/files.h"
-#include "platform/ini.h"
 #include "platform/office/office_engine.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
-#include "shell/core/settings.h"
+#include "shell/core/installation.h"
 #include "shell/gui/document_window.h"
 #include "shell/gui/preview_window.h"
 #include "tree/checkable.h"
@@ -190,20 +187,19 @@ void TForm1::FormCreate() {
   sby_ = std::make_unique<platform::qt::QtScrollBar>(SBY);
   canvas_height_ = TreeCanvas->height();
   canvas_width_ = TreeCanvas->width();
-  Tree = std::make_unique<tree::TTree>(&TreeCanvas->Canvas(), sbx_.get(), sby_.get(),
-                                       "%Time% - %Date%");
-  Tree->HeightRef = &canvas_height_;
-  Tree->WidthRef = &canvas_width_;
-  Tree->OnAfterPaint = [this](tree::TTree&) { TreeCanvas->update(); };
+  auto view = std::make_unique<tree::TTree>(&TreeCanvas->Canvas(), sbx_.get(), sby_.get(),
+                                            "%Time% - %Date%");
+  view->HeightRef = &canvas_height_;
+  view->WidthRef = &canvas_width_;
+  view->OnAfterPaint = [this](tree::TTree&) { TreeCanvas->update(); };
 
-  std::string current_dir = platform::CurrentDirectory();
-  const std::string settings_file = SettingsFileName(current_dir);
-  Settings = ReadSettings(settings_file, current_dir);
-  platform::SetOfficeProgram(
-      platform::IniFile::Load(settings_file).ReadString("Other", "Office", ""));
-  Directory = directory::LoadDirectoryTree(*Tree, Settings.DirectoryTable, true);
+  Installation inst = LoadInstallation(std::move(view));
+  Tree = std::move(inst.tree);
+  Directory = std::move(inst.directory);
+  Settings = std::move(inst.settings);
+  DefMonth = inst.period.DefMonth;
 
-  TDefaultPeriod period = DefaultPeriod(Settings);
+  const TDefaultPeriod& period = inst.period;
   for (const std::string& year : period.Years) CBYear->addItem(ToQString(year));
   CBYear->setCurrentIndex(period.YearIndex);
   CBM->setCurrentIndex(period.MonthIndex);
@@ -301,7 +297,7 @@ void TForm1::Button1Click() {
       ~CloseDocumentWindow() { window.EngineQuit(); }
     } closer{*document_window_};
     auto saved = output::RunWordBatch(Context(), Settings, output::SelectionOf(Tree->CollectData()),
-                                      Settings.DefMonth);
+                                      DefMonth);
     if (saved) last_output_ = *saved;
   });
 }
@@ -311,7 +307,7 @@ void TForm1::Button2Click() {
     const auto* rec = Tree->Highlighted
                           ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
                           : nullptr;
-    auto rtf = output::RunPreview(Context(), Settings, rec, Settings.DefMonth);
+    auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth);
     if (!rtf || !preview_) return;
     preview_->move(x() + frameGeometry().width(), y());
     preview_->ShowProfile(*rtf, "(" + rec->Code + ")" + rec->ShortName);
@@ -320,8 +316,8 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   RunCommand([this] {
-    auto written = output::RunCsvExport(
-        Context(), Settings, output::SelectionOf(Tree->CollectData()), Settings.DefMonth);
+    auto written = output::RunCsvExport(Context(), Settings,
+                                        output::SelectionOf(Tree->CollectData()), DefMonth);
     if (written) last_output_ = *written;
   });
 }

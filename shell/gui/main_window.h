@@ -82,6 +82,8 @@ class TForm1 : public QWidget {
   std::unique_ptr<tree::TTree> Tree;
   directory::TArRecPred Directory;
   util::Settings Settings;
+  /// The report month of the current-date mode, from the default period of the start.
+  std::uint8_t DefMonth = 0;
   bool MouseInTree = false;
   /// kDoubleClickPending from a double click on the tree until the next mouse release on
   /// it; 0 otherwise.

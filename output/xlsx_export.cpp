@@ -1,0 +1,244 @@
+#include "output/xlsx_export.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "output/csv_export.h"
+#include "output/xlsx_columns.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "util/strings.h"
+
+namespace output {
+
+using namespace platform::literals;
+
+namespace {
+
+constexpr double kMaxColumnWidth = 60;
+constexpr double kMinColumnWidth = 6;
+
+std::string Lower(std::string_view name) { return platform::LowerCase1251(name); }
+
+// Display width in characters of a 1251 text: its longest line.
+double TextWidth(std::string_view text) {
+  std::size_t longest = 0;
+  std::size_t current = 0;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      current = 0;
+    } else {
+      longest = std::max(longest, ++current);
+    }
+  }
+  return static_cast<double>(longest);
+}
+
+// UTF-8 with the line breaks a spreadsheet cell uses (line feeds alone).
+std::string CellText(std::string_view text) {
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lf += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lf += text[i];
+    }
+  }
+  return platform::Cp1251ToUtf8(lf);
+}
+
+lxw_datetime DateOf(double days) {
+  // Days from 30.12.1899 as a civil date (the algorithm of days_from_civil, reversed).
+  long z = static_cast<long>(std::floor(days)) - 25569 + 719468;  // 1970-01-01 is day 25569
+  long era = (z >= 0 ? z : z - 146096) / 146097;
+  long doe = z - era * 146097;
+  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long y = yoe + era * 400;
+  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long mp = (5 * doy + 2) / 153;
+  long d = doy - (153 * mp + 2) / 5 + 1;
+  long m = mp < 10 ? mp + 3 : mp - 9;
+  if (m <= 2) ++y;
+  return lxw_datetime{
+      static_cast<int>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), 0, 0, 0};
+}
+
+}  // namespace
+
+void CollectCsvField(std::vector<ProfileField>& fields, std::string_view name,
+                     std::string_view value, bool isText) {
+  std::string lower = Lower(name);
+  if (!IsCsvName(lower)) return;
+  fields.push_back({std::move(lower), std::string(value), isText});
+}
+
+// One sheet: its columns, the next row, and the width each column needs.
+struct Sheet {
+  lxw_worksheet* worksheet = nullptr;
+  std::span<const XlsxColumn> columns;
+  std::unordered_map<std::string_view, lxw_col_t> index;
+  std::vector<double> widths;
+  lxw_row_t next_row = 2;
+};
+
+struct XlsxWorkbook::Impl {
+  lxw_workbook* workbook = nullptr;
+  std::string temp_dir;
+  lxw_format* header = nullptr;
+  lxw_format* text = nullptr;
+  std::map<std::string, lxw_format*> number_formats;
+  Sheet industry;
+  Sheet science;
+
+  ~Impl() {
+    if (workbook) lxw_workbook_free(workbook);
+  }
+
+  lxw_format* FormatOf(const std::string& num_format) {
+    auto [it, added] = number_formats.try_emplace(num_format, nullptr);
+    if (added) {
+      it->second = workbook_add_format(workbook);
+      format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
+    }
+    return it->second;
+  }
+
+  void StartSheet(Sheet& sheet, XlsxSheet kind, std::string_view title) {
+    sheet.worksheet = workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str());
+    sheet.columns = XlsxColumnsOf(kind);
+    sheet.widths.assign(sheet.columns.size(), kMinColumnWidth);
+    // Rows are written in order (the constant-memory mode flushes a row once the next starts).
+    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
+      sheet.index.emplace(sheet.columns[col].name, col);
+      worksheet_write_string(sheet.worksheet, 0, col,
+                             platform::Cp1251ToUtf8(sheet.columns[col].label).c_str(), header);
+    }
+    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
+      std::string_view name = sheet.columns[col].name;
+      worksheet_write_string(sheet.worksheet, 1, col, platform::Cp1251ToUtf8(name).c_str(), header);
+      sheet.widths[col] = std::max(sheet.widths[col], TextWidth(name) + 2);
+    }
+    worksheet_freeze_panes(sheet.worksheet, 2, 1);
+  }
+
+  void WriteCell(Sheet& sheet, lxw_row_t row, lxw_col_t col, const XlsxCell& cell) {
+    lxw_worksheet* ws = sheet.worksheet;
+    double width = 0;
+    switch (cell.type) {
+      case XlsxCell::Type::kBlank:
+        return;
+      case XlsxCell::Type::kText:
+        worksheet_write_string(ws, row, col, CellText(cell.text).c_str(), text);
+        width = TextWidth(cell.text);
+        break;
+      case XlsxCell::Type::kNumber:
+        worksheet_write_number(ws, row, col, cell.number, FormatOf(cell.num_format));
+        width = static_cast<double>(cell.num_format.size()) + 4;
+        break;
+      case XlsxCell::Type::kDate: {
+        lxw_datetime date = DateOf(cell.number);
+        worksheet_write_datetime(ws, row, col, &date, FormatOf(cell.num_format));
+        width = 11;
+        break;
+      }
+    }
+    sheet.widths[col] = std::max(sheet.widths[col], width + 1);
+  }
+
+  void FinishSheet(Sheet& sheet) {
+    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
+      worksheet_set_column(sheet.worksheet, col, col, std::min(sheet.widths[col], kMaxColumnWidth),
+                           nullptr);
+    }
+    lxw_col_t last_col = static_cast<lxw_col_t>(sheet.columns.size() - 1);
+    worksheet_autofilter(sheet.worksheet, 1, 0, std::max<lxw_row_t>(sheet.next_row - 1, 1),
+                         last_col);
+  }
+};
+
+XlsxWorkbook::XlsxWorkbook(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+XlsxWorkbook::~XlsxWorkbook() = default;
+
+std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
+                                                   const std::string& temp_dir,
+                                                   std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  impl->temp_dir = temp_dir;
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.tmpdir = impl->temp_dir.empty() ? nullptr : impl->temp_dir.data();
+  options.use_zip64 = LXW_TRUE;
+  impl->workbook = workbook_new_opt(os_path.c_str(), &options);
+  if (!impl->workbook) {
+    *error = "cannot start the workbook";
+    return nullptr;
+  }
+  impl->header = workbook_add_format(impl->workbook);
+  format_set_bold(impl->header);
+  format_set_text_wrap(impl->header);
+  format_set_align(impl->header, LXW_ALIGN_VERTICAL_TOP);
+  impl->text = workbook_add_format(impl->workbook);
+  format_set_text_wrap(impl->text);
+  format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
+  impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
+  impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
+  return std::unique_ptr<XlsxWorkbook>(new XlsxWorkbook(std::move(impl)));
+}
+
+void XlsxWorkbook::AddRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields) {
+  Sheet& sheet = rec.Activity == 1 ? impl_->industry : impl_->science;
+  lxw_row_t row = sheet.next_row++;
+  auto column_of = [&](std::string_view name) {
+    auto it = sheet.index.find(name);
+    if (it == sheet.index.end()) {
+      throw std::logic_error("no column for " + platform::Cp1251ToUtf8(name));
+    }
+    return it->second;
+  };
+  auto write = [&](std::string_view name, XlsxCell cell) {
+    impl_->WriteCell(sheet, row, column_of(name), cell);
+  };
+  const std::string yes = "да"_w;
+  const std::string no = "нет"_w;
+  write(kXlsxCodeColumn, TypeXlsxCell(XlsxKind::kCode, rec.Code));
+  write(kXlsxVegakomColumn, TypeXlsxCell(XlsxKind::kFlag, rec.InVegakom ? yes : no));
+  write(kXlsxLadorsColumn, TypeXlsxCell(XlsxKind::kFlag, rec.InLadors ? yes : no));
+  for (const ProfileField& field : fields) {
+    std::string name = XlsxColumnName(field.name);
+    lxw_col_t col = column_of(name);
+    impl_->WriteCell(sheet, row, col, TypeXlsxCell(sheet.columns[col].kind, field.value));
+  }
+}
+
+bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
+  impl_->FinishSheet(impl_->industry);
+  impl_->FinishSheet(impl_->science);
+  lxw_worksheet* ws =
+      workbook_add_worksheet(impl_->workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str());
+  double name_width = 10;
+  double value_width = 10;
+  for (lxw_row_t row = 0; row < parameters.size(); ++row) {
+    const auto& [name, value] = parameters[row];
+    worksheet_write_string(ws, row, 0, platform::Cp1251ToUtf8(name).c_str(), impl_->header);
+    worksheet_write_string(ws, row, 1, platform::Cp1251ToUtf8(value).c_str(), impl_->text);
+    name_width = std::max(name_width, TextWidth(name) + 2);
+    value_width = std::max(value_width, TextWidth(value) + 2);
+  }
+  worksheet_set_column(ws, 0, 0, std::min(name_width, kMaxColumnWidth), nullptr);
+  worksheet_set_column(ws, 1, 1, std::min(value_width, kMaxColumnWidth), nullptr);
+  lxw_error status = workbook_close(impl_->workbook);
+  impl_->workbook = nullptr;  // workbook_close frees it, whatever its result
+  if (status != LXW_NO_ERROR) {
+    *error = lxw_strerror(status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace output

@@ -1,0 +1,279 @@
+// The workbook of the spreadsheet export, read back from the file: the sheets, the two
+// header rows, one column per name whatever the profile left out, typed cells, and the
+// parameters sheet.
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "output/xlsx_columns.h"
+#include "output/xlsx_export.h"
+#include "platform/text.h"
+
+namespace {
+
+using namespace platform::literals;
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- a small reader
+
+std::string ZipEntry(const std::string& zip, const std::string& entry) {
+  unzFile file = unzOpen64(zip.c_str());
+  if (!file) return {};
+  std::string data;
+  if (unzLocateFile(file, entry.c_str(), 0) == UNZ_OK && unzOpenCurrentFile(file) == UNZ_OK) {
+    char buffer[65536];
+    int got;
+    while ((got = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0) data.append(buffer, got);
+    unzCloseCurrentFile(file);
+  }
+  unzClose(file);
+  return data;
+}
+
+std::string Unescape(std::string_view xml) {
+  static const std::pair<std::string_view, std::string_view> kEntities[] = {
+      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
+  std::string out;
+  for (std::size_t i = 0; i < xml.size();) {
+    bool done = false;
+    for (auto [entity, text] : kEntities) {
+      if (xml.substr(i, entity.size()) == entity) {
+        out += text;
+        i += entity.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += xml[i++];
+  }
+  return out;
+}
+
+std::string Attribute(std::string_view tag, std::string_view name) {
+  std::string key = " " + std::string(name) + "=\"";
+  auto at = tag.find(key);
+  if (at == std::string_view::npos) return {};
+  at += key.size();
+  return std::string(tag.substr(at, tag.find('"', at) - at));
+}
+
+// One cell as the file holds it: the text (UTF-8) or the number, and its number format.
+struct ReadCell {
+  bool is_text = false;
+  std::string text;
+  double number = 0;
+  std::string format;
+};
+
+struct ReadSheet {
+  std::map<std::pair<int, int>, ReadCell> cells;  // (row, column) from 0
+  std::string autofilter;
+  std::string frozen;  // the top-left cell of the scrolling pane
+  const ReadCell* At(int row, int col) const {
+    auto it = cells.find({row, col});
+    return it == cells.end() ? nullptr : &it->second;
+  }
+};
+
+std::pair<int, int> CellPosition(const std::string& ref) {
+  int col = 0;
+  std::size_t i = 0;
+  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
+  return {std::stoi(ref.substr(i)) - 1, col - 1};
+}
+
+// Number formats by style index (the formats this workbook uses are all custom or 0).
+std::vector<std::string> StyleFormats(const std::string& styles) {
+  std::map<std::string, std::string> formats = {{"0", ""}, {"1", "0"}, {"3", "#,##0"}};
+  for (std::size_t at = 0; (at = styles.find("<numFmt ", at)) != std::string::npos; ++at) {
+    std::string_view tag(styles.data() + at, styles.find('>', at) - at);
+    formats[Attribute(tag, "numFmtId")] = Unescape(Attribute(tag, "formatCode"));
+  }
+  std::vector<std::string> by_style;
+  auto xfs = styles.find("<cellXfs");
+  for (std::size_t at = xfs; (at = styles.find("<xf ", at)) != std::string::npos; ++at) {
+    std::string_view tag(styles.data() + at, styles.find('>', at) - at);
+    by_style.push_back(formats[Attribute(tag, "numFmtId")]);
+  }
+  return by_style;
+}
+
+ReadSheet ReadWorksheet(const std::string& zip, int number) {
+  std::string xml = ZipEntry(zip, "xl/worksheets/sheet" + std::to_string(number) + ".xml");
+  std::vector<std::string> formats = StyleFormats(ZipEntry(zip, "xl/styles.xml"));
+  ReadSheet sheet;
+  for (std::size_t at = 0; (at = xml.find("<c ", at)) != std::string::npos; ++at) {
+    std::size_t tag_end = xml.find('>', at);
+    std::string_view tag(xml.data() + at, tag_end - at);
+    std::size_t end = xml.find("</c>", at);
+    std::string_view body(xml.data() + tag_end + 1, end - tag_end - 1);
+    ReadCell cell;
+    std::string style = Attribute(tag, "s");
+    cell.format = style.empty() ? "" : formats.at(std::stoul(style));
+    if (Attribute(tag, "t") == "inlineStr") {
+      auto t = body.find("<t");
+      t = body.find('>', t) + 1;
+      cell.is_text = true;
+      cell.text = Unescape(body.substr(t, body.find("</t>") - t));
+    } else {
+      auto v = body.find("<v>") + 3;
+      cell.number = std::stod(std::string(body.substr(v, body.find("</v>") - v)));
+    }
+    sheet.cells[CellPosition(Attribute(tag, "r"))] = cell;
+  }
+  auto filter = xml.find("<autoFilter ");
+  if (filter != std::string::npos) sheet.autofilter = Attribute(xml.substr(filter), "ref");
+  auto pane = xml.find("<pane ");
+  if (pane != std::string::npos) sheet.frozen = Attribute(xml.substr(pane), "topLeftCell");
+  return sheet;
+}
+
+// The column of a name on a sheet.
+int ColumnOf(output::XlsxSheet sheet, std::string_view name) {
+  auto columns = output::XlsxColumnsOf(sheet);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------- the workbook
+
+class XlsxWorkbookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("obz_xlsx_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "out.xlsx").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  std::string path_;
+};
+
+std::vector<output::ProfileField> Fields(
+    std::initializer_list<std::tuple<std::string, std::string, bool>> values) {
+  std::vector<output::ProfileField> fields;
+  for (const auto& [name, value, is_text] : values) {
+    output::CollectCsvField(fields, name, value, is_text);
+  }
+  return fields;
+}
+
+TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
+  std::string error;
+  auto workbook = output::XlsxWorkbook::Create(path_, dir_.string(), &error);
+  ASSERT_TRUE(workbook) << error;
+
+  directory::TRecPred plant;
+  plant.Code = "00042";
+  plant.Activity = 1;
+  plant.InLadors = true;
+  // The П-4 month did not match: the phrase instead of "мес02" and "год02".
+  workbook->AddRow(plant,
+                   Fields({{"okpo", "01234567", false},
+                           {"vd", "1", false},
+                           {"наименование_предприятия"_w, "ЗАО \"Ромашка\" & Co\r\nцех"_w, true},
+                           {"мес02\\~мес.  год02\\~года"_w, "на 01.07.2008"_w, true},
+                           {"_п1_01_04"_w,
+                            "1\xA0"
+                            "234,5",
+                            false},
+                           {"п1_02_04_%"_w, "", false},
+                           {"п1_31_"_w, "-", false},
+                           {"по_сост"_w, "01.07.2008", true},
+                           {"_п4_ср_числ"_w, "350", false}}));
+  directory::TRecPred institute;
+  institute.Code = "00777";
+  institute.Activity = 2;
+  workbook->AddRow(institute, Fields({{"кварт кв."_w, "9 месяцев"_w, true},
+                                      {"мес02"_w, "9", false},
+                                      {"год02"_w, "2008", false},
+                                      {"ниокр_001_3_"_w, "125,0", false}}));
+  ASSERT_TRUE(workbook->Finish({{"Год"_w, "2008"}, {"Отметки"_w, "Отрасль"_w}}, &error)) << error;
+
+  using output::XlsxSheet;
+  ReadSheet industry = ReadWorksheet(path_, 1);
+  ReadSheet science = ReadWorksheet(path_, 2);
+  ReadSheet parameters = ReadWorksheet(path_, 3);
+  auto text = [](const ReadSheet& sheet, int row, int col) {
+    const ReadCell* cell = sheet.At(row, col);
+    return cell && cell->is_text ? cell->text : std::string("<none>");
+  };
+  auto number = [](const ReadSheet& sheet, int row, int col) {
+    const ReadCell* cell = sheet.At(row, col);
+    return cell && !cell->is_text ? cell->number : -1.0;
+  };
+
+  // Two header rows, frozen, with the filter on the row of names.
+  EXPECT_EQ(text(industry, 0, 0), "Код предприятия");
+  EXPECT_EQ(text(industry, 1, ColumnOf(XlsxSheet::kIndustry, "_п1_01_04"_wv)), "_п1_01_04");
+  EXPECT_EQ(text(industry, 0, ColumnOf(XlsxSheet::kIndustry, "_п1_01_04"_wv)),
+            "Объём продукции за период, тыс. руб.");
+  EXPECT_EQ(industry.frozen, "B3");
+  EXPECT_EQ(industry.autofilter.substr(0, 3), "A2:");
+
+  // Codes as text, flags, memo text with its line break, the phrase in its own column.
+  EXPECT_EQ(text(industry, 2, 0), "00042");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "okpo")), "01234567");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, output::kXlsxLadorsColumn)), "да");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, output::kXlsxVegakomColumn)), "нет");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "наименование_предприятия"_wv)),
+            "ЗАО \"Ромашка\" & Co\nцех");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "мес02\\~мес.  год02\\~года"_wv)),
+            "на 01.07.2008");
+  // Names the profile did not emit are empty cells in their own columns.
+  EXPECT_EQ(industry.At(2, ColumnOf(XlsxSheet::kIndustry, "мес02"_wv)), nullptr);
+  EXPECT_EQ(industry.At(2, ColumnOf(XlsxSheet::kIndustry, "п1_02_04_"_wv)), nullptr);
+  // Typed values.
+  int amount = ColumnOf(XlsxSheet::kIndustry, "_п1_01_04"_wv);
+  EXPECT_DOUBLE_EQ(number(industry, 2, amount), 1234.5);
+  EXPECT_EQ(industry.At(2, amount)->format, "#,##0.0");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "п1_31_"_wv)), "-");
+  int date = ColumnOf(XlsxSheet::kIndustry, "по_сост"_wv);
+  EXPECT_DOUBLE_EQ(number(industry, 2, date), 39630);
+  EXPECT_EQ(industry.At(2, date)->format, "dd.mm.yyyy");
+  EXPECT_DOUBLE_EQ(number(industry, 2, ColumnOf(XlsxSheet::kIndustry, "_п4_ср_числ"_wv)), 350);
+
+  // The research enterprise on its own sheet, with the research columns.
+  EXPECT_EQ(text(science, 2, 0), "00777");
+  EXPECT_EQ(text(science, 2, ColumnOf(XlsxSheet::kScience, "кварт кв."_wv)), "9 месяцев");
+  EXPECT_DOUBLE_EQ(number(science, 2, ColumnOf(XlsxSheet::kScience, "мес02"_wv)), 9);
+  int growth = ColumnOf(XlsxSheet::kScience, "ниокр_001_3_"_wv);
+  EXPECT_DOUBLE_EQ(number(science, 2, growth), 1.25);
+  EXPECT_EQ(science.At(2, growth)->format, "#,##0.0%");
+  EXPECT_EQ(science.At(3, 0), nullptr);  // one row only
+
+  EXPECT_EQ(text(parameters, 0, 0), "Год");
+  EXPECT_EQ(text(parameters, 1, 1), "Отрасль");
+}
+
+TEST_F(XlsxWorkbookTest, AWorkbookDroppedBeforeFinishWritesNothing) {
+  std::string error;
+  {
+    auto workbook = output::XlsxWorkbook::Create(path_, dir_.string(), &error);
+    ASSERT_TRUE(workbook);
+    directory::TRecPred plant;
+    plant.Activity = 1;
+    workbook->AddRow(plant, Fields({{"okpo", "1", false}}));
+  }
+  EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
+  std::string error;
+  auto workbook =
+      output::XlsxWorkbook::Create((dir_ / "missing" / "out.xlsx").string(), dir_.string(), &error);
+  ASSERT_TRUE(workbook);
+  EXPECT_FALSE(workbook->Finish({}, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

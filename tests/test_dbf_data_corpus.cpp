@@ -434,7 +434,7 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& param_info) { return param_info.param; });
 
 TEST(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
   // dbase_83 read without its ".dbt": a copy of the data file alone.

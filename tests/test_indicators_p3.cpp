@@ -128,9 +128,9 @@ TEST(P3Block, YearBeforeOfNoYear) {
   fixtures::RecordingSink sink;
   ctx.Sink = sink.Sink();
   indicators::EmitP3Indicators(ctx, false);  // no year selected, no table
-  EXPECT_EQ(sink.Find("год04"_w)->value, "-1");
-  EXPECT_EQ(sink.Find("мес03"_w)->value, "1");
-  EXPECT_EQ(sink.Find("п3_001_01"_w)->value, "0");
+  EXPECT_EQ(ValueOf(sink.calls, "год04"_w), "-1");
+  EXPECT_EQ(ValueOf(sink.calls, "мес03"_w), "1");
+  EXPECT_EQ(ValueOf(sink.calls, "п3_001_01"_w), "0");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
+#include "support/file_bytes.h"
 #include "support/indicator_fixtures.h"
 
 namespace {
@@ -248,11 +247,6 @@ TEST_F(CsvLineTest, IndustrialAndResearchFieldCounts) {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A demo installation of 12 enterprises for 2025 with data up to September, exported for
 // December 2025: every monthly block steps back to September, the research quarter of
 // December is the group K04, which holds nothing in 2025 but does in 2024.
@@ -277,7 +271,7 @@ TEST_F(CsvCommandTest, DemoLinesByteForByte) {
                           " csv --tick 'Отрасль' --year 2025 --month 12 --out " +
                           Quote(out.string()) + " >/dev/null";
   ASSERT_EQ(std::system(csv.c_str()), 0) << csv;
-  const std::string file = ReadBytes(out);
+  const std::string file = testsupport::ReadFileBytes(out.string());
 
   // Industrial, ГУП "Полет" (П-1 of September 2025, column 4): row 1 3 295 843,2, row 2
   // 1 030 768,2 (31,3 %), row 3 2 265 075,0 (68,7 %, written 2265075), export rows 5 + 7 =

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 using namespace platform::literals;
 
@@ -132,9 +133,7 @@ TEST_F(FilesTest, WriteTextFileCreatesAndOverwrites) {
   const std::string name = "out\\Отчёт 15.12.2008 9_05_07.csv"_w;
   ASSERT_TRUE(WriteTextFile(name, "first, longer text"));
   ASSERT_TRUE(WriteTextFile(name, "\xC0\xE1\xE2&\r\n"));
-  std::ifstream in(fs::path("Out/Отчёт 15.12.2008 9_05_07.csv"), std::ios::binary);
-  std::string got((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(got, "\xC0\xE1\xE2&\r\n");
+  EXPECT_EQ(testsupport::ReadFileBytes("Out/Отчёт 15.12.2008 9_05_07.csv"), "\xC0\xE1\xE2&\r\n");
   EXPECT_EQ(FileSizeOf(name), 6);
   EXPECT_FALSE(WriteTextFile("no\\such\\folder\\f.csv", "x"));
   EXPECT_FALSE(WriteTextFile("Out", "x"));  // a folder

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"page_breaks", "\\pard one\\page two\\par\\pard\\pagebb three\\par",
                  "one\ftwo\n\fthree\n"},
         TextCase{"unicode", "\\pard \\u1046?\\u8364?\\u233?\\par", "\xC6\x88?\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RichModel, ParagraphsRunsAndFormatting) {
   const RichDocument doc =

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"euro_in_latin_font", "{\\rtf1\\ansi" + kFonts + "\\f0\\u8364?\\par}", "€\n"},
         // text that is not RTF at all becomes paragraphs
         DecodeCase{"not_rtf", "line one\r\nline two", "line one\nline two\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Normalize, EuroInLatinFontIsWrittenAsUnicode) {
   // \'88 in a charset 0 font would read as a circumflex accent

@@ -113,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"FolderZoneStartsAtMinus2", {{"A1", -2}}, {"A", "A1", "a1", "a2"}},
         ClickCase{"FolderExpandZoneIsNoTick", {{"A1", -3}, {"A1", -14}}, {}},
         ClickCase{"FolderRightOfZone", {{"A1", 15}}, {}}),
-    [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ClickCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(CheckTree, ExpandZoneTogglesTheFolder) {
   auto* a1 = static_cast<TreeDir*>(N("A1"));

@@ -148,13 +148,15 @@ TEST_P(FolderGlyphs, BoxShowsPlusOrMinusAndEmptyFolderShowsTheDot) {
   EXPECT_EQ(v.canvas.PixelAt(15, 23) == kBlack, c.plus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FolderGlyphs,
-    testing::Values(FolderCase{"Collapsed", true, false, false, true},
-                    FolderCase{"Expanded", true, true, false, false},
-                    FolderCase{"ExpandedAllFilteredOut", true, true, true, true},
-                    FolderCase{"NoChildren", false, false, false, false}),
-    [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FolderGlyphs,
+                         testing::Values(FolderCase{"Collapsed", true, false, false, true},
+                                         FolderCase{"Expanded", true, true, false, false},
+                                         FolderCase{"ExpandedAllFilteredOut", true, true, true,
+                                                    true},
+                                         FolderCase{"NoChildren", false, false, false, false}),
+                         [](const testing::TestParamInfo<FolderCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 struct BandCase {
   int row_top;

@@ -231,15 +231,13 @@ VPArray TTreeDirSys::CollectData() const {
 
 std::unique_ptr<TreeClass> NewSysNode(TCheckKind kind, bool folder, std::string_view text,
                                       std::uint8_t value, LabelMode mode) {
-  std::unique_ptr<TreeClass> node;
-  if (folder)
-    node = std::make_unique<TTreeDirSys>(nullptr, text, mode);
-  else
-    node = std::make_unique<TTreeSys>(nullptr, text, mode);
-  Checkable* check = AsCheckable(node.get());
-  check->CheckKind = kind;
-  check->CheckValue = value;
-  return node;
+  auto checked = [&](auto node) -> std::unique_ptr<TreeClass> {
+    node->CheckKind = kind;
+    node->CheckValue = value;
+    return node;
+  };
+  if (folder) return checked(std::make_unique<TTreeDirSys>(nullptr, text, mode));
+  return checked(std::make_unique<TTreeSys>(nullptr, text, mode));
 }
 
 void SetChildrenState(TreeDir* folder, std::uint8_t value) {

@@ -76,7 +76,7 @@ QString RichTextHtml(std::string_view rtf_text, double scale) {
         html += QStringLiteral("<tr>");
         for (const rtf::Cell& cell : row.cells) {
           html += QStringLiteral("<td>");
-          for (const rtf::Paragraph& p : cell.paragraphs) html += ParagraphHtml(p, scale);
+          for (const rtf::Paragraph& para : cell.paragraphs) html += ParagraphHtml(para, scale);
           html += QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");

@@ -211,6 +211,10 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
     const ReadCell* cell = sheet.At(row, col);
     return cell && !cell->is_text ? cell->number : -1.0;
   };
+  auto format = [](const ReadSheet& sheet, int row, int col) {
+    const ReadCell* cell = sheet.At(row, col);
+    return cell ? cell->format : std::string("<none>");
+  };
 
   // Two header rows, frozen, with the filter on the row of names.
   EXPECT_EQ(text(industry, 0, 0), "Код предприятия");
@@ -235,11 +239,11 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   // Typed values.
   int amount = ColumnOf(XlsxSheet::kIndustry, "_п1_01_04"_wv);
   EXPECT_DOUBLE_EQ(number(industry, 2, amount), 1234.5);
-  EXPECT_EQ(industry.At(2, amount)->format, "#,##0.0");
+  EXPECT_EQ(format(industry, 2, amount), "#,##0.0");
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "п1_31_"_wv)), "-");
   int date = ColumnOf(XlsxSheet::kIndustry, "по_сост"_wv);
   EXPECT_DOUBLE_EQ(number(industry, 2, date), 39630);
-  EXPECT_EQ(industry.At(2, date)->format, "dd.mm.yyyy");
+  EXPECT_EQ(format(industry, 2, date), "dd.mm.yyyy");
   EXPECT_DOUBLE_EQ(number(industry, 2, ColumnOf(XlsxSheet::kIndustry, "_п4_ср_числ"_wv)), 350);
 
   // The research enterprise on its own sheet, with the research columns.
@@ -248,7 +252,7 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   EXPECT_DOUBLE_EQ(number(science, 2, ColumnOf(XlsxSheet::kScience, "мес02"_wv)), 9);
   int growth = ColumnOf(XlsxSheet::kScience, "ниокр_001_3_"_wv);
   EXPECT_DOUBLE_EQ(number(science, 2, growth), 1.25);
-  EXPECT_EQ(science.At(2, growth)->format, "#,##0.0%");
+  EXPECT_EQ(format(science, 2, growth), "#,##0.0%");
   EXPECT_EQ(science.At(3, 0), nullptr);  // one row only
 
   EXPECT_EQ(text(parameters, 0, 0), "Год");

@@ -173,21 +173,35 @@ void StoreNumberAsInt(util::TableArray& table, int column, std::string_view fiel
     table.SetValue(util::Variant(std::int64_t{column} + 1), util::Variant(value));
 }
 
+/// The text a text-layout C field's cell holds: up to a NUL, trimmed, code page converted.
+std::string CellText(const TDBF_Data& reader, std::uint8_t position) {
+  std::string text(util::TrimmedView(UpToNul(reader.RawField(position))));
+  // The conversions map no byte to or from codes 0..32: trimming first is the same.
+  if (reader.CodePageMode() == kCodePageDosToWin)
+    util::DosToWinInPlace(text.data(), text.size());
+  else if (reader.CodePageMode() == kCodePageWinToDos)
+    util::WinToDosInPlace(text.data(), text.size());
+  return text;
+}
+
+/// The field position whose text decides a record under `only`; -1 when every record is kept.
+int FilterPosition(const TDBF_Data& reader, const std::vector<ColumnPlan>& plans,
+                   const RecordFilter* only) {
+  if (only == nullptr) return -1;
+  const std::uint8_t key = reader.FieldIndex(only->key_field);
+  for (const ColumnPlan& plan : plans)
+    if (plan.position == key && plan.path == CellPath::kText) return key;
+  return -1;
+}
+
 void StoreDirect(TDBF_Data& reader, util::TableArray& table, int column, const ColumnPlan& plan) {
   switch (plan.path) {
     case CellPath::kNumberToFloat:
       return StoreNumberAsFloat(table, column, reader.RawField(plan.position));
     case CellPath::kNumberToInt:
       return StoreNumberAsInt(table, column, reader.RawField(plan.position));
-    case CellPath::kText: {
-      std::string text(util::TrimmedView(UpToNul(reader.RawField(plan.position))));
-      // The conversions map no byte to or from codes 0..32: trimming first is the same.
-      if (reader.CodePageMode() == kCodePageDosToWin)
-        util::DosToWinInPlace(text.data(), text.size());
-      else if (reader.CodePageMode() == kCodePageWinToDos)
-        util::WinToDosInPlace(text.data(), text.size());
-      return table.SetString(column, std::move(text));
-    }
+    case CellPath::kText:
+      return table.SetString(column, CellText(reader, plan.position));
     case CellPath::kDate: {
       util::Variant v = reader.FieldByIndex(plan.position);
       return table.SetDateTime(column, v.AsDateTime().days);
@@ -240,7 +254,7 @@ util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8
 
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list, bool include_deleted,
-                                                bool direct_values) {
+                                                bool direct_values, const RecordFilter* only) {
   std::string_view list = util::TrimmedView(field_list);
   TDBF_Data reader(file_name, "r", 1, true, true);
   if (!reader.IsOpen()) return nullptr;
@@ -259,12 +273,16 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
     table->AddColumn(util::TrimmedView(def.Name), kind, 0);
     plans.push_back({p, PathOf(def, kind, reader.TypedLayout())});
   }
-  table->ReserveRows(reader.RecordCount());
 
   const int columns = static_cast<int>(plans.size());
+  const int filter_position = FilterPosition(reader, plans, only);
+  if (filter_position < 0) table->ReserveRows(reader.RecordCount());
   for (reader.First(true); !reader.Eof(); reader.Next(true)) {
     bool deleted = reader.IsDeleted();
     if (deleted && !include_deleted) continue;
+    if (filter_position >= 0 &&
+        !only->keys.contains(CellText(reader, static_cast<std::uint8_t>(filter_position))))
+      continue;
     table->AddRow(static_cast<std::int32_t>(reader.RecNo()));
     table->MarkRow(deleted, -1);
     for (int k = 0; k < columns; ++k) {

@@ -6,11 +6,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "dbf/dbf_data.h"
 #include "util/table_array.h"
 
 namespace dbf {
+
+/// The records a load keeps of a key field's values: those whose text-layout C field
+/// `key_field` reads (as its cell would hold it: code page converted, trimmed) as one of
+/// `keys`. A key field that is not a loaded C column of the text layout keeps every record.
+struct RecordFilter {
+  std::string key_field;
+  std::unordered_set<std::string> keys;
+};
 
 /// Loads a table (path without extension). `field_list` holds field names
 /// (ignoring the case of A-Z) or 0-based positions 0..254 separated by ";",
@@ -22,10 +31,13 @@ namespace dbf {
 /// Cells hold what SetValue stores from the reader's value; text-layout F
 /// fields are read with ParseNumber first. `direct_values` false sends every
 /// cell through SetValue (the reference the direct path is checked against).
+/// `only`, when set, leaves out the records it does not keep; the rows kept are those
+/// of the whole load, ids and cells alike.
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list,
                                                 bool include_deleted = false,
-                                                bool direct_values = true);
+                                                bool direct_values = true,
+                                                const RecordFilter* only = nullptr);
 
 /// A copy of the table's field set; Count 0 when it cannot be opened.
 void ReadFieldDefs(const std::string& file_name, TDBF_Fields& fields);

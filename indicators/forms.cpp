@@ -1,5 +1,6 @@
 #include "indicators/forms.h"
 
+#include <algorithm>
 #include <string>
 
 #include "indicators/lookup.h"
@@ -81,6 +82,57 @@ std::string BuildFieldList(int groups, int columns, char letter) {
       list += PeriodCellName(letter, g, c);
     }
   return list;
+}
+
+namespace {
+
+void AppendCell(std::string& list, char letter, int group, int column) {
+  list += ';';
+  list += PeriodCellName(letter, group, column);
+}
+
+// Columns first..last of months 1..top.
+void AppendMonths(std::string& list, int top, int first, int last) {
+  for (int m = 1; m <= top; ++m)
+    for (int c = first; c <= last; ++c) AppendCell(list, 'M', m, c);
+}
+
+}  // namespace
+
+std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot) {
+  const int top = std::clamp(static_cast<int>(BlockStartMonth(ctx)), 1, 12);
+  std::string list = "KOD_ZAV;KOD_STR";
+  switch (slot) {
+    case util::sfP1:
+      for (int m = 1; m <= std::min(top + 1, 12); ++m) {
+        if (m <= top) AppendCell(list, 'M', m, 1);
+        if (m >= 2) AppendCell(list, 'M', m, 2);
+        if (m <= top) AppendCell(list, 'M', m, 4);
+        if (m <= top) AppendCell(list, 'M', m, 5);
+      }
+      break;
+    case util::sfNiokr:
+    case util::sfNiokrPrev:
+      for (int c = 1; c <= 5; ++c) AppendCell(list, 'K', NiokrGroup(ctx.ReportQuarter), c);
+      break;
+    case util::sfP4:
+      AppendMonths(list, top, 1, 7);
+      break;
+    case util::sf3F:
+    case util::sfP3:
+      AppendMonths(list, top, 1, 2);
+      break;
+  }
+  return list;
+}
+
+FormLoadScope ScopeForSelection(const std::vector<std::string_view>& codes) {
+  // Beyond this many the hash test of every record costs more than the rows it saves.
+  constexpr std::size_t kFewEnterprises = 256;
+  FormLoadScope scope;
+  if (codes.size() <= kFewEnterprises)
+    for (std::string_view code : codes) scope.codes.emplace_back(util::TrimmedView(code));
+  return scope;
 }
 
 void FreeFormTables(IndicatorContext& ctx) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indicators/context.h"
 #include "util/settings.h"
@@ -47,11 +48,37 @@ bool LocateFormFiles(IndicatorContext& ctx, const util::Settings& settings);
 /// group 1..groups and column 1..columns.
 std::string BuildFieldList(int groups, int columns, char letter);
 
+/// "KOD_ZAV;KOD_STR" followed by the period cells of a slot that the indicator blocks can
+/// read under ctx.Options and ctx.ReportQuarter. With S the start month of the monthly
+/// blocks (BlockStartMonth, kept within 1..12) the step-back may end on any month 1..S:
+///  П-1   columns 1, 4, 5 of months 1..S and column 2 of months 2..S+1 (the revised figure);
+///  П-4   columns 1..7 of months 1..S (both layouts);
+///  3Ф    columns 1, 2 of months 1..S;
+///  П-3   columns 1, 2 of months 1..S;
+///  НИОКР (both years) columns 1..5 of the group NiokrGroup(ReportQuarter).
+/// Every other cell of BuildFieldList reads the same 0 whether loaded or not, as far as
+/// the blocks are concerned.
+std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot);
+
+/// What LoadFormTables reads of each table.
+struct FormLoadScope {
+  /// Every period cell of the slot's layout (BuildFieldList) instead of ReadFieldList.
+  bool all_cells = false;
+  /// When not empty, only the rows of these enterprise codes are kept (a profile reads
+  /// no other rows).
+  std::vector<std::string> codes;
+};
+
+/// The scope of a command on the enterprises of these codes: the rows of the selection
+/// alone when it is small, else every row.
+FormLoadScope ScopeForSelection(const std::vector<std::string_view>& codes);
+
 /// Loads the six located tables into ctx.FormTables (deleted records left out) and sets
 /// ctx.P4ShortLayout. A table that loads with no rows is fine. When a file cannot be opened
 /// or yields no table, shows "Неудалось открыть " + its name + ".dbf", frees what was
-/// loaded and returns false: the command must stop without output.
-bool LoadFormTables(IndicatorContext& ctx);
+/// loaded and returns false: the command must stop without output. The period must be set
+/// (SetCommandPeriod) before, since it decides the cells read.
+bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope = {});
 
 /// Frees the six tables; calling it again frees nothing twice.
 void FreeFormTables(IndicatorContext& ctx);

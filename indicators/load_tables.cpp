@@ -11,8 +11,10 @@ namespace indicators {
 
 using namespace platform::literals;
 
-bool LoadFormTables(IndicatorContext& ctx) {
+bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope) {
   FreeFormTables(ctx);
+  dbf::RecordFilter enterprises{"KOD_ZAV", {scope.codes.begin(), scope.codes.end()}};
+  const dbf::RecordFilter* only = scope.codes.empty() ? nullptr : &enterprises;
   for (const TStatForm slot : util::kAllStatForms) {
     const std::string& file = ctx.FormFiles[slot];
     if (slot == util::sfP4) {
@@ -21,8 +23,11 @@ bool LoadFormTables(IndicatorContext& ctx) {
       ctx.P4ShortLayout = fields.Count < 128;
     }
     const TFormLayout& layout = FormLayout[slot];
-    std::unique_ptr<util::TableArray> table = dbf::LoadFormTable(
-        file, BuildFieldList(layout.Groups, layout.Columns, layout.Letter), false);
+    const std::string fields = scope.all_cells
+                                   ? BuildFieldList(layout.Groups, layout.Columns, layout.Letter)
+                                   : ReadFieldList(ctx, slot);
+    std::unique_ptr<util::TableArray> table =
+        dbf::LoadFormTable(file, fields, false, true, only);
     if (!table) {
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.

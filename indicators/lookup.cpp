@@ -1,5 +1,6 @@
 #include "indicators/lookup.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -81,9 +82,18 @@ double CellAsDouble(const util::TableArray& view, int column) {
   }
 }
 
+// The first row of each KOD_STR value of one view, sorted by the value; built on the
+// first row lookup, since a profile looks up each row of a view many times.
+struct RowCodeIndex {
+  bool built = false;
+  std::vector<std::pair<int, int>> first_rows;  // (row code, 0-based row)
+};
+
 // A view reads its base table's cells: its owner keeps the table alive until the view goes.
+// The view's row index lives and dies with it.
 struct ViewDeleter {
   TableRef base;
+  std::shared_ptr<RowCodeIndex> rows = std::make_shared<RowCodeIndex>();
   void operator()(util::TableArray* view) const { delete view; }
 };
 
@@ -166,13 +176,37 @@ std::string PeriodCellName(char letter, int group, int column) {
   return name;
 }
 
+namespace {
+
+const RowCodeIndex& RowsOf(util::TableArray& view, RowCodeIndex& index, int column) {
+  if (index.built) return index;
+  index.built = true;
+  for (view.First(); !view.Eof(); view.Next())
+    index.first_rows.emplace_back(CurrentRowCode(view, column), view.Current());
+  // Stable: of equal codes the first row stays first, as the walk from the first row finds it.
+  std::stable_sort(index.first_rows.begin(), index.first_rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  view.MoveTo(-1);
+  return index;
+}
+
+}  // namespace
+
 void SelectFormRow(IndicatorContext& ctx, int row_code) {
   util::TableArray* view = ctx.CurView.get();
   if (view == nullptr) return;
   const int column = RowCodeColumn(*view, MapOf(ctx));
   if (!view->Eof() && CurrentRowCode(*view, column) == row_code) return;
-  view->First();
-  while (!view->Eof() && CurrentRowCode(*view, column) != row_code) view->Next();
+  ViewDeleter* deleter = std::get_deleter<ViewDeleter>(ctx.CurView);
+  if (deleter == nullptr) {  // a view made elsewhere: the walk from the first row
+    view->First();
+    while (!view->Eof() && CurrentRowCode(*view, column) != row_code) view->Next();
+    return;
+  }
+  const auto& rows = RowsOf(*view, *deleter->rows, column).first_rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), row_code,
+                             [](const auto& entry, int code) { return entry.first < code; });
+  view->MoveTo(it != rows.end() && it->first == row_code ? it->second : -1);
 }
 
 double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column) {

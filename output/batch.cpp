@@ -91,9 +91,16 @@ void BatchGuard::SetMode(indicators::OutputMode mode) {
   mode_ = true;
 }
 
-bool BatchGuard::LoadTables() {
+indicators::FormLoadScope ScopeOf(const Selection& selection) {
+  std::vector<std::string_view> codes;
+  codes.reserve(selection.size());
+  for (const directory::TRecPred* rec : selection) codes.push_back(rec->Code);
+  return indicators::ScopeForSelection(codes);
+}
+
+bool BatchGuard::LoadTables(const Selection& selection) {
   tables_ = true;
-  return indicators::LoadFormTables(ctx_);
+  return indicators::LoadFormTables(ctx_, ScopeOf(selection));
 }
 
 void BatchGuard::Finish() {

@@ -10,6 +10,7 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/forms.h"
 #include "tree/node.h"
 #include "util/settings.h"
 
@@ -29,6 +30,9 @@ void NarrowByHolding(Selection& selection, int rg_pri);
 /// The start shared by the batch commands: takes the options snapshot and narrows the
 /// selection by holding; false (after "Невыбранно не одного предприятия") when none is left.
 bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
+
+/// The form-table scope of a batch on these enterprises (indicators::ScopeForSelection).
+indicators::FormLoadScope ScopeOf(const Selection& selection);
 
 /// ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
 std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension);
@@ -53,8 +57,9 @@ class BatchGuard {
   void StayOnTop();
   /// Sets the output mode the profiles are made in; Word is the resting mode.
   void SetMode(indicators::OutputMode mode);
-  /// LoadFormTables; false (after its message) when the command must stop.
-  bool LoadTables();
+  /// LoadFormTables of the rows of these enterprises (ScopeOf); false (after its message)
+  /// when the command must stop.
+  bool LoadTables(const Selection& selection);
   /// Gives back the tables, the gauge, the window style and the mode; the office engine
   /// stays for the save.
   void Finish();

@@ -166,7 +166,7 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Setti
   ctx.WorkText.clear();
   batch.SetMode(indicators::OutputMode::Csv);
   // The tables could not be opened: the message is shown and nothing is written.
-  if (!batch.LoadTables()) return std::nullopt;
+  if (!batch.LoadTables(selection)) return std::nullopt;
 
   std::exception_ptr failure;
   try {

@@ -45,7 +45,7 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const util::Setti
   batch.StayOnTop();
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables()) return std::nullopt;
+  if (!batch.LoadTables(selection)) return std::nullopt;
 
   PasteProfiles(ctx, selection);
   batch.Finish();
@@ -72,7 +72,7 @@ std::optional<std::string> RunPreview(IndicatorContext& ctx, const util::Setting
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables()) return std::nullopt;
+  if (!batch.LoadTables({rec})) return std::nullopt;
   TemplateHooks hooks = WordTemplateHooks();
   AssembleProfile(ctx, *rec, &hooks);
   return ClipWordsInst.GetSlot(kWorkSlot);

@@ -146,6 +146,7 @@ void WriteForm(const fs::path& base, const std::vector<std::string>& cells,
 class LoadTablesTest : public FormFilesTest {
  protected:
   void WriteAll(int p4_fields) {
+    ctx.Options.CBM = 2;  // March: the cells of month 3 are within the period read
     for (const auto slot : util::kAllStatForms) {
       const fs::path base = root / settings.FormName[slot];
       ctx.FormFiles[slot] = base.string();

@@ -107,6 +107,11 @@ class TableArray {
   void Next() {
     if (current_ < RowCount()) ++current_;
   }
+  /// Makes the row at a 0-based position current; a position outside the rows moves past
+  /// the end (Eof), as a walk of Next that found nothing.
+  void MoveTo(int position) {
+    current_ = position >= 0 && position < RowCount() ? position : RowCount();
+  }
   bool Eof() const { return current_ < 0 || current_ >= RowCount(); }
   int RowNo() const { return current_ + 1; }
   int Current() const { return current_; }

@@ -14,3 +14,5 @@ if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
   obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
 endif()
+# Profiles from the narrow load of the form tables against the full load.
+obz_test(test_output_profile_load LIBS obz_shell obz_output)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -85,6 +86,39 @@ TEST_F(FormTableTest, DeletedRecordsAreSkippedAndIdsKeepTheRecordNumbers) {
   ASSERT_EQ(all->RowCount(), 10);
   EXPECT_EQ(all->RowMarks(), (std::vector<bool>{false, false, true, false, false, false, true,
                                                 false, false, false}));
+}
+
+TEST_F(FormTableTest, RecordFilterKeepsTheRowsOfItsKeysAsTheWholeLoadHasThem) {
+  struct Case {
+    const char* list;
+    dbf::RecordFilter filter;
+    bool include_deleted;
+    util::ArInt ids;
+  } cases[] = {
+      {"KOD_ZAV;KOD_STR;K01_1", {"KOD_ZAV", {"1002", "1005", "9999"}}, false, {2, 5}},
+      {"kod_str;kod_zav", {"kod_zav", {"1003", "1004"}}, false, {4}},  // 3 is deleted
+      {"KOD_ZAV;KOD_STR", {"KOD_ZAV", {"1003", "1004"}}, true, {3, 4}},
+      {"KOD_ZAV", {"KOD_ZAV", {}}, false, {}},
+      // A key that is no loaded C column decides nothing: every record is kept.
+      {"KOD_STR;K01_1", {"KOD_ZAV", {"1002"}}, false, {1, 2, 4, 5, 6, 8, 9, 10}},
+      {"KOD_ZAV;KOD_STR", {"KOD_STR", {"2"}}, false, {1, 2, 4, 5, 6, 8, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    auto whole = dbf::LoadFormTable("form", c.list, c.include_deleted);
+    auto some = dbf::LoadFormTable("form", c.list, c.include_deleted, true, &c.filter);
+    ASSERT_NE(some, nullptr) << c.list;
+    EXPECT_EQ(some->RowIndex(), c.ids) << c.list;
+    EXPECT_EQ(ColumnNames(*some), ColumnNames(*whole));
+    // Each kept row holds the cells of the same record in the whole load.
+    for (some->First(); !some->Eof(); some->Next()) {
+      const auto& all_ids = whole->RowIndex();
+      const auto at = std::find(all_ids.begin(), all_ids.end(), some->RowIndex()[some->Current()]);
+      ASSERT_NE(at, all_ids.end());
+      whole->MoveTo(static_cast<int>(at - all_ids.begin()));
+      for (int col = 1; col <= some->ColumnCount(); ++col)
+        EXPECT_EQ(some->GetValue(Variant(col)), whole->GetValue(Variant(col))) << c.list;
+    }
+  }
 }
 
 TEST_F(FormTableTest, AllDeletedGivesColumnsAndNoRows) {

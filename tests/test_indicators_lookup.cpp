@@ -147,6 +147,21 @@ TEST_F(LookupTest, RowSelectionWalk) {
   EXPECT_EQ(ctx.CurView->RowNo(), 1);
 }
 
+TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode) {
+  ctx.FormTables[util::sfP3] = MakeFormTable(
+      util::sfP3, {{"300", 5, {{"M01_1", 1}}}, {"300", 4, {{"M01_1", 2}}},
+                   {"300", 5, {{"M01_1", 3}}}, {"300", -7, {{"M01_1", 4}}}});
+  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "300");
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 1);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 2);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, -7, 1), 4);
+  ctx.CurView->MoveTo(2);
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 3);  // the current row has the code
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 6, 1), 0);
+  EXPECT_TRUE(ctx.CurView->Eof());
+  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 1);
+}
+
 TEST_F(LookupTest, NoViewReadsZero) {
   ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "999");
   EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 0);

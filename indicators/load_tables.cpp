@@ -26,8 +26,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope) {
     const std::string fields = scope.all_cells
                                    ? BuildFieldList(layout.Groups, layout.Columns, layout.Letter)
                                    : ReadFieldList(ctx, slot);
-    std::unique_ptr<util::TableArray> table =
-        dbf::LoadFormTable(file, fields, false, true, only);
+    std::unique_ptr<util::TableArray> table = dbf::LoadFormTable(file, fields, false, true, only);
     if (!table) {
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.

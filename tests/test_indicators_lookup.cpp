@@ -148,9 +148,10 @@ TEST_F(LookupTest, RowSelectionWalk) {
 }
 
 TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode) {
-  ctx.FormTables[util::sfP3] = MakeFormTable(
-      util::sfP3, {{"300", 5, {{"M01_1", 1}}}, {"300", 4, {{"M01_1", 2}}},
-                   {"300", 5, {{"M01_1", 3}}}, {"300", -7, {{"M01_1", 4}}}});
+  ctx.FormTables[util::sfP3] = MakeFormTable(util::sfP3, {{"300", 5, {{"M01_1", 1}}},
+                                                          {"300", 4, {{"M01_1", 2}}},
+                                                          {"300", 5, {{"M01_1", 3}}},
+                                                          {"300", -7, {{"M01_1", 4}}}});
   ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "300");
   EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 1);
   EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 2);

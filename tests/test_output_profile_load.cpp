@@ -90,8 +90,7 @@ TEST_F(ProfileLoadTest, NarrowLoadGivesTheProfilesOfTheFullLoad) {
         Command narrow(window, inst.settings, def_month, {});
         // The rows of one enterprise alone, for one of them in each period.
         const directory::TRecPred& picked = inst.directory[rng() % inst.directory.size()];
-        Command one(window, inst.settings, def_month,
-                    indicators::ScopeForSelection({picked.Code}));
+        Command one(window, inst.settings, def_month, indicators::ScopeForSelection({picked.Code}));
         for (const directory::TRecPred& rec : inst.directory) {
           SCOPED_TRACE("installation " + std::to_string(installation) + " month " +
                        std::to_string(month + 1) + " flags " + std::to_string(flags) +

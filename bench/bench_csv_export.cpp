@@ -7,7 +7,10 @@
 // DBF files. The summary at the end prints the seconds of the best run, MB/s of DBF
 // input and the peaks; the Word batch also per 100 profiles, for its scaling.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -73,6 +77,11 @@ class Branch {
   void Prepare(Command& command) const { command.ctx.Window = options_.window; }
   std::uint8_t def_month() const { return inst_.period.DefMonth; }
   const fs::path& dir() const { return dir_; }
+  /// Where the commands write their results.
+  const fs::path& out_dir() const { return out_dir_; }
+  /// The located form files (without ".dbf") and the cells the command reads of each.
+  const util::StatFormArray<std::string>& form_files() const { return form_files_; }
+  const util::StatFormArray<std::vector<std::string>>& read_cells() const { return read_cells_; }
 
   ~Branch() {
     std::error_code ignored;
@@ -83,14 +92,19 @@ class Branch {
  private:
   Branch() {
     enterprises_ = EnvInt("OBZ_BENCH_ENTERPRISES", 2000);
-    std::string pattern = (fs::temp_directory_path() / "obz_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-      error_ = "cannot create a temporary folder";
-      return;
+    if (const char* given = std::getenv("OBZ_BENCH_DIR"); given && *given) {
+      // An installation laid out before (obzornik demo DIR --enterprises N): kept afterwards.
+      fs::current_path(given);
+    } else {
+      std::string pattern = (fs::temp_directory_path() / "obz_bench_XXXXXX").string();
+      if (!mkdtemp(pattern.data())) {
+        error_ = "cannot create a temporary folder";
+        return;
+      }
+      dir_ = pattern;
+      if (!WriteDemoInChild()) return;
+      fs::current_path(dir_);
     }
-    dir_ = pattern;
-    if (!WriteDemoInChild()) return;
-    fs::current_path(dir_);
     inst_ = shell::LoadInstallation();
     if (auto e = shell::ParseReportOptions({}, inst_.period, options_)) {
       error_ = *e;
@@ -101,6 +115,8 @@ class Branch {
       return;
     }
     selection_ = output::SelectionOf(inst_.tree->CollectData());
+    enterprises_ = static_cast<int>(inst_.directory.size());
+    out_dir_ = dir_.empty() ? fs::temp_directory_path() : dir_ / "out";
     CountDbfBytes();
   }
 
@@ -131,11 +147,20 @@ class Branch {
       error_ = "the form tables are not found: " + platform::Cp1251ToUtf8(command.messages.str());
       return;
     }
-    for (util::TStatForm slot : util::kAllStatForms)
-      dbf_bytes_ += platform::FileSizeOf(command.ctx.FormFiles[slot] + ".dbf");
+    indicators::SetCommandPeriod(command.ctx, def_month());
+    for (util::TStatForm slot : util::kAllStatForms) {
+      form_files_[slot] = command.ctx.FormFiles[slot];
+      dbf_bytes_ += platform::FileSizeOf(form_files_[slot] + ".dbf");
+      for (const std::string& name :
+           util::SplitString(indicators::ReadFieldList(command.ctx, slot), ";"))
+        if (name != "KOD_ZAV" && name != "KOD_STR") read_cells_[slot].push_back(name);
+    }
   }
 
   fs::path dir_;
+  fs::path out_dir_;
+  util::StatFormArray<std::string> form_files_;
+  util::StatFormArray<std::vector<std::string>> read_cells_;
   std::string error_;
   int enterprises_ = 0;
   std::int64_t dbf_bytes_ = 0;
@@ -162,14 +187,14 @@ std::optional<std::string> RunCsv(const Branch& b, const output::Selection& sele
   Branch::Command command;
   b.Prepare(command);
   return output::RunCsvExport(command.ctx, b.installation().settings, selection, b.def_month(),
-                              (b.dir() / "out" / "bench.csv").string());
+                              (b.out_dir() / "bench.csv").string());
 }
 
 std::optional<std::string> RunWord(const Branch& b, const output::Selection& selection) {
   Branch::Command command;
   b.Prepare(command);
   return output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
-                              (b.dir() / "out" / "bench.rtf").string());
+                              (b.out_dir() / "bench.rtf").string());
 }
 
 output::Selection FirstOf(const output::Selection& selection, std::int64_t count) {
@@ -239,7 +264,164 @@ BENCHMARK(BM_WordBatchRtf)
     ->Arg(250)
     ->Arg(500)
     ->Arg(1000)
-    ->Arg(2000);
+    ->Arg(2000)
+    ->Arg(1 << 30);  // the whole branch
+
+// ---- floors: plain loops over the same files ----
+
+// One DBF file mapped whole, with the offsets of its fields.
+class MappedTable {
+ public:
+  explicit MappedTable(const std::string& base) {
+    const int fd = open(platform::OsPath(base + ".dbf").c_str(), O_RDONLY);
+    if (fd < 0) return;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 32) {
+      size_ = static_cast<std::size_t>(st.st_size);
+      void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        data_ = static_cast<const char*>(p);
+        madvise(p, size_, MADV_SEQUENTIAL);
+      }
+    }
+    close(fd);
+    if (!data_) return;
+    auto u16 = [&](std::size_t at) {
+      return static_cast<std::size_t>(static_cast<unsigned char>(data_[at]) |
+                                      static_cast<unsigned char>(data_[at + 1]) << 8);
+    };
+    header_ = u16(8);
+    record_ = u16(10);
+    std::size_t offset = 1;
+    for (std::size_t at = 32; at + 32 <= header_ && data_[at] != 0x0D; at += 32) {
+      std::string name(data_ + at, strnlen(data_ + at, 11));
+      const auto len = static_cast<unsigned char>(data_[at + 16]);
+      fields_[name] = {offset, len};
+      offset += len;
+    }
+  }
+  ~MappedTable() {
+    if (data_) munmap(const_cast<char*>(data_), size_);
+  }
+  MappedTable(const MappedTable&) = delete;
+  MappedTable& operator=(const MappedTable&) = delete;
+
+  struct Field {
+    std::size_t offset = 0, len = 0;
+  };
+  std::optional<Field> field(const std::string& name) const {
+    auto it = fields_.find(name);
+    return it == fields_.end() ? std::nullopt : std::optional<Field>(it->second);
+  }
+  std::size_t records() const {
+    return data_ && record_ ? (size_ - std::min(size_, header_)) / record_ : 0;
+  }
+  const char* record(std::size_t i) const { return data_ + header_ + i * record_; }
+
+ private:
+  const char* data_ = nullptr;
+  std::size_t size_ = 0, header_ = 0, record_ = 0;
+  std::map<std::string, Field> fields_;
+};
+
+// A number cell: blanks, a sign, digits, a point and digits; what a plain reader does.
+double ParseCell(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && p[i] == ' ') ++i;
+  bool negative = i < n && p[i] == '-';
+  if (negative) ++i;
+  std::uint64_t mantissa = 0;
+  int decimals = -1;
+  for (; i < n; ++i) {
+    if (p[i] >= '0' && p[i] <= '9') {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i] - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (p[i] == '.') {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  double v = static_cast<double>(mantissa) / kScale[std::clamp(decimals, 0, 10)];
+  return negative ? -v : v;
+}
+
+std::vector<MappedTable::Field> CellFields(const MappedTable& t,
+                                           const std::vector<std::string>& names) {
+  std::vector<MappedTable::Field> fields;
+  for (const std::string& name : names)
+    if (auto f = t.field(name)) fields.push_back(*f);
+  if (auto f = t.field("KOD_STR")) fields.push_back(*f);
+  return fields;
+}
+
+// Parses the cells the command reads of every live record of the six tables.
+double FloorParseReadCells(const Branch& b) {
+  double sum = 0;
+  for (util::TStatForm slot : util::kAllStatForms) {
+    MappedTable t(b.form_files()[slot]);
+    const auto fields = CellFields(t, b.read_cells()[slot]);
+    for (std::size_t r = 0; r < t.records(); ++r) {
+      const char* rec = t.record(r);
+      if (rec[0] == '*') continue;
+      for (const auto& f : fields) sum += ParseCell(rec + f.offset, f.len);
+    }
+  }
+  return sum;
+}
+
+// Scans the code column of the six tables for one enterprise and parses its rows' cells.
+double FloorScanCodeColumn(const Branch& b, const std::string& code) {
+  double sum = 0;
+  for (util::TStatForm slot : util::kAllStatForms) {
+    MappedTable t(b.form_files()[slot]);
+    const auto key = t.field("KOD_ZAV");
+    if (!key) continue;
+    const auto fields = CellFields(t, b.read_cells()[slot]);
+    for (std::size_t r = 0; r < t.records(); ++r) {
+      const char* rec = t.record(r);
+      std::string_view text = util::TrimmedView(std::string_view(rec + key->offset, key->len));
+      if (text != code || rec[0] == '*') continue;
+      for (const auto& f : fields) sum += ParseCell(rec + f.offset, f.len);
+    }
+  }
+  return sum;
+}
+
+// The enterprise of the previews: the one in the middle of the branch.
+const directory::TRecPred& PreviewEnterprise(const Branch& b) {
+  return *b.selection()[b.selection().size() / 2];
+}
+
+std::optional<std::string> RunCliPreview(const Branch& b) {
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
+                            b.def_month());
+}
+
+void BM_FloorParseReadCells(benchmark::State& state) {
+  Time(state, "floor csv", Branch::Get().dbf_bytes(), [](const Branch& b) {
+    benchmark::DoNotOptimize(FloorParseReadCells(b));
+    return std::optional<std::string>("");
+  });
+}
+
+void BM_FloorScanCodeColumn(benchmark::State& state) {
+  Time(state, "floor prev", Branch::Get().dbf_bytes(), [](const Branch& b) {
+    benchmark::DoNotOptimize(FloorScanCodeColumn(b, PreviewEnterprise(b).Code));
+    return std::optional<std::string>("");
+  });
+}
+
+void BM_PreviewCommandLine(benchmark::State& state) {
+  Time(state, "preview", Branch::Get().dbf_bytes(), [](const Branch& b) { return RunCliPreview(b); });
+}
+
+BENCHMARK(BM_FloorParseReadCells)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FloorScanCodeColumn)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PreviewCommandLine)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- peak memory: each command once in a child process ----
 
@@ -285,6 +467,16 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
     const double profiles = std::atof(name.c_str() + 5);
     std::printf("%-11s %9.3f %9.2f\n", name.substr(5).c_str(), seconds, seconds * 1e5 / profiles);
   }
+  auto ratio = [&](const char* what, const char* of) {
+    auto a = Seconds().find(what), c = Seconds().find(of);
+    if (a != Seconds().end() && c != Seconds().end() && c->second > 0)
+      std::printf("%-9s / %-11s %6.2f\n", what, of, a->second / c->second);
+  };
+  ratio("csv", "floor csv");
+  ratio("preview", "floor prev");
+  char whole[32];
+  std::snprintf(whole, sizeof whole, "word %5zu", b.selection().size());
+  ratio(whole, "csv");
   const std::size_t all = b.selection().size();
   std::printf("word batch peak: %zu profiles %.1f MB (%.2f x DBF), %zu profiles %.1f MB\n", all,
               peak_mb("word"), peak_mb("word") / mb, all / 2, peak_mb("word half"));
@@ -310,6 +502,7 @@ int main(int argc, char** argv) {
   const long inherited_kb = CurrentRssKb();
   peak_kb["load"] = ChildPeakKb([&] { return LoadTables(b).has_value(); });
   peak_kb["csv"] = ChildPeakKb([&] { return RunCsv(b, b.selection()).has_value(); });
+  peak_kb["preview"] = ChildPeakKb([&] { return RunCliPreview(b).has_value(); });
   peak_kb["word"] = ChildPeakKb([&] { return RunWord(b, b.selection()).has_value(); });
   peak_kb["word half"] = ChildPeakKb([&] {
     return RunWord(b, FirstOf(b.selection(), std::ssize(b.selection()) / 2)).has_value();

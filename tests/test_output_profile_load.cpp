@@ -31,7 +31,7 @@ struct Command {
           std::uint8_t def_month, const indicators::FormLoadScope& scope) {
     ctx.Window = window;
     ctx.BeginCommand();
-    ctx.Tag = 1;
+    ctx.Mode = indicators::OutputMode::Csv;
     ctx.Sink = [this](std::string_view name, std::string_view value, bool is_text) {
       calls.push_back(std::string(name) + "=" + std::string(value) + (is_text ? "/t" : ""));
     };

@@ -416,7 +416,8 @@ void BM_FloorScanCodeColumn(benchmark::State& state) {
 }
 
 void BM_PreviewCommandLine(benchmark::State& state) {
-  Time(state, "preview", Branch::Get().dbf_bytes(), [](const Branch& b) { return RunCliPreview(b); });
+  Time(state, "preview", Branch::Get().dbf_bytes(),
+       [](const Branch& b) { return RunCliPreview(b); });
 }
 
 BENCHMARK(BM_FloorParseReadCells)->Unit(benchmark::kMillisecond)->MinTime(2);

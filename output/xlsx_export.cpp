@@ -8,9 +8,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "indicators/forms.h"
 #include "output/csv_export.h"
+#include "output/profile.h"
 #include "output/xlsx_columns.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 #include "util/strings.h"
 
@@ -239,6 +243,64 @@ bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) 
     return false;
   }
   return true;
+}
+
+XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
+                               std::string_view selection) {
+  static constexpr std::string_view kHoldings[] = {"Любая"_wv, "Вегаком"_wv, "Ладорс"_wv};
+  std::string month = options.CB2 ? "на текущую дату"_w : std::to_string(options.CBM + 1);
+  std::string holding(options.RGPri >= 0 && options.RGPri < 3 ? kHoldings[options.RGPri]
+                                                              : std::string_view());
+  return {
+      {"Год"_w, options.CBYear},
+      {"Месяц"_w, month},
+      {"Месяцы НИОКР по списку месяцев"_w, options.CBNir ? "да"_w : "нет"_w},
+      {"Информация для \"Обзорника\""_w, options.CB1 ? "да"_w : "нет"_w},
+      {"Пренадлежность"_w, holding},
+      {"Предприятия"_w, std::string(selection)},
+      {"Дата выгрузки"_w, platform::FormatDateTime(platform::NowDateTime())},
+      {"Версия программы"_w, OBZ_VERSION},
+  };
+}
+
+std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
+                                         const util::Settings& settings, Selection selection,
+                                         std::uint8_t def_month, std::string_view out_file,
+                                         std::string_view selection_text) {
+  BatchGuard batch(ctx);
+  if (!BeginBatch(ctx, selection)) return std::nullopt;
+  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
+  batch.ShowGauge(selection.size());
+
+  indicators::SetCommandPeriod(ctx, def_month);
+  std::vector<ProfileField> fields;
+  ctx.Sink = [&fields](std::string_view name, std::string_view value, bool isText) {
+    CollectCsvField(fields, name, value, isText);
+  };
+  batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
+  if (!batch.LoadTables()) return std::nullopt;
+
+  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".xlsx")
+                                      : std::string(out_file);
+  std::string os_name = platform::OsPath(name);
+  std::string error;
+  auto workbook = XlsxWorkbook::Create(os_name, {}, &error);
+  if (!workbook) throw std::runtime_error(error);
+  for (std::size_t k = 0; k < selection.size(); ++k) {
+    const directory::TRecPred& rec = *selection[k];
+    fields.clear();
+    indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
+    indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
+    AssembleProfile(ctx, rec);
+    workbook->AddRow(rec, fields);
+    ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
+    ctx.Ui().ProcessMessages();
+    if (ctx.Ui().StopRequested()) break;
+  }
+  if (!workbook->Finish(DescribeXlsxRun(ctx.Options, selection_text), &error)) {
+    throw std::runtime_error("Не удается создать файл "_w + name + ": " + error);
+  }
+  return name;
 }
 
 }  // namespace output

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "directory/rec_pred.h"
+#include "indicators/context.h"
+#include "output/batch.h"
+#include "util/settings.h"
 
 namespace output {
 
@@ -52,5 +56,22 @@ class XlsxWorkbook {
   explicit XlsxWorkbook(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+/// The parameters sheet of a run: the period and option controls the command read, how
+/// the enterprises were chosen (`selection`, already readable text) and the program's
+/// version.
+XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
+                               std::string_view selection);
+
+/// The workbook of the ticked enterprises, as the CSV command makes its lines: narrows the
+/// selection, locates and loads the forms, writes one row per enterprise to ResultDir +
+/// date and time + ".xlsx" (or `out_file`). Returns the name written, or nothing when the
+/// command stopped with one of its messages. `selection_text` says on the parameters
+/// sheet how the enterprises were chosen. Errors while the profiles are computed, and a
+/// workbook that cannot be written, are thrown; no file is left behind then.
+std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
+                                         const util::Settings& settings, Selection selection,
+                                         std::uint8_t def_month, std::string_view out_file,
+                                         std::string_view selection_text);
 
 }  // namespace output

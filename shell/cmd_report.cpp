@@ -6,6 +6,7 @@
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
 #include "shell/core/report_command.h"
+#include "shell/core/xlsx_report.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int RunCsv(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
       args, "csv", true,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        if (shell::IsWorkbookName(options.out)) return shell::RunXlsxReport(ctx, inst, options);
         return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
                                     inst.period.DefMonth, options.out);
       });

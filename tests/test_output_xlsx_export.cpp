@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -278,6 +284,119 @@ TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
   ASSERT_TRUE(workbook);
   EXPECT_FALSE(workbook->Finish({}, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// ---------------------------------------------------------------- against the CSV
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The cell back as the typed cell it was written from.
+output::XlsxCell Typed(const ReadCell* cell) {
+  output::XlsxCell typed;
+  if (!cell) return typed;
+  if (cell->is_text) {
+    typed.type = output::XlsxCell::Type::kText;
+    typed.text = platform::Utf8ToCp1251(cell->text);
+  } else {
+    typed.type = cell->format == "dd.mm.yyyy" ? output::XlsxCell::Type::kDate
+                                              : output::XlsxCell::Type::kNumber;
+    typed.number = cell->number;
+    typed.num_format = platform::Utf8ToCp1251(cell->format);
+  }
+  return typed;
+}
+
+// The CSV line a row of the workbook stands for: its profile columns in order, the П-4
+// month and year or the phrase that replaces them, whichever the row holds.
+std::string CsvLineOf(const ReadSheet& sheet, output::XlsxSheet kind, int row, bool detailed) {
+  auto columns = output::XlsxColumnsOf(kind);
+  int phrase = ColumnOf(kind, "мес02\\~мес.  год02\\~года"_wv);
+  bool has_phrase = sheet.At(row, phrase) != nullptr;
+  std::vector<std::string_view> names;
+  for (const auto& column : columns) names.push_back(column.name);
+  if (kind == output::XlsxSheet::kScience && !detailed) {
+    // The short research block emits its five amounts in another order.
+    auto first = std::find(names.begin(), names.end(), "_ниокр_002_3"_wv);
+    std::rotate(first, first + 3, first + 4);
+  }
+  std::string line;
+  for (std::string_view name : names) {
+    if (name == output::kXlsxCodeColumn || name == output::kXlsxVegakomColumn ||
+        name == output::kXlsxLadorsColumn)
+      continue;
+    bool month_or_year = name == "мес02"_wv || name == "год02"_wv;
+    if ((month_or_year && has_phrase) || (ColumnOf(kind, name) == phrase && !has_phrase)) continue;
+    line += output::CsvTextOfXlsxCell(Typed(sheet.At(row, ColumnOf(kind, name)))) + "&";
+  }
+  return line + "\r\n";
+}
+
+// A demo installation of both kinds of enterprise, exported for periods where the
+// blocks step back, the П-4 month misses the research quarter and the research quarter
+// is empty this year: the workbook holds the CSV's values, cell by cell.
+TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
+  const fs::path dir = fs::temp_directory_path() / ("obz_xlsx_cmd_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string exe = Quote(OBZ_EXECUTABLE);
+  ASSERT_EQ(std::system((exe + " demo " + Quote(dir.string()) +
+                         " --enterprises 40 --seed 7 --year 2025 --last-month 9 >/dev/null")
+                            .c_str()),
+            0);
+  struct Run {
+    std::string options;
+    bool detailed;
+  };
+  const Run runs[] = {{"--year 2025 --month 12", true},
+                      {"--year 2025 --month 6 --short", false},
+                      {"--year 2024 --current-date --holding vegakom", true}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.options);
+    const std::string common = exe + " -C " + Quote(dir.string());
+    const fs::path csv = dir / "run.csv";
+    const fs::path xlsx = dir / "run.xlsx";
+    fs::remove(csv);
+    fs::remove(xlsx);
+    ASSERT_EQ(std::system((common + " csv --tick 'Отрасль' " + run.options + " --out " +
+                           Quote(csv.string()) + " >/dev/null")
+                              .c_str()),
+              0);
+    ASSERT_EQ(std::system((common + " xlsx --tick 'Отрасль' " + run.options + " --out " +
+                           Quote(xlsx.string()) + " >/dev/null")
+                              .c_str()),
+              0);
+    // CSV lines by enterprise kind, in order (the field "vd" is the second).
+    std::vector<std::string> industry_lines, science_lines;
+    std::string text = ReadBytes(csv);
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      std::string line = text.substr(at, end + 2 - at);
+      if (line == "\r\n") continue;
+      auto vd = line.find('&') + 1;
+      (line[vd] == '1' && line[vd + 1] == '&' ? industry_lines : science_lines).push_back(line);
+    }
+    ASSERT_FALSE(industry_lines.empty());
+    ASSERT_FALSE(science_lines.empty());
+    const ReadSheet industry = ReadWorksheet(xlsx.string(), 1);
+    const ReadSheet science = ReadWorksheet(xlsx.string(), 2);
+    for (std::size_t i = 0; i < industry_lines.size(); ++i) {
+      EXPECT_EQ(
+          CsvLineOf(industry, output::XlsxSheet::kIndustry, static_cast<int>(i) + 2, run.detailed),
+          industry_lines[i]);
+    }
+    for (std::size_t i = 0; i < science_lines.size(); ++i) {
+      EXPECT_EQ(
+          CsvLineOf(science, output::XlsxSheet::kScience, static_cast<int>(i) + 2, run.detailed),
+          science_lines[i]);
+    }
+    EXPECT_EQ(industry.At(static_cast<int>(industry_lines.size()) + 2, 0), nullptr);
+    EXPECT_EQ(science.At(static_cast<int>(science_lines.size()) + 2, 0), nullptr);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -243,6 +243,22 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   EXPECT_TRUE(form_->Button3->isEnabled());
 }
 
+TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
+  const QRect place = form_->Button3->geometry();
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::RightButton);
+  QMenu* menu = form_->Button3Menu;
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[1]->text().left(4), QStringLiteral("XLSX"));
+  menu->actions()[1]->trigger();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_TRUE(form_->LastOutput().ends_with(".xlsx")) << form_->LastOutput();
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  EXPECT_EQ(form_->Button3->geometry(), place);
+  menu->hide();
+}
+
 TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
   auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
   branch->SetExpanded(true);

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <exception>
 
 #include "output/csv_export.h"
 #include "output/word_commands.h"
+#ifdef OBZ_HAVE_XLSX
+#include "output/xlsx_export.h"
+#endif
 #include "platform/office/office_engine.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -173,6 +177,18 @@ void TForm1::CreateControls() {
   QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   QObject::connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  // The spreadsheet export shares the CSV button: its context menu offers both.
+  Button3->setContextMenuPolicy(Qt::CustomContextMenu);
+  Button3->setToolTip(Utf8("Правый щелчок: выгрузка в XLSX"));
+  Button3Menu = new QMenu(Button3);
+  Button3Menu->setObjectName(Utf8("Button3Menu"));
+  QObject::connect(Button3Menu->addAction(Utf8("CSV")), &QAction::triggered, this,
+                   [this] { Button3Click(); });
+  QObject::connect(Button3Menu->addAction(Utf8("XLSX (Excel, LibreOffice Calc)")),
+                   &QAction::triggered, this, [this] { XlsxClick(); });
+  QObject::connect(Button3, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+    if (Button3->isEnabled()) Button3Menu->popup(Button3->mapToGlobal(at));
+  });
 
   TreeCanvas->OnMouseUp = [this](Qt::MouseButton b, int x, int y) { TreeCanvasMouseUp(b, x, y); };
   TreeCanvas->OnDoubleClick = [this] { TreeCanvasDblClick(); };
@@ -319,6 +335,19 @@ void TForm1::Button3Click() {
     auto written = output::RunCsvExport(Context(), Settings,
                                         output::SelectionOf(Tree->CollectData()), DefMonth);
     if (written) last_output_ = *written;
+  });
+}
+
+void TForm1::XlsxClick() {
+  RunCommand([this] {
+#ifdef OBZ_HAVE_XLSX
+    auto written =
+        output::RunXlsxExport(Context(), Settings, output::SelectionOf(Tree->CollectData()),
+                              DefMonth, {}, "отмечены в дереве"_w);
+    if (written) last_output_ = *written;
+#else
+    throw std::runtime_error("this build has no XLSX export");
+#endif
   });
 }
 

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -74,6 +75,8 @@ class TForm1 : public QWidget {
   QCheckBox* CB2;
   QPushButton* Button2;
   QPushButton* Button3;
+  /// The context menu of Button3: the CSV and the spreadsheet export.
+  QMenu* Button3Menu;
   QCheckBox* CBNir;
   QGroupBox* RGPri;
   QButtonGroup* RGPriItems;
@@ -109,6 +112,8 @@ class TForm1 : public QWidget {
   void Button1Click();
   void Button2Click();
   void Button3Click();
+  /// The spreadsheet export of the ticked enterprises (Button3's context menu).
+  void XlsxClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

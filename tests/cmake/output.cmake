@@ -13,6 +13,7 @@ obz_test(test_output_xlsx_columns LIBS obz_output)
 if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
   obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
+  add_dependencies(test_output_xlsx_export obzornik)
 endif()
 # Profiles from the narrow load of the form tables against the full load.
 obz_test(test_output_profile_load LIBS obz_shell obz_output)

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "output/xlsx_columns.h"
 #include "output/xlsx_export.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -290,11 +289,6 @@ TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The cell back as the typed cell it was written from.
 output::XlsxCell Typed(const ReadCell* cell) {
   output::XlsxCell typed;
@@ -371,7 +365,7 @@ TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
               0);
     // CSV lines by enterprise kind, in order (the field "vd" is the second).
     std::vector<std::string> industry_lines, science_lines;
-    std::string text = ReadBytes(csv);
+    std::string text = testsupport::ReadFileBytes(csv.string());
     for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
          at = end + 2) {
       std::string line = text.substr(at, end + 2 - at);

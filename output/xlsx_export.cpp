@@ -278,7 +278,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
     CollectCsvField(fields, name, value, isText);
   };
   batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
-  if (!batch.LoadTables()) return std::nullopt;
+  if (!batch.LoadTables(selection)) return std::nullopt;
 
   std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".xlsx")
                                       : std::string(out_file);

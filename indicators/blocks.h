@@ -1,58 +1,65 @@
-// The indicator blocks of a profile. Each block reads the views and period fields the
-// profile assembly set in the context and emits its values through ctx.Sink, in a
-// fixed order, one call per placeholder.
+// The indicator blocks of a profile. Each block reads the enterprise's rows it is given
+// and the command's options and period, emits its values through ctx.Sink in a fixed
+// order, one call per placeholder, and returns what a later block reads of it.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "indicators/context.h"
 
 namespace indicators {
 
-// Production, П-1 (CurForm sfP1, CurView the enterprise's П-1 rows).
+// Production, П-1.
 
 /// Decimals of the export share: 3 when the share is at least 0.1 %, else 1.
 inline constexpr std::array<int, 2> ShareDigits = {3, 1};
 
-/// Sets ReportMonth (the П-1 month after the step-back) and emits the production block.
-void EmitP1Indicators(IndicatorContext& ctx);
+/// Emits the production block from the enterprise's П-1 rows; returns its month
+/// (ReportMonth after the step-back), the period mark of an industrial profile.
+std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1);
 
-// Research, НИОКР (CurForm sfNiokr, DefaultColumn 3, CurView and PrevNiokrView set);
-// every lookup reads the group NiokrGroup(ReportQuarter).
+// Research, НИОКР: `niokr` the report year's rows and `prev_niokr` the year before's, both
+// with DefaultColumn 3; every lookup reads the group NiokrGroup(ReportQuarter).
 
 /// Rows of the short block, in emission order.
 inline constexpr std::array<int, 10> NiokrShortRows = {1, 101, 201, 2, 5, 6, 8, 10, 126, 224};
 
 /// The 336 detailed amounts "_ниокр_RRR_C" (run when CB1 is ticked).
-void EmitNiokrDetail(IndicatorContext& ctx);
+void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr);
 /// The ten short amounts "_ниокр_RRR_3" (run when CB1 is not ticked).
-void EmitNiokrShort(IndicatorContext& ctx);
+void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr);
 /// Growth rates and shares; always run after one of the two.
-void EmitNiokrSummary(IndicatorContext& ctx);
+void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr);
 /// Growth of a row against the previous year: empty when both years are 0, "-" when one
 /// is 0, else PercentText(cur, prev).
-std::string NiokrGrowth(IndicatorContext& ctx, int row);
+std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr,
+                        int row);
 /// Growth of a pair's sum: empty when the current sum is 0, else PercentText of the sums
 /// (empty when the previous sum is 0).
-std::string NiokrPairGrowth(IndicatorContext& ctx, int row_a, int row_b);
+std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
+                            const FormView& prev_niokr, int row_a, int row_b);
 
 // Staff and fixed assets, П-4 and 3Ф.
 
-/// CurView holds the П-4 rows and PrimaryView (and for research PrevNiokrView) is open.
-/// Sets ReportMonth to the П-4 month, emits the block, drops the П-4 view, makes
-/// PrimaryView current again and, for a research enterprise, drops PrevNiokrView.
-void EmitP4Indicators(IndicatorContext& ctx, bool industrial);
-/// CurView holds the 3Ф rows; reads ReportMonth as the staff block left it.
-void Emit3FIndicators(IndicatorContext& ctx);
+/// Emits the staff block from the enterprise's П-4 rows; the per-employee ratios read
+/// PrimaryView (the П-1 rows of an industrial enterprise, the НИОКР rows of a research
+/// one) and, for research, PrevNiokrView, at PeriodMark (the П-1 month or ReportQuarter).
+/// Returns its month (ReportMonth after the step-back), which the 3Ф block reads.
+std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
+                              const FormView& PrimaryView, const FormView& PrevNiokrView,
+                              std::uint8_t PeriodMark, bool industrial);
+/// Emits the fixed-asset block from the enterprise's 3Ф rows at the staff block's month.
+void Emit3FIndicators(IndicatorContext& ctx, const FormView& f3, std::uint8_t month);
 
-// Financial state, П-3 (CurForm sfP3, DefaultColumn 1, CurView the П-3 rows).
+// Financial state, П-3.
 
 /// Rows of the short block, in emission order.
 inline constexpr std::array<int, 11> P3ShortRows = {1, 2, 3, 5, 13, 15, 16, 18, 19, 26, 27};
 
-/// Sets ReportMonth (after the step-back) and emits the financial block, all 41 rows
-/// when detailed, else the short rows.
-void EmitP3Indicators(IndicatorContext& ctx, bool detailed);
+/// Emits the financial block from the enterprise's П-3 rows at its own month (after the
+/// step-back), all 41 rows when detailed, else the short rows.
+void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed);
 
 }  // namespace indicators

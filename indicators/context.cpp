@@ -11,12 +11,13 @@ std::uint8_t ReportQuarterOf(int base_month) {
   return static_cast<std::uint8_t>(q < 0 || q > 3 ? 3 : q);
 }
 
+int CommandBaseMonth(const WindowOptions& options, std::uint8_t def_month) {
+  const bool current_date_mode = options.CB2 && !options.CBNir;
+  return current_date_mode ? def_month : options.CBM;
+}
+
 void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month) {
-  const WindowOptions& opt = ctx.Options;
-  const bool current_date_mode = opt.CB2 && !opt.CBNir;
-  const int base = current_date_mode ? def_month : opt.CBM;
-  ctx.ReportMonth = static_cast<std::uint8_t>(base);
-  ctx.ReportQuarter = ReportQuarterOf(base);
+  ctx.ReportQuarter = ReportQuarterOf(CommandBaseMonth(ctx.Options, def_month));
 }
 
 }  // namespace indicators

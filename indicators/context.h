@@ -44,17 +44,23 @@ struct WindowOptions {
 /// the CSV command only emits values.
 enum class OutputMode { Word, Csv };
 
-/// The main window's state as the commands see it (the fields of `TForm1`).
+/// The enterprise's rows of one form as the lookups of a block read them.
+struct FormView {
+  /// The slot the rows come from; it selects the period letter of the lookups.
+  TStatForm CurForm = util::sfP1;
+  /// The column a lookup of column 0 reads.
+  std::uint8_t DefaultColumn = 1;
+  /// The rows; null stands for none, and every lookup then reads 0.
+  TableRef Rows;
+};
+
+/// The main window's state as the commands see it (the fields of `TForm1`). The window
+/// writes Window; a command fixes the rest at its start and keeps it for its whole batch.
+/// What one indicator block reads besides is passed to it (FormView, the month and period
+/// of the blocks before it), and what it works out it returns.
 class IndicatorContext {
  public:
   explicit IndicatorContext(platform::CommandUi& ui) : ui_(&ui) {}
-  /// Views read their base table's cells: they go before the tables.
-  ~IndicatorContext() {
-    lookup_cache.reset();
-    CurView.reset();
-    PrevNiokrView.reset();
-    PrimaryView.reset();
-  }
   IndicatorContext(const IndicatorContext&) = delete;
   IndicatorContext& operator=(const IndicatorContext&) = delete;
 
@@ -66,39 +72,27 @@ class IndicatorContext {
 
   /// The controls as the user (or the command line) sets them.
   WindowOptions Window;
-  /// The copy the running command reads.
-  WindowOptions Options;
-  /// Output mode: Word is the resting value; Csv while the CSV command runs.
-  OutputMode Mode = OutputMode::Word;
 
-  // Indicator context.
-  /// Month of the current monthly block, 1..12 (at command level the 0-based month index).
-  std::uint8_t ReportMonth = 0;
-  /// Quarter value of the research blocks, 0..3; the group read is NiokrGroup(ReportQuarter).
+  // Fixed by the command at its start.
+  /// The copy the running command reads (BeginCommand).
+  WindowOptions Options;
+  /// Word is the resting mode; Csv while the CSV command runs (its batch guard).
+  OutputMode Mode = OutputMode::Word;
+  /// Quarter value of the research blocks, 0..3 (SetCommandPeriod); the group read is
+  /// NiokrGroup(ReportQuarter).
   std::uint8_t ReportQuarter = 0;
-  /// Period of the primary block: the П-1 month (industry) or ReportQuarter (research).
-  std::uint8_t PeriodMark = 0;
-  /// The slot whose rows CurView holds; selects the period letter of lookups.
-  TStatForm CurForm = util::sfP1;
-  /// The column a lookup of column 0 reads.
-  std::uint8_t DefaultColumn = 1;
   /// The sink of the running command.
   TPlaceholderSink Sink;
-  /// The current enterprise's rows of the current form.
-  TableRef CurView;
-  /// The enterprise's rows of the previous year's research form.
-  TableRef PrevNiokrView;
-  /// The primary block's rows (П-1 or НИОКР), kept for the per-employee ratios.
-  TableRef PrimaryView;
-
-  // Form files and tables.
-  /// The located file of each slot, directory plus name without ".dbf"; kept between commands.
+  /// The located file of each slot, directory plus name without ".dbf" (LocateFormFiles);
+  /// kept between commands.
   util::StatFormArray<std::string> FormFiles;
   /// The loaded table of each slot, from LoadFormTables to FreeFormTables.
   util::StatFormArray<TableRef> FormTables;
-  /// The П-4 table declares fewer than 128 fields.
+  /// The П-4 table declares fewer than 128 fields (LoadFormTables).
   bool P4ShortLayout = false;
-  /// The working text of the running command: the RTF being filled or the CSV text.
+
+  /// The output being built: the RTF being filled (the template store's hooks) or the CSV
+  /// text (the CSV sink and its command).
   std::string WorkText;
 
   /// Column positions the lookups found, per loaded table; LoadFormTables and
@@ -117,10 +111,12 @@ void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view v
 /// It serves every research lookup and the months of "кварт кв." (3 × group).
 constexpr int NiokrGroup(std::uint8_t quarter) { return quarter + 1; }
 
-/// The report period a command sets before its batch, from ctx.Options:
-/// ReportMonth := DefMonth in current-date mode (CB2 ticked, CBNir not), else the CBM index;
-/// ReportQuarter := (that base + 1) div 3 − 1, a result outside 0..3 giving 3. All three
-/// commands use this one rule, so the same options give the same figures everywhere.
+/// The report month index (January = 0) of a command: DefMonth in current-date mode (CB2
+/// ticked, CBNir not), else the CBM index.
+int CommandBaseMonth(const WindowOptions& options, std::uint8_t def_month);
+/// The report period a command sets before its batch, from ctx.Options: ReportQuarter :=
+/// (CommandBaseMonth + 1) div 3 − 1, a result outside 0..3 giving 3. All three commands use
+/// this one rule, so the same options give the same figures everywhere.
 void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month);
 /// The quarter value of a 0-based base month: (base + 1) div 3 − 1, outside 0..3 giving 3.
 std::uint8_t ReportQuarterOf(int base_month);

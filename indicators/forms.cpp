@@ -136,10 +136,6 @@ FormLoadScope ScopeForSelection(const std::vector<std::string_view>& codes) {
 }
 
 void FreeFormTables(IndicatorContext& ctx) {
-  // Views read their base table's cells: drop them first.
-  ctx.CurView.reset();
-  ctx.PrevNiokrView.reset();
-  ctx.PrimaryView.reset();
   ctx.lookup_cache.reset();
   for (TableRef& table : ctx.FormTables) table.reset();
 }

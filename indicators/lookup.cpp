@@ -133,10 +133,10 @@ struct LookupCache {
 
 namespace {
 
-LookupCache::Map* MapOf(IndicatorContext& ctx) {
-  if (!ctx.CurView) return nullptr;
+LookupCache::Map* MapOf(IndicatorContext& ctx, const TableRef& view) {
+  if (!view) return nullptr;
   if (!ctx.lookup_cache) ctx.lookup_cache = std::make_shared<LookupCache>();
-  return ctx.lookup_cache->For(ctx.CurView);
+  return ctx.lookup_cache->For(view);
 }
 
 int RowCodeColumn(const util::TableArray& view, LookupCache::Map* map) {
@@ -168,6 +168,11 @@ TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::
   return TableRef(view.release(), ViewDeleter{table});
 }
 
+FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,
+                        std::uint8_t default_column) {
+  return FormView{slot, default_column, SelectEnterpriseRows(ctx, slot, code)};
+}
+
 std::string PeriodCellName(char letter, int group, int column) {
   std::string name(1, letter);
   name += util::ZeroPadInt(2, group);
@@ -192,12 +197,11 @@ const RowCodeIndex& RowsOf(util::TableArray& view, RowCodeIndex& index, int colu
 
 }  // namespace
 
-void SelectFormRow(IndicatorContext& ctx, int row_code) {
-  util::TableArray* view = ctx.CurView.get();
-  if (view == nullptr) return;
-  const int column = RowCodeColumn(*view, MapOf(ctx));
+void SelectFormRow(IndicatorContext& ctx, const TableRef& view, int row_code) {
+  if (!view) return;
+  const int column = RowCodeColumn(*view, MapOf(ctx, view));
   if (!view->Eof() && CurrentRowCode(*view, column) == row_code) return;
-  ViewDeleter* deleter = std::get_deleter<ViewDeleter>(ctx.CurView);
+  ViewDeleter* deleter = std::get_deleter<ViewDeleter>(view);
   if (deleter == nullptr) {  // a view made elsewhere: the walk from the first row
     view->First();
     while (!view->Eof() && CurrentRowCode(*view, column) != row_code) view->Next();
@@ -209,34 +213,35 @@ void SelectFormRow(IndicatorContext& ctx, int row_code) {
   view->MoveTo(it != rows.end() && it->first == row_code ? it->second : -1);
 }
 
-double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column) {
-  SelectFormRow(ctx, row_code);
-  const util::TableArray* view = ctx.CurView.get();
-  if (view == nullptr || view->Eof()) return 0;
-  return CellAsDouble(*view, CellColumn(*view, MapOf(ctx), FormLayout[slot].Letter, group, column));
+double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot, int row_code,
+                    int group, int column) {
+  SelectFormRow(ctx, view, row_code);
+  if (!view || view->Eof()) return 0;
+  return CellAsDouble(*view,
+                      CellColumn(*view, MapOf(ctx, view), FormLayout[slot].Letter, group, column));
 }
 
-double FormValue(IndicatorContext& ctx, int group, int row_code, int column) {
-  if (column == 0) column = ctx.DefaultColumn;
-  return ReadFormCell(ctx, ctx.CurForm, row_code, group, column);
+double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row_code, int column) {
+  if (column == 0) column = view.DefaultColumn;
+  return ReadFormCell(ctx, view.Rows, view.CurForm, row_code, group, column);
 }
 
-double PrevNiokrValue(IndicatorContext& ctx, int group, int row_code, int column) {
-  if (column == 0) column = ctx.DefaultColumn;
-  std::swap(ctx.CurView, ctx.PrevNiokrView);
-  const double value = ReadFormCell(ctx, util::sfNiokrPrev, row_code, group, column);
-  std::swap(ctx.CurView, ctx.PrevNiokrView);
-  return value;
+double PrevNiokrValue(IndicatorContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
+                      int column) {
+  if (column == 0) column = PrevNiokrView.DefaultColumn;
+  return ReadFormCell(ctx, PrevNiokrView.Rows, util::sfNiokrPrev, row_code, group, column);
 }
 
 std::uint8_t BlockStartMonth(const IndicatorContext& ctx) {
   return static_cast<std::uint8_t>(ctx.Options.CB2 ? 12 : ctx.Options.CBM + 1);
 }
 
-void StepBackMonth(IndicatorContext& ctx, int row_a, int row_b) {
-  while (ctx.ReportMonth > 1 &&
-         FormValue(ctx, ctx.ReportMonth, row_a, 1) + FormValue(ctx, ctx.ReportMonth, row_b, 1) == 0)
-    --ctx.ReportMonth;
+std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
+                           int row_a, int row_b) {
+  while (month > 1 &&
+         FormValue(ctx, view, month, row_a, 1) + FormValue(ctx, view, month, row_b, 1) == 0)
+    --month;
+  return month;
 }
 
 std::string FormatNumber(double value, int precision, int digits) {

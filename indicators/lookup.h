@@ -19,26 +19,33 @@ TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::
 /// The name of a period cell: letter, group as two digits, "_", column ("M01_1", "K04_5").
 std::string PeriodCellName(char letter, int group, int column);
 
-/// Positions ctx.CurView on the row whose KOD_STR (as an integer) equals row_code; stays
-/// put when the current row already has it, else walks from the first row (past the end
-/// when absent).
-void SelectFormRow(IndicatorContext& ctx, int row_code);
+/// The rows of one enterprise in the slot's table as a block reads them.
+FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,
+                        std::uint8_t default_column = 1);
 
-/// One cell of ctx.CurView; the slot only chooses the period letter.
-double ReadFormCell(IndicatorContext& ctx, TStatForm slot, int row_code, int group, int column);
+/// Positions the view on the row whose KOD_STR (as an integer) equals row_code; stays put
+/// when the current row already has it, else walks from the first row (past the end when
+/// absent).
+void SelectFormRow(IndicatorContext& ctx, const TableRef& view, int row_code);
 
-/// ReadFormCell under ctx.CurForm; column 0 means ctx.DefaultColumn.
-double FormValue(IndicatorContext& ctx, int group, int row_code, int column);
+/// One cell of the view; the slot only chooses the period letter.
+double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot, int row_code,
+                    int group, int column);
 
-/// The same lookup in ctx.PrevNiokrView with the letter "K"; ctx.CurView is restored.
-double PrevNiokrValue(IndicatorContext& ctx, int group, int row_code, int column);
+/// ReadFormCell of view.Rows under view.CurForm; column 0 means view.DefaultColumn.
+double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row_code, int column);
+
+/// The same lookup in the previous year's research rows, with the letter "K".
+double PrevNiokrValue(IndicatorContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
+                      int column);
 
 /// The start month of a monthly block: 12 when CB2 is ticked, else the CBM index + 1.
 std::uint8_t BlockStartMonth(const IndicatorContext& ctx);
 
-/// While ReportMonth > 1 and column 1 of rows row_a and row_b sums to 0 for ReportMonth,
-/// steps ReportMonth back by one month.
-void StepBackMonth(IndicatorContext& ctx, int row_a, int row_b);
+/// The report month of a monthly block (ReportMonth): from `month` down, the first month
+/// where column 1 of rows row_a and row_b does not sum to 0; month 1 at the lowest.
+std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
+                           int row_a, int row_b);
 
 /// Fixed-point text with digits decimals and thousands separators (the no-break space,
 /// decimal comma), rounded to precision significant digits; scientific form when the

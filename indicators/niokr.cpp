@@ -24,8 +24,12 @@ constexpr RowRange kDetailRows[] = {{1, 10, 5},    {101, 114, 5}, {120, 130, 5},
 
 int Group(const IndicatorContext& ctx) { return NiokrGroup(ctx.ReportQuarter); }
 
-double Cur(IndicatorContext& ctx, int row) { return FormValue(ctx, Group(ctx), row, 0); }
-double Prev(IndicatorContext& ctx, int row) { return PrevNiokrValue(ctx, Group(ctx), row, 0); }
+double Cur(IndicatorContext& ctx, const FormView& niokr, int row) {
+  return FormValue(ctx, niokr, Group(ctx), row, 0);
+}
+double Prev(IndicatorContext& ctx, const FormView& prev_niokr, int row) {
+  return PrevNiokrValue(ctx, prev_niokr, Group(ctx), row, 0);
+}
 
 std::string AmountText(double x) { return FormatNumber(x, 11, 1); }
 std::string NonZeroText(double x, int precision) {
@@ -36,45 +40,47 @@ std::string Row3(int row) { return util::ZeroPadInt(3, row); }
 
 }  // namespace
 
-void EmitNiokrDetail(IndicatorContext& ctx) {
+void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j)
         Emit(ctx, "_ниокр_"_w + Row3(i) + "_" + std::to_string(j),
-             AmountText(FormValue(ctx, Group(ctx), i, j)));
+             AmountText(FormValue(ctx, niokr, Group(ctx), i, j)));
 }
 
-void EmitNiokrShort(IndicatorContext& ctx) {
+void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
-    Emit(ctx, "_ниокр_"_w + Row3(r) + "_3", AmountText(FormValue(ctx, Group(ctx), r, 3)));
+    Emit(ctx, "_ниокр_"_w + Row3(r) + "_3", AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)));
 }
 
-std::string NiokrGrowth(IndicatorContext& ctx, int row) {
-  const double cur = Cur(ctx, row);
-  const double prev = Prev(ctx, row);
+std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr,
+                        int row) {
+  const double cur = Cur(ctx, niokr, row);
+  const double prev = Prev(ctx, prev_niokr, row);
   if (cur + prev == 0) return {};
   if (cur == 0 || prev == 0) return "-";
   return PercentText(cur, prev);
 }
 
-std::string NiokrPairGrowth(IndicatorContext& ctx, int row_a, int row_b) {
-  const double cur = Cur(ctx, row_a) + Cur(ctx, row_b);
+std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
+                            const FormView& prev_niokr, int row_a, int row_b) {
+  const double cur = Cur(ctx, niokr, row_a) + Cur(ctx, niokr, row_b);
   if (cur == 0) return {};
-  return PercentText(cur, Prev(ctx, row_a) + Prev(ctx, row_b));
+  return PercentText(cur, Prev(ctx, prev_niokr, row_a) + Prev(ctx, prev_niokr, row_b));
 }
 
-void EmitNiokrSummary(IndicatorContext& ctx) {
+void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr) {
   for (const int r : {1, 101, 201, 2, 5, 6})
-    Emit(ctx, "ниокр_"_w + Row3(r) + "_3_", NiokrGrowth(ctx, r));
-  Emit(ctx, "ниокр_008+010_3_"_wv, NiokrPairGrowth(ctx, 8, 10));
-  Emit(ctx, "ниокр_126+224_3_"_wv, NiokrPairGrowth(ctx, 126, 224));
+    Emit(ctx, "ниокр_"_w + Row3(r) + "_3_", NiokrGrowth(ctx, niokr, prev_niokr, r));
+  Emit(ctx, "ниокр_008+010_3_"_wv, NiokrPairGrowth(ctx, niokr, prev_niokr, 8, 10));
+  Emit(ctx, "ниокр_126+224_3_"_wv, NiokrPairGrowth(ctx, niokr, prev_niokr, 126, 224));
 
-  const double row1 = Cur(ctx, 1);
-  const double pair_8_10 = Cur(ctx, 8) + Cur(ctx, 10);
-  const double pair_126_224 = Cur(ctx, 126) + Cur(ctx, 224);
+  const double row1 = Cur(ctx, niokr, 1);
+  const double pair_8_10 = Cur(ctx, niokr, 8) + Cur(ctx, niokr, 10);
+  const double pair_126_224 = Cur(ctx, niokr, 126) + Cur(ctx, niokr, 224);
   if (row1 != 0) {
-    Emit(ctx, "ниокр_101_%"_wv, NonZeroText(Percent(Cur(ctx, 101), row1), 6));
-    Emit(ctx, "ниокр_201_%"_wv, NonZeroText(Percent(Cur(ctx, 201), row1), 6));
+    Emit(ctx, "ниокр_101_%"_wv, NonZeroText(Percent(Cur(ctx, niokr, 101), row1), 6));
+    Emit(ctx, "ниокр_201_%"_wv, NonZeroText(Percent(Cur(ctx, niokr, 201), row1), 6));
     Emit(ctx, "ниокр_008+010_"_wv, NonZeroText(Percent(pair_8_10, row1), 6));
     Emit(ctx, "ниокр_126+224_"_wv, NonZeroText(Percent(pair_126_224, row1), 6));
   } else {

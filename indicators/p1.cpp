@@ -19,25 +19,23 @@ constexpr int kMatrixColumns = 5;
 // Rows 1..56 by columns 1..5 (index 0 unused); columns 2 and 3 stay 0.
 using P1Matrix = std::array<std::array<double, kMatrixColumns + 1>, kMatrixRows + 1>;
 
-P1Matrix FillMatrix(IndicatorContext& ctx, int m) {
+P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
   P1Matrix x{};
   for (int r = 1; r <= kMatrixRows; ++r) {
     // The next month's report carries the revised figure of this month in column 2.
-    const double revised = m < 12 ? FormValue(ctx, m + 1, r, 2) : 0;
-    x[r][1] = revised != 0 ? revised : FormValue(ctx, m, r, 1);
-    x[r][4] = FormValue(ctx, m, r, 4);
-    x[r][5] = FormValue(ctx, m, r, 5);
+    const double revised = m < 12 ? FormValue(ctx, p1, m + 1, r, 2) : 0;
+    x[r][1] = revised != 0 ? revised : FormValue(ctx, p1, m, r, 1);
+    x[r][4] = FormValue(ctx, p1, m, r, 4);
+    x[r][5] = FormValue(ctx, p1, m, r, 5);
   }
   return x;
 }
 
 }  // namespace
 
-void EmitP1Indicators(IndicatorContext& ctx) {
-  ctx.ReportMonth = BlockStartMonth(ctx);
-  StepBackMonth(ctx, 3, 11);
-  const int m = ctx.ReportMonth;
-  const P1Matrix x = FillMatrix(ctx, m);
+std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
+  const std::uint8_t m = StepBackMonth(ctx, p1, BlockStartMonth(ctx), 3, 11);
+  const P1Matrix x = FillMatrix(ctx, p1, m);
 
   Emit(ctx, "мес01"_wv, std::to_string(m));
   Emit(ctx, "год01"_wv, ctx.Options.CBYear);
@@ -72,6 +70,7 @@ void EmitP1Indicators(IndicatorContext& ctx) {
   for (int r = 31; r <= 33; ++r)
     Emit(ctx, "п1_"_w + std::to_string(r) + "_", PercentText(x[r][4], x[r][5]));
   Emit(ctx, "п1_35+37"_wv, PercentText(x[35][4] + x[37][4], x[35][5] + x[37][5]));
+  return m;
 }
 
 }  // namespace indicators

@@ -22,18 +22,16 @@ constexpr RowRange kDetailRows[] = {{1, 7}, {12, 29}, {164, 176}, {178, 180}};
 
 std::string Amount(double x) { return FormatNumber(x, 11, 0); }
 
-void EmitRow(IndicatorContext& ctx, int m, int r) {
+void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
   for (int c = 1; c <= 2; ++c)
     Emit(ctx, "п3_"_w + util::ZeroPadInt(3, r) + "_" + util::ZeroPadInt(2, c),
-         Amount(FormValue(ctx, m, r, c)));
+         Amount(FormValue(ctx, p3, m, r, c)));
 }
 
 }  // namespace
 
-void EmitP3Indicators(IndicatorContext& ctx, bool detailed) {
-  ctx.ReportMonth = BlockStartMonth(ctx);
-  StepBackMonth(ctx, 1, 4);
-  const int m = ctx.ReportMonth;
+void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed) {
+  const int m = StepBackMonth(ctx, p3, BlockStartMonth(ctx), 1, 4);
   const std::string& year = ctx.Options.CBYear;
 
   Emit(ctx, "мес03"_wv, std::to_string(m));
@@ -44,19 +42,21 @@ void EmitP3Indicators(IndicatorContext& ctx, bool detailed) {
 
   if (detailed) {
     for (const RowRange& range : kDetailRows)
-      for (int r = range.first; r <= range.last; ++r) EmitRow(ctx, m, r);
+      for (int r = range.first; r <= range.last; ++r) EmitRow(ctx, p3, m, r);
   } else {
-    for (const int r : P3ShortRows) EmitRow(ctx, m, r);
+    for (const int r : P3ShortRows) EmitRow(ctx, p3, m, r);
   }
 
-  const double s1 = FormValue(ctx, m, 22, 1) + FormValue(ctx, m, 23, 1) + FormValue(ctx, m, 24, 1);
-  const double s2 = FormValue(ctx, m, 22, 2) + FormValue(ctx, m, 23, 2) + FormValue(ctx, m, 24, 2);
+  const double s1 =
+      FormValue(ctx, p3, m, 22, 1) + FormValue(ctx, p3, m, 23, 1) + FormValue(ctx, p3, m, 24, 1);
+  const double s2 =
+      FormValue(ctx, p3, m, 22, 2) + FormValue(ctx, p3, m, 23, 2) + FormValue(ctx, p3, m, 24, 2);
   if (s1 + s2 != 0) {
     Emit(ctx, "п3_177_01"_wv, Amount(s1));
     Emit(ctx, "п3_177_02"_wv, Amount(s2));
   } else {
-    Emit(ctx, "п3_177_01"_wv, Amount(FormValue(ctx, m, 177, 1)));
-    Emit(ctx, "п3_177_02"_wv, Amount(FormValue(ctx, m, 177, 2)));
+    Emit(ctx, "п3_177_01"_wv, Amount(FormValue(ctx, p3, m, 177, 1)));
+    Emit(ctx, "п3_177_02"_wv, Amount(FormValue(ctx, p3, m, 177, 2)));
   }
 }
 

@@ -19,31 +19,30 @@ struct P4Sums {
   double W2 = 0;  // base wages
 };
 
-P4Sums SumP4(IndicatorContext& ctx, int m) {
+P4Sums SumP4(IndicatorContext& ctx, const FormView& p4, int m) {
   P4Sums s;
   if (ctx.P4ShortLayout) {
-    s.S1 = FormValue(ctx, m, 1, 1);
-    s.W1 = FormValue(ctx, m, 1, 4);
+    s.S1 = FormValue(ctx, p4, m, 1, 1);
+    s.W1 = FormValue(ctx, p4, m, 1, 4);
     for (int i = 1; i <= m; ++i) {
-      s.S1 += FormValue(ctx, i, 1, 2);
-      s.S2 += FormValue(ctx, i, 1, 3);
-      s.W1 += FormValue(ctx, i, 1, 5);
-      s.W2 += FormValue(ctx, i, 1, 6);
+      s.S1 += FormValue(ctx, p4, i, 1, 2);
+      s.S2 += FormValue(ctx, p4, i, 1, 3);
+      s.W1 += FormValue(ctx, p4, i, 1, 5);
+      s.W2 += FormValue(ctx, p4, i, 1, 6);
     }
   } else {
     for (int i = 1; i <= m; ++i) {
-      s.S1 += FormValue(ctx, i, 1, 1);
-      s.S2 += FormValue(ctx, i, 2, 1);
-      s.W1 += FormValue(ctx, i, 1, 7);
-      s.W2 += FormValue(ctx, i, 2, 7);
+      s.S1 += FormValue(ctx, p4, i, 1, 1);
+      s.S2 += FormValue(ctx, p4, i, 2, 1);
+      s.W1 += FormValue(ctx, p4, i, 1, 7);
+      s.W2 += FormValue(ctx, p4, i, 2, 7);
     }
   }
   return s;
 }
 
-void EmitPeriodHeading(IndicatorContext& ctx, bool industrial, int m) {
-  const bool matches =
-      industrial ? ctx.PeriodMark == m : (m - 1) / 3 == static_cast<int>(ctx.PeriodMark);
+void EmitPeriodHeading(IndicatorContext& ctx, bool industrial, int m, std::uint8_t period_mark) {
+  const bool matches = industrial ? period_mark == m : (m - 1) / 3 == static_cast<int>(period_mark);
   if (matches) {
     Emit(ctx, "мес02"_wv, std::to_string(m));
     Emit(ctx, "год02"_wv, ctx.Options.CBYear);
@@ -53,57 +52,56 @@ void EmitPeriodHeading(IndicatorContext& ctx, bool industrial, int m) {
   }
 }
 
-// Production per employee from the П-1 view (PrimaryView is current).
-void EmitIndustryPerEmployee(IndicatorContext& ctx, double a1, double a2, double s2) {
-  ctx.CurForm = util::sfP1;
+// Production per employee from the enterprise's П-1 rows.
+void EmitIndustryPerEmployee(IndicatorContext& ctx, const FormView& p1, std::uint8_t period_mark,
+                             double a1, double a2, double s2) {
   if (a1 == 0) {
     Emit(ctx, "_п1/п4"_wv, "");
     Emit(ctx, "п1/п4_"_wv, "");
     return;
   }
-  const double r = FormValue(ctx, ctx.PeriodMark, 1, 4) / a1;
+  const double r = FormValue(ctx, p1, period_mark, 1, 4) / a1;
   Emit(ctx, "_п1/п4"_wv, FormatNumber(r, 6, 1));
   std::string base;
   if (s2 != 0) {
     // The base is column 5 of the month before the period month.
-    const double p = FormValue(ctx, ctx.PeriodMark - 1, 1, 5) / a2;
+    const double p = FormValue(ctx, p1, period_mark - 1, 1, 5) / a2;
     if (p != 0) base = PercentText(r, p);
   }
   Emit(ctx, "п1/п4_"_wv, base);
 }
 
-// Research volume per employee from the НИОКР views, in the group of PeriodMark.
-void EmitResearchPerEmployee(IndicatorContext& ctx, double a1, double a2, double s2) {
+// Research volume per employee from the НИОКР rows of both years, in the group of the
+// period mark.
+void EmitResearchPerEmployee(IndicatorContext& ctx, const FormView& niokr,
+                             const FormView& prev_niokr, std::uint8_t period_mark, double a1,
+                             double a2, double s2) {
   if (a1 == 0) {
     Emit(ctx, "_1ниокр/п4"_wv, "");
     Emit(ctx, "1ниокр/п4_"_wv, "");
-    ctx.PrevNiokrView.reset();
     return;
   }
-  ctx.CurForm = util::sfNiokr;
-  const int group = NiokrGroup(ctx.PeriodMark);
-  const double r = FormValue(ctx, group, 1, 0) / a1;
+  const int group = NiokrGroup(period_mark);
+  const double r = FormValue(ctx, niokr, group, 1, 0) / a1;
   Emit(ctx, "_1ниокр/п4"_wv, FormatNumber(r, 6, 1));
   std::string base;
   if (s2 != 0) {
-    const double p = PrevNiokrValue(ctx, group, 1, 0) / a2;
+    const double p = PrevNiokrValue(ctx, prev_niokr, group, 1, 0) / a2;
     if (p != 0) base = PercentText(r, p);
   }
-  ctx.PrevNiokrView.reset();
   Emit(ctx, "1ниокр/п4_"_wv, base);
 }
 
 }  // namespace
 
-void EmitP4Indicators(IndicatorContext& ctx, bool industrial) {
-  ctx.ReportMonth = BlockStartMonth(ctx);
-  ctx.CurForm = util::sfP4;
-  StepBackMonth(ctx, 1, 4);
-  const int m = ctx.ReportMonth;
+std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
+                              const FormView& PrimaryView, const FormView& PrevNiokrView,
+                              std::uint8_t PeriodMark, bool industrial) {
+  const std::uint8_t m = StepBackMonth(ctx, p4, BlockStartMonth(ctx), 1, 4);
 
-  EmitPeriodHeading(ctx, industrial, m);
+  EmitPeriodHeading(ctx, industrial, m, PeriodMark);
 
-  const P4Sums s = SumP4(ctx, m);
+  const P4Sums s = SumP4(ctx, p4, m);
   const double a1 = m != 0 ? s.S1 / m : 0;
   const double a2 = m != 0 ? s.S2 / m : 0;
   const double z = s.S1 != 0 ? s.W1 * 1000 / s.S1 : 0;
@@ -113,24 +111,23 @@ void EmitP4Indicators(IndicatorContext& ctx, bool industrial) {
   Emit(ctx, "_п4_ср_зп"_wv, s.S1 != 0 ? FormatNumber(z, 8, 0) : std::string());
   Emit(ctx, "п4_ср_зп_"_wv, s.S2 != 0 ? PercentText(z, s.W2 * 1000 / s.S2) : std::string());
 
-  ctx.CurView = ctx.PrimaryView;
-
   if (industrial)
-    EmitIndustryPerEmployee(ctx, a1, a2, s.S2);
+    EmitIndustryPerEmployee(ctx, PrimaryView, PeriodMark, a1, a2, s.S2);
   else
-    EmitResearchPerEmployee(ctx, a1, a2, s.S2);
+    EmitResearchPerEmployee(ctx, PrimaryView, PrevNiokrView, PeriodMark, a1, a2, s.S2);
+  return m;
 }
 
-void Emit3FIndicators(IndicatorContext& ctx) {
-  const int m = ctx.ReportMonth;
-  const double x = FormValue(ctx, m, 1, 0);
+void Emit3FIndicators(IndicatorContext& ctx, const FormView& f3, std::uint8_t month) {
+  const int m = month;
+  const double x = FormValue(ctx, f3, m, 1, 0);
   if (x == 0) {
     Emit(ctx, "_3ф_01_01"_wv, "");
     Emit(ctx, "3ф_01_01м"_wv, "");
     return;
   }
   Emit(ctx, "_3ф_01_01"_wv, FormatNumber(x, 7, 1));
-  const double row7 = FormValue(ctx, m, 7, 0);
+  const double row7 = FormValue(ctx, f3, m, 7, 0);
   // Without row 7 the number of months is unknown: the value is left empty.
   Emit(ctx, "3ф_01_01м"_wv, row7 != 0 ? FormatNumber(x / row7, 6, 2) + " мес."_w : std::string());
 }

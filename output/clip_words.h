@@ -112,7 +112,7 @@ void WordSink(std::string& work_text, std::string_view name, std::string_view va
 /// WordSink on ctx.WorkText, as the command's Sink.
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
 
-/// The template store's part of AssembleProfile in mode 0, on ClipWordsInst:
+/// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:
 /// prepare copies the cleaned template slot into slot 2 and into WorkText;
 /// publish stores WorkText in slot 2 and puts it on the clipboard.
 TemplateHooks WordTemplateHooks();

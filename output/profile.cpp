@@ -35,41 +35,39 @@ void EmitProfileCard(IndicatorContext& ctx, const directory::TRecPred& rec) {
 
 namespace {
 
-void RunIndustrialBlock(IndicatorContext& ctx, const directory::TRecPred& rec) {
-  ctx.CurForm = util::sfP1;
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP1, rec.Code);
-  ctx.PrimaryView = ctx.CurView;
-  indicators::EmitP1Indicators(ctx);
-  ctx.PeriodMark = ctx.ReportMonth;
-}
-
-void RunResearchBlock(IndicatorContext& ctx, const directory::TRecPred& rec) {
-  ctx.CurForm = util::sfNiokr;
-  ctx.DefaultColumn = 3;
+// The research block on the enterprise's НИОКР rows of both years.
+void RunResearchBlock(IndicatorContext& ctx, const indicators::FormView& niokr,
+                      const indicators::FormView& prev_niokr) {
   int group = indicators::NiokrGroup(ctx.ReportQuarter);
   std::string months = std::to_string(3 * group) + " " + (group > 1 ? "месяцев"_w : "месяца"_w);
   Emit(ctx, "кварт кв."_wv, months, true);
   Emit(ctx, "год01"_wv, ctx.Options.CBYear);
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfNiokr, rec.Code);
-  ctx.PrimaryView = ctx.CurView;
-  ctx.PrevNiokrView = indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, rec.Code);
   if (ctx.Options.CB1)
-    indicators::EmitNiokrDetail(ctx);
+    indicators::EmitNiokrDetail(ctx, niokr);
   else
-    indicators::EmitNiokrShort(ctx);
-  indicators::EmitNiokrSummary(ctx);
-  ctx.PeriodMark = ctx.ReportQuarter;
+    indicators::EmitNiokrShort(ctx, niokr);
+  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
 }
 
-// Runs one monthly block on a fresh view of the slot and frees the view afterwards.
-template <typename Block>
-void RunOnView(IndicatorContext& ctx, const directory::TRecPred& rec, util::TStatForm slot,
-               Block block) {
-  ctx.CurForm = slot;
-  ctx.DefaultColumn = 1;
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, slot, rec.Code);
-  block();
-  ctx.CurView.reset();
+// The primary block (production or research) and the staff block, which reads the
+// primary block's rows and period; returns the staff block's month.
+std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TRecPred& rec) {
+  using indicators::EnterpriseView;
+  constexpr std::uint8_t kResearchColumn = 3;
+  const bool industrial = rec.Activity == 1;
+  indicators::FormView primary, prev_niokr;
+  std::uint8_t period_mark;
+  if (industrial) {
+    primary = EnterpriseView(ctx, util::sfP1, rec.Code);
+    period_mark = indicators::EmitP1Indicators(ctx, primary);
+  } else {
+    primary = EnterpriseView(ctx, util::sfNiokr, rec.Code, kResearchColumn);
+    prev_niokr = EnterpriseView(ctx, util::sfNiokrPrev, rec.Code, kResearchColumn);
+    RunResearchBlock(ctx, primary, prev_niokr);
+    period_mark = ctx.ReportQuarter;
+  }
+  return indicators::EmitP4Indicators(ctx, EnterpriseView(ctx, util::sfP4, rec.Code), primary,
+                                      prev_niokr, period_mark, industrial);
 }
 
 }  // namespace
@@ -80,22 +78,11 @@ void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
   if (word_mode && hooks->prepare) hooks->prepare(ctx, TemplateSlotOf(rec));
 
   EmitProfileCard(ctx, rec);
-  bool industrial = rec.Activity == 1;
-  if (industrial)
-    RunIndustrialBlock(ctx, rec);
-  else
-    RunResearchBlock(ctx, rec);
-
-  // The staff block drops its own view, makes the primary view current again and, for a
-  // research enterprise, drops the previous year's view; the primary view goes after it.
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP4, rec.Code);
-  indicators::EmitP4Indicators(ctx, industrial);
-  ctx.CurView.reset();
-  ctx.PrimaryView.reset();
-  ctx.PrevNiokrView.reset();
-
-  RunOnView(ctx, rec, util::sf3F, [&] { indicators::Emit3FIndicators(ctx); });
-  RunOnView(ctx, rec, util::sfP3, [&] { indicators::EmitP3Indicators(ctx, ctx.Options.CB1); });
+  const std::uint8_t staff_month = RunPrimaryAndStaffBlocks(ctx, rec);
+  indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, util::sf3F, rec.Code),
+                               staff_month);
+  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP3, rec.Code),
+                               ctx.Options.CB1);
 
   if (word_mode && hooks->publish) hooks->publish(ctx);
 }

@@ -169,14 +169,15 @@ TEST_F(LoadTablesTest, LoadsLiveRecordsAndTheP4Layout) {
       ASSERT_NE(ctx.FormTables[slot], nullptr);
       EXPECT_EQ(ctx.FormTables[slot]->RowCount(), 2) << slot;  // the deleted record is left out
     }
-    ctx.CurForm = util::sfP3;
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "11");
-    EXPECT_EQ(indicators::FormValue(ctx, 3, 1, 1), 5.5);
-    EXPECT_EQ(indicators::FormValue(ctx, 3, 2, 1), 0);
-    EXPECT_EQ(indicators::FormValue(ctx, 4, 1, 1), 0);  // a field the file lacks
+    {
+      const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "11");
+      EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 5.5);
+      EXPECT_EQ(indicators::FormValue(ctx, view, 3, 2, 1), 0);
+      EXPECT_EQ(indicators::FormValue(ctx, view, 4, 1, 1), 0);  // a field the file lacks
+    }
     indicators::FreeFormTables(ctx);
     for (const auto slot : util::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
-    EXPECT_EQ(ctx.CurView, nullptr);
+    EXPECT_EQ(ctx.lookup_cache, nullptr);
     indicators::FreeFormTables(ctx);  // nothing freed twice
   }
 }
@@ -186,9 +187,8 @@ TEST_F(LoadTablesTest, EmptyTableReadsZero) {
   WriteForm(root / "P3", {"M03_1"}, {});
   ASSERT_TRUE(indicators::LoadFormTables(ctx));
   EXPECT_EQ(ctx.FormTables[util::sfP3]->RowCount(), 0);
-  ctx.CurForm = util::sfP3;
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "11");
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 1, 1), 0);
+  const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "11");
+  EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 0);
 }
 
 TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {

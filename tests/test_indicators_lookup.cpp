@@ -44,7 +44,7 @@ TEST(CommandPeriod, BaseMonthFollowsCurrentDateMode) {
     ctx.Window.CBM = c.cbm;
     ctx.BeginCommand();
     indicators::SetCommandPeriod(ctx, c.def_month);
-    EXPECT_EQ(ctx.ReportMonth, c.month);
+    EXPECT_EQ(indicators::CommandBaseMonth(ctx.Options, c.def_month), c.month);
     EXPECT_EQ(ctx.ReportQuarter, c.quarter);
   }
 }
@@ -115,36 +115,39 @@ class LookupTest : public ::testing::Test {
                                    {"200", 1, {{"M01_1", 99}}},
                                    {"100", 4, {{"M01_1", 14}, {"M01_2", 142}}},
                                    {"100", 22, {{"M03_7", 7.5}}}});
-    ctx.CurForm = util::sfP3;
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "100");
+    view = indicators::EnterpriseView(ctx, util::sfP3, "100");
+  }
+  double Value(int group, int row_code, int column) {
+    return indicators::FormValue(ctx, view, group, row_code, column);
   }
   platform::ConsoleUi ui;
   IndicatorContext ctx;
+  indicators::FormView view;
 };
 
 TEST_F(LookupTest, CellsByPeriodRowAndColumn) {
-  ctx.DefaultColumn = 2;
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 11);
-  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 21);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 0), 142);  // column 0 reads DefaultColumn
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 22, 7), 7.5);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 0);   // absent row
-  EXPECT_EQ(indicators::FormValue(ctx, 13, 1, 1), 0);  // absent group
-  EXPECT_EQ(indicators::FormValue(ctx, 0, 1, 1), 0);   // month 0
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 8), 0);   // absent column
+  view.DefaultColumn = 2;
+  EXPECT_EQ(Value(1, 1, 1), 11);
+  EXPECT_EQ(Value(2, 1, 1), 21);
+  EXPECT_EQ(Value(1, 4, 0), 142);  // column 0 reads DefaultColumn
+  EXPECT_EQ(Value(3, 22, 7), 7.5);
+  EXPECT_EQ(Value(1, 5, 1), 0);   // absent row
+  EXPECT_EQ(Value(13, 1, 1), 0);  // absent group
+  EXPECT_EQ(Value(0, 1, 1), 0);   // month 0
+  EXPECT_EQ(Value(1, 1, 8), 0);   // absent column
   // The slot chooses the letter only: K01_1 is no column of this table.
-  EXPECT_EQ(indicators::ReadFormCell(ctx, util::sfNiokr, 1, 1, 1), 0);
+  EXPECT_EQ(indicators::ReadFormCell(ctx, view.Rows, util::sfNiokr, 1, 1, 1), 0);
 }
 
 TEST_F(LookupTest, RowSelectionWalk) {
-  indicators::SelectFormRow(ctx, 4);
-  EXPECT_EQ(ctx.CurView->RowNo(), 2);
-  indicators::SelectFormRow(ctx, 4);  // the same code: the view stays
-  EXPECT_EQ(ctx.CurView->RowNo(), 2);
-  indicators::SelectFormRow(ctx, 77);  // absent: past the end
-  EXPECT_TRUE(ctx.CurView->Eof());
-  indicators::SelectFormRow(ctx, 1);  // starts again from the first row
-  EXPECT_EQ(ctx.CurView->RowNo(), 1);
+  indicators::SelectFormRow(ctx, view.Rows, 4);
+  EXPECT_EQ(view.Rows->RowNo(), 2);
+  indicators::SelectFormRow(ctx, view.Rows, 4);  // the same code: the view stays
+  EXPECT_EQ(view.Rows->RowNo(), 2);
+  indicators::SelectFormRow(ctx, view.Rows, 77);  // absent: past the end
+  EXPECT_TRUE(view.Rows->Eof());
+  indicators::SelectFormRow(ctx, view.Rows, 1);  // starts again from the first row
+  EXPECT_EQ(view.Rows->RowNo(), 1);
 }
 
 TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode) {
@@ -152,22 +155,22 @@ TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode)
                                                           {"300", 4, {{"M01_1", 2}}},
                                                           {"300", 5, {{"M01_1", 3}}},
                                                           {"300", -7, {{"M01_1", 4}}}});
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "300");
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 1);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 2);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, -7, 1), 4);
-  ctx.CurView->MoveTo(2);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 3);  // the current row has the code
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 6, 1), 0);
-  EXPECT_TRUE(ctx.CurView->Eof());
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 5, 1), 1);
+  view = indicators::EnterpriseView(ctx, util::sfP3, "300");
+  EXPECT_EQ(Value(1, 5, 1), 1);
+  EXPECT_EQ(Value(1, 4, 1), 2);
+  EXPECT_EQ(Value(1, -7, 1), 4);
+  view.Rows->MoveTo(2);
+  EXPECT_EQ(Value(1, 5, 1), 3);  // the current row has the code
+  EXPECT_EQ(Value(1, 6, 1), 0);
+  EXPECT_TRUE(view.Rows->Eof());
+  EXPECT_EQ(Value(1, 5, 1), 1);
 }
 
 TEST_F(LookupTest, NoViewReadsZero) {
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "999");
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 0);
-  ctx.CurView.reset();
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 1, 1), 0);
+  view = indicators::EnterpriseView(ctx, util::sfP3, "999");
+  EXPECT_EQ(Value(1, 1, 1), 0);
+  view.Rows.reset();
+  EXPECT_EQ(Value(1, 1, 1), 0);
   EXPECT_EQ(indicators::SelectEnterpriseRows(ctx, util::sfP1, "100"), nullptr);  // not loaded
 }
 
@@ -184,21 +187,22 @@ TEST_F(LookupTest, TextRowCodes) {
   }
   table->Seal();
   ctx.FormTables[util::sfP3] = table;
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "100");
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 12, 1), 12);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 3, 1), 3);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 0, 1), 1);  // text that is no integer counts as 0
+  view = indicators::EnterpriseView(ctx, util::sfP3, "100");
+  EXPECT_EQ(Value(1, 12, 1), 12);
+  EXPECT_EQ(Value(1, 3, 1), 3);
+  EXPECT_EQ(Value(1, 0, 1), 1);  // text that is no integer counts as 0
 }
 
-TEST_F(LookupTest, PrevNiokrValueRestoresTheCurrentView) {
+TEST_F(LookupTest, PrevNiokrValueReadsThePreviousYearUnderTheQuarterLetter) {
   ctx.FormTables[util::sfNiokrPrev] =
       MakeFormTable(util::sfNiokrPrev, {{"100", 1, {{"K02_3", 80}}}});
-  ctx.PrevNiokrView = indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "100");
-  ctx.DefaultColumn = 3;
-  const auto current = ctx.CurView;
-  EXPECT_EQ(indicators::PrevNiokrValue(ctx, 2, 1, 0), 80);
-  EXPECT_EQ(ctx.CurView, current);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 14);
+  // Whatever slot the view is labelled with, the previous year's lookup reads K cells.
+  const indicators::FormView prev{util::sfP3, 3,
+                                  indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "100")};
+  indicators::SelectFormRow(ctx, view.Rows, 4);
+  EXPECT_EQ(indicators::PrevNiokrValue(ctx, prev, 2, 1, 0), 80);
+  EXPECT_EQ(view.Rows->RowNo(), 2);  // the other view keeps its row
+  EXPECT_EQ(Value(1, 4, 1), 14);
 }
 
 // A base table with the given column names (kod_str an integer, the rest floats) and one
@@ -226,27 +230,32 @@ indicators::TableRef TableWithColumns(const std::vector<std::string>& names, int
 TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
   platform::ConsoleUi ui;
   IndicatorContext ctx(ui);
-  ctx.CurForm = util::sfP3;
+  indicators::FormView view;
+  view.CurForm = util::sfP3;
+  auto value = [&](int group, int row_code) {
+    return indicators::FormValue(ctx, view, group, row_code, 1);
+  };
   ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
-  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 2);
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 1, 1), 0);
+  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(value(2, 1), 2);
+  EXPECT_EQ(value(3, 1), 0);
   // Another table in the same slot, without freeing: other positions, other row code.
   ctx.FormTables[util::sfP3] =
       TableWithColumns({"m03_1", "kod_zav", "m02_1", "kod_str", "m01_1"}, 4);
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 3);
-  EXPECT_EQ(indicators::FormValue(ctx, 2, 4, 1), 2);
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
-  EXPECT_EQ(indicators::FormValue(ctx, 2, 1, 1), 0);
+  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(value(1, 4), 3);
+  EXPECT_EQ(value(2, 4), 2);
+  EXPECT_EQ(value(3, 4), 1);
+  EXPECT_EQ(value(2, 1), 0);
   // A base table used as the view itself reads the same.
-  ctx.CurView = ctx.FormTables[util::sfP3];
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
+  view.Rows = ctx.FormTables[util::sfP3];
+  EXPECT_EQ(value(3, 4), 1);
+  view.Rows.reset();
   indicators::FreeFormTables(ctx);
   ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
-  EXPECT_EQ(indicators::FormValue(ctx, 3, 4, 1), 1);
-  EXPECT_EQ(indicators::FormValue(ctx, 1, 4, 1), 0);
+  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  EXPECT_EQ(value(3, 4), 1);
+  EXPECT_EQ(value(1, 4), 0);
 }
 
 TEST(StepBack, OverEmptyMonths) {
@@ -267,11 +276,9 @@ TEST(StepBack, OverEmptyMonths) {
     platform::ConsoleUi ui;
     IndicatorContext ctx(ui);
     ctx.FormTables[util::sfP3] = MakeFormTable(util::sfP3, c.rows);
-    ctx.CurForm = util::sfP3;
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
-    ctx.ReportMonth = static_cast<std::uint8_t>(c.start);
-    indicators::StepBackMonth(ctx, 1, 4);
-    EXPECT_EQ(ctx.ReportMonth, c.expected);
+    const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "1");
+    EXPECT_EQ(indicators::StepBackMonth(ctx, view, static_cast<std::uint8_t>(c.start), 1, 4),
+              c.expected);
   }
 }
 

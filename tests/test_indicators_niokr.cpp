@@ -26,15 +26,13 @@ class NiokrTest : public ::testing::Test {
     ctx.ReportQuarter = static_cast<std::uint8_t>(quarter);
     ctx.FormTables[util::sfNiokr] = fixtures::MakeFormTable(util::sfNiokr, cur);
     ctx.FormTables[util::sfNiokrPrev] = fixtures::MakeFormTable(util::sfNiokrPrev, prev);
-    ctx.CurForm = util::sfNiokr;
-    ctx.DefaultColumn = 3;
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfNiokr, "5");
-    ctx.PrimaryView = ctx.CurView;
-    ctx.PrevNiokrView = indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "5");
+    niokr = indicators::EnterpriseView(ctx, util::sfNiokr, "5", 3);
+    prev_niokr = indicators::EnterpriseView(ctx, util::sfNiokrPrev, "5", 3);
   }
 
   platform::ConsoleUi ui;
   IndicatorContext ctx;
+  indicators::FormView niokr, prev_niokr;
   fixtures::RecordingSink sink;
 };
 
@@ -46,7 +44,8 @@ TEST_F(NiokrTest, GrowthTexts) {
   const Case cases[] = {{150, 0, "-"}, {0, 80, "-"}, {0, 0, ""}, {150, 120, "125,0"}, {-5, 5, ""}};
   for (const Case& c : cases) {
     Load({{"5", 2, {{"K02_3", c.cur}}}}, {{"5", 2, {{"K02_3", c.prev}}}});
-    EXPECT_EQ(indicators::NiokrGrowth(ctx, 2), c.expected) << c.cur << " " << c.prev;
+    EXPECT_EQ(indicators::NiokrGrowth(ctx, niokr, prev_niokr, 2), c.expected)
+        << c.cur << " " << c.prev;
   }
 }
 
@@ -64,7 +63,7 @@ TEST_F(NiokrTest, PairGrowthTexts) {
   for (const Case& c : cases) {
     Load({{"5", 8, {{"K02_3", c.cur8}}}, {"5", 10, {{"K02_3", c.cur10}}}},
          {{"5", 8, {{"K02_3", c.prev8}}}, {"5", 10, {{"K02_3", c.prev10}}}});
-    EXPECT_EQ(indicators::NiokrPairGrowth(ctx, 8, 10), c.expected);
+    EXPECT_EQ(indicators::NiokrPairGrowth(ctx, niokr, prev_niokr, 8, 10), c.expected);
   }
 }
 
@@ -74,16 +73,17 @@ TEST_F(NiokrTest, QuarterValueReadsTheNextGroup) {
     const std::string cell = indicators::PeriodCellName('K', q + 1, 3);
     Load({{"5", 1, {{cell, 100.0 + q}}}}, {{"5", 1, {{cell, 50}}}}, q);
     sink.calls.clear();
-    indicators::EmitNiokrShort(ctx);
+    indicators::EmitNiokrShort(ctx, niokr);
     ASSERT_FALSE(sink.calls.empty());
     EXPECT_EQ(sink.calls[0], (Emitted{"_ниокр_001_3"_w, std::to_string(100 + q) + ",0"}));
-    EXPECT_EQ(indicators::NiokrGrowth(ctx, 1), indicators::PercentText(100.0 + q, 50));
+    EXPECT_EQ(indicators::NiokrGrowth(ctx, niokr, prev_niokr, 1),
+              indicators::PercentText(100.0 + q, 50));
   }
 }
 
 TEST_F(NiokrTest, ShortBlockNamesAndOrder) {
   Load({{"5", 224, {{"K02_3", 1234.5}, {"K02_1", 7}}}}, {});
-  indicators::EmitNiokrShort(ctx);
+  indicators::EmitNiokrShort(ctx, niokr);
   const std::vector<Emitted> expected = {
       {"_ниокр_001_3"_w, "0,0"}, {"_ниокр_101_3"_w, "0,0"},
       {"_ниокр_201_3"_w, "0,0"}, {"_ниокр_002_3"_w, "0,0"},
@@ -96,7 +96,7 @@ TEST_F(NiokrTest, ShortBlockNamesAndOrder) {
 
 TEST_F(NiokrTest, DetailBlockHoldsEveryShortName) {
   Load({{"5", 352, {{"K02_2", 3}, {"K02_3", 9}}}, {"5", 1, {{"K02_5", 2.25}}}}, {});
-  indicators::EmitNiokrDetail(ctx);
+  indicators::EmitNiokrDetail(ctx, niokr);
   ASSERT_EQ(sink.calls.size(), 336u);
   EXPECT_EQ(sink.calls.front().name, "_ниокр_001_1"_w);
   EXPECT_EQ(sink.calls[4], (Emitted{"_ниокр_001_5"_w, "2,3"}));
@@ -120,7 +120,7 @@ TEST_F(NiokrTest, SummaryWithRowOne) {
         {"5", 126, {{"K02_3", 1}}},
         {"5", 224, {{"K02_3", 1}}}},
        {{"5", 1, {{"K02_3", 160}}}, {"5", 8, {{"K02_3", 20}}}});
-  indicators::EmitNiokrSummary(ctx);
+  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
   const std::vector<Emitted> expected = {
       {"ниокр_001_3_"_w, "125,0"},     {"ниокр_101_3_"_w, "-"},     {"ниокр_201_3_"_w, ""},
       {"ниокр_002_3_"_w, ""},          {"ниокр_005_3_"_w, ""},      {"ниокр_006_3_"_w, ""},
@@ -134,7 +134,7 @@ TEST_F(NiokrTest, SummaryWithRowOne) {
 
 TEST_F(NiokrTest, SummaryWithoutRowOneFallsBack) {
   Load({{"5", 101, {{"K02_3", 50}}}, {"5", 8, {{"K02_3", 10}}}}, {});
-  indicators::EmitNiokrSummary(ctx);
+  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
   ASSERT_EQ(sink.calls.size(), 14u);
   const std::vector<Emitted> tail(sink.calls.begin() + 8, sink.calls.end());
   const std::vector<Emitted> expected = {
@@ -147,8 +147,8 @@ TEST_F(NiokrTest, SummaryWithoutRowOneFallsBack) {
 TEST_F(NiokrTest, EmptyQuarterGroup) {
   // The rows fill K01 only; the block reads K02.
   Load({{"5", 1, {{"K01_3", 10}}}, {"5", 8, {{"K01_3", 10}}}}, {{"5", 1, {{"K01_3", 10}}}});
-  indicators::EmitNiokrShort(ctx);
-  indicators::EmitNiokrSummary(ctx);
+  indicators::EmitNiokrShort(ctx, niokr);
+  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
   for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(sink.calls[i].value, "0,0");
   for (std::size_t i = 10; i < sink.calls.size(); ++i)
     EXPECT_EQ(sink.calls[i].value, "") << sink.calls[i].name;

@@ -27,10 +27,8 @@ std::vector<Emitted> RunP1(const std::vector<FormRow>& rows, int cbm, bool cb2 =
   ctx.BeginCommand();
   ctx.Sink = sink.Sink();
   ctx.FormTables[util::sfP1] = fixtures::MakeFormTable(util::sfP1, rows);
-  ctx.CurForm = util::sfP1;
-  ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP1, "7");
-  indicators::EmitP1Indicators(ctx);
-  if (month) *month = ctx.ReportMonth;
+  const int m = indicators::EmitP1Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP1, "7"));
+  if (month) *month = m;
   return sink.calls;
 }
 

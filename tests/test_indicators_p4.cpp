@@ -24,24 +24,25 @@ class P4Test : public ::testing::Test {
   }
 
   // П-4 rows of enterprise "3" with the month index cbm; the primary view holds П-1 rows
-  // (industrial) or НИОКР rows (research) of the same enterprise.
-  void Run(const std::vector<FormRow>& p4, int cbm, bool industrial, int period_mark,
-           const std::vector<FormRow>& primary = {}, const std::vector<FormRow>& prev = {},
-           bool short_layout = false) {
+  // (industrial) or НИОКР rows (research) of the same enterprise. Returns the block's month.
+  int Run(const std::vector<FormRow>& p4, int cbm, bool industrial, int period_mark,
+          const std::vector<FormRow>& primary = {}, const std::vector<FormRow>& prev = {},
+          bool short_layout = false) {
     ctx.Window.CBM = cbm;
     ctx.BeginCommand();
     ctx.P4ShortLayout = short_layout;
-    ctx.PeriodMark = static_cast<std::uint8_t>(period_mark);
     const util::TStatForm primary_slot = industrial ? util::sfP1 : util::sfNiokr;
     ctx.FormTables[primary_slot] = fixtures::MakeFormTable(primary_slot, primary);
     ctx.FormTables[util::sfNiokrPrev] = fixtures::MakeFormTable(util::sfNiokrPrev, prev);
     ctx.FormTables[util::sfP4] = fixtures::MakeFormTable(util::sfP4, p4);
-    ctx.PrimaryView = indicators::SelectEnterpriseRows(ctx, primary_slot, "3");
-    ctx.DefaultColumn = industrial ? 1 : 3;
-    if (!industrial)
-      ctx.PrevNiokrView = indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "3");
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sfP4, "3");
-    indicators::EmitP4Indicators(ctx, industrial);
+    const std::uint8_t column = industrial ? 1 : 3;
+    const indicators::FormView primary_view =
+        indicators::EnterpriseView(ctx, primary_slot, "3", column);
+    indicators::FormView prev_view;
+    if (!industrial) prev_view = indicators::EnterpriseView(ctx, util::sfNiokrPrev, "3", column);
+    return indicators::EmitP4Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP4, "3"),
+                                        primary_view, prev_view,
+                                        static_cast<std::uint8_t>(period_mark), industrial);
   }
 
   std::string ValueOf(std::string_view name) const {
@@ -76,7 +77,7 @@ std::vector<FormRow> LongP4Rows() {
 }
 
 TEST_F(P4Test, IndustrialWholeSequence) {
-  Run(LongP4Rows(), 2, true, 3, {{"3", 1, {{"M03_4", 2200}, {"M02_5", 1500}}}});
+  const int month = Run(LongP4Rows(), 2, true, 3, {{"3", 1, {{"M03_4", 2200}, {"M02_5", 1500}}}});
   const std::vector<Emitted> expected = {
       {"мес02"_w, "3"},
       {"год02"_w, "2008"},
@@ -88,9 +89,7 @@ TEST_F(P4Test, IndustrialWholeSequence) {
       {"п1/п4_"_w, "133,3"},  // against column 5 of February: 1500 / 100
   };
   EXPECT_EQ(sink.calls, expected);
-  EXPECT_EQ(ctx.ReportMonth, 3);
-  EXPECT_EQ(ctx.CurView, ctx.PrimaryView);
-  EXPECT_EQ(ctx.CurForm, util::sfP1);
+  EXPECT_EQ(month, 3);
 }
 
 TEST_F(P4Test, PeriodHeading) {
@@ -166,8 +165,7 @@ TEST_F(P4Test, ShortAndLongLayoutSums) {
 }
 
 TEST_F(P4Test, NoHeadcount) {
-  Run({}, 5, true, 6, {{"3", 1, {{"M06_4", 500}}}});
-  EXPECT_EQ(ctx.ReportMonth, 1);  // nothing to step back over
+  EXPECT_EQ(Run({}, 5, true, 6, {{"3", 1, {{"M06_4", 500}}}}), 1);  // nothing to step back over
   const std::vector<Emitted> tail(sink.calls.end() - 6, sink.calls.end());
   const std::vector<Emitted> expected = {
       {"_п4_ср_числ"_w, "0"}, {"п4_ср_числ_"_w, ""}, {"_п4_ср_зп"_w, ""},
@@ -192,16 +190,13 @@ TEST_F(P4Test, ResearchPerEmployee) {
   EXPECT_EQ(ValueOf("_1ниокр/п4"_w), "5,0");
   EXPECT_EQ(ValueOf("1ниокр/п4_"_w), "125,0");
   EXPECT_EQ(sink.calls.back().name, "1ниокр/п4_"_w);
-  EXPECT_EQ(ctx.PrevNiokrView, nullptr);
-  EXPECT_EQ(ctx.CurView, ctx.PrimaryView);
   EXPECT_EQ(sink.Find("_п1/п4"_w), nullptr);
 }
 
-TEST_F(P4Test, ResearchWithoutHeadcountDropsThePreviousYearView) {
+TEST_F(P4Test, ResearchWithoutHeadcountLeavesTheRatiosEmpty) {
   Run({}, 7, false, 2, {{"3", 1, {{"K03_3", 500}}}}, {{"3", 1, {{"K03_3", 200}}}});
   EXPECT_EQ(ValueOf("_1ниокр/п4"_w), "");
   EXPECT_EQ(ValueOf("1ниокр/п4_"_w), "");
-  EXPECT_EQ(ctx.PrevNiokrView, nullptr);
 }
 
 TEST(FixedAssetBlock, RowOneByRowSeven) {
@@ -225,11 +220,7 @@ TEST(FixedAssetBlock, RowOneByRowSeven) {
     ctx.Sink = sink.Sink();
     ctx.FormTables[util::sf3F] = fixtures::MakeFormTable(
         util::sf3F, {{"3", 1, {{"M05_1", c.row1}}}, {"3", 7, {{"M05_1", c.row7}}}});
-    ctx.CurForm = util::sf3F;
-    ctx.DefaultColumn = 1;
-    ctx.ReportMonth = 5;
-    ctx.CurView = indicators::SelectEnterpriseRows(ctx, util::sf3F, "3");
-    indicators::Emit3FIndicators(ctx);
+    indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, util::sf3F, "3"), 5);
     EXPECT_EQ(sink.calls, c.expected) << c.row1 << " " << c.row7;
   }
 }

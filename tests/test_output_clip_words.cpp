@@ -357,7 +357,7 @@ class WordEngineTest : public ::testing::Test {
     WordToolsInst.QuitWord();
   }
 
-  // What AssembleProfile does in mode 0 for the card values used here.
+  // What AssembleProfile does in Word mode for the card values used here.
   void FillProfile(const Enterprise& e, int template_slot) {
     output::TemplateHooks hooks = output::WordTemplateHooks();
     hooks.prepare(ctx_, template_slot);

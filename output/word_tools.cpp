@@ -1,5 +1,7 @@
 #include "output/word_tools.h"
 
+#include <exception>
+
 #include "platform/office/office_engine.h"
 
 namespace output {
@@ -11,18 +13,25 @@ TWordTools WordToolsInst;
 
 namespace {
 
-// Word's constant for a page break in insertBreak.
+// Word's constants for a page break in insertBreak and the RTF format of SaveAs.
 constexpr int kWdPageBreak = 7;
+constexpr int kWdFormatRtf = 6;
 
 }  // namespace
 
 template <typename Calls>
 bool TWordTools::Run(Calls&& calls) {
   Succeeded = true;
+  LastError.clear();
   try {
     calls();
+  } catch (const std::exception& error) {
+    Succeeded = false;
+    LastError = error.what();
+    if (LastError.empty()) LastError = "unknown error";
   } catch (...) {  // any failure of the automation calls, whatever its kind
     Succeeded = false;
+    LastError = "unknown error";
   }
   return Succeeded;
 }
@@ -77,6 +86,14 @@ bool TWordTools::SaveDocumentAs(const std::string& name) {
   return Run([&] {
     platform::Put(App, "DisplayAlerts", false);
     platform::Call(platform::Get(App, "ActiveDocument").ToObject(), "SaveAs", {name});
+    platform::Put(App, "DisplayAlerts", true);
+  });
+}
+
+bool TWordTools::SaveDocumentAsRtf(const std::string& name) {
+  return Run([&] {
+    platform::Put(App, "DisplayAlerts", false);
+    platform::Call(platform::Get(App, "ActiveDocument").ToObject(), "SaveAs", {name, kWdFormatRtf});
     platform::Put(App, "DisplayAlerts", true);
   });
 }

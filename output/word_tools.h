@@ -36,6 +36,8 @@ class TWordTools {
   void InsertPageBreak();
   /// DisplayAlerts off, App.ActiveDocument.SaveAs(name), DisplayAlerts on.
   bool SaveDocumentAs(const std::string& name);
+  /// As SaveDocumentAs, in Word's RTF format whatever the extension: SaveAs(name, 6).
+  bool SaveDocumentAsRtf(const std::string& name);
   /// DisplayAlerts off, App.Quit(false). App is not cleared.
   bool QuitWord();
 
@@ -43,6 +45,8 @@ class TWordTools {
   platform::AutoRef App;
   /// Result of the last method that reports one.
   bool Succeeded = false;
+  /// Why that method failed (the error's text, code page 1251); empty after a success.
+  std::string LastError;
   /// The visibility last set with success.
   bool WordVisible = false;
 

@@ -31,7 +31,55 @@ std::int64_t FileSizeOf(std::string_view path1251);
 /// The process's current directory in code page 1251, without a trailing separator.
 std::string CurrentDirectory();
 
-/// Creates or overwrites a file with `bytes`; false when it cannot be written whole.
+/// Creates or replaces a file with `bytes`, atomically (ReplaceFile); false when it
+/// cannot be written whole, and then an existing file is left as it was.
 bool WriteTextFile(std::string_view path1251, std::string_view bytes);
+
+/// The outcome of writing a result file.
+struct WriteOutcome {
+  std::string path;   // the name written, code page 1251 (with its " (N)" when numbered)
+  std::string error;  // empty when written; otherwise the OS's reason
+  explicit operator bool() const { return error.empty(); }
+};
+
+/// Writes `bytes` under `path1251`, replacing the file there: they go into a new
+/// temporary file of the same folder (created exclusively, under an unpredictable
+/// name, never through a symbolic link), are flushed to the disk, and the temporary
+/// file is then renamed over the target (a symbolic link there is replaced, not
+/// followed). A failed or interrupted write leaves the old file as it was.
+WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes);
+
+/// Writes `bytes` as a new file, never replacing one: under `path1251` when no file
+/// has that name, else under the first free NumberedName 2, 3, ...
+WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes);
+
+/// Creates an empty file under the first free NumberedName of `path1251` (as
+/// WriteNewFile names it), so that a later ReplaceFile of that name replaces nothing
+/// but the reservation.
+WriteOutcome ReserveNewFile(std::string_view path1251);
+
+/// The name with " (n)" before its extension ("out\a.csv", 2 gives "out\a (2).csv");
+/// n <= 1 gives the name unchanged.
+std::string NumberedName(std::string_view path1251, int n);
+
+/// The name with its extension replaced ("a.b\x.pdf", ".rtf" gives "a.b\x.rtf").
+std::string WithExtension(std::string_view path1251, std::string_view extension);
+
+/// The folder part of a path, without its trailing separator ("" for a bare name).
+std::string FolderOf(std::string_view path1251);
+
+/// Why a result cannot be written into `folder1251` ("" is the current directory):
+/// empty when it is a folder the program may create files in, else the reason.
+std::string FolderWriteProblem(std::string_view folder1251);
+
+/// Creates the folder and its missing parents; empty when it exists afterwards,
+/// else the OS's reason.
+std::string CreateFolders(std::string_view folder1251);
+
+/// A path as the OS writes it, for messages: "/" for every "\" (code page 1251).
+std::string DisplayPath(std::string_view path1251);
+
+/// Removes a file; true when it is gone afterwards.
+bool RemoveFile(std::string_view path1251);
 
 }  // namespace platform

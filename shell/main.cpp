@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/interrupt.h"
 #include "shell/command_registry.h"
 
 namespace {
@@ -20,6 +21,8 @@ void PrintUsage() {
 int RunMainWindow(int argc, char** argv);
 
 int main(int argc, char** argv) {
+  // Ctrl-C or a kill during a conversion ends the converter and removes its folders.
+  platform::InstallInterruptCleanup();
   int i = 1;
   if (i < argc && std::string(argv[i]) == "-C") {
     if (i + 1 >= argc) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/files.h"
 #include "support/recording_automation.h"
 
 namespace {
@@ -71,6 +72,10 @@ TEST_F(WordToolsTest, EveryMethodMakesItsCallsInOrderWithItsArguments) {
        [](TWordTools& t) { return t.SaveDocumentAs("out\\r.doc"); },
        {"DisplayAlerts := false", "ActiveDocument", "ActiveDocument.SaveAs(\"out\\r.doc\")",
         "DisplayAlerts := true"}},
+      {"SaveDocumentAsRtf",
+       [](TWordTools& t) { return t.SaveDocumentAsRtf("out\\r.doc"); },
+       {"DisplayAlerts := false", "ActiveDocument", "ActiveDocument.SaveAs(\"out\\r.doc\", 6)",
+        "DisplayAlerts := true"}},
       {"QuitWord",
        [](TWordTools& t) { return t.QuitWord(); },
        {"DisplayAlerts := false", "Quit(false)"}},
@@ -131,11 +136,15 @@ TEST_F(WordToolsTest, AFailingCallStopsTheMethodAndGivesFalse) {
     log_->failing = {c.failing};
     EXPECT_FALSE(c.run(tools_));
     EXPECT_FALSE(tools_.Succeeded);
+    // The reason is kept: the fake's error names the failing member (in its own case).
+    EXPECT_TRUE(platform::SameText1251(tools_.LastError, std::string("failing ") + c.failing))
+        << tools_.LastError;
     EXPECT_EQ(log_->calls, c.calls);
   }
   log_->failing.clear();
   EXPECT_TRUE(tools_.SelectAll());  // the next method reports its own outcome
   EXPECT_TRUE(tools_.Succeeded);
+  EXPECT_EQ(tools_.LastError, "");
 }
 
 TEST_F(WordToolsTest, VisibilityIsKeptOnlyWhenItWasSet) {

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 
 using namespace platform::literals;
 
@@ -137,6 +143,153 @@ TEST_F(FilesTest, WriteTextFileCreatesAndOverwrites) {
   EXPECT_EQ(FileSizeOf(name), 6);
   EXPECT_FALSE(WriteTextFile("no\\such\\folder\\f.csv", "x"));
   EXPECT_FALSE(WriteTextFile("Out", "x"));  // a folder
+}
+
+// The names in a folder, "." for the current one.
+std::set<std::string> NamesIn(const fs::path& folder = ".") {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+TEST(ResultNames, NumberedWithExtensionAndFolder) {
+  struct Case {
+    const char* path;
+    const char* numbered3;
+    const char* as_rtf;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"out\\20.12.2026 9_05_07.csv", "out\\20.12.2026 9_05_07 (3).csv",
+       "out\\20.12.2026 9_05_07.rtf", "out"},
+      {"/r/a.b/x", "/r/a.b/x (3)", "/r/a.b/x.rtf", "/r/a.b"},
+      {"x.tar.gz", "x.tar (3).gz", "x.tar.rtf", ""},
+      {".hidden", ".hidden (3)", ".hidden.rtf", ""},
+      {"/top.doc", "/top (3).doc", "/top.rtf", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberedName(c.path, 3), c.numbered3) << c.path;
+    EXPECT_EQ(NumberedName(c.path, 1), c.path) << c.path;
+    EXPECT_EQ(WithExtension(c.path, ".rtf"), c.as_rtf) << c.path;
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+  }
+  EXPECT_EQ(DisplayPath("C:\\work/out\\20.12.2026 9_05_07.doc"),
+            "C:/work/out/20.12.2026 9_05_07.doc");
+}
+
+TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporaryFile) {
+  Make("r.csv", "old");
+  fs::permissions("r.csv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteOutcome written = ReplaceFile("r.csv", "new text");
+  ASSERT_TRUE(written) << written.error;
+  EXPECT_EQ(written.path, "r.csv");
+  EXPECT_EQ(testsupport::ReadFileBytes("r.csv"), "new text");
+  EXPECT_EQ(fs::status("r.csv").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.csv"}));
+  fs::create_directory("dir");
+  EXPECT_FALSE(ReplaceFile("dir", "x"));  // a folder is never replaced
+  EXPECT_TRUE(fs::is_directory("dir"));
+  EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.csv", "dir"}));
+}
+
+// A shared result folder: names planted by someone else are never written through.
+TEST_F(FilesTest, ReplaceFileNeverWritesThroughASymbolicLink) {
+  Make("victim", "precious");
+  fs::create_symlink(root_ / "victim", "r.csv.obz-saving");
+  fs::create_symlink(root_ / "victim", "link.csv");
+  ASSERT_TRUE(ReplaceFile("r.csv", "result"));
+  ASSERT_TRUE(ReplaceFile("link.csv", "result"));
+  EXPECT_EQ(testsupport::ReadFileBytes("victim"), "precious");
+  EXPECT_EQ(testsupport::ReadFileBytes("r.csv"), "result");
+  EXPECT_FALSE(fs::is_symlink("link.csv"));  // the link itself is replaced
+  EXPECT_EQ(testsupport::ReadFileBytes("link.csv"), "result");
+}
+
+TEST_F(FilesTest, AFailedWriteLeavesTheOldFileWhole) {
+  const std::string old_text(18000, 'a');
+  Make("out/r.csv", old_text);
+  {
+    testsupport::FileSizeLimit limit(4096);
+    WriteOutcome written = ReplaceFile("out\\r.csv", std::string(20000, 'b'));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.error.empty());
+    EXPECT_FALSE(WriteTextFile("out\\r.csv", std::string(20000, 'b')));
+    EXPECT_FALSE(WriteNewFile("out\\r.csv", std::string(20000, 'b')));
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes("out/r.csv"), old_text);
+  EXPECT_EQ(NamesIn("out"), (std::set<std::string>{"r.csv"}));
+}
+
+TEST_F(FilesTest, AFullDiskLeavesTheOldFileWhole) {
+  testsupport::TinyDisk disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string target = disk.Path() + "/r.csv";
+  testsupport::WriteFileBytes(target, std::string(18000, 'a'));
+  WriteOutcome written = ReplaceFile(Utf8ToCp1251(target), std::string(60000, 'b'));
+  EXPECT_FALSE(written);
+  EXPECT_NE(written.error.find("space"), std::string::npos) << written.error;
+  EXPECT_EQ(testsupport::ReadFileBytes(target), std::string(18000, 'a'));
+  EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.csv"}));
+}
+
+TEST_F(FilesTest, NewFilesAreNumberedAndNeverReplaceOne) {
+  fs::create_directories("Out");
+  const std::string name = "out\\20.12.2026 9_05_07.csv";
+  std::vector<std::string> written;
+  for (const char* text : {"first", "second", "third"}) {
+    WriteOutcome outcome = WriteNewFile(name, text);
+    ASSERT_TRUE(outcome) << outcome.error;
+    written.push_back(outcome.path);
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{name, "out\\20.12.2026 9_05_07 (2).csv",
+                                               "out\\20.12.2026 9_05_07 (3).csv"}));
+  EXPECT_EQ(testsupport::ReadFileBytes("Out/20.12.2026 9_05_07.csv"), "first");
+  EXPECT_EQ(testsupport::ReadFileBytes("Out/20.12.2026 9_05_07 (3).csv"), "third");
+  // A name that exists in another case is taken too, as on Windows.
+  Make("Out/A.CSV", "upper");
+  EXPECT_EQ(WriteNewFile("out\\a.csv", "lower").path, "out\\a (2).csv");
+  EXPECT_EQ(testsupport::ReadFileBytes("Out/A.CSV"), "upper");
+  // A reserved name is taken as well; replacing it afterwards is the caller's right.
+  WriteOutcome reserved = ReserveNewFile(name);
+  ASSERT_TRUE(reserved) << reserved.error;
+  EXPECT_EQ(reserved.path, "out\\20.12.2026 9_05_07 (4).csv");
+  EXPECT_EQ(FileSizeOf(reserved.path), 0);
+  EXPECT_FALSE(WriteNewFile("no\\such\\folder\\x.csv", "x"));
+  EXPECT_FALSE(ReserveNewFile("no\\such\\folder\\x.csv"));
+}
+
+TEST_F(FilesTest, RunsInTheSameSecondKeepEveryResult) {
+  constexpr int kWriters = 8;
+  std::vector<std::string> names(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i)
+    writers.emplace_back([&names, i] {
+      names[i] = WriteNewFile("same.csv", std::string(100000, static_cast<char>('a' + i))).path;
+    });
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), std::size_t{kWriters});
+  for (int i = 0; i < kWriters; ++i)
+    EXPECT_EQ(testsupport::ReadFileBytes(Cp1251ToUtf8(names[i])),
+              std::string(100000, static_cast<char>('a' + i)));
+  EXPECT_EQ(NamesIn().size(), std::size_t{kWriters});
+}
+
+TEST_F(FilesTest, FolderChecksBeforeTheWork) {
+  Make("file.txt");
+  EXPECT_EQ(FolderWriteProblem(""), "");
+  EXPECT_EQ(FolderWriteProblem(Root1251()), "");
+  EXPECT_NE(FolderWriteProblem("missing"), "");
+  EXPECT_NE(FolderWriteProblem("file.txt"), "");
+  EXPECT_EQ(CreateFolders("out\\2026\\декабрь"_w), "");
+  EXPECT_TRUE(fs::is_directory("out/2026/декабрь"));
+  EXPECT_EQ(CreateFolders("out"), "");  // already there
+  EXPECT_NE(CreateFolders("file.txt\\sub"), "");
+  if (::geteuid() != 0) {  // root may write anywhere
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_NE(FolderWriteProblem("locked"), "");
+  }
 }
 
 }  // namespace

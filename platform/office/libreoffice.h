@@ -1,16 +1,21 @@
 // Document conversion through LibreOffice (`soffice --headless --convert-to`).
 // The program is started with an argument vector, never through a shell, works
 // on copies in a private temporary folder with its own profile folder (so it
-// never meets the user's running office), and is killed after a time limit.
+// never meets the user's running office), and is killed with everything it
+// started after a time limit that grows with the document.
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class RemoveOnInterrupt;
 
 /// Where soffice is: `configured` (a path in code page 1251, the settings key
 /// Office of section Other) when it names an executable file, otherwise the
@@ -31,42 +36,70 @@ class TempFolder {
 
  private:
   std::string path_;
+  std::unique_ptr<RemoveOnInterrupt> on_interrupt_;  // an interrupt removes it too
 };
 
 /// The outcome of one program run.
 struct ProcessResult {
   bool started = false;
   bool timed_out = false;
-  int exit_code = -1;  // the exit status, or -1 when killed by a signal
+  int exit_code = -1;  // the exit status, or -1 when it did not exit by itself
+  int signal = 0;      // the signal that ended it; 0 when it exited or was timed out
   std::string output;  // what it wrote to stdout and stderr, cut to a few kilobytes
 };
 
+/// Called again and again (about every 50 ms) while a program runs, so that a window
+/// can repaint and answer its events.
+using WaitPump = std::function<void()>;
+
 /// Runs `argv` (argv[0] an executable path) with stdin from /dev/null and
-/// stdout+stderr captured, in `work_dir`; the program and everything it starts
-/// is killed when `limit` passes.
+/// stdout+stderr captured, in `work_dir`, under a supervisor process that adopts
+/// whatever the program starts (a child subreaper): when the program ends, when
+/// `limit` passes, when `pump` throws, when the caller is interrupted or dies,
+/// everything it started is killed, a process that detached itself with setsid
+/// included. Nothing it started outlives the call.
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& work_dir,
-                         std::chrono::milliseconds limit);
+                         std::chrono::milliseconds limit, const WaitPump& pump = {});
+
+/// How long one conversion may take: `base`, plus `per_mb` for each started megabyte
+/// of the document converted.
+struct ConversionLimit {
+  std::chrono::milliseconds base = std::chrono::seconds(60);
+  std::chrono::milliseconds per_mb = std::chrono::seconds(20);
+
+  ConversionLimit() = default;
+  ConversionLimit(std::chrono::milliseconds base_limit, std::chrono::milliseconds per_megabyte)
+      : base(base_limit), per_mb(per_megabyte) {}
+  /// A fixed limit, whatever the size.
+  template <typename Rep, typename Period>
+  ConversionLimit(std::chrono::duration<Rep, Period> fixed)  // NOLINT: a plain time converts
+      : base(std::chrono::duration_cast<std::chrono::milliseconds>(fixed)), per_mb(0) {}
+  std::chrono::milliseconds For(std::size_t bytes) const;
+};
 
 /// One soffice installation used for conversions; it keeps one private
 /// profile folder for all its conversions (a profile costs a second to make).
 class LibreOffice {
  public:
   /// `soffice` is an OS path as FindSoffice returns it.
-  explicit LibreOffice(std::string soffice,
-                       std::chrono::milliseconds limit = std::chrono::minutes(10));
+  explicit LibreOffice(std::string soffice, ConversionLimit limit = {});
 
   /// Converts the bytes of a document whose file name ends with `input_ext`
   /// (".doc", ".rtf"...) to `target_ext` ("rtf", "doc", "docx", "odt", "pdf")
-  /// and returns the converted bytes. Throws std::runtime_error with the
-  /// reason on failure (not started, timed out, no output produced).
+  /// and returns the converted bytes; `pump` runs while LibreOffice works. Throws
+  /// std::runtime_error with the reason when LibreOffice cannot be started, does not
+  /// finish in time ("LibreOffice did not finish within 80 s"), ends by a signal
+  /// ("LibreOffice ended with signal 11") or with an exit status other than 0, or
+  /// writes nothing or something that is not a whole document of the target format.
   std::string Convert(std::string_view bytes, std::string_view input_ext,
-                      std::string_view target_ext);
+                      std::string_view target_ext, const WaitPump& pump = {});
 
   const std::string& Soffice() const { return soffice_; }
+  const ConversionLimit& Limit() const { return limit_; }
 
  private:
   std::string soffice_;
-  std::chrono::milliseconds limit_;
+  ConversionLimit limit_;
   TempFolder folder_;
   int runs_ = 0;
 };

@@ -30,9 +30,10 @@ namespace {
 struct EngineConfig {
   std::mutex mutex;
   std::string office_program;
-  std::chrono::milliseconds limit = std::chrono::minutes(10);
+  ConversionLimit limit;
   OfficeViewHook view_hook;
   OfficeStatusHook status_hook;
+  WaitPump wait_hook;
 };
 
 EngineConfig& Config() {
@@ -45,6 +46,11 @@ OfficeViewHook ViewHook() {
   return Config().view_hook;
 }
 
+WaitPump WaitHook() {
+  std::lock_guard lock(Config().mutex);
+  return Config().wait_hook;
+}
+
 void ReportStatus(std::string_view status) {
   OfficeStatusHook hook;
   {
@@ -54,8 +60,9 @@ void ReportStatus(std::string_view status) {
   if (hook) hook(status);
 }
 
-// Word's page break constant for insertBreak.
+// Word's page break constant for insertBreak, and its RTF format for SaveAs.
 constexpr std::int64_t kWdPageBreak = 7;
+constexpr std::int64_t kWdFormatRtf = 6;
 constexpr double kMinZoom = 10;
 constexpr double kMaxZoom = 500;
 
@@ -81,29 +88,13 @@ std::string ReadFileBytes(std::string_view path1251) {
   return bytes.str();
 }
 
-// Writes through a temporary file in the same folder and a rename, so that a
-// failed save never leaves half a document under the requested name.
-void WriteFileAtomically(std::string_view path1251, std::string_view bytes) {
-  std::string os_path = OsPath(path1251);
-  std::string temp = os_path + ".obz-saving";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw AutomationError("The document could not be saved as " + Cp1251ToUtf8(path1251));
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, os_path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw AutomationError("The document could not be saved as " + Cp1251ToUtf8(path1251) + ": " +
-                          ec.message());
-  }
+// Writes through a temporary file of the same folder and a rename, so that a failed
+// save never leaves half a document under the requested name nor spoils the old one.
+void SaveBytes(std::string_view path1251, std::string_view bytes) {
+  WriteOutcome written = ReplaceFile(path1251, bytes);
+  if (!written)
+    throw AutomationError("The document could not be saved as " +
+                          Cp1251ToUtf8(DisplayPath(path1251)) + ": " + written.error);
 }
 
 // A plain text as a minimal RTF document (a paste of text without RTF).
@@ -170,7 +161,7 @@ struct Engine {
     if (!office_searched) {
       office_searched = true;
       std::string configured;
-      std::chrono::milliseconds limit;
+      ConversionLimit limit;
       {
         std::lock_guard lock(Config().mutex);
         configured = Config().office_program;
@@ -188,7 +179,7 @@ struct Engine {
     ReportStatus("Преобразование документа программой LibreOffice ("_w + std::string(to) +
                  ")..."_w);
     try {
-      std::string result = lo->Convert(bytes, from_ext, to);
+      std::string result = lo->Convert(bytes, from_ext, to, WaitHook());
       ReportStatus({});
       return result;
     } catch (const std::exception& e) {
@@ -244,7 +235,7 @@ class DocumentObject : public EngineObject {
  public:
   DocumentObject(EngineRef engine, DocRef doc) : EngineObject(std::move(engine)), doc_(doc) {
     Checked("Close", [this](const AutoArgs& a) { return Close(a); });
-    Checked("SaveAs", [this](const AutoArgs& a) { return SaveAs(Arg(a, 0).ToText()); });
+    Checked("SaveAs", [this](const AutoArgs& a) { return SaveAs(Arg(a, 0).ToText(), Arg(a, 1)); });
     Checked("Activate", [this](const AutoArgs&) {
       engine_->Activate(doc_);
       return AutoValue();
@@ -257,23 +248,28 @@ class DocumentObject : public EngineObject {
     const AutoValue& save = Arg(args, 0);
     if (!save.IsEmpty() && save.ToBool()) {
       if (doc_->path.empty()) throw AutomationError("The document has no file name to save under");
-      SaveAs(doc_->path);
+      SaveAs(doc_->path, AutoValue());
     }
     engine_->Close(doc_);
     return {};
   }
 
-  AutoValue SaveAs(const std::string& name) {
+  // SaveAs(name [, format]): the format by the extension, or RTF whatever the
+  // extension when `format` is Word's RTF format (6).
+  AutoValue SaveAs(const std::string& name, const AutoValue& format) {
     if (name.empty()) throw AutomationError("A file name is required");
     std::string rtf = doc_->content.ToRtf();
     std::string ext = LowerExtension(name);
+    bool as_rtf = !format.IsEmpty() && format.ToInt() == kWdFormatRtf;
+    if (!format.IsEmpty() && !as_rtf)
+      throw AutomationError("Only the RTF format (6) can be named for SaveAs");
     bool converted = ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf";
-    if (!converted) {
-      WriteFileAtomically(name, rtf);  // ".rtf", and RTF as the default format for other names
+    if (!converted || as_rtf) {
+      SaveBytes(name, rtf);  // ".rtf", and RTF as the default format for other names
     } else if (engine_->Office()) {
-      WriteFileAtomically(name, engine_->Convert(rtf, ".rtf", ext.substr(1)));
+      SaveBytes(name, engine_->Convert(rtf, ".rtf", ext.substr(1)));
     } else if (ext == ".doc") {
-      WriteFileAtomically(name, rtf);  // Word opens RTF content under a .doc name
+      SaveBytes(name, rtf);  // Word opens RTF content under a .doc name
     } else {
       throw AutomationError("Saving as " + ext +
                             " needs LibreOffice (soffice), which is not available");
@@ -460,10 +456,22 @@ std::string OfficeProgram() {
   return Config().office_program;
 }
 
-void SetOfficeTimeLimit(std::chrono::milliseconds limit) {
+void SetOfficeTimeLimit(ConversionLimit limit) {
   std::lock_guard lock(Config().mutex);
   Config().limit = limit;
 }
+
+ConversionLimit OfficeTimeLimit() {
+  std::lock_guard lock(Config().mutex);
+  return Config().limit;
+}
+
+void SetOfficeWaitHook(WaitPump hook) {
+  std::lock_guard lock(Config().mutex);
+  Config().wait_hook = std::move(hook);
+}
+
+bool OfficeConverterAvailable() { return FindSoffice(OfficeProgram()).has_value(); }
 
 void SetOfficeViewHook(OfficeViewHook hook) {
   std::lock_guard lock(Config().mutex);

@@ -10,10 +10,13 @@
 //                              its plain text) on the clipboard; Paste appends the
 //                              clipboard's RTF at the end, merging the tables;
 //                              insertBreak(7) appends a page break
-//   App.ActiveDocument.Close(save) / SaveAs(name)
+//   App.ActiveDocument.Close(save) / SaveAs(name [, format])
 //                              SaveAs writes by extension: ".rtf" as is, ".doc",
 //                              ".docx", ".odt", ".pdf" through LibreOffice; without
-//                              LibreOffice ".doc" gets RTF content and the others fail
+//                              LibreOffice ".doc" gets RTF content and the others fail;
+//                              format 6 (Word's RTF) writes RTF whatever the extension.
+//                              The file is replaced atomically: a failed save or
+//                              conversion leaves the old file as it was
 //   App.DisplayAlerts, App.visible, App.Quit(save)
 //   App.ActiveWindow.ActivePane.View.Zoom.Percentage
 //
@@ -26,6 +29,7 @@
 #include <string_view>
 
 #include "platform/office/automation.h"
+#include "platform/office/libreoffice.h"
 
 namespace platform {
 
@@ -47,8 +51,18 @@ inline constexpr std::string_view kRtfClipboardFormatName = "Rich Text Format";
 void SetOfficeProgram(std::string configured_path);
 std::string OfficeProgram();
 
-/// The time one LibreOffice conversion may take before it is killed (default 10 minutes).
-void SetOfficeTimeLimit(std::chrono::milliseconds limit);
+/// The time one LibreOffice conversion may take before it is killed with everything it
+/// started (default: a minute plus 20 seconds per megabyte of the document).
+void SetOfficeTimeLimit(ConversionLimit limit);
+ConversionLimit OfficeTimeLimit();
+
+/// Runs again and again while a conversion waits for LibreOffice (a window pumps its
+/// messages there, e.g. CommandUi::ProcessMessages); null removes it.
+void SetOfficeWaitHook(WaitPump hook);
+
+/// True when a LibreOffice program is there for the conversions (OfficeProgram, else
+/// `soffice` on the PATH).
+bool OfficeConverterAvailable();
 
 /// What a window showing the document being built needs after each change of
 /// the active document (paste, page break, zoom, visibility).

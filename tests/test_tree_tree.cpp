@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,101 @@ TEST(TreeView, FilterKeepsTheRangeAndHighlightsByThePreviousRowOnce) {
   v.tree.Repaint();
   EXPECT_EQ(v.tree.Highlighted, yc);
   EXPECT_EQ(v.tree.RowCount, 3u);
+}
+
+// The labels written on the highlight brush in the last paint.
+std::vector<std::string> HighlightedLabels(const RecordingCanvas& canvas) {
+  std::vector<std::string> labels;
+  for (const testsupport::CanvasOp& op : canvas.OpsOf(testsupport::CanvasOp::Kind::kText))
+    if (op.brush_color == tree::kHighlightColor && op.brush_style == platform::BrushStyle::kSolid)
+      labels.push_back(op.text);
+  return labels;
+}
+
+// A node hidden by the filter or folded away keeps the row of its last paint; when it is
+// shown again that stale row must not highlight it beside the node that has the row now.
+TEST(TreeView, OneRowIsHighlightedAfterNodesComeBack) {
+  struct Case {
+    const char* name;
+    void (*hide)(View&, TreeDir*);
+    void (*show)(View&, TreeDir*);
+  };
+  const Case cases[] = {
+      {"filter", [](View& v, TreeDir*) { v.tree.Filter("y*"); },
+       [](View& v, TreeDir*) { v.tree.Filter(""); }},
+      {"fold", [](View&, TreeDir* f) { f->SetExpanded(false); },
+       [](View&, TreeDir* f) { f->SetExpanded(true); }},
+  };
+  for (const Case& c : cases) {
+    View v;
+    TreeDir* folder = v.Folder(ckCheckBox, "f");
+    for (const char* name : {"xa", "xb", "xc"}) v.Leaf(name, "f");
+    for (const char* name : {"ya", "yb", "yc", "yd"}) v.Leaf(name);
+    folder->SetExpanded(true);
+    v.Ready();
+    v.tree.Repaint();
+    v.tree.SelectAt(60, 3 * 16 + 8);  // row 3: "xb"
+    ASSERT_EQ(v.tree.Highlighted->Text(), "xb") << c.name;
+    c.hide(v, folder);
+    for (int i = 0; i < 3; ++i) v.tree.Repaint();  // a few key releases
+    c.show(v, folder);
+    for (int i = 0; i < 3; ++i) {
+      v.canvas.Clear();
+      v.tree.Repaint();
+      std::vector<std::string> lit = HighlightedLabels(v.canvas);
+      ASSERT_LE(lit.size(), 1u) << c.name << " paint " << i << ": " << lit.front() << ", "
+                                << lit.back();
+      if (!lit.empty()) {
+        EXPECT_EQ(lit.front(), v.tree.Highlighted->Text()) << c.name;
+      }
+    }
+  }
+}
+
+TEST(TreeView, KeyboardMovesTheHighlightAndKeepsItInView) {
+  View v;
+  std::vector<TreeClass*> leaves = v.Leaves(60);  // 61 rows of 16 in a surface of 300
+  v.tree.Repaint();
+  v.tree.SelectRow(0);
+  EXPECT_EQ(v.tree.Highlighted, &v.tree);
+  v.tree.SelectRow(v.tree.CurrentRow() + 1);
+  EXPECT_EQ(v.tree.Highlighted, leaves[0]);
+  for (std::int64_t row : {40, 60, 61, 1000, 25, -5, 59}) {
+    v.tree.SelectRow(row);
+    v.canvas.Clear();
+    v.tree.Repaint();
+    const std::int64_t want = std::clamp<std::int64_t>(row, 0, 60);
+    ASSERT_EQ(v.tree.CurrentRow(), want) << row;
+    const std::string label = want == 0 ? "root" : leaves[want - 1]->Text();
+    EXPECT_EQ(v.tree.Highlighted->Text(), label) << row;
+    // Drawn wholly inside the surface, on the highlight brush.
+    const int top = v.TopOf(label);
+    EXPECT_GE(top, 0) << row;
+    EXPECT_LE(top + 16, v.height) << row;
+    EXPECT_EQ(HighlightedLabels(v.canvas), std::vector<std::string>{label}) << row;
+  }
+  // The keyboard's click ticks the highlighted row, scrolled away or not.
+  v.sby.SetPosition(0);
+  v.tree.ClickHighlighted();
+  EXPECT_EQ(ValueOf(leaves[58]), 1);
+  EXPECT_EQ(v.tree.Highlighted, leaves[58]);
+  v.tree.ClickHighlighted();
+  EXPECT_EQ(ValueOf(leaves[58]), 0);
+}
+
+TEST(TreeView, KeyboardOpensAndClosesTheHighlightedFolder) {
+  View v;
+  TreeDir* folder = v.Folder(ckCheckBox, "f");
+  v.Leaf("inside", "f");
+  v.Ready();
+  v.tree.SelectRow(1);
+  ASSERT_EQ(v.tree.Highlighted, folder);
+  v.tree.ExpandHighlighted(true);
+  EXPECT_TRUE(folder->Expanded);
+  EXPECT_EQ(v.tree.RowCount, 3u);
+  v.tree.ExpandHighlighted(false);
+  EXPECT_FALSE(folder->Expanded);
+  EXPECT_EQ(v.tree.RowCount, 2u);
 }
 
 TEST(TreeView, RepaintCallsTheNotificationsAroundThePaint) {

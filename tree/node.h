@@ -134,8 +134,10 @@ class TreeClass {
   TreeDir* Parent = nullptr;
   bool Shown = false;     // set by the parent's SetExpanded
   std::uint32_t Row = 0;  // row number of the last paint (root: 0)
-  TNodeDrawProc OnDraw;   // paints the node and its subtree; empty for plain nodes
-  void* Data = nullptr;   // payload: enterprise leaves point to their record
+  /// The paint of the tree that gave Row; a node hidden or folded away since keeps a stale Row.
+  std::uint32_t RowPaint = 0;
+  TNodeDrawProc OnDraw;  // paints the node and its subtree; empty for plain nodes
+  void* Data = nullptr;  // payload: enterprise leaves point to their record
 
  protected:
   TreeClass(std::string_view class_name, TreeDir* parent, std::string_view text, LabelMode mode);

@@ -14,11 +14,20 @@ constexpr std::string_view kNilLabel = "ERROR:NULL";
 // received in the previous paint, before its new row is given.
 bool HighlightIfSelected(TreeClass& node, platform::Canvas& canvas, int x,
                          std::uint32_t selected_row, int& highlight_x) {
-  if (node.Row != selected_row) return false;
+  TTree* root = node.FindTree();
+  if (root ? !root->HadSelectedRow(node) : node.Row != selected_row) return false;
   highlight_x = x;
   canvas.SetBrushColor(kHighlightColor);
-  if (TTree* root = node.FindTree()) root->NoteHighlighted(&node);
+  if (root) root->NoteHighlighted(&node);
   return true;
+}
+
+// Gives the node its row number of this paint.
+void NumberRow(TreeClass& node, std::uint32_t row) {
+  if (TTree* root = node.FindTree())
+    root->NumberRow(node, row);
+  else
+    node.Row = row;
 }
 
 // A row's label: grey when the node is disabled; black text and, after a
@@ -122,10 +131,13 @@ std::uint32_t PaintChildren(const TreeDir& folder, TTree* tree, platform::Canvas
       continue;
     }
     // A plain child is numbered first and compared with its new number.
-    child->Row = next_row++;
+    if (tree)
+      tree->NumberRow(*child, next_row++);
+    else
+      child->Row = next_row++;
     if (!canvas) continue;
     if (InBand(y, max_y)) {
-      const bool highlighted = child->Row == selected_row;
+      const bool highlighted = child->Row == selected_row && !(tree && tree->PaintedSelectedRow());
       if (highlighted) {
         highlight_x = x;
         canvas->SetBrushColor(kHighlightColor);
@@ -147,7 +159,7 @@ std::uint32_t TTreeDir::PaintPlainFolder(int max_y, int x, int& y, std::uint32_t
     WriteLabel(*canvas, x, y, *this, highlighted);
   }
   y += RowHeight(*canvas, Text());
-  Row = next_row++;
+  NumberRow(*this, next_row++);
   return PaintChildren(*this, FindTree(), canvas, max_y, x + 20, y, next_row, selected_row,
                        highlight_x, NilChild::kShowError);
 }
@@ -169,7 +181,7 @@ std::uint32_t TTreeSys::PaintCheckLeaf(int max_y, int x, int& y, std::uint32_t n
     WriteLabel(canvas, text_x, y, *this, highlighted);
   }
   if (painter.Canvas) y += RowHeight(*painter.Canvas, Text());
-  Row = next_row;
+  NumberRow(*this, next_row);
   return next_row + 1;
 }
 
@@ -196,7 +208,7 @@ std::uint32_t TTreeDirSys::PaintCheckFolder(int max_y, int x, int& y, std::uint3
     text_x += BadgeWidth(*canvas, CheckValue) + 2;
   }
   if (canvas) y += RowHeight(*canvas, Text());
-  Row = next_row++;
+  NumberRow(*this, next_row++);
   return PaintChildren(*this, FindTree(), canvas, max_y, text_x + 20, y, next_row, selected_row,
                        highlight_x, NilChild::kSkip);
 }

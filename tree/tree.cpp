@@ -176,6 +176,7 @@ void TTree::PaintAt(int x0, int y0) {
   platform::Canvas& canvas = *Canvas;
   const int height = SurfaceHeight();
   painted_selected_ = false;
+  ++paint_serial_;
 
   canvas.SetBrushStyle(platform::BrushStyle::kSolid);
   canvas.SetBrushColor(kBackgroundColor);
@@ -196,7 +197,7 @@ void TTree::PaintAt(int x0, int y0) {
   }
   y += RowHeight(canvas, Text());
   x += 20;
-  Row = 0;
+  NumberRow(*this, 0);
   RowCount = PaintChildren(*this, this, &canvas, height, x, y, 1, SelectedRow, HighlightX,
                            NilChild::kShowError);
   if (SBY) SBY->SetMax(VerticalSteps(canvas));
@@ -249,6 +250,62 @@ void TTree::ClickAt(int x, int y) {
 void TTree::WheelScroll(int delta) {
   if (!SBY || delta == 0) return;
   SBY->SetPosition(SBY->Position() + (delta > 0 ? -1 : 1));
+}
+
+std::uint32_t TTree::CurrentRow() const {
+  if (Highlighted && Highlighted->RowPaint == paint_serial_) return Highlighted->Row;
+  return SelectedRow == kNoRow ? 0 : SelectedRow;
+}
+
+int TTree::RowsInView() const {
+  const int h = Canvas ? Canvas->TextHeight("T") : 0;
+  return h > 0 ? std::max(1, SurfaceHeight() / h) : 1;
+}
+
+void TTree::ScrollRowIntoView(std::uint32_t row) {
+  if (!Canvas || !SBY) return;
+  const std::int64_t h = Canvas->TextHeight("T");
+  const std::int64_t s = Canvas->TextWidth("T");
+  if (h <= 0 || s <= 0) return;
+  // The paint puts row r at 2 + r * h - position * s.
+  const std::int64_t top = 2 + static_cast<std::int64_t>(row) * h;
+  const std::int64_t shown_top = static_cast<std::int64_t>(SBY->Position()) * s;
+  std::int64_t position = SBY->Position();
+  if (top < shown_top)
+    position = (top - 2) / s;
+  else if (top + h > shown_top + SurfaceHeight())
+    position = (top + h - SurfaceHeight() + s - 1) / s;
+  SBY->SetPosition(static_cast<int>(std::clamp<std::int64_t>(position, 0, 0x7FFFFFFF)));
+}
+
+void TTree::SelectRow(std::int64_t row) {
+  if (!Canvas) return;
+  const std::int64_t last = RowCount > 0 ? RowCount - 1 : 0;
+  const auto picked = static_cast<std::uint32_t>(std::clamp<std::int64_t>(row, 0, last));
+  SelectedRow = picked;
+  ScrollRowIntoView(picked);
+  Repaint();
+}
+
+void TTree::ExpandHighlighted(bool expanded) {
+  if (!Highlighted || !Highlighted->IsFolder()) return;
+  auto* folder = static_cast<TreeDir*>(Highlighted);
+  if (folder->Expanded == expanded) return;
+  folder->SetExpanded(expanded);
+  Repaint();
+}
+
+void TTree::ClickHighlighted() {
+  // Only a node the last paint numbered is on a row now.
+  if (!Canvas || !SBY || !Highlighted || Highlighted->RowPaint != paint_serial_) return;
+  const std::uint32_t row = Highlighted->Row;
+  ScrollRowIntoView(row);
+  // The middle of the row in view, 4 pixels into the check glyph.
+  const std::int64_t h = Canvas->TextHeight("T");
+  const std::int64_t shown_top =
+      static_cast<std::int64_t>(SBY->Position()) * Canvas->TextWidth("T");
+  const std::int64_t y = static_cast<std::int64_t>(row) * h - shown_top + h / 2;
+  ClickAt(HighlightX + 4, static_cast<int>(y));
 }
 
 void TTree::ToggleHighlighted() {

@@ -84,6 +84,34 @@ class TTree : public TreeDir {
   bool PaintedSelectedRow() const { return painted_selected_; }
   /// Called by the paintings when they highlight a node.
   void NoteHighlighted(TreeClass* node);
+  /// The number of the paint in progress (or of the last one); it grows with every paint.
+  std::uint32_t PaintSerial() const { return paint_serial_; }
+  /// Gives a node its row number in the paint in progress.
+  void NumberRow(TreeClass& node, std::uint32_t row) const {
+    node.Row = row;
+    node.RowPaint = paint_serial_;
+  }
+  /// The highlight rule of the node paintings: the node had the selected row in the
+  /// previous paint (a node not numbered then keeps a stale row and does not count) and
+  /// no other node of this paint is highlighted yet.
+  bool HadSelectedRow(const TreeClass& node) const {
+    return node.Row == SelectedRow && node.RowPaint + 1 == paint_serial_ && !painted_selected_;
+  }
+
+  // Keyboard side: each moves or acts on the highlighted row and repaints.
+  /// Selects the row (clamped to the displayed rows), scrolls it into view and repaints.
+  void SelectRow(std::int64_t row);
+  /// The row the keyboard moves from: that of the highlighted node when the last paint
+  /// numbered it, otherwise the selected row (0 when none).
+  std::uint32_t CurrentRow() const;
+  /// Rows that fit in the surface.
+  int RowsInView() const;
+  /// Scrolls the vertical bar so that the row is wholly in view.
+  void ScrollRowIntoView(std::uint32_t row);
+  /// Opens (true) or closes the highlighted folder and repaints.
+  void ExpandHighlighted(bool expanded);
+  /// The left click on the check glyph of the highlighted row, scrolled into view first.
+  void ClickHighlighted();
 
   platform::ScrollBar* SBX = nullptr;
   platform::ScrollBar* SBY = nullptr;
@@ -112,6 +140,8 @@ class TTree : public TreeDir {
 
   std::shared_ptr<TTree*> alive_ = std::make_shared<TTree*>(this);
   bool painted_selected_ = false;
+  // Starts past the RowPaint of nodes never painted, so their Row 0 never counts.
+  std::uint32_t paint_serial_ = 1;
 };
 
 }  // namespace tree

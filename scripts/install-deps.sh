@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the office path need, when missing.
 set -euo pipefail
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-  clang clang-format libclang-rt-14-dev fonts-wine libreoffice-writer-nogui
+  qt6-base-private-dev clang clang-format libclang-rt-14-dev fonts-wine libreoffice-writer-nogui
   libxlsxwriter-dev libminizip-dev)
 missing=()
 for p in "${packages[@]}"; do

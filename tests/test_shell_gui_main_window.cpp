@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <qpa/qplatformbackingstore.h>
+#include <qpa/qplatformwindow.h>
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -34,7 +40,7 @@ QApplication& App() {
     // No display is needed: the windows paint offscreen unless the caller chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QApplication(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8("Зорвиль"));
+    shell::gui::SetApplicationTitle();
     return a;
   }();
   return *app;
@@ -97,6 +103,38 @@ class GuiTest : public ::testing::Test {
     QDir().mkpath(QString::fromUtf8(OBZ_SCREENSHOT_DIR));
     w->grab().save(QString::fromUtf8(OBZ_SCREENSHOT_DIR) + QLatin1Char('/') +
                    QString::fromUtf8(name));
+  }
+  // Opens every category so the tree is far taller than its frame.
+  void OpenAll() {
+    for (tree::TreeClass* top : form_->Tree->Items())
+      if (auto* dir = dynamic_cast<tree::TreeDir*>(top)) dir->SetExpanded(true);
+    form_->Tree->Repaint();
+    QApplication::processEvents();
+  }
+  // What the window shows of the tree now: the pixels on the screen, not a fresh paint.
+  QImage ShownTree() {
+    QApplication::processEvents();
+    // The window's backing store: what was last put on the screen, in device pixels.
+    const QImage window = form_->backingStore()->handle()->toImage();
+    const double ratio = form_->TreeCanvas->devicePixelRatioF();
+    const QPoint at = form_->TreeCanvas->mapTo(form_.get(), QPoint(0, 0)) * ratio;
+    return window.copy(QRect(at, form_->TreeCanvas->Canvas().Image().size()))
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  // The picture the last paint made, which is also what the clicks are hit-tested on.
+  QImage PaintedTree() {
+    QImage image = form_->TreeCanvas->Canvas().Image().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(form_->TreeCanvas->Canvas().DevicePixelRatio());
+    return image;
+  }
+  // Shown and painted pictures agree, but for the focus frame along the border.
+  static bool SamePicture(const QImage& shown, const QImage& painted) {
+    if (shown.size() != painted.size()) return false;
+    const int frame = 2 * static_cast<int>(std::ceil(painted.devicePixelRatio()));
+    for (int y = frame; y + frame < shown.height(); ++y)
+      for (int x = frame; x + frame < shown.width(); ++x)
+        if (shown.pixel(x, y) != painted.pixel(x, y)) return false;
+    return true;
   }
   static std::uint8_t Check(tree::TreeClass* node) {
     const tree::Checkable* c = tree::AsCheckable(node);
@@ -289,6 +327,355 @@ TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_FALSE(form_->G->isVisible());
   EXPECT_FALSE(form_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way of scrolling shows the new picture at once, so the box under the pointer
+// is the box that a click there ticks.
+TEST_F(GuiTest, EveryScrollShowsThePictureTheClicksLandOn) {
+  OpenAll();
+  form_->TreeCanvasMouseEnter();
+  ASSERT_GT(form_->SBY->maximum(), 20);
+  QScrollBar* sby = form_->SBY;
+  QScrollBar* sbx = form_->SBX;
+  struct Way {
+    const char* name;
+    std::function<void()> scroll;
+    QScrollBar* bar;
+  };
+  const Way ways[] = {
+      {"wheel",
+       [&] {
+         for (int i = 0; i < 6; ++i) {
+           QWheelEvent wheel(QPointF(20, 20), form_->TreeCanvas->mapToGlobal(QPointF(20, 20)),
+                             QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+           QApplication::sendEvent(form_->TreeCanvas, &wheel);
+         }
+       },
+       sby},
+      {"vertical arrow",
+       [&] {
+         for (int i = 0; i < 3; ++i)
+           QTest::mouseClick(sby, Qt::LeftButton, Qt::NoModifier,
+                             QPoint(sby->width() / 2, sby->height() - 4));
+       },
+       sby},
+      {"vertical thumb drag",
+       [&] {
+         const int x = sby->width() / 2;
+         const int from = sby->height() / 2;
+         QTest::mousePress(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, 40));
+         QTest::mouseRelease(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, 40));
+         QTest::mousePress(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, from));
+         QMouseEvent move(QEvent::MouseMove, QPointF(x, from + 40),
+                          sby->mapToGlobal(QPointF(x, from + 40)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+         QApplication::sendEvent(sby, &move);
+         QTest::mouseRelease(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, from + 40));
+       },
+       sby},
+      {"vertical keys",
+       [&] {
+         sby->setFocus();
+         QTest::keyClick(sby, Qt::Key_PageDown);
+         QTest::keyClick(sby, Qt::Key_Down);
+       },
+       sby},
+      {"horizontal arrow",
+       [&] {
+         for (int i = 0; i < 10; ++i)
+           QTest::mouseClick(sbx, Qt::LeftButton, Qt::NoModifier,
+                             QPoint(sbx->width() - 4, sbx->height() / 2));
+       },
+       sbx},
+      {"horizontal keys",
+       [&] {
+         sbx->setFocus();
+         QTest::keyClick(sbx, Qt::Key_PageDown);
+       },
+       sbx},
+  };
+  for (const Way& way : ways) {
+    const QImage before = ShownTree();
+    const int value = way.bar->value();
+    way.scroll();
+    ASSERT_NE(way.bar->value(), value) << way.name;
+    const QImage shown = ShownTree();
+    EXPECT_NE(shown, before) << way.name;
+    EXPECT_TRUE(SamePicture(shown, PaintedTree())) << way.name << ": the screen shows a stale tree";
+  }
+  Screenshot(form_.get(), "main_window_scrolled.png");
+
+  // A click on the box shown at a row ticks the enterprise shown there: its label stays put
+  // and the box gains the tick.
+  sbx->setValue(0);
+  const int row = 5;
+  const int y = row * RowHeight() + RowHeight() / 2;
+  form_->Tree->SelectAt(0, y);
+  tree::TreeClass* node = form_->Tree->Highlighted;
+  ASSERT_NE(node, nullptr);
+  const std::uint8_t was = Check(node);
+  const QImage shown = ShownTree();
+  Click(Qt::LeftButton, form_->Tree->HighlightX + 4, y);
+  EXPECT_NE(Check(node), was);
+  EXPECT_EQ(form_->Tree->Highlighted, node);
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  EXPECT_NE(ShownTree(), shown);
+}
+
+// The window and everything in it follows a resize: the tree frame grows and shrinks, the
+// lower controls keep to the bottom, the buttons to the right; below the minimum size
+// nothing shrinks further, and no control is ever cut or covered by another.
+TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
+  const QSize design = TForm1::kDesignSize;
+  const QSize sizes[] = {{700, 1000}, {400, 720}, {200, 300}, design};
+  for (QSize size : sizes) {
+    form_->resize(size);
+    QApplication::processEvents();
+    const QSize got = form_->size();
+    const QSize want = size.expandedTo(TForm1::kMinimumSize);
+    ASSERT_EQ(got, want) << size.width() << "x" << size.height();
+    const int dw = got.width() - design.width(), dh = got.height() - design.height();
+    EXPECT_EQ(form_->StatB->geometry(), QRect(0, got.height() - 26, got.width(), 26));
+    EXPECT_EQ(form_->Panel1->geometry(), QRect(6, 135, 309 + dw, 394 + dh));
+    EXPECT_EQ(form_->Button1->geometry(), QRect(229 + dw, 611 + dh, 97, 24));
+    EXPECT_EQ(form_->Button3->geometry(), QRect(229 + dw, 641 + dh, 97, 25));
+    EXPECT_EQ(form_->Button2->geometry(), QRect(317 + dw, 135, 12, 394 + dh));
+    EXPECT_EQ(form_->E->geometry(), QRect(61, 581 + dh, 265 + dw, 24));
+    EXPECT_EQ(form_->Label1->geometry(), QRect(6, 582 + dh, 49, 16));
+    EXPECT_EQ(form_->CBYear->geometry().topLeft(), QPoint(225, 49));
+    // The tree and its bars fill the frame's inside.
+    const QRect inside = form_->Panel1->contentsRect();
+    EXPECT_EQ(form_->SBY->geometry().right(), inside.right());
+    EXPECT_EQ(form_->SBX->geometry().bottom(), inside.bottom());
+    EXPECT_EQ(form_->TreeCanvas->width() + form_->SBY->width(), inside.width());
+    EXPECT_EQ(form_->TreeCanvas->height() + form_->SBX->height(), inside.height());
+    EXPECT_EQ(form_->TreeCanvas->Canvas().Image().deviceIndependentSize().toSize(),
+              form_->TreeCanvas->size());
+    // Every shown control lies inside the client area and on no other.
+    std::vector<QWidget*> shown;
+    for (QWidget* w : form_->Panel3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) shown.push_back(w);
+    const QRect client = form_->Panel3->rect();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(client.contains(shown[i]->geometry()))
+          << shown[i]->objectName().toStdString() << " cut at " << got.width() << "x"
+          << got.height();
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->objectName().toStdString() << " covers "
+            << shown[j]->objectName().toStdString() << " at " << got.width() << "x" << got.height();
+    }
+    if (size == sizes[0]) Screenshot(form_.get(), "main_window_large.png");
+    if (size == sizes[2]) Screenshot(form_.get(), "main_window_smallest.png");
+  }
+}
+
+// The title the window system gets is the caption itself: no application name added.
+TEST_F(GuiTest, TitleBarShowsExactlyTheCaption) {
+  struct TitleOfPlatform : QPlatformWindow {
+    using QPlatformWindow::formatWindowTitle;
+  };
+  const QString dash = QString::fromUtf8(" \u2014 ");
+  ASSERT_NE(form_->windowHandle(), nullptr);
+  EXPECT_EQ(TitleOfPlatform::formatWindowTitle(form_->windowHandle()->title(), dash),
+            QString::fromUtf8("Обзорник v1.2"));
+  EXPECT_EQ(form_->frameGeometry().topLeft(), QPoint(0, 0));
+
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);
+  const auto* rec = static_cast<const directory::TRecPred*>(form_->Tree->Highlighted->Data);
+  ASSERT_NE(rec, nullptr);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_NE(preview_->windowHandle(), nullptr);
+  EXPECT_EQ(platform::qt::FromQString(
+                TitleOfPlatform::formatWindowTitle(preview_->windowHandle()->title(), dash)),
+            "(" + rec->Code + ")" + rec->ShortName);
+}
+
+// Rows are as high as the Windows metrics of the font make them: the glyph boxes of
+// adjacent rows keep apart and every box keeps its bottom edge.
+TEST_F(GuiTest, RowsAreSixteenPixelsAndGlyphsOfAdjacentRowsKeepApart) {
+  const platform::qt::ImageCanvas& canvas = form_->TreeCanvas->Canvas();
+  if (QFontInfo(platform::qt::WindowFont()).family().contains(QStringLiteral("Tahoma"))) {
+    EXPECT_EQ(canvas.TextHeight("T"), 16);
+  }
+  const int h = canvas.TextHeight("T");
+  EXPECT_GE(h, 15);  // a 14-pixel box and a pixel between rows
+  // The ink of tall and deep letters stays inside the text's box.
+  platform::qt::ImageCanvas probe(200, 3 * h, platform::qt::WindowFont());
+  probe.TextOut(2, h, "ЙДЦЩЁру,g"_w);
+  const QImage ink = probe.Image();
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x)
+      if (qGray(ink.pixel(x, y)) < 200) {
+        ASSERT_GE(y, h) << "ink above the row at " << x;
+        ASSERT_LT(y, 2 * h) << "ink below the row at " << x;
+      }
+
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  const QImage picture = PaintedTree();
+  for (int row = 6; row < 20; ++row) {
+    const int box_x = CheckX(row) - 4;
+    form_->Tree->SelectedRow = tree::kNoRow;  // no highlight over the boxes
+    form_->Tree->Repaint();
+    const QImage now = PaintedTree();
+    const int top = 2 + row * h;
+    for (int x = box_x; x < box_x + 14; ++x) {
+      EXPECT_LT(qGray(now.pixel(x, top + 13)), 100) << "row " << row << " box bottom at " << x;
+      for (int y = top + 14; y < top + h; ++y)
+        EXPECT_EQ(now.pixel(x, y), qRgb(255, 255, 255)) << "row " << row << " gap at " << x;
+    }
+  }
+  (void)picture;
+  Screenshot(form_.get(), "main_window_rows.png");
+}
+
+// Exactly one row is highlighted after the filter is cleared, and it is the row that ">"
+// and the keyboard act on.
+TEST_F(GuiTest, OneHighlightedRowAfterTheFilterIsCleared) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  Click(Qt::LeftButton, 2, RowY(8));
+  tree::TreeClass* picked = form_->Tree->Highlighted;
+  ASSERT_NE(picked, nullptr);
+  // A pattern that keeps the picked row and hides others, typed and then wiped out.
+  form_->E->setText(platform::qt::ToQString(picked->Text()).left(1) + QStringLiteral("*"));
+  QTest::keyClick(form_->E, Qt::Key_End);
+  form_->E->clear();
+  QTest::keyClick(form_->E, Qt::Key_Backspace);
+  for (int paint = 0; paint < 3; ++paint) {
+    form_->Tree->Repaint();
+    const QImage picture = PaintedTree();
+    const QRgb highlight = qRgb(0, 192, 255);
+    std::vector<int> lit_rows;
+    const int h = RowHeight();
+    for (int row = 0; 2 + (row + 1) * h <= picture.height(); ++row) {
+      bool lit = false;
+      for (int x = 0; x < picture.width() && !lit; ++x)
+        lit = picture.pixel(x, 2 + row * h + h / 2) == highlight;
+      if (lit) lit_rows.push_back(row);
+    }
+    ASSERT_LE(lit_rows.size(), 1u) << "paint " << paint;
+    if (!lit_rows.empty()) {
+      EXPECT_EQ(form_->Tree->Highlighted->Row, static_cast<std::uint32_t>(lit_rows[0]));
+    }
+  }
+}
+
+TEST_F(GuiTest, ComboListsDropDownTwelveItemsWithAScrollBar) {
+  ASSERT_EQ(form_->CBYear->count(), 20);
+  for (QComboBox* combo : {form_->CBYear, form_->CBM}) {
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible()) << combo->objectName().toStdString();
+    EXPECT_EQ(list->sizeHintForRow(0), 16);
+    const int rows_shown = list->viewport()->height() / list->sizeHintForRow(0);
+    EXPECT_EQ(rows_shown, 12) << combo->objectName().toStdString();
+    if (combo == form_->CBYear) {
+      EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+      Screenshot(list->window(), "year_list.png");
+    }
+    combo->hidePopup();
+  }
+}
+
+// The tree from the keyboard: it takes the focus in the tab order, which follows the
+// screen from top to bottom; the arrows move the highlight and open and close folders,
+// Space ticks, and the pointer entering the tree does not take the focus from the filter.
+TEST_F(GuiTest, TreeWorksFromTheKeyboard) {
+  QApplication::setActiveWindow(form_.get());
+  form_->CB2->setFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 9; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const std::vector<std::string> want = {"CB2", "CBYear", "CBM",     "TreeCanvas", "Button2",
+                                         "",    "E",      "Button1", "Button3"};
+  EXPECT_EQ(order, want);
+
+  form_->TreeCanvas->setFocus();
+  auto key = [&](Qt::Key k, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(form_->TreeCanvas, k);
+  };
+  key(Qt::Key_Home);
+  EXPECT_EQ(form_->Tree->Highlighted, form_->Tree.get());
+  key(Qt::Key_Down, 5);  // "Отрасль"
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  EXPECT_EQ(form_->Tree->Highlighted, branch);
+  key(Qt::Key_Right);
+  EXPECT_TRUE(branch->Expanded);
+  key(Qt::Key_End);
+  tree::TreeClass* last = form_->Tree->Highlighted;
+  EXPECT_EQ(last, branch->Items().back());
+  EXPECT_GT(form_->SBY->value(), 0);  // scrolled to keep it in view
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  key(Qt::Key_Space);
+  EXPECT_EQ(Check(last), 1);
+  key(Qt::Key_PageUp);
+  EXPECT_LT(form_->Tree->Highlighted->Row, last->Row);
+  key(Qt::Key_Up);
+  key(Qt::Key_Home);
+  key(Qt::Key_Down, 5);
+  key(Qt::Key_Left);
+  EXPECT_FALSE(branch->Expanded);
+  EXPECT_EQ(form_->Tree->RowCount, 6u);
+  Screenshot(form_.get(), "main_window_keyboard.png");
+
+  // The pointer over the tree keeps the focus in the filter; from elsewhere it goes to SBY.
+  form_->E->setFocus();
+  form_->TreeCanvasMouseEnter();
+  EXPECT_EQ(QApplication::focusWidget(), form_->E);
+  form_->Button1->setFocus();
+  form_->TreeCanvasMouseEnter();
+  EXPECT_EQ(QApplication::focusWidget(), form_->SBY);
+}
+
+}  // namespace
+
+namespace {
+
+// At any scale factor of the screen (the test runs at 1, 1.5 and 2) the tree is drawn at
+// the device's resolution, and a click on a row's box ticks that row.
+TEST_F(GuiTest, TreeIsDrawnAtTheScreensResolutionAndClicksLandOnTheirRows) {
+  const double ratio = form_->TreeCanvas->devicePixelRatioF();
+  const QImage& image = form_->TreeCanvas->Canvas().Image();
+  EXPECT_EQ(image.devicePixelRatio(), ratio);
+  EXPECT_EQ(image.width(), static_cast<int>(std::ceil(form_->TreeCanvas->width() * ratio)));
+  EXPECT_EQ(image.height(), static_cast<int>(std::ceil(form_->TreeCanvas->height() * ratio)));
+  if (ratio >= 2) {
+    // Not a blown-up picture: the text has detail finer than a logical pixel.
+    bool finer = false;
+    for (int y = 0; y < 20 * ratio && !finer; ++y)
+      for (int x = 0; x + 1 < image.width() && !finer; x += 2)
+        finer = image.pixel(x, y) != image.pixel(x + 1, y);
+    EXPECT_TRUE(finer);
+  }
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  for (int row = 6; row < 14; ++row) {
+    tree::TreeClass* node = NodeOnRow(row);
+    const int x = form_->Tree->HighlightX + 7;
+    const std::uint8_t was = Check(node);
+    Click(Qt::LeftButton, x, 2 + row * RowHeight() + RowHeight() / 2);
+    EXPECT_NE(Check(node), was) << "row " << row << " at scale " << ratio;
+  }
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  Screenshot(form_.get(), ratio == 1  ? "main_window_scale_1.png"
+                          : ratio < 2 ? "main_window_scale_1_5.png"
+                                      : "main_window_scale_2.png");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/qt/qt_text.h"
@@ -11,6 +14,36 @@ namespace platform::qt {
 namespace {
 
 QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+int BigEndian16(const QByteArray& table, int offset) {
+  return (static_cast<unsigned char>(table[offset]) << 8) |
+         static_cast<unsigned char>(table[offset + 1]);
+}
+
+struct LineMetrics {
+  int ascent;
+  int height;
+};
+
+// The Windows text metrics: ascent and descent from the usWinAscent and usWinDescent of
+// the font's OS/2 table, scaled to the pixel size; the typographic metrics when the
+// font has no such table.
+LineMetrics WindowsLineMetrics(const QFont& font) {
+  QFontMetrics fm(font);
+  LineMetrics typographic{fm.ascent(), fm.height()};
+  if (font.pixelSize() <= 0) return typographic;
+  QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  const QByteArray head = raw.fontTable("head");
+  if (os2.size() < 78 || head.size() < 20) return typographic;
+  const int units_per_em = BigEndian16(head, 18);
+  if (units_per_em <= 0) return typographic;
+  const double scale = static_cast<double>(font.pixelSize()) / units_per_em;
+  const int ascent = static_cast<int>(std::lround(BigEndian16(os2, 74) * scale));
+  const int descent = static_cast<int>(std::lround(BigEndian16(os2, 76) * scale));
+  if (ascent <= 0 || descent < 0) return typographic;
+  return {ascent, ascent + descent};
+}
 
 }  // namespace
 
@@ -37,11 +70,19 @@ void ImageCanvas::UsePenAndBrush(QPainter& p) const {
 }
 
 ImageCanvas::ImageCanvas(int width, int height, const QFont& font) : font_(font) {
+  const LineMetrics metrics = WindowsLineMetrics(font_);
+  ascent_ = metrics.ascent;
+  height_ = metrics.height;
   Resize(width, height);
 }
 
-void ImageCanvas::Resize(int width, int height) {
-  image_ = QImage(width < 1 ? 1 : width, height < 1 ? 1 : height, QImage::Format_RGB32);
+void ImageCanvas::Resize(int width, int height, double device_pixel_ratio) {
+  if (device_pixel_ratio <= 0) device_pixel_ratio = 1.0;
+  const auto device = [&](int logical) {
+    return std::max(1, static_cast<int>(std::ceil(logical * device_pixel_ratio)));
+  };
+  image_ = QImage(device(width), device(height), QImage::Format_RGB32);
+  image_.setDevicePixelRatio(device_pixel_ratio);
   image_.fill(Qt::white);
 }
 
@@ -109,6 +150,11 @@ void ImageCanvas::Line(int x1, int y1, int x2, int y2) {
 }
 
 void ImageCanvas::SetPixel(int x, int y, Color c) {
+  if (image_.devicePixelRatio() != 1.0) {
+    QPainter p(&image_);
+    p.fillRect(QRectF(x, y, 1, 1), ToQColor(c));
+    return;
+  }
   if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
   image_.setPixel(x, y, ToQColor(c).rgb());
 }
@@ -120,17 +166,15 @@ void ImageCanvas::TextOut(int x, int y, std::string_view text) {
   QString s = ToQString(text);
   QFontMetrics fm(font_);
   if (BrushStyle() == BrushStyle::kSolid)
-    p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), ToQColor(BrushColor()));
+    p.fillRect(QRect(x, y, fm.horizontalAdvance(s), height_), ToQColor(BrushColor()));
   p.setPen(ToQColor(FontColor()));
-  p.drawText(x, y + fm.ascent(), s);
+  p.drawText(x, y + ascent_, s);
 }
 
 int ImageCanvas::TextWidth(std::string_view text) const {
   return text.empty() ? 0 : QFontMetrics(font_).horizontalAdvance(ToQString(text));
 }
 
-int ImageCanvas::TextHeight(std::string_view text) const {
-  return text.empty() ? 0 : QFontMetrics(font_).height();
-}
+int ImageCanvas::TextHeight(std::string_view text) const { return text.empty() ? 0 : height_; }
 
 }  // namespace platform::qt

@@ -14,7 +14,7 @@ void QtGauge::SetPosition(int value) {
 }
 
 void QtCommandUi::ShowMessage(std::string_view text) {
-  QMessageBox::information(window_, QApplication::applicationDisplayName(), ToQString(text));
+  QMessageBox::information(window_, QApplication::applicationName(), ToQString(text));
 }
 
 void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }

@@ -34,6 +34,8 @@ class QtCommandUi final : public CommandUi {
   void SetStayOnTop(bool on) override;
   bool StopRequested() const override { return stop_requested_; }
   void RequestStop() { stop_requested_ = true; }
+  /// A new command starts without the stop of the last one.
+  void ClearStop() { stop_requested_ = false; }
 
  private:
   QWidget* window_;

@@ -19,7 +19,7 @@ int RunMainWindow(int argc, char** argv) {
   // program ends at once.
   if (!output::RegisterRtfFormat()) return output::kRtfFormatFailureExitCode;
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QString::fromUtf8("Зорвиль"));
+  shell::gui::SetApplicationTitle();
   shell::gui::TForm1 main_window;
   shell::gui::TForm2 preview;
   main_window.SetPreview(&preview);

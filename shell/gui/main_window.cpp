@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QShortcut>
+#include <algorithm>
 #include <exception>
 
 #include "output/csv_export.h"
@@ -17,6 +20,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
 #include "shell/core/installation.h"
+#include "shell/gui/combo_list.h"
 #include "shell/gui/document_window.h"
 #include "shell/gui/preview_window.h"
 #include "tree/checkable.h"
@@ -35,6 +39,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
+void SetApplicationTitle() { QApplication::setApplicationName(Utf8("Зорвиль")); }
+
 void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
   QLineEdit::keyReleaseEvent(event);
   if (OnKeyUp) OnKeyUp();
@@ -43,7 +49,11 @@ void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
 TForm1::TForm1() {
   setWindowTitle(Utf8("Обзорник v1.2"));
   setFont(platform::qt::WindowFont());
-  setGeometry(0, 0, 333, 698);
+  // The frame, title bar included, goes to the screen's corner; the client area has the
+  // design size and never gets so small that a control is cut.
+  resize(kDesignSize);
+  move(0, 0);
+  setMinimumSize(kMinimumSize);
   CreateControls();
   ui_ = std::make_unique<platform::qt::QtCommandUi>(this, G);
   document_window_ = std::make_unique<DocumentWindow>();
@@ -162,7 +172,8 @@ void TForm1::CreateControls() {
 
   RGPri = new QGroupBox(Utf8("Пренадлежность"), Panel3);
   RGPri->setObjectName(Utf8("RGPri"));
-  Panel3->Anchor(RGPri, {8, 536, 313, 39}, kDefaultAnchors);
+  // Below the tree: it goes down with the tree's lower edge and widens with it.
+  Panel3->Anchor(RGPri, {8, 536, 313, 39}, kLeft | kRight | kBottom);
   RGPriItems = new QButtonGroup(RGPri);
   const char* items[] = {"Любая", "Вегаком", "Ладорс"};
   for (int i = 0; i < 3; ++i) {
@@ -196,6 +207,81 @@ void TForm1::CreateControls() {
   TreeCanvas->OnMouseLeave = [this] { TreeCanvasMouseLeave(); };
   TreeCanvas->OnWheel = [this](int delta) { FormMouseWheel(delta); };
   TreeCanvas->OnResized = [this] { Panel1CanResize(); };
+  TreeCanvas->OnKeyDown = [this](int key) { return TreeCanvasKeyDown(key); };
+  // The bars paint the tree at their new position; the control shows the new picture.
+  for (QScrollBar* bar : {SBX, SBY}) {
+    bar->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(bar, &QScrollBar::valueChanged, TreeCanvas, [this] { TreeCanvas->update(); });
+  }
+  for (QComboBox* combo : {CBYear, CBM, CBMp34}) ShowTwelveItems(combo);
+
+  Stop = new QPushButton(Utf8("Стоп"), Panel3);
+  Stop->setObjectName(Utf8("Stop"));
+  Panel3->Anchor(Stop, {6, 610, 80, 22}, kLeft | kBottom);
+  Stop->hide();
+  QObject::connect(Stop, &QPushButton::clicked, this, [this] { StopCommand(); });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  QObject::connect(escape, &QShortcut::activated, this, [this] { StopCommand(); });
+
+  // The tab order follows the screen from top to bottom.
+  QWidget* order[] = {CB2,
+                      CBYear,
+                      CBM,
+                      TreeCanvas,
+                      Button2,
+                      RGPriItems->button(0),
+                      RGPriItems->button(1),
+                      RGPriItems->button(2),
+                      E,
+                      Button1,
+                      Button3};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int status_height = 26;
+  StatB->setGeometry(0, height() - status_height, width(), status_height);
+  Panel3->setGeometry(0, 0, width(), height() - status_height);
+}
+
+bool TForm1::TreeCanvasKeyDown(int key) {
+  tree::TTree& t = *Tree;
+  const std::int64_t row = t.CurrentRow();
+  const int page = std::max(1, t.RowsInView() - 1);
+  switch (key) {
+    case Qt::Key_Up:
+      t.SelectRow(row - 1);
+      return true;
+    case Qt::Key_Down:
+      t.SelectRow(row + 1);
+      return true;
+    case Qt::Key_PageUp:
+      t.SelectRow(row - page);
+      return true;
+    case Qt::Key_PageDown:
+      t.SelectRow(row + page);
+      return true;
+    case Qt::Key_Home:
+      t.SelectRow(0);
+      return true;
+    case Qt::Key_End:
+      t.SelectRow(std::int64_t{t.RowCount} - 1);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      t.ExpandHighlighted(key == Qt::Key_Right);
+      return true;
+    case Qt::Key_Space:
+      t.ClickHighlighted();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TForm1::StopCommand() {
+  if (command_running_) ui_->RequestStop();
 }
 
 void TForm1::FormCreate() {
@@ -233,7 +319,10 @@ void TForm1::FormMouseWheel(int delta) {
 
 void TForm1::TreeCanvasMouseEnter() {
   MouseInTree = true;
-  SBY->setFocus();
+  // The focus goes to the tree's bar unless that would take it from the filter being
+  // typed in or from the tree itself.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != E && focus != TreeCanvas) SBY->setFocus();
 }
 
 void TForm1::TreeCanvasMouseLeave() { MouseInTree = false; }
@@ -298,7 +387,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   try {
     command();
   } catch (const std::exception& error) {
-    QMessageBox::critical(this, QApplication::applicationDisplayName(), ToQString(error.what()));
+    QMessageBox::critical(this, QApplication::applicationName(), ToQString(error.what()));
   }
   for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(true);
   command_running_ = false;

@@ -35,6 +35,10 @@ namespace shell::gui {
 class TForm2;
 class DocumentWindow;
 
+/// Sets the application title "Зорвиль", the caption of the message boxes. Window
+/// captions stay exactly as set: the title is not appended to them.
+void SetApplicationTitle();
+
 /// A line edit that reports every key release.
 class FilterEdit : public QLineEdit {
  public:
@@ -80,6 +84,12 @@ class TForm1 : public QWidget {
   QCheckBox* CBNir;
   QGroupBox* RGPri;
   QButtonGroup* RGPriItems;
+  /// Shown beside the gauge while a batch runs: stops it after the enterprise in hand.
+  QPushButton* Stop;
+
+  /// The client size the controls are designed for, and the smallest that cuts none.
+  static constexpr QSize kDesignSize{333, 698};
+  static constexpr QSize kMinimumSize{333, 698 - 394 + 120};
 
   // Window fields.
   std::unique_ptr<tree::TTree> Tree;
@@ -109,6 +119,10 @@ class TForm1 : public QWidget {
   void Panel1CanResize();
   void CB2Click();
   void CBNirClick();
+  /// A key pressed on the tree; false when the tree does not use it.
+  bool TreeCanvasKeyDown(int key);
+  /// Esc or "Стоп": the running batch stops after the enterprise in hand.
+  void StopCommand();
   void Button1Click();
   void Button2Click();
   void Button3Click();
@@ -117,6 +131,7 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();

@@ -1,5 +1,6 @@
 #include "shell/gui/tree_canvas.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -11,12 +12,20 @@ namespace shell::gui {
 TreeCanvasWidget::TreeCanvasWidget(QWidget* parent)
     : QWidget(parent), canvas_(1, 1, platform::qt::WindowFont()) {
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TreeCanvasWidget::paintEvent(QPaintEvent*) {
+  // Moved to a screen of another scale: the picture is made again at its ratio.
+  if (canvas_.DevicePixelRatio() != devicePixelRatioF()) FitCanvas();
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
   p.drawImage(0, 0, canvas_.Image());
+  if (hasFocus()) {
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
 }
 
 void TreeCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -42,10 +51,32 @@ void TreeCanvasWidget::wheelEvent(QWheelEvent* event) {
   event->ignore();  // the window sees the wheel too
 }
 
+void TreeCanvasWidget::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown && event->modifiers() == Qt::NoModifier && OnKeyDown(event->key())) {
+    update();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TreeCanvasWidget::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TreeCanvasWidget::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+void TreeCanvasWidget::FitCanvas() {
+  canvas_.Resize(width(), height(), devicePixelRatioF());
+  if (OnResized) OnResized();
+}
+
 void TreeCanvasWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  canvas_.Resize(width(), height());
-  if (OnResized) OnResized();
+  FitCanvas();
 }
 
 }  // namespace shell::gui

@@ -1,5 +1,6 @@
 // The image control the tree is painted on: it shows the canvas image and hands the
-// mouse events to the window's handlers.
+// mouse and key events to the window's handlers. The image has the device's pixel ratio,
+// so the tree is drawn as sharp as the other controls; coordinates stay logical pixels.
 #pragma once
 
 #include <QWidget>
@@ -20,6 +21,8 @@ class TreeCanvasWidget : public QWidget {
   std::function<void()> OnMouseEnter;
   std::function<void()> OnMouseLeave;
   std::function<void(int delta)> OnWheel;
+  /// A key pressed while the tree has the focus; returns whether it was used.
+  std::function<bool(int key)> OnKeyDown;
   /// The control is about to show a new size: the canvas has been resized to it.
   std::function<void()> OnResized;
 
@@ -31,8 +34,14 @@ class TreeCanvasWidget : public QWidget {
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  /// Gives the canvas the control's size and pixel ratio and tells the window.
+  void FitCanvas();
+
   platform::qt::ImageCanvas canvas_;
 };
 

@@ -6,8 +6,17 @@ obz_test(test_shell_cmd_tree LIBS obz_dbf obz_util)
 add_dependencies(test_shell_cmd_tree obzornik)
 # The windows, driven with real Qt events on the offscreen platform.
 if(TARGET obz_gui)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
-  obz_test(test_shell_gui_main_window LIBS obz_gui Qt6::Test)
+  find_package(Qt6 REQUIRED COMPONENTS Test Gui)
+  obz_test(test_shell_gui_main_window LIBS obz_gui Qt6::Test Qt6::GuiPrivate)
   target_compile_definitions(test_shell_gui_main_window PRIVATE
     OBZ_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+endif()
+# The tree at the scale factors of high-resolution screens.
+if(TARGET test_shell_gui_main_window)
+  foreach(scale 1.5 2)
+    add_test(NAME test_shell_gui_main_window_scale_${scale} COMMAND test_shell_gui_main_window
+      --gtest_filter=GuiTest.TreeIsDrawnAtTheScreensResolution*:GuiTest.EveryScroll*)
+    set_tests_properties(test_shell_gui_main_window_scale_${scale}
+      PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale}")
+  endforeach()
 endif()

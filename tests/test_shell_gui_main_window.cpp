@@ -19,8 +19,10 @@
 
 #include "platform/files.h"
 #include "platform/qt/qt_text.h"
+#include "platform/rtf/merge.h"
 #include "platform/text.h"
 #include "shell/core/demo.h"
+#include "shell/gui/document_window.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/preview_window.h"
 #include "tree/checkable.h"
@@ -676,6 +678,63 @@ TEST_F(GuiTest, TreeIsDrawnAtTheScreensResolutionAndClicksLandOnTheirRows) {
   Screenshot(form_.get(), ratio == 1  ? "main_window_scale_1.png"
                           : ratio < 2 ? "main_window_scale_1_5.png"
                                       : "main_window_scale_2.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The document window costs the same per page however long the document is: it holds the
+// page shown, not the document, follows the latest page and goes back only when asked.
+TEST(DocumentWindow, ShowsOnePageAtATimeAndGoesBackWhenAsked) {
+  App();
+  shell::gui::DocumentWindow window(0);
+  platform::rtf::MergedDocument doc;
+  auto update = [&] { window.Update(platform::OfficeView{doc, 100.0, true}); };
+  auto page_rtf = [](int n) {
+    return "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " + std::to_string(n) +
+           "\\par line two\\par}";
+  };
+  update();  // the engine made the document visible
+  EXPECT_EQ(window.PageCount(), 0);
+  std::vector<int> sizes;
+  for (int n = 1; n <= 60; ++n) {
+    if (n > 1) {
+      doc.AppendPageBreak();
+      update();  // the break adds no page of its own
+    }
+    doc.Paste(page_rtf(n));
+    update();
+    sizes.push_back(window.View->document()->characterCount());
+  }
+  EXPECT_EQ(window.PageCount(), 60);
+  EXPECT_EQ(window.ShownPage(), 60);
+  EXPECT_TRUE(window.View->toPlainText().contains(QStringLiteral("Profile 60")));
+  EXPECT_FALSE(window.View->toPlainText().contains(QStringLiteral("Profile 59")));
+  EXPECT_EQ(sizes.front(), sizes[8]);  // "Profile 9" is as long as "Profile 1"
+  EXPECT_EQ(sizes[9], sizes.back());
+  EXPECT_EQ(window.Count->text(), QString::fromUtf8("из 60"));
+
+  // An older page is loaded when the user asks for it, and stays while pages arrive.
+  window.Page->setValue(3);
+  doc.Paste(page_rtf(61));
+  update();
+  EXPECT_EQ(window.ShownPage(), 3);
+  EXPECT_TRUE(window.View->toPlainText().contains(QStringLiteral("Profile 3")));
+  // The wheel at the top of a page turns back a page.
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window.View->viewport(), &wheel);
+  update();
+  EXPECT_EQ(window.ShownPage(), 2);
+  // Choosing the last page follows the document again.
+  window.Page->setValue(window.PageCount());
+  doc.Paste(page_rtf(62));
+  update();
+  EXPECT_EQ(window.ShownPage(), 62);
+  window.EngineQuit();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.PageCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+// The whole-branch Word batch in the main window against the command line, on a demo
+// installation of 3,000 enterprises (OBZ_BENCH_ENTERPRISES to change it): the same
+// selection (the branch ticked), the same period and the same output format. The command
+// line is `obzornik word` run as a child process; the window runs in a child process too,
+// on the offscreen platform, with its document window following the growing document. Each
+// child's wall time and peak memory (ru_maxrss from wait4) are reported; the summary at
+// the end sets the window's figures against the command line's. LibreOffice is kept off
+// the PATH for both, so each saves the same RTF content.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/clip_words.h"
+#include "platform/text.h"
+#include "shell/core/demo.h"
+#include "shell/core/installation.h"
+#include "shell/gui/main_window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::literals;
+
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  double peak_mb = 0;
+};
+
+// Runs the function in a child process; its exit status 0 means it did its work.
+template <typename Work>
+ChildRun InChild(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  rusage usage{};
+  ChildRun run;
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  return run;
+}
+
+const fs::path& Installation() {
+  static const fs::path dir = [] {
+    const char* env = std::getenv("OBZ_BENCH_ENTERPRISES");
+    shell::DemoOptions demo;
+    demo.enterprises = env && *env ? std::atoi(env) : 3000;
+    fs::path d = fs::temp_directory_path() / ("obz_bench_window_" + std::to_string(getpid()));
+    std::string error;
+    ChildRun made =
+        InChild([&] { return shell::WriteDemoInstallation(d, demo, nullptr, &error) ? 0 : 1; });
+    if (!made.ok) std::fprintf(stderr, "cannot write the demo installation in %s\n", d.c_str());
+    return d;
+  }();
+  return dir;
+}
+
+struct Figures {
+  ChildRun command_line;
+  ChildRun window;
+};
+Figures& Results() {
+  static Figures figures;
+  return figures;
+}
+
+// No LibreOffice: both save the document as RTF under the name they choose.
+void HideOffice() { setenv("PATH", "/nonexistent", 1); }
+
+int CommandLineBatch() {
+  HideOffice();
+  const std::string dir = Installation().string();
+  const std::string out = (Installation() / "out" / "command_line.doc").string();
+  const std::string tick = platform::Cp1251ToUtf8("Отрасль"_w);
+  execl(OBZ_EXECUTABLE, OBZ_EXECUTABLE, "-C", dir.c_str(), "word", "--tick", tick.c_str(), "--out",
+        out.c_str(), static_cast<char*>(nullptr));
+  return 3;
+}
+
+int WindowBatch() {
+  HideOffice();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  fs::current_path(Installation());
+  if (!output::RegisterRtfFormat()) return 4;
+  int argc = 1;
+  char name[] = "bench_main_window";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  shell::gui::SetApplicationTitle();
+  shell::gui::TForm1 form;
+  form.show();
+  QApplication::processEvents();
+  tree::TreeClass* branch = form.Tree->FindByPath("Отрасль"_w);
+  if (!branch) return 5;
+  shell::ClickCheckGlyph(*branch);
+  form.Tree->Repaint();
+  form.Button1Click();
+  return form.LastOutput().empty() ? 6 : 0;
+}
+
+void Report(benchmark::State& state, const ChildRun& run) {
+  if (!run.ok) {
+    state.SkipWithError("the batch did not finish");
+    return;
+  }
+  state.SetIterationTime(run.seconds);
+  state.counters["peak_MB"] = run.peak_mb;
+}
+
+void BM_WordBatchCommandLine(benchmark::State& state) {
+  for (auto _ : state) {
+    Results().command_line = InChild(CommandLineBatch);
+    Report(state, Results().command_line);
+  }
+}
+
+void BM_WordBatchWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    Results().window = InChild(WindowBatch);
+    Report(state, Results().window);
+  }
+}
+
+BENCHMARK(BM_WordBatchCommandLine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_WordBatchWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Installation();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const Figures& f = Results();
+  if (f.command_line.ok && f.window.ok)
+    std::printf(
+        "whole branch, Word batch: command line %.2f s %.0f MB; window %.2f s %.0f MB; "
+        "window/command line: time %.2f, memory %.2f\n",
+        f.command_line.seconds, f.command_line.peak_mb, f.window.seconds, f.window.peak_mb,
+        f.window.seconds / f.command_line.seconds, f.window.peak_mb / f.command_line.peak_mb);
+  std::error_code ignored;
+  fs::remove_all(Installation(), ignored);
+  return 0;
+}

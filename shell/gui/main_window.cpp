@@ -213,7 +213,7 @@ void TForm1::CreateControls() {
     bar->setFocusPolicy(Qt::ClickFocus);
     QObject::connect(bar, &QScrollBar::valueChanged, TreeCanvas, [this] { TreeCanvas->update(); });
   }
-  for (QComboBox* combo : {CBYear, CBM, CBMp34}) ShowTwelveItems(combo);
+  for (QComboBox* list : {CBYear, CBM, CBMp34}) ShowTwelveItems(list);
 
   Stop = new QPushButton(Utf8("Стоп"), Panel3);
   Stop->setObjectName(Utf8("Stop"));

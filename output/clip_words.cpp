@@ -44,42 +44,11 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
   return out;
 }
 
-// The first occurrence of `what` in `text`. memmem hashes pairs of bytes,
-// which skips well through RTF, whose escaped names and text share few bytes.
-std::size_t FindFirst(std::string_view text, std::string_view what) {
-  if (what.empty()) return 0;
-  const void* hit = ::memmem(text.data(), text.size(), what.data(), what.size());
-  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
-             : std::string_view::npos;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// True when text[0, at) ends with a control word that nothing delimits yet
-// ("\cell", "\fs24"), so that a letter, digit, hyphen or blank at `at` would
-// become part of it.
-bool EndsWithOpenControlWord(std::string_view text, std::size_t at) {
-  std::size_t i = at;
-  while (i > 0 && IsDigit(text[i - 1])) --i;
-  if (i < at && i > 0 && text[i - 1] == '-') --i;
-  std::size_t letters_end = i;
-  while (i > 0 && IsAsciiLetter(text[i - 1])) --i;
-  if (i == letters_end || i == 0 || text[i - 1] != '\\') return false;
-  std::size_t backslashes = 0;  // "\\cell" is an escaped backslash and the text "cell"
-  for (std::size_t j = i; j > 0 && text[j - 1] == '\\'; --j) ++backslashes;
-  return backslashes % 2 == 1;
-}
-
 // RtfFormat, registered now when the start-up has not done it (a command run
 // from a test or a tool); a failed start-up registration has ended the program.
 unsigned ClipFormat() {
   if (RtfFormat == 0) RegisterRtfFormat();
   return RtfFormat;
-}
-
-bool WouldExtendControlWord(char c) {
-  return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == ' ';
 }
 
 }  // namespace
@@ -99,7 +68,6 @@ void ClipWords::Capture() {
   auto end = std::find(block->begin(), block->end(), '\0');
   Slots_.emplace_back(block->begin(), end);
   cleaned_.emplace_back();
-  cleaned_valid_.push_back(false);
 }
 
 void ClipWords::Publish() {
@@ -117,7 +85,6 @@ void ClipWords::Publish() {
 void ClipWords::SetSlotCount(std::uint8_t n) {
   Slots_.resize(n);
   cleaned_.resize(n);
-  cleaned_valid_.resize(n, false);
 }
 
 void ClipWords::SelectSlot(std::uint8_t n) {
@@ -130,9 +97,9 @@ void ClipWords::SelectSlot(std::uint8_t n) {
 }
 
 void ClipWords::ClearSlots() {
+  fill_.reset();
   Slots_.clear();
   cleaned_.clear();
-  cleaned_valid_.clear();
   CurrentSlot_ = 0;
 }
 
@@ -143,16 +110,31 @@ std::string ClipWords::GetSlot(std::uint8_t n) const {
 void ClipWords::SetSlot(std::uint8_t n, std::string text) {
   if (!InRange(n)) return;
   Slots_[n] = std::move(text);
-  cleaned_valid_[n] = false;
-  cleaned_[n].clear();
+  cleaned_[n].reset();
 }
 
-const std::string& ClipWords::Cleaned(std::uint8_t source) {
-  if (!cleaned_valid_[source]) {
-    cleaned_[source] = CleanLineBreaks(Slots_[source]);
-    cleaned_valid_[source] = true;
-  }
+const std::shared_ptr<PreparedTemplate>& ClipWords::Prepared(std::uint8_t source) {
+  if (!cleaned_[source])
+    cleaned_[source] = std::make_shared<PreparedTemplate>(CleanLineBreaks(Slots_[source]));
   return cleaned_[source];
+}
+
+const std::string& ClipWords::Cleaned(std::uint8_t source) { return Prepared(source)->text(); }
+
+void ClipWords::BeginFill(std::uint8_t source) {
+  fill_.reset();
+  static PreparedTemplate empty{std::string()};
+  std::shared_ptr<PreparedTemplate> prepared =
+      InRange(source) ? Prepared(source) : std::shared_ptr<PreparedTemplate>();
+  PreparedTemplate& target = prepared ? *prepared : empty;
+  fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target)});
+}
+
+std::string ClipWords::EndFill() {
+  if (!fill_) return {};
+  std::string text = fill_->fill.Text();
+  fill_.reset();
+  return text;
 }
 
 void ClipWords::PrepareSlot(std::uint8_t source, bool append, std::uint8_t target) {
@@ -225,37 +207,31 @@ std::string RtfEscapeValue(std::string_view text) {
 }
 
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
-  const std::string n = RtfEscape(name);
-  std::size_t at = FindFirst(work_text, n);
-  if (at == std::string_view::npos) return;
-  const std::string escaped = isText ? RtfEscapeValue(value) : std::string();
-  std::string_view inserted = isText ? std::string_view(escaped) : value;
-  // A name that follows a control word directly ("\cell\'ef...") must not
-  // let the value or the text after it run into that word.
-  std::size_t after = at + n.size();
-  char next = !inserted.empty()          ? inserted.front()
-              : after < work_text.size() ? work_text[after]
-                                         : '\0';
-  if (WouldExtendControlWord(next) && EndsWithOpenControlWord(work_text, at)) {
-    work_text.replace(at, n.size(), " " + std::string(inserted));
-  } else {
-    work_text.replace(at, n.size(), inserted);
-  }
+  PreparedTemplate prepared(std::move(work_text));
+  TemplateFill fill(prepared);
+  fill.Fill(name, value, isText);
+  work_text = fill.Text();
 }
 
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
   return [&ctx](std::string_view name, std::string_view value, bool isText) {
-    WordSink(ctx.WorkText, name, value, isText);
+    if (TemplateFill* fill = ClipWordsInst.ActiveFill())
+      fill->Fill(name, value, isText);
+    else
+      WordSink(ctx.WorkText, name, value, isText);
   };
 }
 
 TemplateHooks WordTemplateHooks() {
   TemplateHooks hooks;
   hooks.prepare = [](indicators::IndicatorContext& ctx, int template_slot) {
-    ClipWordsInst.PrepareSlot(static_cast<std::uint8_t>(template_slot), false, kWorkSlot);
+    const auto slot = static_cast<std::uint8_t>(template_slot);
+    ClipWordsInst.PrepareSlot(slot, false, kWorkSlot);
     ctx.WorkText = ClipWordsInst.GetSlot(kWorkSlot);
+    ClipWordsInst.BeginFill(slot);
   };
   hooks.publish = [](indicators::IndicatorContext& ctx) {
+    if (ClipWordsInst.ActiveFill()) ctx.WorkText = ClipWordsInst.EndFill();
     ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
     ClipWordsInst.Publish();
   };

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "indicators/context.h"
 #include "indicators/sink.h"
 #include "output/profile.h"
+#include "output/template_fill.h"
 #include "platform/office/clipboard.h"
 #include "platform/ui/messages.h"
 #include "util/settings.h"
@@ -71,6 +74,14 @@ class ClipWords {
   /// removed into slot `target` (255: CurrentSlot), after its text when `append`.
   void PrepareSlot(std::uint8_t source, bool append, std::uint8_t target);
 
+  /// Starts filling one profile in the cleaned text of slot `source` (the places of its
+  /// placeholders are found once per slot text); a fill already running is dropped.
+  void BeginFill(std::uint8_t source);
+  /// The fill BeginFill started; nullptr when none runs.
+  TemplateFill* ActiveFill() { return fill_ ? &fill_->fill : nullptr; }
+  /// Ends the running fill and gives its text (empty when none ran).
+  std::string EndFill();
+
   std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }
   const std::vector<std::string>& Slots() const { return Slots_; }
@@ -80,14 +91,19 @@ class ClipWords {
  private:
   bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
   const std::string& Cleaned(std::uint8_t source);
+  const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
 
   platform::ClipBlock ClipHandle_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;
-  // The cleaned text of each slot, made on the first PrepareSlot from it and
-  // dropped when the slot changes: templates are cleaned once per command.
-  std::vector<std::string> cleaned_;
-  std::vector<bool> cleaned_valid_;
+  // The cleaned text of each slot, made on the first PrepareSlot or BeginFill from it and
+  // dropped when the slot changes: templates are cleaned and prepared once per command.
+  std::vector<std::shared_ptr<PreparedTemplate>> cleaned_;
+  struct RunningFill {
+    std::shared_ptr<PreparedTemplate> prepared;  // kept while the fill reads it
+    TemplateFill fill;
+  };
+  std::optional<RunningFill> fill_;
 };
 
 /// The process-wide store, empty outside the Word commands.
@@ -109,12 +125,14 @@ std::string RtfEscapeValue(std::string_view text);
 /// is replaced by the value, escaped by RtfEscapeValue when isText is true
 /// and verbatim otherwise (such values are RTF, e.g. "\cell").
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
-/// WordSink on ctx.WorkText, as the command's Sink.
+/// The command's Sink: fills the profile the template hooks began in ClipWordsInst (no
+/// value is searched again); outside one, WordSink on ctx.WorkText.
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
 
 /// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:
-/// prepare copies the cleaned template slot into slot 2 and into WorkText;
-/// publish stores WorkText in slot 2 and puts it on the clipboard.
+/// prepare copies the cleaned template slot into slot 2 and into WorkText and begins
+/// the fill of the profile; publish makes WorkText the filled text (when a fill ran),
+/// stores it in slot 2 and puts it on the clipboard.
 TemplateHooks WordTemplateHooks();
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0

@@ -307,7 +307,8 @@ TEST_F(ClipWordsTest, TheTemplateHooksFillTheWorkingSlotAndPublishIt) {
   output::TemplateHooks hooks = output::WordTemplateHooks();
   hooks.prepare(ctx, 1);
   EXPECT_EQ(ctx.WorkText, "{\\rtf1 _x_}");
-  output::WordSink(ctx.WorkText, "_x_", "7", false);
+  ctx.Sink = output::MakeWordSink(ctx);
+  ctx.Sink("_x_", "7", false);
   hooks.publish(ctx);
   EXPECT_EQ(store.GetSlot(2), "{\\rtf1 7}");
   EXPECT_EQ(ClipboardRtf(), "{\\rtf1 7}");

@@ -17,3 +17,4 @@ if(OBZ_HAVE_XLSX)
 endif()
 # Profiles from the narrow load of the form tables against the full load.
 obz_test(test_output_profile_load LIBS obz_shell obz_output)
+obz_test(test_output_template_fill LIBS obz_output)

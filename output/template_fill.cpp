@@ -1,0 +1,160 @@
+#include "output/template_fill.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "output/clip_words.h"
+
+namespace output {
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// True when text ends with a control word that nothing delimits yet ("\cell", "\fs24"),
+// so that a letter, digit, hyphen or blank after it would become part of it.
+bool EndsWithOpenControlWord(std::string_view text) {
+  std::size_t i = text.size();
+  const std::size_t at = i;
+  while (i > 0 && IsDigit(text[i - 1])) --i;
+  if (i < at && i > 0 && text[i - 1] == '-') --i;
+  std::size_t letters_end = i;
+  while (i > 0 && IsAsciiLetter(text[i - 1])) --i;
+  if (i == letters_end || i == 0 || text[i - 1] != '\\') return false;
+  std::size_t backslashes = 0;  // "\\cell" is an escaped backslash and the text "cell"
+  for (std::size_t j = i; j > 0 && text[j - 1] == '\\'; --j) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
+bool WouldExtendControlWord(char c) {
+  return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == ' ';
+}
+
+// The characters EndsWithOpenControlWord looks back over.
+bool InControlWord(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '\\'; }
+
+}  // namespace
+
+PreparedTemplate::PreparedTemplate(std::string text) : text_(std::move(text)) {
+  nodes_.emplace_back();
+}
+
+TemplateFill::TemplateFill(PreparedTemplate& prepared) : prepared_(&prepared) {}
+
+std::size_t TemplateFill::FirstFreeOccurrence(std::string_view escaped) const {
+  const std::string& text = prepared_->text_;
+  if (escaped.empty()) return 0;
+  std::size_t pos = 0;
+  while (pos + escaped.size() <= text.size()) {
+    // memmem hashes pairs of bytes, which skips well through RTF.
+    const void* hit =
+        ::memmem(text.data() + pos, text.size() - pos, escaped.data(), escaped.size());
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    // The first placement that ends after the hit starts: the only one it can overlap first.
+    auto it = std::upper_bound(placed_.begin(), placed_.end(), at,
+                               [](std::size_t a, const auto& p) { return a < p.at + p.length; });
+    if (it == placed_.end() || it->at >= at + escaped.size()) return at;
+    pos = it->at + it->length;  // every start before the placement's end overlaps it
+  }
+  return PreparedTemplate::kNotFound;
+}
+
+const PreparedTemplate::Step& TemplateFill::StepFor(std::string_view name) {
+  if (cached_) {
+    for (const auto& step : prepared_->nodes_[node_].steps)
+      if (step.name == name) return step;
+  }
+  const std::string escaped = RtfEscape(name);
+  PreparedTemplate::Step step{std::string(name), FirstFreeOccurrence(escaped), escaped.size(), 0};
+  auto& nodes = prepared_->nodes_;
+  if (!cached_ || nodes.size() >= PreparedTemplate::kMaxNodes) {
+    cached_ = false;
+    scratch_ = std::move(step);
+    return scratch_;
+  }
+  step.next = static_cast<std::uint32_t>(nodes.size());
+  nodes.emplace_back();
+  auto& steps = nodes[node_].steps;
+  steps.push_back(std::move(step));
+  return steps.back();
+}
+
+const TemplateFill::Placement* TemplateFill::StartingAt(std::size_t pos) const {
+  auto it = std::lower_bound(placed_.begin(), placed_.end(), pos,
+                             [](const Placement& p, std::size_t a) { return p.at < a; });
+  return it != placed_.end() && it->at == pos ? &*it : nullptr;
+}
+
+const TemplateFill::Placement* TemplateFill::EndingAt(std::size_t pos) const {
+  auto it = std::lower_bound(placed_.begin(), placed_.end(), pos,
+                             [](const Placement& p, std::size_t a) { return p.at < a; });
+  if (it == placed_.begin()) return nullptr;
+  --it;
+  return it->at + it->length == pos ? &*it : nullptr;
+}
+
+char TemplateFill::CharAfter(std::size_t pos) const {
+  const std::string& text = prepared_->text_;
+  while (const Placement* p = StartingAt(pos)) {
+    if (!p->inserted.empty()) return p->inserted.front();
+    pos = p->at + p->length;
+  }
+  return pos < text.size() ? text[pos] : '\0';
+}
+
+bool TemplateFill::OpenControlWordBefore(std::size_t pos) const {
+  // The filled text before pos, read backwards only as far as a control word can reach.
+  const std::string& text = prepared_->text_;
+  std::string reversed;
+  bool more = true;
+  auto take = [&](char c) {
+    reversed += c;
+    more = InControlWord(c);
+  };
+  while (more) {
+    if (const Placement* p = EndingAt(pos)) {
+      for (auto c = p->inserted.rbegin(); more && c != p->inserted.rend(); ++c) take(*c);
+      pos = p->at;
+    } else if (pos > 0) {
+      take(text[--pos]);
+    } else {
+      break;
+    }
+  }
+  return EndsWithOpenControlWord(std::string(reversed.rbegin(), reversed.rend()));
+}
+
+void TemplateFill::Fill(std::string_view name, std::string_view value, bool isText) {
+  const PreparedTemplate::Step& step = StepFor(name);
+  const std::size_t at = step.at, length = step.length;
+  if (cached_) node_ = step.next;
+  if (at == PreparedTemplate::kNotFound) return;
+  std::string inserted = isText ? RtfEscapeValue(value) : std::string(value);
+  // A name that follows a control word directly ("\cell\'ef...") must not let the value
+  // or the text after it run into that word.
+  const char next = !inserted.empty() ? inserted.front() : CharAfter(at + length);
+  if (WouldExtendControlWord(next) && OpenControlWordBefore(at)) inserted.insert(0, 1, ' ');
+  auto it = std::lower_bound(placed_.begin(), placed_.end(), at,
+                             [](const Placement& p, std::size_t a) { return p.at < a; });
+  placed_.insert(it, Placement{at, length, std::move(inserted)});
+}
+
+std::string TemplateFill::Text() const {
+  const std::string& text = prepared_->text_;
+  std::size_t size = text.size();
+  for (const Placement& p : placed_) size += p.inserted.size() - p.length;
+  std::string out;
+  out.reserve(size);
+  std::size_t pos = 0;
+  for (const Placement& p : placed_) {
+    out.append(text, pos, p.at - pos);
+    out += p.inserted;
+    pos = p.at + p.length;
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+}  // namespace output

@@ -1,0 +1,76 @@
+// Filling a template with the values of one profile. Each value replaces the first
+// occurrence of its escaped placeholder name in the template text that no earlier value
+// replaced: a value is never searched again, so data that spells a placeholder name stays
+// data. Where a name goes depends on the template and the names before it only, so a
+// prepared template keeps the places found for each sequence of names, and a profile whose
+// names came in an order seen before is spliced together without a search.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace output {
+
+/// A template text with the places of the name sequences filled in it so far.
+class PreparedTemplate {
+ public:
+  explicit PreparedTemplate(std::string text);
+  const std::string& text() const { return text_; }
+
+ private:
+  friend class TemplateFill;
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+  struct Step {
+    std::string name;            // as emitted, not escaped
+    std::size_t at = kNotFound;  // where its escaped form starts in the text
+    std::size_t length = 0;      // the length of its escaped form
+    std::uint32_t next = 0;      // the node after this name
+  };
+  struct Node {
+    std::vector<Step> steps;  // one per name seen after the names leading here
+  };
+  // Beyond this many nodes the places of new sequences are found but no longer kept.
+  static constexpr std::size_t kMaxNodes = 1 << 18;
+
+  std::string text_;
+  std::vector<Node> nodes_;
+};
+
+/// One profile being filled in a prepared template (which must outlive it).
+class TemplateFill {
+ public:
+  explicit TemplateFill(PreparedTemplate& prepared);
+
+  /// The first occurrence of RtfEscape(name) not yet replaced becomes the value, escaped
+  /// by RtfEscapeValue when isText and verbatim otherwise; a blank goes before a value
+  /// that would otherwise run into a control word ending right before the name.
+  void Fill(std::string_view name, std::string_view value, bool isText);
+
+  /// The template with the values in place.
+  std::string Text() const;
+
+ private:
+  struct Placement {
+    std::size_t at = 0;      // in the template text
+    std::size_t length = 0;  // of the replaced name
+    std::string inserted;
+  };
+  const PreparedTemplate::Step& StepFor(std::string_view name);
+  std::size_t FirstFreeOccurrence(std::string_view escaped) const;
+  // The placement that starts at / ends at `pos`; nullptr when none.
+  const Placement* StartingAt(std::size_t pos) const;
+  const Placement* EndingAt(std::size_t pos) const;
+  char CharAfter(std::size_t pos) const;
+  bool OpenControlWordBefore(std::size_t pos) const;
+
+  PreparedTemplate* prepared_;
+  PreparedTemplate::Step scratch_;  // the step of a sequence no longer kept
+  std::uint32_t node_ = 0;
+  bool cached_ = true;             // node_ is a node of the prepared template
+  std::vector<Placement> placed_;  // sorted by `at`, never overlapping
+};
+
+}  // namespace output

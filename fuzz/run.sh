@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-corpus_dbf="$here/../../shared/corpus/dbf"
+corpus_dbf="${OBZ_CORPUS_DIR:-$here/../../shared/corpus}/dbf"  # optional seeds
 runs=${FUZZ_RUNS:-20000}
 work="$build/fuzz/seeds"
 rm -rf "$work"

@@ -21,13 +21,14 @@
 #include "dbf/dbf_data.h"
 #include "platform/datetime.h"
 #include "platform/text.h"
+#include "support/corpus.h"
 #include "util/strings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCorpus = std::string(OBZ_SHARED_DIR) + "/corpus/dbf";
+const std::string kCorpus = testsupport::CorpusDbfDir();
 
 // ---- a small JSON reader, enough for the expected files ----
 
@@ -326,17 +327,22 @@ void CompareValue(const dbf::TDBF_FieldDef& def, std::string_view raw, const uti
   ++ctx.compared;
 }
 
+// The table names, none without the corpus (the listing runs while the tests are found).
 std::vector<std::string> CorpusTables() {
   std::vector<std::string> names;
+  if (!testsupport::HaveCorpus()) return names;
   for (const auto& entry : fs::directory_iterator(kCorpus))
     if (entry.path().extension() == ".dbf") names.push_back(entry.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-class CorpusTable : public ::testing::TestWithParam<std::string> {};
+using Corpus = testsupport::CorpusTest;
+class CorpusTable : public testsupport::CorpusTest,
+                    public ::testing::WithParamInterface<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTable);  // no corpus, no tables
 
-TEST(Corpus, HoldsTwentyFourTables) { EXPECT_EQ(CorpusTables().size(), 24u); }
+TEST_F(Corpus, HoldsTwentyFourTables) { EXPECT_EQ(CorpusTables().size(), 24u); }
 
 TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
   const std::string& name = GetParam();
@@ -436,7 +442,7 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
 INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),
                          [](const auto& param_info) { return param_info.param; });
 
-TEST(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
+TEST_F(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
   // dbase_83 read without its ".dbt": a copy of the data file alone.
   fs::path dir = fs::temp_directory_path() / ("obz_dbf_nomemo_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/corpus.h"
+
 namespace {
 
-const std::string kCorpus = std::string(OBZ_SHARED_DIR) + "/corpus/dbf";
+const std::string kCorpus = testsupport::CorpusDbfDir();
+using ObzornikDbfOnCorpus = testsupport::CorpusTest;
 
 struct CommandRun {
   int status = -1;
@@ -29,7 +32,7 @@ CommandRun RunDbf(const std::string& args) {
   return run;
 }
 
-TEST(ObzornikDbf, PrintsATableWithOrWithoutItsExtension) {
+TEST_F(ObzornikDbfOnCorpus, PrintsATableWithOrWithoutItsExtension) {
   const std::string expected =
       "records=4 typed=0 fields=6\n"
       "field 0 NAME C 15 0 1\n"
@@ -53,7 +56,7 @@ TEST(ObzornikDbf, PrintsATableWithOrWithoutItsExtension) {
   }
 }
 
-TEST(ObzornikDbf, Cp866TextComesOutAsUtf8) {
+TEST_F(ObzornikDbfOnCorpus, Cp866TextComesOutAsUtf8) {
   CommandRun run = RunDbf("'" + kCorpus + "/cbrf_122019n1'");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("records=442 typed=0 fields=4\n", 0), 0u);
@@ -62,7 +65,7 @@ TEST(ObzornikDbf, Cp866TextComesOutAsUtf8) {
             std::string::npos);  // "Банк ВТБ (ПАО)"
 }
 
-TEST(ObzornikDbf, PrintsEveryCorpusTable) {
+TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
   int tables = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
     if (entry.path().extension() != ".dbf") continue;

@@ -33,6 +33,9 @@
 #include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
+#ifdef OBZ_HAVE_XLSX
+#include "output/xlsx_export.h"
+#endif
 #include "platform/files.h"
 #include "platform/office/office_engine.h"
 #include "platform/text.h"
@@ -190,6 +193,15 @@ std::optional<std::string> RunCsv(const Branch& b, const output::Selection& sele
                               (b.out_dir() / "bench.csv").string());
 }
 
+#ifdef OBZ_HAVE_XLSX
+std::optional<std::string> RunXlsx(const Branch& b, const output::Selection& selection) {
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunXlsxExport(command.ctx, b.installation().settings, selection, b.def_month(),
+                               (b.out_dir() / "bench.xlsx").string(), "bench");
+}
+#endif
+
 std::optional<std::string> RunWord(const Branch& b, const output::Selection& selection) {
   Branch::Command command;
   b.Prepare(command);
@@ -243,6 +255,13 @@ void BM_CsvWholeBranch(benchmark::State& state) {
        [](const Branch& b) { return RunCsv(b, b.selection()); });
 }
 
+#ifdef OBZ_HAVE_XLSX
+void BM_XlsxWholeBranch(benchmark::State& state) {
+  Time(state, "xlsx", Branch::Get().dbf_bytes(),
+       [](const Branch& b) { return RunXlsx(b, b.selection()); });
+}
+#endif
+
 // The batch on the first N enterprises: the time per profile must not grow with N.
 void BM_WordBatchRtf(benchmark::State& state) {
   const std::int64_t n =
@@ -258,6 +277,9 @@ void BM_WordBatchRtf(benchmark::State& state) {
 
 BENCHMARK(BM_LoadSixTables)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CsvWholeBranch)->Unit(benchmark::kMillisecond)->MinTime(2);
+#ifdef OBZ_HAVE_XLSX
+BENCHMARK(BM_XlsxWholeBranch)->Unit(benchmark::kMillisecond)->MinTime(2);
+#endif
 BENCHMARK(BM_WordBatchRtf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
@@ -474,6 +496,9 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
       std::printf("%-9s / %-11s %6.2f\n", what, of, a->second / c->second);
   };
   ratio("csv", "floor csv");
+  ratio("xlsx", "csv");
+  if (peak_mb("csv") > 0)
+    std::printf("xlsx peak / csv peak %6.2f\n", peak_mb("xlsx") / peak_mb("csv"));
   ratio("preview", "floor prev");
   char whole[32];
   std::snprintf(whole, sizeof whole, "word %5zu", b.selection().size());
@@ -503,6 +528,9 @@ int main(int argc, char** argv) {
   const long inherited_kb = CurrentRssKb();
   peak_kb["load"] = ChildPeakKb([&] { return LoadTables(b).has_value(); });
   peak_kb["csv"] = ChildPeakKb([&] { return RunCsv(b, b.selection()).has_value(); });
+#ifdef OBZ_HAVE_XLSX
+  peak_kb["xlsx"] = ChildPeakKb([&] { return RunXlsx(b, b.selection()).has_value(); });
+#endif
   peak_kb["preview"] = ChildPeakKb([&] { return RunCliPreview(b).has_value(); });
   peak_kb["word"] = ChildPeakKb([&] { return RunWord(b, b.selection()).has_value(); });
   peak_kb["word half"] = ChildPeakKb([&] {

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "indicators/forms.h"
@@ -91,8 +96,27 @@ struct Sheet {
   lxw_row_t next_row = 2;
 };
 
+// One enterprise's row as the writer needs it.
+struct RowData {
+  std::string code;
+  std::uint8_t activity = 0;
+  bool vegakom = false;
+  bool ladors = false;
+  std::vector<ProfileField> fields;
+};
+
+// The workbook is written on a thread of its own, so that typing and compressing the cells
+// runs beside the computation of the next profiles; a short queue keeps memory constant.
 struct XlsxWorkbook::Impl {
+  static constexpr std::size_t kQueueRows = 64;
+
   lxw_workbook* workbook = nullptr;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<RowData> queue;
+  bool closed = false;
+  std::exception_ptr failure;
+  std::thread writer;
   std::string temp_dir;
   lxw_format* header = nullptr;
   lxw_format* text = nullptr;
@@ -101,7 +125,76 @@ struct XlsxWorkbook::Impl {
   Sheet science;
 
   ~Impl() {
+    StopWriter();
     if (workbook) lxw_workbook_free(workbook);
+  }
+
+  void StartWriter() {
+    writer = std::thread([this] { WriteQueuedRows(); });
+  }
+
+  // Ends the writer once the queued rows are written; its error, if any, is kept.
+  void StopWriter() {
+    {
+      std::lock_guard lock(mutex);
+      closed = true;
+    }
+    changed.notify_all();
+    if (writer.joinable()) writer.join();
+  }
+
+  void Push(RowData row) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return queue.size() < kQueueRows || failure; });
+    if (failure) std::rethrow_exception(failure);
+    queue.push_back(std::move(row));
+    lock.unlock();
+    changed.notify_all();
+  }
+
+  void WriteQueuedRows() {
+    for (;;) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [this] { return !queue.empty() || closed; });
+      if (queue.empty()) return;
+      RowData row = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      changed.notify_all();
+      try {
+        WriteRow(row);
+      } catch (...) {
+        lock.lock();
+        failure = std::current_exception();
+        queue.clear();
+        changed.notify_all();
+        return;
+      }
+    }
+  }
+
+  void WriteRow(const RowData& data) {
+    Sheet& sheet = data.activity == 1 ? industry : science;
+    lxw_row_t row = sheet.next_row++;
+    auto column_of = [&](std::string_view name) {
+      auto it = sheet.index.find(name);
+      if (it == sheet.index.end()) {
+        throw std::logic_error("no column for " + platform::Cp1251ToUtf8(name));
+      }
+      return it->second;
+    };
+    auto write = [&](std::string_view name, XlsxKind kind, std::string_view value) {
+      WriteCell(sheet, row, column_of(name), TypeXlsxCell(kind, value));
+    };
+    static const std::string yes = "да"_w;
+    static const std::string no = "нет"_w;
+    write(kXlsxCodeColumn, XlsxKind::kCode, data.code);
+    write(kXlsxVegakomColumn, XlsxKind::kFlag, data.vegakom ? yes : no);
+    write(kXlsxLadorsColumn, XlsxKind::kFlag, data.ladors ? yes : no);
+    for (const ProfileField& field : data.fields) {
+      lxw_col_t col = column_of(XlsxColumnName(field.name));
+      WriteCell(sheet, row, col, TypeXlsxCell(sheet.columns[col].kind, field.value));
+    }
   }
 
   lxw_format* FormatOf(const std::string& num_format) {
@@ -192,35 +285,17 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
   format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
   impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
   impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
+  impl->StartWriter();
   return std::unique_ptr<XlsxWorkbook>(new XlsxWorkbook(std::move(impl)));
 }
 
-void XlsxWorkbook::AddRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields) {
-  Sheet& sheet = rec.Activity == 1 ? impl_->industry : impl_->science;
-  lxw_row_t row = sheet.next_row++;
-  auto column_of = [&](std::string_view name) {
-    auto it = sheet.index.find(name);
-    if (it == sheet.index.end()) {
-      throw std::logic_error("no column for " + platform::Cp1251ToUtf8(name));
-    }
-    return it->second;
-  };
-  auto write = [&](std::string_view name, XlsxCell cell) {
-    impl_->WriteCell(sheet, row, column_of(name), cell);
-  };
-  const std::string yes = "да"_w;
-  const std::string no = "нет"_w;
-  write(kXlsxCodeColumn, TypeXlsxCell(XlsxKind::kCode, rec.Code));
-  write(kXlsxVegakomColumn, TypeXlsxCell(XlsxKind::kFlag, rec.InVegakom ? yes : no));
-  write(kXlsxLadorsColumn, TypeXlsxCell(XlsxKind::kFlag, rec.InLadors ? yes : no));
-  for (const ProfileField& field : fields) {
-    std::string name = XlsxColumnName(field.name);
-    lxw_col_t col = column_of(name);
-    impl_->WriteCell(sheet, row, col, TypeXlsxCell(sheet.columns[col].kind, field.value));
-  }
+void XlsxWorkbook::AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields) {
+  impl_->Push({rec.Code, rec.Activity, rec.InVegakom, rec.InLadors, std::move(fields)});
 }
 
 bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
+  impl_->StopWriter();
+  if (impl_->failure) std::rethrow_exception(impl_->failure);
   impl_->FinishSheet(impl_->industry);
   impl_->FinishSheet(impl_->science);
   lxw_worksheet* ws =
@@ -292,7 +367,8 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
     indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
     indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
     AssembleProfile(ctx, rec);
-    workbook->AddRow(rec, fields);
+    workbook->AddRow(rec, std::move(fields));
+    fields.clear();
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;

@@ -44,8 +44,9 @@ class XlsxWorkbook {
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-  /// One enterprise's line on the sheet of its kind (industrial for Activity 1).
-  void AddRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields);
+  /// One enterprise's line on the sheet of its kind (industrial for Activity 1). The row is
+  /// written in the background; an error writing an earlier row is thrown here or by Finish.
+  void AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields);
 
   /// Sizes the columns, adds the parameters sheet and writes the file; false with
   /// `error` set when the file could not be written.

@@ -7,8 +7,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -19,6 +21,7 @@
 #include "output/xlsx_columns.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/office/libreoffice.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "util/strings.h"
@@ -60,6 +63,14 @@ std::string CellText(std::string_view text) {
     }
   }
   return platform::Cp1251ToUtf8(lf);
+}
+
+// The bytes of a file the program wrote (an OS path); empty when it cannot be read.
+std::string ReadWholeFile(const std::string& os_path) {
+  std::ifstream in(os_path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 lxw_datetime DateOf(double days) {
@@ -355,11 +366,12 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
   batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
   if (!batch.LoadTables(selection)) return std::nullopt;
 
-  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".xlsx")
-                                      : std::string(out_file);
-  std::string os_name = platform::OsPath(name);
+  // The workbook is built in a private folder and then saved as a whole: a new numbered
+  // name beside an existing result, or replacing `out_file` atomically.
+  platform::TempFolder work;
+  const std::string built = work.Path() + "/workbook.xlsx";
   std::string error;
-  auto workbook = XlsxWorkbook::Create(os_name, {}, &error);
+  auto workbook = XlsxWorkbook::Create(built, work.Path(), &error);
   if (!workbook) throw std::runtime_error(error);
   for (std::size_t k = 0; k < selection.size(); ++k) {
     const directory::TRecPred& rec = *selection[k];
@@ -374,9 +386,19 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
     if (ctx.Ui().StopRequested()) break;
   }
   if (!workbook->Finish(DescribeXlsxRun(ctx.Options, selection_text), &error)) {
-    throw std::runtime_error("Не удается создать файл "_w + name + ": " + error);
+    throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(built) + ": " +
+                             error);
   }
-  return name;
+  const std::string bytes = ReadWholeFile(built);
+  platform::WriteOutcome saved =
+      out_file.empty() ? platform::WriteNewFile(
+                             ResultFileName(settings, platform::NowDateTime(), ".xlsx"), bytes)
+                       : platform::ReplaceFile(out_file, bytes);
+  if (!saved) {
+    throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(saved.path) +
+                             ": " + saved.error);
+  }
+  return saved.path;
 }
 
 }  // namespace output

@@ -390,6 +390,16 @@ TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
     EXPECT_EQ(industry.At(static_cast<int>(industry_lines.size()) + 2, 0), nullptr);
     EXPECT_EQ(science.At(static_cast<int>(science_lines.size()) + 2, 0), nullptr);
   }
+  // Without --out the workbook goes to the result folder and never replaces one there.
+  const std::string twice = exe + " -C " + Quote(dir.string()) +
+                            " xlsx --tick 'Отрасль' --year 2025 --month 9 >/dev/null";
+  ASSERT_EQ(std::system(twice.c_str()), 0);
+  ASSERT_EQ(std::system(twice.c_str()), 0);
+  int workbooks = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "out")) {
+    workbooks += entry.path().extension() == ".xlsx";
+  }
+  EXPECT_EQ(workbooks, 2);
   fs::remove_all(dir);
 }
 

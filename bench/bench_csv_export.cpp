@@ -43,7 +43,7 @@
 #include "shell/core/demo.h"
 #include "shell/core/installation.h"
 #include "shell/core/report_options.h"
-#include "shell/core/settings.h"
+#include "shell/core/settings_file.h"
 
 namespace {
 
@@ -83,8 +83,10 @@ class Branch {
   /// Where the commands write their results.
   const fs::path& out_dir() const { return out_dir_; }
   /// The located form files (without ".dbf") and the cells the command reads of each.
-  const util::StatFormArray<std::string>& form_files() const { return form_files_; }
-  const util::StatFormArray<std::vector<std::string>>& read_cells() const { return read_cells_; }
+  const indicators::StatFormArray<std::string>& form_files() const { return form_files_; }
+  const indicators::StatFormArray<std::vector<std::string>>& read_cells() const {
+    return read_cells_;
+  }
 
   ~Branch() {
     std::error_code ignored;
@@ -151,7 +153,7 @@ class Branch {
       return;
     }
     indicators::SetCommandPeriod(command.ctx, def_month());
-    for (util::TStatForm slot : util::kAllStatForms) {
+    for (indicators::TStatForm slot : indicators::kAllStatForms) {
       form_files_[slot] = command.ctx.FormFiles[slot];
       dbf_bytes_ += platform::FileSizeOf(form_files_[slot] + ".dbf");
       for (const std::string& name :
@@ -162,8 +164,8 @@ class Branch {
 
   fs::path dir_;
   fs::path out_dir_;
-  util::StatFormArray<std::string> form_files_;
-  util::StatFormArray<std::vector<std::string>> read_cells_;
+  indicators::StatFormArray<std::string> form_files_;
+  indicators::StatFormArray<std::vector<std::string>> read_cells_;
   std::string error_;
   int enterprises_ = 0;
   std::int64_t dbf_bytes_ = 0;
@@ -381,7 +383,7 @@ std::vector<MappedTable::Field> CellFields(const MappedTable& t,
 // Parses the cells the command reads of every live record of the six tables.
 double FloorParseReadCells(const Branch& b) {
   double sum = 0;
-  for (util::TStatForm slot : util::kAllStatForms) {
+  for (indicators::TStatForm slot : indicators::kAllStatForms) {
     MappedTable t(b.form_files()[slot]);
     const auto fields = CellFields(t, b.read_cells()[slot]);
     for (std::size_t r = 0; r < t.records(); ++r) {
@@ -396,7 +398,7 @@ double FloorParseReadCells(const Branch& b) {
 // Scans the code column of the six tables for one enterprise and parses its rows' cells.
 double FloorScanCodeColumn(const Branch& b, const std::string& code) {
   double sum = 0;
-  for (util::TStatForm slot : util::kAllStatForms) {
+  for (indicators::TStatForm slot : indicators::kAllStatForms) {
     MappedTable t(b.form_files()[slot]);
     const auto key = t.field("KOD_ZAV");
     if (!key) continue;

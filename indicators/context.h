@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "indicators/settings_record.h"
 #include "indicators/sink.h"
 #include "platform/ui/messages.h"
-#include "util/settings.h"
 
 namespace util {
 class TableArray;
@@ -18,7 +18,6 @@ class TableArray;
 
 namespace indicators {
 
-using util::TStatForm;
 struct LookupCache;
 
 /// A form table or a view of one; null stands for "no table": every lookup then reads 0.
@@ -47,7 +46,7 @@ enum class OutputMode { Word, Csv };
 /// The enterprise's rows of one form as the lookups of a block read them.
 struct FormView {
   /// The slot the rows come from; it selects the period letter of the lookups.
-  TStatForm CurForm = util::sfP1;
+  TStatForm CurForm = sfP1;
   /// The column a lookup of column 0 reads.
   std::uint8_t DefaultColumn = 1;
   /// The rows; null stands for none, and every lookup then reads 0.
@@ -85,9 +84,9 @@ class IndicatorContext {
   TPlaceholderSink Sink;
   /// The located file of each slot, directory plus name without ".dbf" (LocateFormFiles);
   /// kept between commands.
-  util::StatFormArray<std::string> FormFiles;
+  StatFormArray<std::string> FormFiles;
   /// The loaded table of each slot, from LoadFormTables to FreeFormTables.
-  util::StatFormArray<TableRef> FormTables;
+  StatFormArray<TableRef> FormTables;
   /// The П-4 table declares fewer than 128 fields (LoadFormTables).
   bool P4ShortLayout = false;
 

@@ -31,11 +31,11 @@ std::string SubstituteYear(std::string directory, std::string_view year_text) {
 
 }  // namespace
 
-std::string FormFileName(const util::Settings& settings, TStatForm slot, bool alternative) {
+std::string FormFileName(const Settings& settings, TStatForm slot, bool alternative) {
   return alternative ? settings.AltFormName[slot] : settings.FormName[slot];
 }
 
-bool FindFormFile(IndicatorContext& ctx, const util::Settings& settings, std::string_view year_text,
+bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_view year_text,
                   const util::Ars& path_list, TStatForm slot) {
   for (const bool alternative : {false, true}) {
     const std::string name = FormFileName(settings, slot, alternative);
@@ -50,11 +50,11 @@ bool FindFormFile(IndicatorContext& ctx, const util::Settings& settings, std::st
   return false;
 }
 
-bool LocateFormFiles(IndicatorContext& ctx, const util::Settings& settings) {
+bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings) {
   const std::string& year_text = ctx.Options.CBYear;
   std::string message;
   bool ok = true;
-  for (const TStatForm slot : util::kAllStatForms) {
+  for (const TStatForm slot : kAllStatForms) {
     const std::string slot_year =
         FormLayout[slot].YearOffset == 0
             ? year_text
@@ -103,7 +103,7 @@ std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot) {
   const int top = std::clamp(static_cast<int>(BlockStartMonth(ctx)), 1, 12);
   std::string list = "KOD_ZAV;KOD_STR";
   switch (slot) {
-    case util::sfP1:
+    case sfP1:
       for (int m = 1; m <= std::min(top + 1, 12); ++m) {
         if (m <= top) AppendCell(list, 'M', m, 1);
         if (m >= 2) AppendCell(list, 'M', m, 2);
@@ -111,15 +111,15 @@ std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot) {
         if (m <= top) AppendCell(list, 'M', m, 5);
       }
       break;
-    case util::sfNiokr:
-    case util::sfNiokrPrev:
+    case sfNiokr:
+    case sfNiokrPrev:
       for (int c = 1; c <= 5; ++c) AppendCell(list, 'K', NiokrGroup(ctx.ReportQuarter), c);
       break;
-    case util::sfP4:
+    case sfP4:
       AppendMonths(list, top, 1, 7);
       break;
-    case util::sf3F:
-    case util::sfP3:
+    case sf3F:
+    case sfP3:
       AppendMonths(list, top, 1, 2);
       break;
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "indicators/context.h"
-#include "util/settings.h"
+#include "indicators/settings_record.h"
 
 namespace indicators {
 
@@ -20,7 +20,7 @@ struct TFormLayout {
 };
 
 /// One row per slot, in slot order: П-1, НИОКР, НИОКР of the year before, П-4, 3Ф, П-3.
-inline constexpr util::StatFormArray<TFormLayout> FormLayout = {{
+inline constexpr StatFormArray<TFormLayout> FormLayout = {{
     {0, 'M', 12, 5},
     {0, 'K', 4, 5},
     {-1, 'K', 4, 5},
@@ -30,19 +30,19 @@ inline constexpr util::StatFormArray<TFormLayout> FormLayout = {{
 }};
 
 /// The slot's AltFormName entry when alternative, else its FormName entry.
-std::string FormFileName(const util::Settings& settings, TStatForm slot, bool alternative);
+std::string FormFileName(const Settings& settings, TStatForm slot, bool alternative);
 
 /// Searches one list of directories, first with the slot's file name, then with its
 /// alternative name; "$YYYY$" becomes year_text and "$YY$" its last two characters, and
 /// the name plus ".dbf" is appended as it stands. On success stores directory plus name
 /// (without ".dbf") in ctx.FormFiles[slot]; otherwise that entry keeps its value.
-bool FindFormFile(IndicatorContext& ctx, const util::Settings& settings, std::string_view year_text,
+bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_view year_text,
                   const util::Ars& path_list, TStatForm slot);
 
 /// Locates all six tables for the year ctx.Options.CBYear (the year before for
 /// sfNiokrPrev): the slot's FormPath list, then AltPaths. Every slot is tried; the
 /// missing ones are reported in one message box, one line each. False when any is missing.
-bool LocateFormFiles(IndicatorContext& ctx, const util::Settings& settings);
+bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings);
 
 /// "KOD_ZAV;KOD_STR" followed by ";" letter, group as two digits, "_", column, for every
 /// group 1..groups and column 1..columns.

@@ -15,9 +15,9 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope) {
   FreeFormTables(ctx);
   dbf::RecordFilter enterprises{"KOD_ZAV", {scope.codes.begin(), scope.codes.end()}};
   const dbf::RecordFilter* only = scope.codes.empty() ? nullptr : &enterprises;
-  for (const TStatForm slot : util::kAllStatForms) {
+  for (const TStatForm slot : kAllStatForms) {
     const std::string& file = ctx.FormFiles[slot];
-    if (slot == util::sfP4) {
+    if (slot == sfP4) {
       dbf::TDBF_Fields fields;
       dbf::ReadFieldDefs(file, fields);
       ctx.P4ShortLayout = fields.Count < 128;

@@ -229,7 +229,7 @@ double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row
 double PrevNiokrValue(IndicatorContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
                       int column) {
   if (column == 0) column = PrevNiokrView.DefaultColumn;
-  return ReadFormCell(ctx, PrevNiokrView.Rows, util::sfNiokrPrev, row_code, group, column);
+  return ReadFormCell(ctx, PrevNiokrView.Rows, sfNiokrPrev, row_code, group, column);
 }
 
 std::uint8_t BlockStartMonth(const IndicatorContext& ctx) {

@@ -52,7 +52,8 @@ bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
   return false;
 }
 
-std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension) {
+std::string ResultFileName(const indicators::Settings& settings, double now,
+                           std::string_view extension) {
   std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
   std::replace(stamp.begin(), stamp.end(), ':', '_');
   return settings.ResultDir + stamp + std::string(extension);

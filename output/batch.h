@@ -11,8 +11,8 @@
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
 #include "indicators/forms.h"
+#include "indicators/settings_record.h"
 #include "tree/node.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -35,7 +35,8 @@ bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
 indicators::FormLoadScope ScopeOf(const Selection& selection);
 
 /// ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
-std::string ResultFileName(const util::Settings& settings, double now, std::string_view extension);
+std::string ResultFileName(const indicators::Settings& settings, double now,
+                           std::string_view extension);
 
 /// What one command holds while it runs: the office engine with the template slots, the
 /// window style, the gauge, the output mode and the form tables. Each is taken through

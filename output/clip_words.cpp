@@ -238,7 +238,7 @@ TemplateHooks WordTemplateHooks() {
   return hooks;
 }
 
-bool OpenTemplates(const util::Settings& settings, platform::CommandUi& ui) {
+bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui) {
   ClipWordsInst.ClearSlots();
   for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
     if (!WordToolsInst.OpenDocument(*path)) {

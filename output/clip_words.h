@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "indicators/sink.h"
 #include "output/profile.h"
 #include "output/template_fill.h"
 #include "platform/office/clipboard.h"
 #include "platform/ui/messages.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -138,6 +138,6 @@ TemplateHooks WordTemplateHooks();
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0
 /// and 1 and publishes the empty slot 2. A template that cannot be opened:
 /// "Неудалось открыть " + its path is shown and the result is false.
-bool OpenTemplates(const util::Settings& settings, platform::CommandUi& ui);
+bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui);
 
 }  // namespace output

@@ -153,7 +153,7 @@ indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
   };
 }
 
-std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const util::Settings& settings,
+std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
   BatchGuard batch(ctx);

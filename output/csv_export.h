@@ -11,8 +11,8 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "output/batch.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -34,7 +34,7 @@ indicators::TPlaceholderSink MakeCsvSink(indicators::IndicatorContext& ctx);
 /// when not empty, replaces the date-time name. Errors writing the file, and errors while
 /// the profiles are computed (after the lines gathered so far are written), are thrown.
 std::optional<std::string> RunCsvExport(indicators::IndicatorContext& ctx,
-                                        const util::Settings& settings, Selection selection,
+                                        const indicators::Settings& settings, Selection selection,
                                         std::uint8_t def_month, std::string_view out_file = {});
 
 }  // namespace output

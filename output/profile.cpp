@@ -58,15 +58,15 @@ std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TR
   indicators::FormView primary, prev_niokr;
   std::uint8_t period_mark;
   if (industrial) {
-    primary = EnterpriseView(ctx, util::sfP1, rec.Code);
+    primary = EnterpriseView(ctx, indicators::sfP1, rec.Code);
     period_mark = indicators::EmitP1Indicators(ctx, primary);
   } else {
-    primary = EnterpriseView(ctx, util::sfNiokr, rec.Code, kResearchColumn);
-    prev_niokr = EnterpriseView(ctx, util::sfNiokrPrev, rec.Code, kResearchColumn);
+    primary = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
+    prev_niokr = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
     RunResearchBlock(ctx, primary, prev_niokr);
     period_mark = ctx.ReportQuarter;
   }
-  return indicators::EmitP4Indicators(ctx, EnterpriseView(ctx, util::sfP4, rec.Code), primary,
+  return indicators::EmitP4Indicators(ctx, EnterpriseView(ctx, indicators::sfP4, rec.Code), primary,
                                       prev_niokr, period_mark, industrial);
 }
 
@@ -79,9 +79,9 @@ void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
 
   EmitProfileCard(ctx, rec);
   const std::uint8_t staff_month = RunPrimaryAndStaffBlocks(ctx, rec);
-  indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, util::sf3F, rec.Code),
+  indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, indicators::sf3F, rec.Code),
                                staff_month);
-  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP3, rec.Code),
+  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP3, rec.Code),
                                ctx.Options.CB1);
 
   if (word_mode && hooks->publish) hooks->publish(ctx);

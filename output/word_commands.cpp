@@ -30,7 +30,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
 
 }  // namespace
 
-std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const util::Settings& settings,
+std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
   BatchGuard batch(ctx);
@@ -59,7 +59,7 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const util::Setti
   return name;
 }
 
-std::optional<std::string> RunPreview(IndicatorContext& ctx, const util::Settings& settings,
+std::optional<std::string> RunPreview(IndicatorContext& ctx, const indicators::Settings& settings,
                                       const directory::TRecPred* rec, std::uint8_t def_month) {
   BatchGuard batch(ctx);
   ctx.BeginCommand();

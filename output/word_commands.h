@@ -10,8 +10,8 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "output/batch.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -20,13 +20,13 @@ namespace output {
 /// when the command stopped with one of its messages. An error escaping the batch is thrown
 /// after the tables are freed, the window style restored and Word quit.
 std::optional<std::string> RunWordBatch(indicators::IndicatorContext& ctx,
-                                        const util::Settings& settings, Selection selection,
+                                        const indicators::Settings& settings, Selection selection,
                                         std::uint8_t def_month, std::string_view out_file = {});
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
 /// profile as RTF, or nothing when the command stopped with one of its messages.
 std::optional<std::string> RunPreview(indicators::IndicatorContext& ctx,
-                                      const util::Settings& settings,
+                                      const indicators::Settings& settings,
                                       const directory::TRecPred* rec, std::uint8_t def_month);
 
 }  // namespace output

@@ -350,7 +350,7 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
 }
 
 std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
-                                         const util::Settings& settings, Selection selection,
+                                         const indicators::Settings& settings, Selection selection,
                                          std::uint8_t def_month, std::string_view out_file,
                                          std::string_view selection_text) {
   BatchGuard batch(ctx);

@@ -12,8 +12,8 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "output/batch.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -71,7 +71,7 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
 /// sheet how the enterprises were chosen. Errors while the profiles are computed, and a
 /// workbook that cannot be written, are thrown; no file is left behind then.
 std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
-                                         const util::Settings& settings, Selection selection,
+                                         const indicators::Settings& settings, Selection selection,
                                          std::uint8_t def_month, std::string_view out_file,
                                          std::string_view selection_text);
 

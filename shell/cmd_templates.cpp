@@ -31,7 +31,7 @@ int RunTemplates(const shell::CommandArgs& args) {
     return 2;
   }
   const shell::Installation inst = shell::LoadInstallation();
-  const util::Settings& settings = inst.settings;
+  const indicators::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&std::cerr);
   if (!output::WordToolsInst.Connect()) {
     ui.ShowMessage(platform::Utf8ToCp1251("Ошибка подключения к MS Word"));

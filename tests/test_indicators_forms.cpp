@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using namespace platform::literals;
 using indicators::IndicatorContext;
 
-util::Settings DefaultNames() {
-  util::Settings s;
+indicators::Settings DefaultNames() {
+  indicators::Settings s;
   s.FormName = {"P1_tlg", "NIOKR", "NIOKR", "P4N", "f3f", "P3"};
   s.AltFormName = {"P1_tlg", "NIR_P", "NIOKR", "P4", "f3f", "P3"};
   return s;
@@ -47,13 +47,13 @@ class FormFilesTest : public ::testing::Test {
 
   // Every slot found in one folder, except the ones a test moves elsewhere.
   void AllIn(const std::string& folder) {
-    for (const auto slot : util::kAllStatForms) {
+    for (const auto slot : indicators::kAllStatForms) {
       Touch(folder + "/" + settings.FormName[slot] + ".dbf");
       settings.FormPath[slot] = {Dir(folder) + "/"};
     }
   }
 
-  util::Settings settings = DefaultNames();
+  indicators::Settings settings = DefaultNames();
   platform::ConsoleUi ui;
   IndicatorContext ctx;
   fs::path root;
@@ -65,16 +65,16 @@ TEST_F(FormFilesTest, YearMarkersAndThePreviousYear) {
   Touch("p08/P4N.dbf");
   Touch("stat/2007/NIOKR.dbf");
   Touch("stat/2008/NIOKR.dbf");
-  settings.FormPath[util::sfP1] = {Dir("stat") + "/$YYYY$/"};
-  settings.FormPath[util::sfP4] = {Dir("x") + "/", Dir("p") + "$YY$/"};
-  settings.FormPath[util::sfNiokr] = {Dir("stat") + "/$YYYY$/"};
-  settings.FormPath[util::sfNiokrPrev] = {Dir("stat") + "/$YYYY$/"};
+  settings.FormPath[indicators::sfP1] = {Dir("stat") + "/$YYYY$/"};
+  settings.FormPath[indicators::sfP4] = {Dir("x") + "/", Dir("p") + "$YY$/"};
+  settings.FormPath[indicators::sfNiokr] = {Dir("stat") + "/$YYYY$/"};
+  settings.FormPath[indicators::sfNiokrPrev] = {Dir("stat") + "/$YYYY$/"};
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[util::sfP1], Dir("stat") + "/2008/P1_tlg");
-  EXPECT_EQ(ctx.FormFiles[util::sfP4], Dir("p08") + "/P4N");
-  EXPECT_EQ(ctx.FormFiles[util::sfNiokr], Dir("stat") + "/2008/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[util::sfNiokrPrev], Dir("stat") + "/2007/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[util::sf3F], Dir("all") + "/f3f");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP1], Dir("stat") + "/2008/P1_tlg");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("p08") + "/P4N");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokr], Dir("stat") + "/2008/NIOKR");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokrPrev], Dir("stat") + "/2007/NIOKR");
+  EXPECT_EQ(ctx.FormFiles[indicators::sf3F], Dir("all") + "/f3f");
   EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -82,11 +82,11 @@ TEST_F(FormFilesTest, BackslashesAndNoSeparatorAdded) {
   AllIn("all");
   Touch("data/stat08/P3.dbf");
   Touch("dataP4N.dbf");
-  settings.FormPath[util::sfP3] = {Dir("data") + "\\stat$YY$\\"};
-  settings.FormPath[util::sfP4] = {Dir("data")};  // the name is glued to "data"
+  settings.FormPath[indicators::sfP3] = {Dir("data") + "\\stat$YY$\\"};
+  settings.FormPath[indicators::sfP4] = {Dir("data")};  // the name is glued to "data"
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[util::sfP3], Dir("data") + "\\stat08\\P3");
-  EXPECT_EQ(ctx.FormFiles[util::sfP4], Dir("data") + "P4N");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("data") + "\\stat08\\P3");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("data") + "P4N");
 }
 
 TEST_F(FormFilesTest, SearchOrder) {
@@ -94,36 +94,36 @@ TEST_F(FormFilesTest, SearchOrder) {
   // The main name in any directory of the list comes before the alternative one.
   Touch("a/NIR_P.dbf");
   Touch("b/NIOKR.dbf");
-  settings.FormPath[util::sfNiokr] = {Dir("a") + "/", Dir("b") + "/"};
+  settings.FormPath[indicators::sfNiokr] = {Dir("a") + "/", Dir("b") + "/"};
   // The alternative name in the slot's list comes before AltPaths.
   Touch("c/P4.dbf");
   Touch("alt/P4N.dbf");
-  settings.FormPath[util::sfP4] = {Dir("c") + "/"};
+  settings.FormPath[indicators::sfP4] = {Dir("c") + "/"};
   settings.AltPaths = {Dir("alt") + "/"};
   // AltPaths after both passes failed; an empty slot list goes there at once.
   Touch("alt/P3.dbf");
-  settings.FormPath[util::sfP3] = {Dir("none") + "/"};
+  settings.FormPath[indicators::sfP3] = {Dir("none") + "/"};
   Touch("alt/f3f.dbf");
-  settings.FormPath[util::sf3F].clear();
+  settings.FormPath[indicators::sf3F].clear();
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[util::sfNiokr], Dir("b") + "/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[util::sfP4], Dir("c") + "/P4");
-  EXPECT_EQ(ctx.FormFiles[util::sfP3], Dir("alt") + "/P3");
-  EXPECT_EQ(ctx.FormFiles[util::sf3F], Dir("alt") + "/f3f");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokr], Dir("b") + "/NIOKR");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("c") + "/P4");
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("alt") + "/P3");
+  EXPECT_EQ(ctx.FormFiles[indicators::sf3F], Dir("alt") + "/f3f");
 }
 
 TEST_F(FormFilesTest, MissingSlotsGiveOneMessage) {
   AllIn("all");
-  ctx.FormFiles[util::sfP4] = "earlier";
-  settings.FormPath[util::sfP4] = {Dir("none") + "/"};
-  settings.FormPath[util::sf3F].clear();
+  ctx.FormFiles[indicators::sfP4] = "earlier";
+  settings.FormPath[indicators::sfP4] = {Dir("none") + "/"};
+  settings.FormPath[indicators::sf3F].clear();
   settings.AltPaths = {Dir("none2") + "/"};
   EXPECT_FALSE(indicators::LocateFormFiles(ctx, settings));
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0],
             "неудалось найди базу данных: P4N\r\nнеудалось найди базу данных: f3f\r\n"_w);
-  EXPECT_EQ(ctx.FormFiles[util::sfP4], "earlier");           // a slot not found keeps its text
-  EXPECT_EQ(ctx.FormFiles[util::sfP3], Dir("all") + "/P3");  // later slots are still tried
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], "earlier");  // a slot not found keeps its text
+  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("all") + "/P3");  // later slots are still tried
 }
 
 // A form table with the keys and the given period fields as numbers.
@@ -147,12 +147,12 @@ class LoadTablesTest : public FormFilesTest {
  protected:
   void WriteAll(int p4_fields) {
     ctx.Options.CBM = 2;  // March: the cells of month 3 are within the period read
-    for (const auto slot : util::kAllStatForms) {
+    for (const auto slot : indicators::kAllStatForms) {
       const fs::path base = root / settings.FormName[slot];
       ctx.FormFiles[slot] = base.string();
-      if (slot == util::sfNiokrPrev) continue;  // same file name as sfNiokr
-      std::vector<std::string> cells = {slot == util::sfNiokr ? "K02_3" : "M03_1"};
-      if (slot == util::sfP4)
+      if (slot == indicators::sfNiokrPrev) continue;  // same file name as sfNiokr
+      std::vector<std::string> cells = {slot == indicators::sfNiokr ? "K02_3" : "M03_1"};
+      if (slot == indicators::sfP4)
         for (int i = 0; static_cast<int>(cells.size()) + 2 < p4_fields; ++i)
           cells.push_back("X" + std::to_string(i));
       WriteForm(base, cells, {{"11", 1, 5.5, false}, {"11", 2, 7, true}, {"12", 1, 9, false}});
@@ -165,18 +165,18 @@ TEST_F(LoadTablesTest, LoadsLiveRecordsAndTheP4Layout) {
     WriteAll(p4_fields);
     ASSERT_TRUE(indicators::LoadFormTables(ctx));
     EXPECT_EQ(ctx.P4ShortLayout, p4_fields < 128);
-    for (const auto slot : util::kAllStatForms) {
+    for (const auto slot : indicators::kAllStatForms) {
       ASSERT_NE(ctx.FormTables[slot], nullptr);
       EXPECT_EQ(ctx.FormTables[slot]->RowCount(), 2) << slot;  // the deleted record is left out
     }
     {
-      const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "11");
+      const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
       EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 5.5);
       EXPECT_EQ(indicators::FormValue(ctx, view, 3, 2, 1), 0);
       EXPECT_EQ(indicators::FormValue(ctx, view, 4, 1, 1), 0);  // a field the file lacks
     }
     indicators::FreeFormTables(ctx);
-    for (const auto slot : util::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
+    for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
     EXPECT_EQ(ctx.lookup_cache, nullptr);
     indicators::FreeFormTables(ctx);  // nothing freed twice
   }
@@ -186,8 +186,8 @@ TEST_F(LoadTablesTest, EmptyTableReadsZero) {
   WriteAll(10);
   WriteForm(root / "P3", {"M03_1"}, {});
   ASSERT_TRUE(indicators::LoadFormTables(ctx));
-  EXPECT_EQ(ctx.FormTables[util::sfP3]->RowCount(), 0);
-  const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "11");
+  EXPECT_EQ(ctx.FormTables[indicators::sfP3]->RowCount(), 0);
+  const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
   EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 0);
 }
 
@@ -197,7 +197,7 @@ TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {
   EXPECT_FALSE(indicators::LoadFormTables(ctx));
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "Неудалось открыть "_w + (root / "f3f").string() + ".dbf");
-  for (const auto slot : util::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
+  for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
 }
 
 }  // namespace

@@ -87,13 +87,13 @@ TEST(NumberRules, MonthAfterAndYearNumber) {
 
 TEST(FieldList, NamesOfEverySlot) {
   struct Case {
-    util::TStatForm slot;
+    indicators::TStatForm slot;
     std::size_t names;
     std::string_view last;
   };
-  const Case cases[] = {{util::sfP1, 62, "M12_5"},        {util::sfNiokr, 22, "K04_5"},
-                        {util::sfNiokrPrev, 22, "K04_5"}, {util::sfP4, 122, "M12_10"},
-                        {util::sfP3, 86, "M12_7"},        {util::sf3F, 26, "M12_2"}};
+  const Case cases[] = {{indicators::sfP1, 62, "M12_5"},        {indicators::sfNiokr, 22, "K04_5"},
+                        {indicators::sfNiokrPrev, 22, "K04_5"}, {indicators::sfP4, 122, "M12_10"},
+                        {indicators::sfP3, 86, "M12_7"},        {indicators::sf3F, 26, "M12_2"}};
   for (const Case& c : cases) {
     const auto& l = indicators::FormLayout[c.slot];
     const std::string list = indicators::BuildFieldList(l.Groups, l.Columns, l.Letter);
@@ -110,12 +110,12 @@ TEST(FieldList, NamesOfEverySlot) {
 class LookupTest : public ::testing::Test {
  protected:
   LookupTest() : ctx(ui) {
-    ctx.FormTables[util::sfP3] =
-        MakeFormTable(util::sfP3, {{"100", 1, {{"M01_1", 11}, {"M02_1", 21}}},
-                                   {"200", 1, {{"M01_1", 99}}},
-                                   {"100", 4, {{"M01_1", 14}, {"M01_2", 142}}},
-                                   {"100", 22, {{"M03_7", 7.5}}}});
-    view = indicators::EnterpriseView(ctx, util::sfP3, "100");
+    ctx.FormTables[indicators::sfP3] =
+        MakeFormTable(indicators::sfP3, {{"100", 1, {{"M01_1", 11}, {"M02_1", 21}}},
+                                         {"200", 1, {{"M01_1", 99}}},
+                                         {"100", 4, {{"M01_1", 14}, {"M01_2", 142}}},
+                                         {"100", 22, {{"M03_7", 7.5}}}});
+    view = indicators::EnterpriseView(ctx, indicators::sfP3, "100");
   }
   double Value(int group, int row_code, int column) {
     return indicators::FormValue(ctx, view, group, row_code, column);
@@ -136,7 +136,7 @@ TEST_F(LookupTest, CellsByPeriodRowAndColumn) {
   EXPECT_EQ(Value(0, 1, 1), 0);   // month 0
   EXPECT_EQ(Value(1, 1, 8), 0);   // absent column
   // The slot chooses the letter only: K01_1 is no column of this table.
-  EXPECT_EQ(indicators::ReadFormCell(ctx, view.Rows, util::sfNiokr, 1, 1, 1), 0);
+  EXPECT_EQ(indicators::ReadFormCell(ctx, view.Rows, indicators::sfNiokr, 1, 1, 1), 0);
 }
 
 TEST_F(LookupTest, RowSelectionWalk) {
@@ -151,11 +151,11 @@ TEST_F(LookupTest, RowSelectionWalk) {
 }
 
 TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode) {
-  ctx.FormTables[util::sfP3] = MakeFormTable(util::sfP3, {{"300", 5, {{"M01_1", 1}}},
-                                                          {"300", 4, {{"M01_1", 2}}},
-                                                          {"300", 5, {{"M01_1", 3}}},
-                                                          {"300", -7, {{"M01_1", 4}}}});
-  view = indicators::EnterpriseView(ctx, util::sfP3, "300");
+  ctx.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, {{"300", 5, {{"M01_1", 1}}},
+                                                                      {"300", 4, {{"M01_1", 2}}},
+                                                                      {"300", 5, {{"M01_1", 3}}},
+                                                                      {"300", -7, {{"M01_1", 4}}}});
+  view = indicators::EnterpriseView(ctx, indicators::sfP3, "300");
   EXPECT_EQ(Value(1, 5, 1), 1);
   EXPECT_EQ(Value(1, 4, 1), 2);
   EXPECT_EQ(Value(1, -7, 1), 4);
@@ -167,11 +167,11 @@ TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode)
 }
 
 TEST_F(LookupTest, NoViewReadsZero) {
-  view = indicators::EnterpriseView(ctx, util::sfP3, "999");
+  view = indicators::EnterpriseView(ctx, indicators::sfP3, "999");
   EXPECT_EQ(Value(1, 1, 1), 0);
   view.Rows.reset();
   EXPECT_EQ(Value(1, 1, 1), 0);
-  EXPECT_EQ(indicators::SelectEnterpriseRows(ctx, util::sfP1, "100"), nullptr);  // not loaded
+  EXPECT_EQ(indicators::SelectEnterpriseRows(ctx, indicators::sfP1, "100"), nullptr);  // not loaded
 }
 
 TEST_F(LookupTest, TextRowCodes) {
@@ -186,19 +186,19 @@ TEST_F(LookupTest, TextRowCodes) {
     table->SetValue(util::Variant(3), util::Variant(value));
   }
   table->Seal();
-  ctx.FormTables[util::sfP3] = table;
-  view = indicators::EnterpriseView(ctx, util::sfP3, "100");
+  ctx.FormTables[indicators::sfP3] = table;
+  view = indicators::EnterpriseView(ctx, indicators::sfP3, "100");
   EXPECT_EQ(Value(1, 12, 1), 12);
   EXPECT_EQ(Value(1, 3, 1), 3);
   EXPECT_EQ(Value(1, 0, 1), 1);  // text that is no integer counts as 0
 }
 
 TEST_F(LookupTest, PrevNiokrValueReadsThePreviousYearUnderTheQuarterLetter) {
-  ctx.FormTables[util::sfNiokrPrev] =
-      MakeFormTable(util::sfNiokrPrev, {{"100", 1, {{"K02_3", 80}}}});
+  ctx.FormTables[indicators::sfNiokrPrev] =
+      MakeFormTable(indicators::sfNiokrPrev, {{"100", 1, {{"K02_3", 80}}}});
   // Whatever slot the view is labelled with, the previous year's lookup reads K cells.
-  const indicators::FormView prev{util::sfP3, 3,
-                                  indicators::SelectEnterpriseRows(ctx, util::sfNiokrPrev, "100")};
+  const indicators::FormView prev{
+      indicators::sfP3, 3, indicators::SelectEnterpriseRows(ctx, indicators::sfNiokrPrev, "100")};
   indicators::SelectFormRow(ctx, view.Rows, 4);
   EXPECT_EQ(indicators::PrevNiokrValue(ctx, prev, 2, 1, 0), 80);
   EXPECT_EQ(view.Rows->RowNo(), 2);  // the other view keeps its row
@@ -231,29 +231,29 @@ TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
   platform::ConsoleUi ui;
   IndicatorContext ctx(ui);
   indicators::FormView view;
-  view.CurForm = util::sfP3;
+  view.CurForm = indicators::sfP3;
   auto value = [&](int group, int row_code) {
     return indicators::FormValue(ctx, view, group, row_code, 1);
   };
-  ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
-  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  ctx.FormTables[indicators::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
+  view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(2, 1), 2);
   EXPECT_EQ(value(3, 1), 0);
   // Another table in the same slot, without freeing: other positions, other row code.
-  ctx.FormTables[util::sfP3] =
+  ctx.FormTables[indicators::sfP3] =
       TableWithColumns({"m03_1", "kod_zav", "m02_1", "kod_str", "m01_1"}, 4);
-  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(1, 4), 3);
   EXPECT_EQ(value(2, 4), 2);
   EXPECT_EQ(value(3, 4), 1);
   EXPECT_EQ(value(2, 1), 0);
   // A base table used as the view itself reads the same.
-  view.Rows = ctx.FormTables[util::sfP3];
+  view.Rows = ctx.FormTables[indicators::sfP3];
   EXPECT_EQ(value(3, 4), 1);
   view.Rows.reset();
   indicators::FreeFormTables(ctx);
-  ctx.FormTables[util::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
-  view.Rows = indicators::SelectEnterpriseRows(ctx, util::sfP3, "1");
+  ctx.FormTables[indicators::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
+  view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(3, 4), 1);
   EXPECT_EQ(value(1, 4), 0);
 }
@@ -275,8 +275,8 @@ TEST(StepBack, OverEmptyMonths) {
   for (const Case& c : cases) {
     platform::ConsoleUi ui;
     IndicatorContext ctx(ui);
-    ctx.FormTables[util::sfP3] = MakeFormTable(util::sfP3, c.rows);
-    const indicators::FormView view = indicators::EnterpriseView(ctx, util::sfP3, "1");
+    ctx.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, c.rows);
+    const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "1");
     EXPECT_EQ(indicators::StepBackMonth(ctx, view, static_cast<std::uint8_t>(c.start), 1, 4),
               c.expected);
   }

@@ -24,10 +24,11 @@ class NiokrTest : public ::testing::Test {
 
   void Load(const std::vector<FormRow>& cur, const std::vector<FormRow>& prev, int quarter = 1) {
     ctx.ReportQuarter = static_cast<std::uint8_t>(quarter);
-    ctx.FormTables[util::sfNiokr] = fixtures::MakeFormTable(util::sfNiokr, cur);
-    ctx.FormTables[util::sfNiokrPrev] = fixtures::MakeFormTable(util::sfNiokrPrev, prev);
-    niokr = indicators::EnterpriseView(ctx, util::sfNiokr, "5", 3);
-    prev_niokr = indicators::EnterpriseView(ctx, util::sfNiokrPrev, "5", 3);
+    ctx.FormTables[indicators::sfNiokr] = fixtures::MakeFormTable(indicators::sfNiokr, cur);
+    ctx.FormTables[indicators::sfNiokrPrev] =
+        fixtures::MakeFormTable(indicators::sfNiokrPrev, prev);
+    niokr = indicators::EnterpriseView(ctx, indicators::sfNiokr, "5", 3);
+    prev_niokr = indicators::EnterpriseView(ctx, indicators::sfNiokrPrev, "5", 3);
   }
 
   platform::ConsoleUi ui;

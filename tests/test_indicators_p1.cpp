@@ -26,8 +26,9 @@ std::vector<Emitted> RunP1(const std::vector<FormRow>& rows, int cbm, bool cb2 =
   ctx.Window.CBYear = "2008";
   ctx.BeginCommand();
   ctx.Sink = sink.Sink();
-  ctx.FormTables[util::sfP1] = fixtures::MakeFormTable(util::sfP1, rows);
-  const int m = indicators::EmitP1Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP1, "7"));
+  ctx.FormTables[indicators::sfP1] = fixtures::MakeFormTable(indicators::sfP1, rows);
+  const int m =
+      indicators::EmitP1Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP1, "7"));
   if (month) *month = m;
   return sink.calls;
 }

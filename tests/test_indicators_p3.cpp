@@ -27,8 +27,9 @@ std::vector<Emitted> RunP3(const std::vector<FormRow>& rows, bool detailed, int 
   ctx.Window.CBYear = "2008";
   ctx.BeginCommand();
   ctx.Sink = sink.Sink();
-  ctx.FormTables[util::sfP3] = fixtures::MakeFormTable(util::sfP3, rows);
-  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP3, "9"), detailed);
+  ctx.FormTables[indicators::sfP3] = fixtures::MakeFormTable(indicators::sfP3, rows);
+  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP3, "9"),
+                               detailed);
   return sink.calls;
 }
 
@@ -124,7 +125,7 @@ TEST(P3Block, YearBeforeOfNoYear) {
   IndicatorContext ctx(ui);
   fixtures::RecordingSink sink;
   ctx.Sink = sink.Sink();
-  indicators::EmitP3Indicators(ctx, {util::sfP3, 1, nullptr}, false);  // no year, no table
+  indicators::EmitP3Indicators(ctx, {indicators::sfP3, 1, nullptr}, false);  // no year, no table
   EXPECT_EQ(ValueOf(sink.calls, "год04"_w), "-1");
   EXPECT_EQ(ValueOf(sink.calls, "мес03"_w), "1");
   EXPECT_EQ(ValueOf(sink.calls, "п3_001_01"_w), "0");

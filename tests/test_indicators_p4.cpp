@@ -31,16 +31,18 @@ class P4Test : public ::testing::Test {
     ctx.Window.CBM = cbm;
     ctx.BeginCommand();
     ctx.P4ShortLayout = short_layout;
-    const util::TStatForm primary_slot = industrial ? util::sfP1 : util::sfNiokr;
+    const indicators::TStatForm primary_slot = industrial ? indicators::sfP1 : indicators::sfNiokr;
     ctx.FormTables[primary_slot] = fixtures::MakeFormTable(primary_slot, primary);
-    ctx.FormTables[util::sfNiokrPrev] = fixtures::MakeFormTable(util::sfNiokrPrev, prev);
-    ctx.FormTables[util::sfP4] = fixtures::MakeFormTable(util::sfP4, p4);
+    ctx.FormTables[indicators::sfNiokrPrev] =
+        fixtures::MakeFormTable(indicators::sfNiokrPrev, prev);
+    ctx.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
     const std::uint8_t column = industrial ? 1 : 3;
     const indicators::FormView primary_view =
         indicators::EnterpriseView(ctx, primary_slot, "3", column);
     indicators::FormView prev_view;
-    if (!industrial) prev_view = indicators::EnterpriseView(ctx, util::sfNiokrPrev, "3", column);
-    return indicators::EmitP4Indicators(ctx, indicators::EnterpriseView(ctx, util::sfP4, "3"),
+    if (!industrial)
+      prev_view = indicators::EnterpriseView(ctx, indicators::sfNiokrPrev, "3", column);
+    return indicators::EmitP4Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP4, "3"),
                                         primary_view, prev_view,
                                         static_cast<std::uint8_t>(period_mark), industrial);
   }
@@ -218,9 +220,9 @@ TEST(FixedAssetBlock, RowOneByRowSeven) {
     IndicatorContext ctx(ui);
     fixtures::RecordingSink sink;
     ctx.Sink = sink.Sink();
-    ctx.FormTables[util::sf3F] = fixtures::MakeFormTable(
-        util::sf3F, {{"3", 1, {{"M05_1", c.row1}}}, {"3", 7, {{"M05_1", c.row7}}}});
-    indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, util::sf3F, "3"), 5);
+    ctx.FormTables[indicators::sf3F] = fixtures::MakeFormTable(
+        indicators::sf3F, {{"3", 1, {{"M05_1", c.row1}}}, {"3", 7, {{"M05_1", c.row7}}}});
+    indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, indicators::sf3F, "3"), 5);
     EXPECT_EQ(sink.calls, c.expected) << c.row1 << " " << c.row7;
   }
 }

@@ -89,11 +89,11 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("obz_batch_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  util::Settings settings;
+  indicators::Settings settings;
   settings.IndustryTemplate = (dir / "missing.doc").string();
   settings.ScienceTemplate = settings.IndustryTemplate;
   settings.ResultDir = (dir / "out_").string();
-  for (util::TStatForm slot : util::kAllStatForms) {
+  for (indicators::TStatForm slot : indicators::kAllStatForms) {
     settings.FormName[slot] = settings.AltFormName[slot] = "form" + std::to_string(slot);
     settings.FormPath[slot] = {dir.string() + "/"};
     std::ofstream(dir / (settings.FormName[slot] + ".dbf")) << "not a table";
@@ -113,7 +113,7 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_TRUE(ui_.Messages().back().starts_with("Неудалось открыть "_w));
   EXPECT_FALSE(ui_.GaugeState().Visible());
   EXPECT_EQ(ctx_.Mode, OutputMode::Word);
-  EXPECT_FALSE(ctx_.FormTables[util::sfP1]);
+  EXPECT_FALSE(ctx_.FormTables[indicators::sfP1]);
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_FALSE(entry.path().filename().string().starts_with("out_")) << entry.path();
   fs::remove_all(dir);

@@ -381,7 +381,7 @@ class WordEngineTest : public ::testing::Test {
   } ctx_;
 
   platform::TempFolder folder_;
-  util::Settings settings_;
+  indicators::Settings settings_;
 };
 
 TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
@@ -461,7 +461,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   ASSERT_EQ(testsupport::ReadFileBytes(doc_template).rfind("\xD0\xCF\x11\xE0", 0), 0u)
       << "not an OLE compound file";
 
-  util::Settings settings;
+  indicators::Settings settings;
   settings.IndustryTemplate = doc_template;
   settings.ScienceTemplate = doc_template;
   platform::ConsoleUi ui;

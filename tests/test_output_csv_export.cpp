@@ -182,10 +182,11 @@ class CsvLineTest : public ::testing::Test {
     ctx.Window.CB1 = detailed;
     ctx.BeginCommand();
     indicators::SetCommandPeriod(ctx, 0);
-    ctx.FormTables[util::sfP1] = fixtures::MakeFormTable(util::sfP1, p1);
-    for (util::TStatForm slot : {util::sfNiokr, util::sfNiokrPrev, util::sf3F, util::sfP3})
+    ctx.FormTables[indicators::sfP1] = fixtures::MakeFormTable(indicators::sfP1, p1);
+    for (indicators::TStatForm slot :
+         {indicators::sfNiokr, indicators::sfNiokrPrev, indicators::sf3F, indicators::sfP3})
       ctx.FormTables[slot] = fixtures::MakeFormTable(slot, {});
-    ctx.FormTables[util::sfP4] = fixtures::MakeFormTable(util::sfP4, p4);
+    ctx.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
     ctx.Sink = output::MakeCsvSink(ctx);
     ctx.Mode = indicators::OutputMode::Csv;
     ctx.WorkText.clear();

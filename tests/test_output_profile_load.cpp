@@ -27,7 +27,7 @@ struct Command {
   indicators::IndicatorContext ctx{ui};
   Calls calls;
 
-  Command(const indicators::WindowOptions& window, const util::Settings& settings,
+  Command(const indicators::WindowOptions& window, const indicators::Settings& settings,
           std::uint8_t def_month, const indicators::FormLoadScope& scope) {
     ctx.Window = window;
     ctx.BeginCommand();

@@ -5,7 +5,7 @@
 #include "platform/ini.h"
 #include "platform/office/office_engine.h"
 #include "platform/text.h"
-#include "shell/core/settings.h"
+#include "shell/core/settings_file.h"
 
 namespace shell {
 

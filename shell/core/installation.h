@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "directory/rec_pred.h"
-#include "shell/core/settings.h"
+#include "indicators/settings_record.h"
+#include "shell/core/settings_file.h"
 #include "tree/tree.h"
-#include "util/settings.h"
 
 namespace shell {
 
 struct Installation {
-  util::Settings settings;
+  indicators::Settings settings;
   std::string office_program;  // settings key Office of section Other; empty: soffice on PATH
   TDefaultPeriod period;       // for today's date
   std::unique_ptr<tree::TTree> tree;

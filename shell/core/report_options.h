@@ -9,7 +9,7 @@
 #include "indicators/context.h"
 #include "shell/command_registry.h"
 #include "shell/core/installation.h"
-#include "shell/core/settings.h"
+#include "shell/core/settings_file.h"
 
 namespace shell {
 

@@ -23,12 +23,12 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "platform/qt/qt_command_ui.h"
 #include "platform/qt/qt_scroll_bar.h"
 #include "shell/gui/anchors.h"
 #include "shell/gui/tree_canvas.h"
 #include "tree/tree.h"
-#include "util/settings.h"
 
 namespace shell::gui {
 
@@ -94,7 +94,7 @@ class TForm1 : public QWidget {
   // Window fields.
   std::unique_ptr<tree::TTree> Tree;
   directory::TArRecPred Directory;
-  util::Settings Settings;
+  indicators::Settings Settings;
   /// The report month of the current-date mode, from the default period of the start.
   std::uint8_t DefMonth = 0;
   bool MouseInTree = false;

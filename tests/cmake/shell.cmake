@@ -1,5 +1,5 @@
 # shell/: settings, the commands `obzornik dbf` and `obzornik tree`, and the windows.
-obz_test(test_shell_core_settings LIBS obz_shell)
+obz_test(test_shell_core_settings_file LIBS obz_shell)
 obz_test(test_shell_cmd_dbf LIBS obz_dbf)
 add_dependencies(test_shell_cmd_dbf obzornik)
 obz_test(test_shell_cmd_tree LIBS obz_dbf obz_util)

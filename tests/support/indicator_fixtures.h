@@ -25,7 +25,8 @@ struct FormRow {
 
 /// A sealed base table with the columns LoadFormTable gives for the slot
 /// (kod_zav text, kod_str integer, then every period cell as a float).
-inline indicators::TableRef MakeFormTable(util::TStatForm slot, const std::vector<FormRow>& rows,
+inline indicators::TableRef MakeFormTable(indicators::TStatForm slot,
+                                          const std::vector<FormRow>& rows,
                                           int columns_override = 0) {
   const indicators::TFormLayout& layout = indicators::FormLayout[slot];
   const int columns = columns_override > 0 ? columns_override : layout.Columns;

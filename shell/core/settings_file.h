@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "indicators/settings_record.h"
 #include "platform/ini.h"
-#include "util/settings.h"
 #include "util/strings.h"
 
 namespace shell {
@@ -22,7 +22,7 @@ util::Ars ReadSectionList(std::string_view settings_file, std::string_view secti
 
 /// Reads the settings file; a missing file, section or key takes its default.
 /// `current_dir` (no trailing separator) starts the default template and result paths.
-util::Settings ReadSettings(std::string_view settings_file, std::string_view current_dir);
+indicators::Settings ReadSettings(std::string_view settings_file, std::string_view current_dir);
 
 /// The year list, the preselected year and month, and the remembered default month.
 struct TDefaultPeriod {

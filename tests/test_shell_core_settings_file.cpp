@@ -1,4 +1,4 @@
-#include "shell/core/settings.h"
+#include "shell/core/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,21 +33,21 @@ class SettingsTest : public ::testing::Test {
   void WriteIni(const std::string& bytes) {
     std::ofstream(dir_ / "settings.ini", std::ios::binary) << bytes;
   }
-  util::Settings Read() { return ReadSettings(SettingsFileName(cwd_), cwd_); }
+  indicators::Settings Read() { return ReadSettings(SettingsFileName(cwd_), cwd_); }
 
   fs::path dir_;
   std::string cwd_;
 };
 
 TEST_F(SettingsTest, NoFileGivesTheDefaults) {
-  util::Settings s = Read();
+  indicators::Settings s = Read();
   EXPECT_EQ(s.DirectoryTable, "SPRPR");
   EXPECT_EQ(s.IndustryTemplate, cwd_ + "\\data\\Бланк обзорника (промышленность).doc"_w);
   EXPECT_EQ(s.ScienceTemplate, cwd_ + "\\data\\Бланк обзорника (наука).doc"_w);
   EXPECT_EQ(s.ResultDir, cwd_ + "\\out\\");
   const char* names[] = {"P1_tlg", "NIOKR", "NIOKR", "P4N", "f3f", "P3"};
   const char* alt_names[] = {"P1_tlg", "NIR_P", "NIOKR", "P4", "f3f", "P3"};
-  for (util::TStatForm f : util::kAllStatForms) {
+  for (indicators::TStatForm f : indicators::kAllStatForms) {
     EXPECT_EQ(s.FormName[f], names[f]) << f;
     EXPECT_EQ(s.AltFormName[f], alt_names[f]) << f;
     EXPECT_TRUE(s.FormPath[f].empty()) << f;
@@ -58,7 +58,7 @@ TEST_F(SettingsTest, NoFileGivesTheDefaults) {
 TEST_F(SettingsTest, DefaultPathsReachTheOsUnderTheWorkingDirectory) {
   fs::create_directories(dir_ / "data");
   std::ofstream(dir_ / "data" / "Бланк обзорника (наука).doc") << "t";
-  util::Settings s = Read();
+  indicators::Settings s = Read();
   EXPECT_TRUE(platform::FileExists(s.ScienceTemplate));
   EXPECT_EQ(platform::OsPath(s.ResultDir), dir_.string() + "/out/");
 }
@@ -68,7 +68,7 @@ TEST_F(SettingsTest, KeysOfTheFile) {
       "[Other]\nSPRPR=D:\\base\\sprpr\nDoc1=C:\\t1.doc\nDoc2=C:\\t2.doc\nresult=D:\\reports\n"
       "[Name]\nP1=p1n\nNIOKR=nirn\nP4=p4n\n3F=f3n\nP3=p3n\n"
       "[AltName]\nP1=p1a\nNIOKR=nira\nP4=p4a\n3F=f3a\nP3=p3a\n");
-  util::Settings s = Read();
+  indicators::Settings s = Read();
   EXPECT_EQ(s.DirectoryTable, "D:\\base\\sprpr");
   EXPECT_EQ(s.IndustryTemplate, "C:\\t1.doc");
   EXPECT_EQ(s.ScienceTemplate, "C:\\t2.doc");
@@ -76,7 +76,7 @@ TEST_F(SettingsTest, KeysOfTheFile) {
   const char* names[] = {"p1n", "nirn", "nirn", "p4n", "f3n", "p3n"};
   // The previous-year research form takes the main research name as its alternative.
   const char* alt_names[] = {"p1a", "nira", "nirn", "p4a", "f3a", "p3a"};
-  for (util::TStatForm f : util::kAllStatForms) {
+  for (indicators::TStatForm f : indicators::kAllStatForms) {
     EXPECT_EQ(s.FormName[f], names[f]) << f;
     EXPECT_EQ(s.AltFormName[f], alt_names[f]) << f;
   }
@@ -88,18 +88,19 @@ TEST_F(SettingsTest, SearchListsInFileOrder) {
       "[PathNiokr]\nb=N1\na=N2\n"
       "[PathP4]\n1=P4\n[Path3F]\n1=F3\n[PathP3]\n1=P3a\n2=P3b\n"
       "[AltPath]\na=D:\\stat\\common\\\n");
-  util::Settings s = Read();
-  EXPECT_EQ(s.FormPath[util::sfP1], (Ars{"D:\\stat\\$YYYY$\\", "", "D:\\archive\\P1_$YY$\\"}));
-  EXPECT_EQ(s.FormPath[util::sfNiokr], (Ars{"N1", "N2"}));
-  EXPECT_EQ(s.FormPath[util::sfNiokrPrev], (Ars{"N1", "N2"}));
-  EXPECT_EQ(s.FormPath[util::sfP4], Ars{"P4"});
-  EXPECT_EQ(s.FormPath[util::sf3F], Ars{"F3"});
-  EXPECT_EQ(s.FormPath[util::sfP3], (Ars{"P3a", "P3b"}));
+  indicators::Settings s = Read();
+  EXPECT_EQ(s.FormPath[indicators::sfP1],
+            (Ars{"D:\\stat\\$YYYY$\\", "", "D:\\archive\\P1_$YY$\\"}));
+  EXPECT_EQ(s.FormPath[indicators::sfNiokr], (Ars{"N1", "N2"}));
+  EXPECT_EQ(s.FormPath[indicators::sfNiokrPrev], (Ars{"N1", "N2"}));
+  EXPECT_EQ(s.FormPath[indicators::sfP4], Ars{"P4"});
+  EXPECT_EQ(s.FormPath[indicators::sf3F], Ars{"F3"});
+  EXPECT_EQ(s.FormPath[indicators::sfP3], (Ars{"P3a", "P3b"}));
   EXPECT_EQ(s.AltPaths, Ars{"D:\\stat\\common\\"});
 
   // The two research lists are separate copies.
-  s.FormPath[util::sfNiokr].push_back("changed");
-  EXPECT_EQ(s.FormPath[util::sfNiokrPrev].size(), 2u);
+  s.FormPath[indicators::sfNiokr].push_back("changed");
+  EXPECT_EQ(s.FormPath[indicators::sfNiokrPrev].size(), 2u);
 
   EXPECT_EQ(ReadSectionList(SettingsFileName(cwd_), "pathp1").size(), 3u);
   EXPECT_TRUE(ReadSectionList(SettingsFileName(cwd_), "Missing").empty());

@@ -1,4 +1,4 @@
-#include "shell/core/settings.h"
+#include "shell/core/settings_file.h"
 
 #include <algorithm>
 #include <ctime>
@@ -8,7 +8,7 @@
 namespace shell {
 
 using namespace platform::literals;
-using util::Settings;
+using indicators::Settings;
 
 std::string SettingsFileName(std::string_view current_dir) {
   return std::string(current_dir) + "\\settings.ini";
@@ -37,28 +37,28 @@ Settings ReadSettings(std::string_view settings_file, std::string_view current_d
       ini.ReadString("Other", "Doc2", dir + "\\data\\Бланк обзорника (наука).doc"_w);
   s.ResultDir = ini.ReadString("Other", "result", dir + "\\out\\");
 
-  s.FormName[util::sfP1] = ini.ReadString("Name", "P1", "P1_tlg");
-  s.FormName[util::sfNiokr] = ini.ReadString("Name", "NIOKR", "NIOKR");
-  s.FormName[util::sfNiokrPrev] = s.FormName[util::sfNiokr];
-  s.FormName[util::sfP4] = ini.ReadString("Name", "P4", "P4N");
-  s.FormName[util::sf3F] = ini.ReadString("Name", "3F", "f3f");
-  s.FormName[util::sfP3] = ini.ReadString("Name", "P3", "P3");
+  s.FormName[indicators::sfP1] = ini.ReadString("Name", "P1", "P1_tlg");
+  s.FormName[indicators::sfNiokr] = ini.ReadString("Name", "NIOKR", "NIOKR");
+  s.FormName[indicators::sfNiokrPrev] = s.FormName[indicators::sfNiokr];
+  s.FormName[indicators::sfP4] = ini.ReadString("Name", "P4", "P4N");
+  s.FormName[indicators::sf3F] = ini.ReadString("Name", "3F", "f3f");
+  s.FormName[indicators::sfP3] = ini.ReadString("Name", "P3", "P3");
 
   // The previous-year research form has no alternative name of its own: it
   // takes the main research name, not the AltName one.
-  s.AltFormName[util::sfP1] = ini.ReadString("AltName", "P1", "P1_tlg");
-  s.AltFormName[util::sfNiokr] = ini.ReadString("AltName", "NIOKR", "NIR_P");
-  s.AltFormName[util::sfNiokrPrev] = s.FormName[util::sfNiokr];
-  s.AltFormName[util::sfP4] = ini.ReadString("AltName", "P4", "P4");
-  s.AltFormName[util::sf3F] = ini.ReadString("AltName", "3F", "f3f");
-  s.AltFormName[util::sfP3] = ini.ReadString("AltName", "P3", "P3");
+  s.AltFormName[indicators::sfP1] = ini.ReadString("AltName", "P1", "P1_tlg");
+  s.AltFormName[indicators::sfNiokr] = ini.ReadString("AltName", "NIOKR", "NIR_P");
+  s.AltFormName[indicators::sfNiokrPrev] = s.FormName[indicators::sfNiokr];
+  s.AltFormName[indicators::sfP4] = ini.ReadString("AltName", "P4", "P4");
+  s.AltFormName[indicators::sf3F] = ini.ReadString("AltName", "3F", "f3f");
+  s.AltFormName[indicators::sfP3] = ini.ReadString("AltName", "P3", "P3");
 
-  s.FormPath[util::sfP1] = ReadSectionList(ini, "PathP1");
-  s.FormPath[util::sfNiokr] = ReadSectionList(ini, "PathNiokr");
-  s.FormPath[util::sfNiokrPrev] = ReadSectionList(ini, "PathNiokr");  // a separate copy
-  s.FormPath[util::sfP4] = ReadSectionList(ini, "PathP4");
-  s.FormPath[util::sf3F] = ReadSectionList(ini, "Path3F");
-  s.FormPath[util::sfP3] = ReadSectionList(ini, "PathP3");
+  s.FormPath[indicators::sfP1] = ReadSectionList(ini, "PathP1");
+  s.FormPath[indicators::sfNiokr] = ReadSectionList(ini, "PathNiokr");
+  s.FormPath[indicators::sfNiokrPrev] = ReadSectionList(ini, "PathNiokr");  // a separate copy
+  s.FormPath[indicators::sfP4] = ReadSectionList(ini, "PathP4");
+  s.FormPath[indicators::sf3F] = ReadSectionList(ini, "Path3F");
+  s.FormPath[indicators::sfP3] = ReadSectionList(ini, "PathP3");
   s.AltPaths = ReadSectionList(ini, "AltPath");
   return s;
 }

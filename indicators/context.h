@@ -4,6 +4,7 @@
 // copy, so a click in the window in the middle of a batch cannot mix two periods.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -105,6 +106,15 @@ class IndicatorContext {
 /// Sends one value through ctx.Sink (nothing when no sink is set).
 void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value,
           bool isText = false);
+
+/// Sends the value make() gives through ctx.Sink; make runs only when the sink keeps the
+/// name, so a dropped value is never looked up or formatted.
+template <typename MakeValue>
+requires std::invocable<MakeValue&>
+void EmitMade(const IndicatorContext& ctx, std::string_view name, MakeValue make,
+              bool isText = false) {
+  if (ctx.Sink.KeepsName(name)) ctx.Sink(name, make(), isText);
+}
 
 /// The research quarter group (1..4) that a quarter value 0..3 stands for: quarter + 1.
 /// It serves every research lookup and the months of "кварт кв." (3 × group).

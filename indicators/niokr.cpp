@@ -44,13 +44,14 @@ void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j)
-        Emit(ctx, "_ниокр_"_w + Row3(i) + "_" + std::to_string(j),
-             AmountText(FormValue(ctx, niokr, Group(ctx), i, j)));
+        EmitMade(ctx, "_ниокр_"_w + Row3(i) + "_" + std::to_string(j),
+                 [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), i, j)); });
 }
 
 void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
-    Emit(ctx, "_ниокр_"_w + Row3(r) + "_3", AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)));
+    EmitMade(ctx, "_ниокр_"_w + Row3(r) + "_3",
+             [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)); });
 }
 
 std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr,

@@ -42,8 +42,8 @@ std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
 
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= kMatrixColumns; ++c)
-      Emit(ctx, "_п1_"_w + util::ZeroPadInt(2, r) + "_" + util::ZeroPadInt(2, c),
-           FormatNumber(x[r][c], 11, 1));
+      EmitMade(ctx, "_п1_"_w + util::ZeroPadInt(2, r) + "_" + util::ZeroPadInt(2, c),
+               [&] { return FormatNumber(x[r][c], 11, 1); });
 
   if (x[1][4] != 0) {
     Emit(ctx, "п1_02_04_"_wv, PercentText(x[2][4], x[1][4]));

@@ -24,8 +24,8 @@ std::string Amount(double x) { return FormatNumber(x, 11, 0); }
 
 void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
   for (int c = 1; c <= 2; ++c)
-    Emit(ctx, "п3_"_w + util::ZeroPadInt(3, r) + "_" + util::ZeroPadInt(2, c),
-         Amount(FormValue(ctx, p3, m, r, c)));
+    EmitMade(ctx, "п3_"_w + util::ZeroPadInt(3, r) + "_" + util::ZeroPadInt(2, c),
+             [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
 }
 
 }  // namespace

@@ -127,12 +127,16 @@ void RemoveAll(std::string& text, std::string_view bytes) {
 
 }  // namespace
 
-void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
+bool CsvKeepsName(std::string_view name) {
   // Lower-cased on the stack: every accepted name is far shorter than the buffer.
   char buffer[64];
-  if (name.size() > sizeof buffer) return;
+  if (name.size() > sizeof buffer) return false;
   for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::LowerCase1251(name[i]);
-  if (!IsCsvName(std::string_view(buffer, name.size()))) return;
+  return IsCsvName(std::string_view(buffer, name.size()));
+}
+
+void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
+  if (!CsvKeepsName(name)) return;
   std::string field(value);
   if (isText) {
     RemoveAll(field, "\r\n");
@@ -148,9 +152,11 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
 }
 
 indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
-  return [&ctx](std::string_view name, std::string_view value, bool isText) {
-    CsvSink(ctx.WorkText, name, value, isText);
-  };
+  return indicators::TPlaceholderSink(
+      [&ctx](std::string_view name, std::string_view value, bool isText) {
+        CsvSink(ctx.WorkText, name, value, isText);
+      },
+      CsvKeepsName);
 }
 
 std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,

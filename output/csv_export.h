@@ -21,6 +21,8 @@ extern const std::array<std::string_view, 93> CsvNames;
 
 /// True when the already lower-cased name is one of CsvNames.
 bool IsCsvName(std::string_view lower_name);
+/// True when the name, in any case, is one of CsvNames: the names the CSV sink keeps.
+bool CsvKeepsName(std::string_view name);
 
 /// Appends the cleaned value and "&" to work_text when the name (any case) is accepted.
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);

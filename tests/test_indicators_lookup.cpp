@@ -63,6 +63,30 @@ TEST(CommandPeriod, SnapshotIgnoresLaterClicks) {
   EXPECT_TRUE(ctx.Options.CB1);
 }
 
+TEST(Sink, ADroppedNameIsNeverMade) {
+  platform::ConsoleUi ui;
+  IndicatorContext ctx(ui);
+  std::vector<std::string> got;
+  int made = 0;
+  auto emit = [&](std::string_view name) {
+    indicators::EmitMade(ctx, name, [&] { return std::to_string(++made); });
+  };
+  emit("a");  // no sink: nothing made
+  ctx.Sink = [&](std::string_view name, std::string_view value, bool) {
+    got.push_back(std::string(name) + "=" + std::string(value));
+  };
+  emit("a");  // a sink without a test keeps every name
+  ctx.Sink = indicators::TPlaceholderSink(
+      [&](std::string_view name, std::string_view value, bool) {
+        got.push_back(std::string(name) + "=" + std::string(value));
+      },
+      [](std::string_view name) { return name == "kept"; });
+  emit("dropped");
+  emit("kept");
+  EXPECT_EQ(got, (std::vector<std::string>{"a=1", "kept=2"}));
+  EXPECT_EQ(made, 2);
+}
+
 TEST(NumberRules, FormatNumberPercentAndPercentText) {
   EXPECT_EQ(indicators::FormatNumber(1234.5, 11, 1), "1" + kNbsp + "234,5");
   EXPECT_EQ(indicators::FormatNumber(0, 11, 1), "0,0");

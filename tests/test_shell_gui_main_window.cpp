@@ -27,6 +27,12 @@
 #include "shell/gui/preview_window.h"
 #include "tree/checkable.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Whole allocation stacks (fontconfig has no frame pointers to walk), so that lsan.supp can
+// name the Qt functions whose fontconfig caches live until exit and nothing else is hidden.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 using namespace platform::literals;
@@ -281,6 +287,18 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_TRUE(form_->Button3->isEnabled());
+}
+
+// Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
+// an allocation a click handler loses under Qt's event dispatch.
+void LoseAnAllocation() {
+  int* volatile lost = new int[16];
+  lost[0] = 1;
+}
+
+TEST_F(GuiTest, DISABLED_ALeakInAClickHandlerIsReported) {
+  QObject::connect(form_->Button3, &QPushButton::clicked, form_.get(), LoseAnAllocation);
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
 }
 
 TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {

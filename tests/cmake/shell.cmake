@@ -10,6 +10,17 @@ if(TARGET obz_gui)
   obz_test(test_shell_gui_main_window LIBS obz_gui Qt6::Test Qt6::GuiPrivate)
   target_compile_definitions(test_shell_gui_main_window PRIVATE
     OBZ_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+  if(OBZ_SANITIZE)
+    # A leak planted in a click handler is reported, alone: lsan.supp hides fontconfig's
+    # caches and nothing the window code loses.
+    add_test(NAME GuiLeakCheck.ALeakInAClickHandlerIsReported
+      COMMAND test_shell_gui_main_window --gtest_also_run_disabled_tests
+        --gtest_filter=GuiTest.DISABLED_ALeakInAClickHandlerIsReported)
+    set_tests_properties(GuiLeakCheck.ALeakInAClickHandlerIsReported PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      PASS_REGULAR_EXPRESSION "SUMMARY: AddressSanitizer: 64 byte\\(s\\) leaked in 1 allocation\\(s\\)"
+      FAIL_REGULAR_EXPRESSION "libfontconfig[.]so[.][0-9]+[+]0x")
+  endif()
 endif()
 # The tree at the scale factors of high-resolution screens.
 if(TARGET test_shell_gui_main_window)

@@ -16,8 +16,10 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/files.h"
+#include "platform/office/office_engine.h"
 #include "platform/qt/qt_text.h"
 #include "platform/rtf/merge.h"
 #include "platform/text.h"
@@ -25,6 +27,7 @@
 #include "shell/gui/document_window.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/preview_window.h"
+#include "shell/gui/status_line.h"
 #include "tree/checkable.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -287,6 +290,9 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_TRUE(form_->Button3->isEnabled());
+  // The status bar says where the file went and for how many enterprises.
+  EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
+            "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40)"_w);
 }
 
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
@@ -753,6 +759,135 @@ TEST(DocumentWindow, ShowsOnePageAtATimeAndGoesBackWhenAsked) {
   window.EngineQuit();
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.PageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Esc or "Стоп" stops a batch after the enterprise in hand; what was made is kept, the
+// status bar says so and where, and the window is ready for the next command.
+TEST_F(GuiTest, StoppingABatchKeepsThePartialResultAndSaysWhere) {
+  const int branch_row = 5;  // "Отрасль": 40 enterprises
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  struct Case {
+    const char* name;
+    QPushButton* button;
+    const char* what;
+    bool escape;
+  };
+  const Case cases[] = {
+      {"Word, Esc", form_->Button1, "документ", true},
+      {"CSV, Стоп", form_->Button3, "файл CSV", false},
+  };
+  for (const Case& c : cases) {
+    bool stop_shown = false;
+    QTimer::singleShot(0, form_.get(), [&] {
+      stop_shown = form_->Stop->isVisible() && form_->Stop->isEnabled();
+      if (c.escape) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form_->windowHandle(), &press);
+        QApplication::sendEvent(form_->windowHandle(), &release);
+      } else {
+        QTest::mouseClick(form_->Stop, Qt::LeftButton);
+      }
+    });
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_TRUE(stop_shown) << c.name;
+    EXPECT_TRUE(messages_.empty()) << c.name << ": " << messages_.front();
+    ASSERT_FALSE(form_->LastOutput().empty()) << c.name;
+    EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput()))) << c.name;
+    EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
+              "Остановлено: 1 из 40 предприятий, частичный "_w + platform::Utf8ToCp1251(c.what) +
+                  " сохранён: "_w + form_->LastOutput())
+        << c.name;
+    EXPECT_FALSE(form_->Stop->isVisible()) << c.name;
+    EXPECT_TRUE(form_->Button1->isEnabled() && form_->Button3->isEnabled()) << c.name;
+  }
+  // The next command runs whole.
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
+            "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40)"_w);
+}
+
+// Closing the window during a batch stops it; the window says where the partial document
+// went before it closes.
+TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereThePartialDocumentIs) {
+  const int branch_row = 5;
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTimer::singleShot(0, form_.get(), [&] { form_->close(); });
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(
+      platform::Utf8ToCp1251(messages_.front()),
+      "Остановлено: 1 из 40 предприятий, частичный документ сохранён: "_w + form_->LastOutput());
+  EXPECT_FALSE(form_->isVisible());
+}
+
+// The status text is never cut at the window's edge: a long text takes two lines in a
+// smaller font, a path breaking after a slash.
+TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
+  const QString texts[] = {
+      platform::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
+      platform::qt::ToQString("документ сохранён: "_w) +
+          QStringLiteral("/home/analyst/obzornik/out/21.12.2026 1_05_07.doc (") +
+          platform::qt::ToQString("предприятий: 3000)"_w),
+  };
+  for (const QString& text : texts) {
+    form_->Status->Show(text);
+    QApplication::processEvents();
+    const QRect room = form_->Status->contentsRect();
+    EXPECT_TRUE(form_->Status->toolTip().isEmpty()) << "shortened: " << text.toStdString();
+    QString shown = form_->Status->text();
+    shown.remove(QChar(0x200B));
+    EXPECT_EQ(shown, text);
+    const int flags = form_->Status->wordWrap() ? Qt::TextWordWrap : 0;
+    const QRect needed =
+        QFontMetrics(form_->Status->font())
+            .boundingRect(QRect(0, 0, room.width(), 1000), flags, form_->Status->text());
+    EXPECT_LE(needed.width(), room.width()) << text.toStdString();
+    EXPECT_LE(needed.height(), room.height()) << text.toStdString();
+    EXPECT_TRUE(form_->StatB->rect().contains(form_->Status->geometry()));
+  }
+  Screenshot(form_.get(), "main_window_status.png");
+}
+
+// While LibreOffice converts the document the window keeps repainting and answering, its
+// command buttons disabled, and the status bar says what runs.
+TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
+  const fs::path fake = dir_ / "slow_soffice";
+  {
+    std::ofstream script(fake);
+    script << "#!/bin/sh\nsleep 1.5\nexit 1\n";
+  }
+  fs::permissions(fake, fs::perms::owner_all);
+  const std::string office = platform::OfficeProgram();
+  platform::SetOfficeProgram(fake.string());
+  const int structures_row = 2;  // a few enterprises
+  Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  int ticks = 0;
+  bool buttons_enabled = false;
+  QString status;
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (form_->Status->FullText().isEmpty()) return;
+    ++ticks;
+    status = form_->Status->FullText();
+    buttons_enabled = buttons_enabled || form_->Button1->isEnabled() ||
+                      form_->Button2->isEnabled() || form_->Button3->isEnabled();
+  });
+  watch.start();
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  watch.stop();
+  platform::SetOfficeProgram(office);
+  EXPECT_GE(ticks, 5) << "the window froze during the conversion";
+  EXPECT_FALSE(buttons_enabled);
+  EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();
+  EXPECT_TRUE(form_->Button1->isEnabled());
 }
 
 }  // namespace

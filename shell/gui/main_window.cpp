@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "output/batch.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #ifdef OBZ_HAVE_XLSX
@@ -23,6 +24,7 @@
 #include "shell/gui/combo_list.h"
 #include "shell/gui/document_window.h"
 #include "shell/gui/preview_window.h"
+#include "shell/gui/status_line.h"
 #include "tree/checkable.h"
 
 namespace shell::gui {
@@ -60,10 +62,15 @@ TForm1::TForm1() {
   platform::SetOfficeViewHook(
       [this](const platform::OfficeView& view) { document_window_->Update(view); });
   // A conversion through LibreOffice takes a while: the status bar says what runs.
+  // A conversion through LibreOffice takes a while: the status bar says what runs, and the
+  // window keeps repainting and answering meanwhile (the command buttons stay disabled; a
+  // stop has nothing to stop then).
   platform::SetOfficeStatusHook([this](std::string_view status) {
-    StatB->showMessage(ToQString(status));
+    Status->Show(ToQString(status));
+    Stop->setEnabled(status.empty());
     QApplication::processEvents();
   });
+  platform::SetOfficeWaitHook([] { QApplication::processEvents(); });
   context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
   FormCreate();
 }
@@ -71,6 +78,7 @@ TForm1::TForm1() {
 TForm1::~TForm1() {
   platform::SetOfficeViewHook(nullptr);
   platform::SetOfficeStatusHook(nullptr);
+  platform::SetOfficeWaitHook(nullptr);
   Tree.reset();  // the tree refers to the canvas and the bars
 }
 
@@ -79,6 +87,9 @@ void TForm1::CreateControls() {
   StatB->setObjectName(Utf8("StatB"));
   StatB->setGeometry(0, 672, 333, 26);
   StatB->setSizeGripEnabled(false);
+  // The text takes the whole bar, so that two lines fit when one does not.
+  Status = new StatusLine(StatB);
+  Status->setContentsMargins(4, 0, 4, 0);
 
   Panel3 = new AnchoredFrame(this);
   Panel3->setObjectName(Utf8("Panel3"));
@@ -242,6 +253,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const int status_height = 26;
   StatB->setGeometry(0, height() - status_height, width(), status_height);
+  Status->setGeometry(StatB->rect());
   Panel3->setGeometry(0, 0, width(), height() - status_height);
 }
 
@@ -384,14 +396,42 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(false);
   ReadOptions();
   last_output_.clear();
+  if (!close_requested_) ui_->ClearStop();
+  Status->Show(QString());
+  Stop->setEnabled(true);
+  Stop->show();
   try {
     command();
   } catch (const std::exception& error) {
     QMessageBox::critical(this, QApplication::applicationName(), ToQString(error.what()));
   }
+  Stop->hide();
   for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(true);
   command_running_ = false;
   if (close_requested_) close();
+}
+
+std::size_t TForm1::EnterprisesToMake(const output::Selection& selection) {
+  output::Selection narrowed = selection;
+  output::NarrowByHolding(narrowed, RGPriItems->checkedId());
+  return narrowed.size();
+}
+
+void TForm1::ReportResult(std::string_view what, std::size_t total) {
+  if (last_output_.empty()) return;
+  // The gauge stands at the last enterprise made.
+  const auto made = std::min<std::size_t>(total, static_cast<std::size_t>(G->value()) + 1);
+  std::string text;
+  if (ui_->StopRequested() && made < total) {
+    text = "Остановлено: "_w + std::to_string(made) + " из "_w + std::to_string(total) +
+           " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + last_output_;
+  } else {
+    text = std::string(what) + " сохранён: "_w + last_output_ + " (предприятий: "_w +
+           std::to_string(made) + ")";
+  }
+  Status->Show(ToQString(text));
+  // The window is about to close: the status bar would not be seen.
+  if (close_requested_) ui_->ShowMessage(text);
 }
 
 void TForm1::Button1Click() {
@@ -401,9 +441,11 @@ void TForm1::Button1Click() {
       DocumentWindow& window;
       ~CloseDocumentWindow() { window.EngineQuit(); }
     } closer{*document_window_};
-    auto saved = output::RunWordBatch(Context(), Settings, output::SelectionOf(Tree->CollectData()),
-                                      DefMonth);
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    auto saved = output::RunWordBatch(Context(), Settings, std::move(selection), DefMonth);
     if (saved) last_output_ = *saved;
+    ReportResult("документ"_w, total);
   });
 }
 
@@ -421,9 +463,11 @@ void TForm1::Button2Click() {
 
 void TForm1::Button3Click() {
   RunCommand([this] {
-    auto written = output::RunCsvExport(Context(), Settings,
-                                        output::SelectionOf(Tree->CollectData()), DefMonth);
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    auto written = output::RunCsvExport(Context(), Settings, std::move(selection), DefMonth);
     if (written) last_output_ = *written;
+    ReportResult("файл CSV"_w, total);
   });
 }
 

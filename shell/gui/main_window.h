@@ -24,6 +24,7 @@
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
 #include "indicators/settings_record.h"
+#include "output/batch.h"
 #include "platform/qt/qt_command_ui.h"
 #include "platform/qt/qt_scroll_bar.h"
 #include "shell/gui/anchors.h"
@@ -34,6 +35,7 @@ namespace shell::gui {
 
 class TForm2;
 class DocumentWindow;
+class StatusLine;
 
 /// Sets the application title "Зорвиль", the caption of the message boxes. Window
 /// captions stay exactly as set: the title is not appended to them.
@@ -59,6 +61,7 @@ class TForm1 : public QWidget {
 
   // Controls, by their design names.
   QStatusBar* StatB;
+  StatusLine* Status;  // the text of StatB
   AnchoredFrame* Panel3;
   QLabel* Label1;
   QLabel* Label2;
@@ -137,8 +140,14 @@ class TForm1 : public QWidget {
   void CreateControls();
   /// Copies the period and option controls into the command context.
   void ReadOptions();
-  /// Runs a command with the buttons disabled; an error escaping it is shown.
+  /// Runs a command with the buttons disabled and "Стоп" shown; an error escaping it is shown.
   void RunCommand(const std::function<void()>& command);
+  /// How many enterprises a batch on the selection makes (after the holding filter).
+  std::size_t EnterprisesToMake(const output::Selection& selection);
+  /// Says in the status bar which file the batch wrote and for how many enterprises, or
+  /// that it was stopped and where the partial result is; in a message box as well when
+  /// the window is closing.
+  void ReportResult(std::string_view what, std::size_t total);
 
   TForm2* preview_ = nullptr;
   std::unique_ptr<DocumentWindow> document_window_;

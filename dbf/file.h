@@ -52,8 +52,8 @@ class TFileHandle {
 };
 
 /// A file of the operating system. Paths go through platform::OsPath ("\" to
-/// "/", case-insensitive fallback). Opened without sharing in the original
-/// design; Linux has no mandatory locks, so nothing is emulated.
+/// "/", case-insensitive fallback). Files are not locked against other
+/// processes: Linux has no mandatory locks.
 class TFile : public TFileHandle {
  public:
   TFile() = default;

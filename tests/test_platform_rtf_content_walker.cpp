@@ -42,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\nb\tc\xA0"
                  "d\x97"
                  "e{}\\f\n"},
+        // the words of the typographic characters, each its character of code page 1251,
+        // and a word that only looks like one gives no text
+        TextCase{"typographic_words",
+                 "\\pard \\lquote a\\rquote\\ldblquote b\\rdblquote\\bullet\\endash"
+                 "\\enspace\\emspace\\qmspace c\\emdashx d\\par",
+                 "\x91"
+                 "a\x92\x93"
+                 "b\x94\x95\x96   cd\n"},
         // hidden destinations, field instructions and pictures give no text
         TextCase{"hidden",
                  "{\\*\\bkmkstart x}{\\info{\\title T}}{\\header H\\par}\\pard "

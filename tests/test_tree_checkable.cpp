@@ -2,7 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,10 +85,11 @@ class Clicks : public CheckTree, public testing::WithParamInterface<ClickCase> {
 
 TEST_P(Clicks, PropagateAsTheMarksRequire) {
   for (const ClickStep& step : GetParam().steps) {
-    tree::PropagateDown = !step.right;
+    std::optional<tree::ScopedNoPropagation> right_button;
+    if (step.right) right_button.emplace();
     EXPECT_TRUE(N(step.node)->Click(step.dx, 0));
-    tree::PropagateDown = true;
   }
+  EXPECT_TRUE(tree::PropagateDown);
   EXPECT_EQ(Checked(), GetParam().checked);
 }
 
@@ -177,6 +180,22 @@ TEST_F(CheckTree, SetChildrenStateWithoutPropagationChecksOnlyTheChildren) {
   tree::PropagateDown = false;
   tree::SetChildrenState(static_cast<TreeDir*>(N("A")), 1);
   EXPECT_EQ(Checked(), (std::set<std::string>{"A1", "A2"}));
+}
+
+TEST(ScopedNoPropagation, GivesThePropagationBackHoweverTheScopeEnds) {
+  ASSERT_TRUE(tree::PropagateDown);
+  try {
+    const tree::ScopedNoPropagation right_button;
+    EXPECT_FALSE(tree::PropagateDown);
+    {
+      const tree::ScopedNoPropagation nested;
+      EXPECT_FALSE(tree::PropagateDown);
+    }
+    EXPECT_FALSE(tree::PropagateDown);  // the outer scope still holds it
+    throw std::runtime_error("a click handler failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(tree::PropagateDown);
 }
 
 TEST(CheckMessages, ExcludedMessagesAndParentlessRadiosChangeNothing) {

@@ -303,15 +303,14 @@ TEST(Painter, FolderAboveTheBandKeepsItsChildrenInTheirColumn) {
 }
 
 TEST(Painter, GlyphsNeedACanvas) {
-  tree::TTreeDrawSys painter;
-  painter.Kind = ckCheckBox;
-  painter.IsFolder = true;
+  tree::TGlyphs glyphs;
+  glyphs.Kind = ckCheckBox;
+  glyphs.IsFolder = true;
   int x = 10;
-  painter.DrawGlyphs(x, 0);
+  tree::TreeDrawSysInst.DrawGlyphs(nullptr, glyphs, x, 0);
   EXPECT_EQ(x, 10);
   RecordingCanvas canvas;
-  painter.Canvas = &canvas;
-  painter.DrawGlyphs(x, 0);
+  tree::TreeDrawSysInst.DrawGlyphs(&canvas, glyphs, x, 0);
   EXPECT_EQ(x, 25);
   EXPECT_EQ(canvas.Ops().size(), 2u);  // the dot of a folder without children and the box
 }

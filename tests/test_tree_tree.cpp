@@ -94,7 +94,7 @@ class RowPickAnyFont : public testing::TestWithParam<Metrics> {};
 // The row under the mouse is the row the paint drew there, whatever the ratio
 // of the width of "T" (one vertical step) to its height. Rows are drawn 2 pixels
 // below the picking grid (the top margin of the paint), so a row's last 2 pixels
-// pick the next one, as in the original.
+// pick the next one.
 TEST_P(RowPickAnyFont, ALabelSelectsItsNodeAtAnyScrollPosition) {
   View v;
   v.canvas.SetTextMetrics(GetParam().char_width, GetParam().char_height);

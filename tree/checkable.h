@@ -20,6 +20,19 @@ enum TCheckKind : std::uint8_t { ckNone = 0, ckRadio = 1, ckCheckBox = 2, ckNumb
 /// Cleared only while the main window handles a right-button click on the tree.
 extern bool PropagateDown;
 
+/// Clears PropagateDown while it lives and gives it back its value however the scope
+/// ends: a right-button click changes a folder's own mark only.
+class ScopedNoPropagation {
+ public:
+  ScopedNoPropagation() : saved_(PropagateDown) { PropagateDown = false; }
+  ~ScopedNoPropagation() { PropagateDown = saved_; }
+  ScopedNoPropagation(const ScopedNoPropagation&) = delete;
+  ScopedNoPropagation& operator=(const ScopedNoPropagation&) = delete;
+
+ private:
+  bool saved_;
+};
+
 /// The check fields shared by both checkable classes.
 class Checkable {
  public:

@@ -56,22 +56,23 @@ int RowHeight(const platform::Canvas& canvas, std::string_view text) {
   return h != 0 ? h : canvas.TextHeight("T");
 }
 
-void TTreeDrawSys::DrawGlyphs(int& x, int y) {
-  if (!Canvas) return;
-  platform::Canvas& c = *Canvas;
+void TTreeDrawSys::DrawGlyphs(platform::Canvas* canvas, const TGlyphs& glyphs, int& x,
+                              int y) const {
+  if (!canvas) return;
+  platform::Canvas& c = *canvas;
   c.SetPenWidth(1);
-  c.SetPenColor(Enabled ? kGlyphColor : kGlyphDisabledColor);
+  c.SetPenColor(glyphs.Enabled ? kGlyphColor : kGlyphDisabledColor);
   const platform::Color brush = c.BrushColor();
   c.SetBrushStyle(platform::BrushStyle::kClear);
 
-  if (IsFolder) {
+  if (glyphs.IsFolder) {
     x -= 12;
-    if (HasChildren) {
+    if (glyphs.HasChildren) {
       c.Rectangle(x, y + 2, x + 10, y + 12);
       c.SetPenWidth(2);
       c.MoveTo(x + 2, y + 7);
       c.LineTo(x + 7, y + 7);
-      if (!HasShownChildren) {  // the vertical stroke makes the minus a plus
+      if (!glyphs.HasShownChildren) {  // the vertical stroke makes the minus a plus
         c.MoveTo(x + 5, y + 4);
         c.LineTo(x + 5, y + 9);
       }
@@ -82,7 +83,7 @@ void TTreeDrawSys::DrawGlyphs(int& x, int y) {
   }
 
   c.SetPenWidth(1);
-  switch (Kind) {
+  switch (glyphs.Kind) {
     case ckRadio:
       c.Ellipse(x, y, x + 14, y + 14);
       break;
@@ -90,7 +91,7 @@ void TTreeDrawSys::DrawGlyphs(int& x, int y) {
       c.Rectangle(x, y, x + 14, y + 14);
       break;
     case ckNumber: {
-      const std::string number = std::to_string(Value);
+      const std::string number = std::to_string(glyphs.Value);
       const int w = c.TextWidth(number);
       c.RoundRect(x, y, x + w, y + 14, 5, 5);
       c.TextOut(x, y, number);
@@ -103,8 +104,8 @@ void TTreeDrawSys::DrawGlyphs(int& x, int y) {
   c.SetBrushStyle(platform::BrushStyle::kSolid);
   c.SetBrushColor(brush);
 
-  if (Kind == ckRadio || Kind == ckCheckBox) {
-    if (Value != 0) {
+  if (glyphs.Kind == ckRadio || glyphs.Kind == ckCheckBox) {
+    if (glyphs.Value != 0) {
       c.SetPenColor(kTickColor);
       c.SetPenWidth(2);
       c.MoveTo(x + 3, y + 7);
@@ -166,41 +167,38 @@ std::uint32_t TTreeDir::PaintPlainFolder(int max_y, int x, int& y, std::uint32_t
 
 std::uint32_t TTreeSys::PaintCheckLeaf(int max_y, int x, int& y, std::uint32_t next_row,
                                        std::uint32_t selected_row, int& highlight_x) {
-  TTreeDrawSys& painter = TreeDrawSysInst;
-  painter.Canvas = GetCanvas();
+  platform::Canvas* canvas = GetCanvas();
   if (InBand(y, max_y)) {
-    painter.IsFolder = false;
-    painter.Enabled = Enabled;
-    painter.Value = CheckValue;
-    painter.Kind = CheckKind;
-    if (!painter.Canvas) return 0;
-    platform::Canvas& canvas = *painter.Canvas;
-    const bool highlighted = HighlightIfSelected(*this, canvas, x, selected_row, highlight_x);
+    if (!canvas) return 0;
+    TGlyphs glyphs;
+    glyphs.Enabled = Enabled;
+    glyphs.Value = CheckValue;
+    glyphs.Kind = CheckKind;
+    const bool highlighted = HighlightIfSelected(*this, *canvas, x, selected_row, highlight_x);
     int text_x = x;
-    painter.DrawGlyphs(text_x, y);
-    WriteLabel(canvas, text_x, y, *this, highlighted);
+    TreeDrawSysInst.DrawGlyphs(canvas, glyphs, text_x, y);
+    WriteLabel(*canvas, text_x, y, *this, highlighted);
   }
-  if (painter.Canvas) y += RowHeight(*painter.Canvas, Text());
+  if (canvas) y += RowHeight(*canvas, Text());
   NumberRow(*this, next_row);
   return next_row + 1;
 }
 
 std::uint32_t TTreeDirSys::PaintCheckFolder(int max_y, int x, int& y, std::uint32_t next_row,
                                             std::uint32_t selected_row, int& highlight_x) {
-  TTreeDrawSys& painter = TreeDrawSysInst;
-  painter.Canvas = GetCanvas();
-  platform::Canvas* canvas = painter.Canvas;
+  platform::Canvas* canvas = GetCanvas();
   int text_x = x;
   if (InBand(y, max_y)) {
-    painter.IsFolder = true;
-    painter.HasShownChildren = HasDisplayedChild(*this);
-    painter.Enabled = Enabled;
-    painter.Value = CheckValue;
-    painter.Kind = CheckKind;
     if (!canvas) return 0;
-    painter.HasChildren = Count() > 0;
+    TGlyphs glyphs;
+    glyphs.IsFolder = true;
+    glyphs.HasShownChildren = HasDisplayedChild(*this);
+    glyphs.HasChildren = Count() > 0;
+    glyphs.Enabled = Enabled;
+    glyphs.Value = CheckValue;
+    glyphs.Kind = CheckKind;
     const bool highlighted = HighlightIfSelected(*this, *canvas, x, selected_row, highlight_x);
-    painter.DrawGlyphs(text_x, y);
+    TreeDrawSysInst.DrawGlyphs(canvas, glyphs, text_x, y);
     WriteLabel(*canvas, text_x, y, *this, highlighted);
   } else if (CheckKind == ckRadio || CheckKind == ckCheckBox) {
     text_x += 15;  // the children keep their column while the folder is out of view

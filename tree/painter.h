@@ -22,19 +22,21 @@ inline constexpr platform::Color kTextDisabledColor = platform::Rgb(170, 170, 17
 /// Rows are drawn only when their top lies in [kBandTop, surface height).
 inline constexpr int kBandTop = -19;
 
-class TTreeDrawSys {
- public:
-  /// Draws the glyphs the fields describe with (x, y) as the glyph start and
-  /// moves x to where the label starts; nothing without a canvas.
-  void DrawGlyphs(int& x, int y);
-
+/// What the glyphs of one row show.
+struct TGlyphs {
   bool IsFolder = false;          // draw the expand box
   bool HasShownChildren = false;  // minus, otherwise plus
   bool HasChildren = false;       // box, otherwise a dot
   std::uint8_t Value = 0;
   TCheckKind Kind = ckNone;
   bool Enabled = false;
-  platform::Canvas* Canvas = nullptr;
+};
+
+class TTreeDrawSys {
+ public:
+  /// Draws the glyphs on the canvas with (x, y) as the glyph start and moves x to
+  /// where the label starts; nothing without a canvas.
+  void DrawGlyphs(platform::Canvas* canvas, const TGlyphs& glyphs, int& x, int y) const;
 };
 
 /// The single painter, alive for the whole run.

@@ -1,6 +1,7 @@
 #include "platform/rtf/content_walker.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/rtf/charset.h"
@@ -20,6 +21,25 @@ bool IsHiddenDestination(std::string_view word) {
       "fldinst", "nonshppict", "shp",        "xe",      "tc",        "txe",       "datafield",
       "object",  "objdata",    "annotation", "atnid",   "atnauthor", "bkmkstart", "bkmkend"};
   return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Control words that stand for one character, with its text in code page 1251.
+struct SpecialCharacter {
+  std::string_view word;
+  std::string_view text;
+};
+
+constexpr SpecialCharacter kSpecialCharacters[] = {
+    {"tab", "\t"},      {"nestcell", " "},  {"emspace", " "},      {"enspace", " "},
+    {"qmspace", " "},   {"emdash", "\x97"}, {"endash", "\x96"},    {"bullet", "\x95"},
+    {"lquote", "\x91"}, {"rquote", "\x92"}, {"ldblquote", "\x93"}, {"rdblquote", "\x94"},
+};
+
+// The text of a special-character word; nothing for any other word.
+std::optional<std::string_view> SpecialCharacterText(std::string_view word) {
+  for (const SpecialCharacter& c : kSpecialCharacters)
+    if (c.word == word) return c.text;
+  return std::nullopt;
 }
 
 class Walker {
@@ -115,7 +135,9 @@ class Walker {
     const std::string_view w = t.word;
     const int p = t.param;
     const bool on = !t.has_param || p != 0;
-    if (w == "par" || w == "sect") {
+    if (const auto text = SpecialCharacterText(w)) {
+      Text(*text);
+    } else if (w == "par" || w == "sect") {
       handler_.OnParagraphEnd(para_);
     } else if (w == "cell") {
       handler_.OnCellEnd(para_);
@@ -125,24 +147,6 @@ class Walker {
       handler_.OnLineBreak(para_);
     } else if (w == "page") {
       handler_.OnPageBreak();
-    } else if (w == "tab") {
-      Text("\t");
-    } else if (w == "nestcell" || w == "emspace" || w == "enspace" || w == "qmspace") {
-      Text(" ");
-    } else if (w == "emdash") {
-      Text("\x97");
-    } else if (w == "endash") {
-      Text("\x96");
-    } else if (w == "bullet") {
-      Text("\x95");
-    } else if (w == "lquote") {
-      Text("\x91");
-    } else if (w == "rquote") {
-      Text("\x92");
-    } else if (w == "ldblquote") {
-      Text("\x93");
-    } else if (w == "rdblquote") {
-      Text("\x94");
     } else if (w == "pard") {
       para_ = ParaState{};
     } else if (w == "plain") {

@@ -353,9 +353,8 @@ void TForm1::TreeCanvasMouseUp(Qt::MouseButton button, int x, int y) {
   } else if (button == Qt::LeftButton) {
     Tree->ClickAt(x, y);
   } else if (button == Qt::RightButton) {
-    tree::PropagateDown = false;
+    const tree::ScopedNoPropagation own_mark_only;
     Tree->ClickAt(x, y);
-    tree::PropagateDown = true;
   } else if (button == Qt::MiddleButton) {
     Tree->SelectAt(x, y);
     if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))

@@ -6,6 +6,7 @@
 #include "output/clip_words.h"
 #include "output/word_tools.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -57,6 +58,30 @@ std::string ResultFileName(const indicators::Settings& settings, double now,
   std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
   std::replace(stamp.begin(), stamp.end(), ':', '_');
   return settings.ResultDir + stamp + std::string(extension);
+}
+
+std::string SaveFailedMessage(std::string_view path1251, std::string_view reason) {
+  return "Не удалось сохранить "_w + platform::DisplayPath(path1251) + ": " + std::string(reason);
+}
+
+bool CheckResultFolder(IndicatorContext& ctx, const indicators::Settings& settings,
+                       std::string_view out_file) {
+  std::string folder;
+  std::string problem;
+  if (out_file.empty()) {
+    // ResultDir is the start of every result name, normally a folder and its separator.
+    folder = platform::FolderOf(ResultFileName(settings, 0, {}));
+    if (!folder.empty()) problem = platform::CreateFolders(folder);
+  } else {
+    folder = platform::FolderOf(out_file);
+  }
+  if (problem.empty()) problem = platform::FolderWriteProblem(folder);
+  if (problem.empty()) return true;
+  const std::string shown = platform::DisplayPath(folder.empty() ? std::string(".") : folder);
+  ctx.Ui().ShowMessage(out_file.empty()
+                           ? "Не удалось сохранить результат в папку "_w + shown + ": " + problem
+                           : SaveFailedMessage(out_file, "папка "_w + shown + ": " + problem));
+  return false;
 }
 
 BatchGuard::~BatchGuard() {

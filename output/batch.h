@@ -38,6 +38,16 @@ indicators::FormLoadScope ScopeOf(const Selection& selection);
 std::string ResultFileName(const indicators::Settings& settings, double now,
                            std::string_view extension);
 
+/// The check before the work that its result can be written: `out_file` names a file in a
+/// folder the program may write to; without it the result folder of the settings is
+/// created when it is missing. False after the message "Не удалось сохранить ..." with the
+/// reason (paths as the OS writes them).
+bool CheckResultFolder(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
+                       std::string_view out_file);
+
+/// "Не удалось сохранить " + the path as the OS writes it + ": " + the reason.
+std::string SaveFailedMessage(std::string_view path1251, std::string_view reason);
+
 /// What one command holds while it runs: the office engine with the template slots, the
 /// window style, the gauge, the output mode and the form tables. Each is taken through
 /// the guard and given back by Finish (the tables, the gauge, the window style and the

@@ -159,11 +159,41 @@ indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
       CsvKeepsName);
 }
 
+namespace {
+
+// Writes the lines gathered: a date-time name never replaces a file, nor do the lines of
+// a command that failed (they go under a new name, which the message gives); `--out`
+// replaces its file atomically, so the old one stays whole when the write fails.
+std::optional<std::string> SaveCsv(IndicatorContext& ctx, const indicators::Settings& settings,
+                                   std::string_view out_file, const std::exception_ptr& failure) {
+  const std::string text = ctx.WorkText + "\r\n";
+  const std::string name = out_file.empty()
+                               ? ResultFileName(settings, platform::NowDateTime(), ".csv")
+                               : std::string(out_file);
+  const platform::WriteOutcome written = out_file.empty() || failure
+                                             ? platform::WriteNewFile(name, text)
+                                             : platform::ReplaceFile(name, text);
+  if (!written) {
+    ctx.Ui().ShowMessage(SaveFailedMessage(name, written.error));
+    if (failure) std::rethrow_exception(failure);
+    return std::nullopt;
+  }
+  if (failure) {
+    ctx.Ui().ShowMessage("Строки, собранные до ошибки, записаны в "_w +
+                         platform::DisplayPath(written.path));
+    std::rethrow_exception(failure);
+  }
+  return written.path;
+}
+
+}  // namespace
+
 std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
+  if (!CheckResultFolder(ctx, settings, out_file)) return std::nullopt;
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
   batch.ShowGauge(selection.size());
 
@@ -171,11 +201,11 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators:
   ctx.Sink = MakeCsvSink(ctx);
   ctx.WorkText.clear();
   batch.SetMode(indicators::OutputMode::Csv);
-  // The tables could not be opened: the message is shown and nothing is written.
-  if (!batch.LoadTables(selection)) return std::nullopt;
 
   std::exception_ptr failure;
   try {
+    // The tables could not be opened: the message is shown and nothing is written.
+    if (!batch.LoadTables(selection)) return std::nullopt;
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
       indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
@@ -189,13 +219,8 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators:
   } catch (...) {
     failure = std::current_exception();
   }
-  // The lines gathered so far are written however the batch ended.
-  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".csv")
-                                      : std::string(out_file);
-  if (!platform::WriteTextFile(name, ctx.WorkText + "\r\n"))
-    throw std::runtime_error("Не удается создать файл "_w + name);
-  if (failure) std::rethrow_exception(failure);
-  return name;
+  batch.Finish();
+  return SaveCsv(ctx, settings, out_file, failure);
 }
 
 }  // namespace output

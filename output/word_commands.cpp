@@ -5,6 +5,9 @@
 #include "output/profile.h"
 #include "output/word_tools.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
+#include "platform/interrupt.h"
+#include "platform/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {
@@ -28,6 +31,64 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   }
 }
 
+// Formats that only LibreOffice writes (a .doc is RTF inside without it).
+bool NeedsConverter(std::string_view name) {
+  const std::string ext = platform::ExtensionOf(name);
+  return ext == ".docx" || ext == ".odt" || ext == ".pdf";
+}
+
+bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
+  if (!NeedsConverter(out_file) || platform::OfficeConverterAvailable()) return true;
+  ctx.Ui().ShowMessage(
+      SaveFailedMessage(out_file, "для формата "_w + platform::ExtensionOf(out_file) +
+                                      " нужен LibreOffice (soffice), он не найден"_w));
+  return false;
+}
+
+// Keeps the built document as RTF after a failed save of `name`: under `name` itself when
+// it is a .doc this command made (Word opens RTF under that name), else beside it with
+// ".rtf", never over a file. The name kept, or nothing.
+std::optional<std::string> KeepAsRtf(const std::string& name, bool name_is_new) {
+  std::string kept = name;
+  if (!name_is_new || platform::ExtensionOf(name) != ".doc") {
+    platform::WriteOutcome reserved =
+        platform::ReserveNewFile(platform::WithExtension(name, ".rtf"));
+    if (!reserved) return std::nullopt;
+    kept = reserved.path;
+  }
+  if (WordToolsInst.SaveDocumentAsRtf(kept)) return kept;
+  if (kept != name) platform::RemoveFile(kept);
+  return std::nullopt;
+}
+
+// Saves the document: under a new date-time name (reserved first, so that no other run
+// takes it meanwhile), or as `out_file`.
+std::optional<std::string> SaveBatchDocument(IndicatorContext& ctx,
+                                             const indicators::Settings& settings,
+                                             std::string_view out_file) {
+  std::string name(out_file);
+  std::optional<platform::RemoveOnInterrupt> reservation;
+  if (name.empty()) {
+    const std::string wanted = ResultFileName(settings, platform::NowDateTime(), ".doc");
+    platform::WriteOutcome reserved = platform::ReserveNewFile(wanted);
+    if (!reserved) {
+      ctx.Ui().ShowMessage(SaveFailedMessage(wanted, reserved.error));
+      return std::nullopt;
+    }
+    name = reserved.path;
+    reservation.emplace(platform::OsPath(name));  // an interrupted save leaves no empty file
+  }
+  if (WordToolsInst.SaveDocumentAs(name)) return name;
+  // The pages would be lost with Word: keep them and say why the save failed.
+  std::string message = SaveFailedMessage(name, WordToolsInst.LastError);
+  const bool name_is_new = reservation.has_value();
+  std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
+  if (kept) message += "\r\nДокумент сохранён в формате RTF: "_w + platform::DisplayPath(*kept);
+  if (name_is_new && kept != name) platform::RemoveFile(name);
+  ctx.Ui().ShowMessage(message);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
@@ -35,6 +96,8 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators:
                                         std::string_view out_file) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
+  if (!CheckResultFolder(ctx, settings, out_file) || !CheckConverter(ctx, out_file))
+    return std::nullopt;
   if (!batch.ConnectWord()) return std::nullopt;
   if (!OpenTemplates(settings, ctx.Ui())) return std::nullopt;
   WordToolsInst.NewDocument();
@@ -49,14 +112,7 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators:
 
   PasteProfiles(ctx, selection);
   batch.Finish();
-  std::string name = out_file.empty() ? ResultFileName(settings, platform::NowDateTime(), ".doc")
-                                      : std::string(out_file);
-  if (!WordToolsInst.SaveDocumentAs(name)) {
-    // The pages would be lost with Word: say so instead of ending as if saved.
-    ctx.Ui().ShowMessage("Неудалось сохранить "_w + name);
-    return std::nullopt;
-  }
-  return name;
+  return SaveBatchDocument(ctx, settings, out_file);
 }
 
 std::optional<std::string> RunPreview(IndicatorContext& ctx, const indicators::Settings& settings,

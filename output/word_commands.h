@@ -16,9 +16,14 @@
 namespace output {
 
 /// The batch on an already collected selection: one profile per page, saved as ResultDir +
-/// date and time + ".doc" (or `out_file` when not empty). Returns the name saved, or nothing
-/// when the command stopped with one of its messages. An error escaping the batch is thrown
-/// after the tables are freed, the window style restored and Word quit.
+/// date and time + ".doc" (numbered " (2)", " (3)"... when that name is taken), or as
+/// `out_file`, replaced atomically. Before the work it checks that the folder can be written
+/// and that LibreOffice is there when the extension needs it. When the save fails (a
+/// conversion that crashed, timed out or wrote no whole document), the old file stays, the
+/// pages are kept as RTF (under the new .doc name, else beside the target with ".rtf") and
+/// the message says why and where. Returns the name saved, or nothing when the command
+/// stopped with one of its messages. An error escaping the batch is thrown after the tables
+/// are freed, the window style restored and Word quit.
 std::optional<std::string> RunWordBatch(indicators::IndicatorContext& ctx,
                                         const indicators::Settings& settings, Selection selection,
                                         std::uint8_t def_month, std::string_view out_file = {});

@@ -377,6 +377,12 @@ std::string NumberedName(std::string_view path1251, int n) {
   return name;
 }
 
+std::string ExtensionOf(std::string_view path1251) {
+  NameParts parts = SplitName(path1251);
+  if (parts.dot == std::string_view::npos) return {};
+  return LowerCase1251(path1251.substr(parts.dot));
+}
+
 std::string WithExtension(std::string_view path1251, std::string_view extension) {
   NameParts parts = SplitName(path1251);
   std::string name(path1251.substr(0, parts.dot));

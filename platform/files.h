@@ -62,6 +62,9 @@ WriteOutcome ReserveNewFile(std::string_view path1251);
 /// n <= 1 gives the name unchanged.
 std::string NumberedName(std::string_view path1251, int n);
 
+/// The extension of the name in lower case, with its dot (".pdf"); "" when it has none.
+std::string ExtensionOf(std::string_view path1251);
+
 /// The name with its extension replaced ("a.b\x.pdf", ".rtf" gives "a.b\x.rtf").
 std::string WithExtension(std::string_view path1251, std::string_view extension);
 

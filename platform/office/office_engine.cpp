@@ -66,16 +66,6 @@ constexpr std::int64_t kWdFormatRtf = 6;
 constexpr double kMinZoom = 10;
 constexpr double kMaxZoom = 500;
 
-std::string LowerExtension(std::string_view path1251) {
-  std::size_t slash = path1251.find_last_of("\\/");
-  std::string_view name = slash == std::string_view::npos ? path1251 : path1251.substr(slash + 1);
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return {};
-  std::string ext(name.substr(dot));
-  for (char& c : ext) c = LowerCase1251(c);
-  return ext;
-}
-
 std::string ReadFileBytes(std::string_view path1251) {
   std::string os_path = OsPath(path1251);
   std::error_code ec;
@@ -259,7 +249,7 @@ class DocumentObject : public EngineObject {
   AutoValue SaveAs(const std::string& name, const AutoValue& format) {
     if (name.empty()) throw AutomationError("A file name is required");
     std::string rtf = doc_->content.ToRtf();
-    std::string ext = LowerExtension(name);
+    std::string ext = ExtensionOf(name);
     bool as_rtf = !format.IsEmpty() && format.ToInt() == kWdFormatRtf;
     if (!format.IsEmpty() && !as_rtf)
       throw AutomationError("Only the RTF format (6) can be named for SaveAs");
@@ -298,7 +288,7 @@ class DocumentsObject : public EngineObject {
     if (rtf::LooksLikeRtf(bytes)) {
       doc->content = rtf::MergedDocument(bytes);
     } else {
-      std::string ext = LowerExtension(path);
+      std::string ext = ExtensionOf(path);
       doc->content =
           rtf::MergedDocument(engine_->Convert(bytes, ext.empty() ? ".bin" : ext, "rtf"));
     }

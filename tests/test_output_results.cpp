@@ -1,0 +1,324 @@
+// Result files of the report commands on a small demo installation: date-time names that
+// never replace a file, --out replaced atomically, save problems found before the work, a
+// failed conversion that keeps the old file and the built document, the lines of a failed
+// CSV export under a new name, a full disk, and an interrupted conversion.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <set>
+#include <thread>
+
+#include "output/csv_export.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "shell/core/demo.h"
+#include "shell/core/installation.h"
+#include "support/file_bytes.h"
+#include "support/full_disk.h"
+
+namespace {
+
+using namespace platform::literals;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;  // UTF-8
+};
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// A fake LibreOffice: a script that finds the output file soffice would write ($target)
+// and runs `behaviour`; $pidfile is where it may leave its pid.
+std::string FakeOfficeScript(const std::string& pidfile, const std::string& behaviour) {
+  return "#!/bin/sh\n"
+         "pidfile=" +
+         Quote(pidfile) +
+         "\n"
+         "while [ $# -gt 1 ]; do\n"
+         "  case \"$1\" in\n"
+         "    --convert-to) fmt=\"$2\"; shift ;;\n"
+         "    --outdir) out=\"$2\"; shift ;;\n"
+         "  esac\n"
+         "  shift\n"
+         "done\n"
+         "target=\"$out/document.${fmt%%:*}\"\n" +
+         behaviour + "\n";
+}
+
+class ResultFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("obz_results_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    shell::DemoOptions options;
+    options.enterprises = 3;
+    options.year = 2025;
+    options.last_month = 12;
+    std::string error;
+    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
+    fs::create_directories(dir_ / "tmp");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // The program in the installation, with TMPDIR inside it; `env` goes before the command.
+  CommandRun Obzornik(const std::string& args, const std::string& env = {}) const {
+    const fs::path out = dir_ / "tmp" / "stdout", err = dir_ / "tmp" / "stderr";
+    const std::string command = "TMPDIR=" + Quote((dir_ / "tmp").string()) + " " + env + " " +
+                                Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " " + args +
+                                " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    CommandRun run;
+    int raw = std::system(command.c_str());
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = testsupport::ReadFileBytes(out.string());
+    run.err = testsupport::ReadFileBytes(err.string());
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  // Sets the fake converter as the settings' Office program.
+  void UseFakeOffice(const std::string& behaviour) {
+    const std::string fake = (dir_ / "fake-soffice").string();
+    testsupport::WriteFileBytes(fake, FakeOfficeScript(PidFile(), behaviour));
+    fs::permissions(fake, fs::perms::owner_all);
+    std::string ini = testsupport::ReadFileBytes((dir_ / "settings.ini").string());
+    std::size_t other = ini.find('\n', ini.find("[Other]"));
+    ASSERT_NE(other, std::string::npos);
+    ini.insert(other + 1, "Office=" + fake + "\r\n");
+    testsupport::WriteFileBytes((dir_ / "settings.ini").string(), ini);
+  }
+  std::string PidFile() const { return (dir_ / "tmp" / "converter.pid").string(); }
+
+  std::set<std::string> Names(const fs::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+const std::string kCrash = "printf '%%PDF-1.4 partial' > \"$target\"; kill -SEGV $$";
+const std::string kOldPdf = "%PDF-1.4\nthe user's earlier document\n%%EOF\n";
+
+TEST_F(ResultFilesTest, DateTimeNamesNeverReplaceAnEarlierResult) {
+  fs::remove_all(dir_ / "out");  // the result folder of the settings is made when missing
+  std::vector<std::string> printed;
+  for (int run = 0; run < 3; ++run) {
+    CommandRun csv = Obzornik("csv --tick 'Отрасль' --year 2025 --month 12");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    printed.push_back(csv.out);
+  }
+  std::set<std::string> files = Names(dir_ / "out");
+  EXPECT_EQ(files.size(), 3u);  // within a second or not, three results
+  for (const std::string& name : files) {
+    EXPECT_GT(fs::file_size(dir_ / "out" / name), 100u) << name;
+    EXPECT_NE(std::find(printed.begin(), printed.end(), (dir_ / "out" / name).string() + "\n"),
+              printed.end())
+        << name;
+  }
+  CommandRun word = Obzornik("word --tick 'Отрасль' --year 2025 --month 12", "PATH=/nonexistent");
+  ASSERT_EQ(word.status, 0) << word.err;
+  EXPECT_EQ(Names(dir_ / "out").size(), 4u);
+  EXPECT_EQ(word.out.find('\\'), std::string::npos) << word.out;  // the path as the OS writes it
+}
+
+TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
+  testsupport::WriteFileBytes((dir_ / "old.csv").string(), "old");
+  CommandRun replaced = Obzornik("csv --tick 'Отрасль' --year 2025 --month 12 --out old.csv");
+  EXPECT_EQ(replaced.status, 0) << replaced.err;
+  EXPECT_GT(fs::file_size(dir_ / "old.csv"), 100u);
+
+  struct Case {
+    const char* args;
+    const char* env;
+    std::string message;  // what stderr holds
+  };
+  const std::string missing = (dir_ / "missing").string();
+  const Case cases[] = {
+      {"csv --out missing/x.csv", "", "Не удалось сохранить missing/x.csv: папка missing: "},
+      {"word --out missing/x.doc", "", "Не удалось сохранить missing/x.doc: папка missing: "},
+      {"word --out x.pdf", "PATH=/nonexistent",
+       "Не удалось сохранить x.pdf: для формата .pdf нужен LibreOffice (soffice), он не найден"},
+      {"word --out x.DOCX", "PATH=/nonexistent", "для формата .docx нужен LibreOffice"},
+  };
+  for (const Case& c : cases) {
+    CommandRun run = Obzornik(std::string(c.args) + " --tick 'Отрасль' --year 2025", c.env);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    // Found before the work: no converter started, nothing written anywhere.
+    EXPECT_FALSE(fs::exists(dir_ / "x.pdf")) << c.args;
+    EXPECT_FALSE(fs::exists(dir_ / "x.DOCX")) << c.args;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
+TEST_F(ResultFilesTest, AFailedConversionKeepsTheOldFileAndTheDocumentAsRtf) {
+  UseFakeOffice(kCrash);
+  struct Case {
+    const char* out;       // --out, or "" for the date-time name
+    const char* old;       // bytes of the file there before, "" for none
+    const char* rtf_name;  // where the document is kept, relative to the installation
+  };
+  const Case cases[] = {
+      {"r.pdf", "pdf", "r.rtf"},
+      {"r.pdf", "pdf", "r (2).rtf"},  // the first one is kept as well
+      {"old.doc", "doc", "old.rtf"},
+      {"", "", ""},  // the .doc of the date-time name holds the RTF itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const std::string old_bytes = std::string(c.old) == "pdf" ? kOldPdf : std::string(c.old);
+    if (*c.out) testsupport::WriteFileBytes((dir_ / c.out).string(), old_bytes);
+    const std::string out = *c.out ? std::string(" --out ") + c.out : "";
+    CommandRun run = Obzornik("word --tick 'Отрасль' --year 2025 --month 12" + out);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("LibreOffice ended with signal 11"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    fs::path kept;
+    if (*c.out) {
+      EXPECT_EQ(testsupport::ReadFileBytes((dir_ / c.out).string()), old_bytes);
+      kept = dir_ / c.rtf_name;
+    } else {
+      ASSERT_EQ(Names(dir_ / "out").size(), 1u);
+      kept = dir_ / "out" / *Names(dir_ / "out").begin();
+      EXPECT_EQ(kept.extension(), ".doc");
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(kept.string()).substr(0, 5), "{\\rtf") << kept;
+    // Named as the user named the target: relative to the installation for --out.
+    const std::string shown = *c.out ? std::string(c.rtf_name) : kept.string();
+    EXPECT_NE(run.err.find("Документ сохранён в формате RTF: " + shown), std::string::npos)
+        << run.err;
+  }
+  // No temporary file is left beside the results.
+  for (const std::string& name : Names(dir_)) EXPECT_FALSE(name.starts_with(".obz-")) << name;
+}
+
+TEST_F(ResultFilesTest, AnInterruptedConversionEndsTheConverterAndLeavesNoTrace) {
+  UseFakeOffice(
+      "setsid sh -c 'echo $$ > \"$0\"; exec sleep 600' \"$pidfile\" &\n"
+      "exec sleep 600");
+  testsupport::WriteFileBytes((dir_ / "r.pdf").string(), kOldPdf);
+  const std::string dir = dir_.string(), tmp = (dir_ / "tmp").string();
+  pid_t obzornik = ::fork();
+  if (obzornik == 0) {
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::execl(OBZ_EXECUTABLE, OBZ_EXECUTABLE, "-C", dir.c_str(), "word", "--tick", "Отрасль",
+            "--year", "2025", "--month", "12", "--out", "r.pdf", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  pid_t converter = 0;
+  for (int i = 0; i < 3000 && converter == 0; ++i) {
+    std::ifstream(PidFile()) >> converter;
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_GT(converter, 0);
+  ::kill(obzornik, SIGINT);
+  int status = 0;
+  ::waitpid(obzornik, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = ::kill(converter, 0) != 0 && errno == ESRCH;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(testsupport::ReadFileBytes((dir_ / "r.pdf").string()), kOldPdf);
+  EXPECT_EQ(Names(dir_ / "tmp"), (std::set<std::string>{"converter.pid"}));  // no private folder
+  for (const std::string& name : Names(dir_)) EXPECT_FALSE(name.starts_with(".obz-")) << name;
+}
+
+// ---- in the process: a CSV export that fails half-way, and one that cannot be written ----
+
+// A window whose message loop fails at the second enterprise, as a batch running out of
+// memory does.
+class FailingUi : public platform::ConsoleUi {
+ public:
+  void ProcessMessages() override {
+    platform::ConsoleUi::ProcessMessages();
+    if (ProcessMessagesCalls() == 2) throw std::bad_alloc();
+  }
+};
+
+class CsvInProcessTest : public ResultFilesTest {
+ protected:
+  void SetUp() override {
+    ResultFilesTest::SetUp();
+    old_cwd_ = fs::current_path();
+    fs::current_path(dir_);
+    inst_ = shell::LoadInstallation();
+    for (std::size_t i = 0; i < inst_.directory.size(); ++i)
+      selection_.push_back(&inst_.directory[i]);
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    ResultFilesTest::TearDown();
+  }
+  std::optional<std::string> Export(platform::ConsoleUi& ui, const std::string& out) {
+    indicators::IndicatorContext ctx(ui);
+    ctx.Window.CBYear = "2025";
+    ctx.Window.CBM = 11;
+    return output::RunCsvExport(ctx, inst_.settings, selection_, inst_.period.DefMonth,
+                                platform::Utf8ToCp1251(out));
+  }
+
+  fs::path old_cwd_;
+  shell::Installation inst_;
+  output::Selection selection_;
+};
+
+TEST_F(CsvInProcessTest, TheLinesOfAFailedExportGoUnderANewName) {
+  ASSERT_EQ(selection_.size(), 3u);
+  testsupport::WriteFileBytes("r.csv", "a good earlier export\r\n");
+  FailingUi ui;
+  EXPECT_THROW(Export(ui, "r.csv"), std::bad_alloc);
+  EXPECT_EQ(testsupport::ReadFileBytes("r.csv"), "a good earlier export\r\n");
+  const std::string partial = testsupport::ReadFileBytes("r (2).csv");
+  EXPECT_EQ(std::count(partial.begin(), partial.end(), '\n'), 3) << partial;  // 2 lines + 1
+  ASSERT_FALSE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages().back(), "Строки, собранные до ошибки, записаны в r (2).csv"_w);
+}
+
+TEST_F(CsvInProcessTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
+  testsupport::WriteFileBytes("r.csv", "a good earlier export\r\n");
+  platform::ConsoleUi ui;
+  {
+    testsupport::FileSizeLimit limit(200);  // as a disk that is full after 200 bytes
+    EXPECT_EQ(Export(ui, "r.csv"), std::nullopt);
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes("r.csv"), "a good earlier export\r\n");
+  ASSERT_FALSE(ui.Messages().empty());
+  EXPECT_TRUE(ui.Messages().back().starts_with("Не удалось сохранить r.csv: "_w))
+      << platform::Cp1251ToUtf8(ui.Messages().back());
+
+  testsupport::TinyDisk disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string target = disk.Path() + "/r.csv";
+  testsupport::WriteFileBytes(target, "a good earlier export\r\n");
+  {
+    std::ofstream filler(disk.Path() + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  EXPECT_EQ(Export(ui, target), std::nullopt);
+  EXPECT_EQ(testsupport::ReadFileBytes(target), "a good earlier export\r\n");
+  EXPECT_NE(ui.Messages().back().find("No space left on device"), std::string::npos);
+  EXPECT_EQ(Names(disk.Path()), (std::set<std::string>{"r.csv", "filler"}));
+}
+
+}  // namespace

@@ -11,6 +11,24 @@
 
 namespace indicators {
 
+// Report months of the monthly blocks.
+
+/// The two rows whose column 1 tells whether a month of a monthly form holds data.
+struct MonthCheck {
+  int row_a;
+  int row_b;
+};
+inline constexpr MonthCheck kP1MonthCheck{3, 11};
+inline constexpr MonthCheck kP4MonthCheck{1, 4};
+inline constexpr MonthCheck kP3MonthCheck{1, 4};
+
+/// The month a monthly block reports on: from BlockStartMonth down to the first month
+/// whose check rows hold data (StepBackMonth), month 1 at the lowest.
+std::uint8_t BlockMonth(IndicatorContext& ctx, const FormView& view, MonthCheck check);
+/// True when column 1 of the check rows does not sum to 0 in `month`.
+bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
+                  MonthCheck check);
+
 // Production, П-1.
 
 /// Decimals of the export share: 3 when the share is at least 0.1 %, else 1.

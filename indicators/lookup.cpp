@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "indicators/blocks.h"
 #include "indicators/forms.h"
 #include "platform/regional.h"
 #include "util/strings.h"
@@ -242,6 +243,16 @@ std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uin
          FormValue(ctx, view, month, row_a, 1) + FormValue(ctx, view, month, row_b, 1) == 0)
     --month;
   return month;
+}
+
+std::uint8_t BlockMonth(IndicatorContext& ctx, const FormView& view, MonthCheck check) {
+  return StepBackMonth(ctx, view, BlockStartMonth(ctx), check.row_a, check.row_b);
+}
+
+bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
+                  MonthCheck check) {
+  return FormValue(ctx, view, month, check.row_a, 1) + FormValue(ctx, view, month, check.row_b, 1) !=
+         0;
 }
 
 std::string FormatNumber(double value, int precision, int digits) {

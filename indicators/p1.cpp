@@ -34,7 +34,7 @@ P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
 }  // namespace
 
 std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
-  const std::uint8_t m = StepBackMonth(ctx, p1, BlockStartMonth(ctx), 3, 11);
+  const std::uint8_t m = BlockMonth(ctx, p1, kP1MonthCheck);
   const P1Matrix x = FillMatrix(ctx, p1, m);
 
   Emit(ctx, "мес01"_wv, std::to_string(m));

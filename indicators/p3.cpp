@@ -31,7 +31,7 @@ void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
 }  // namespace
 
 void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed) {
-  const int m = StepBackMonth(ctx, p3, BlockStartMonth(ctx), 1, 4);
+  const int m = BlockMonth(ctx, p3, kP3MonthCheck);
   const std::string& year = ctx.Options.CBYear;
 
   Emit(ctx, "мес03"_wv, std::to_string(m));

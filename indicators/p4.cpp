@@ -97,7 +97,7 @@ void EmitResearchPerEmployee(IndicatorContext& ctx, const FormView& niokr,
 std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
                               const FormView& PrimaryView, const FormView& PrevNiokrView,
                               std::uint8_t PeriodMark, bool industrial) {
-  const std::uint8_t m = StepBackMonth(ctx, p4, BlockStartMonth(ctx), 1, 4);
+  const std::uint8_t m = BlockMonth(ctx, p4, kP4MonthCheck);
 
   EmitPeriodHeading(ctx, industrial, m, PeriodMark);
 

@@ -331,6 +331,35 @@ bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) 
   return true;
 }
 
+std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_view sheet_title,
+                                         const std::vector<std::vector<std::string>>& rows) {
+  platform::TempFolder work;
+  const std::string built = work.Path() + "/table.xlsx";
+  lxw_workbook* workbook = workbook_new(built.c_str());
+  if (!workbook) return "cannot start the workbook";
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+  lxw_worksheet* ws = workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(sheet_title).c_str());
+  std::vector<double> widths;
+  for (lxw_row_t row = 0; row < rows.size(); ++row) {
+    for (lxw_col_t col = 0; col < rows[row].size(); ++col) {
+      const std::string& text = rows[row][col];
+      worksheet_write_string(ws, row, col, CellText(text).c_str(), row == 0 ? bold : nullptr);
+      if (widths.size() <= col) widths.resize(col + 1, kMinColumnWidth);
+      widths[col] = std::max(widths[col], TextWidth(text) + 2);
+    }
+  }
+  for (lxw_col_t col = 0; col < widths.size(); ++col) {
+    worksheet_set_column(ws, col, col, std::min(widths[col], kMaxColumnWidth), nullptr);
+  }
+  worksheet_freeze_panes(ws, 1, 0);
+  lxw_error status = workbook_close(workbook);
+  if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
+  platform::WriteOutcome saved = platform::ReplaceFile(path1251, ReadWholeFile(built));
+  if (!saved) return saved.error;
+  return std::nullopt;
+}
+
 XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
                                std::string_view selection) {
   static constexpr std::string_view kHoldings[] = {"Любая"_wv, "Вегаком"_wv, "Ладорс"_wv};

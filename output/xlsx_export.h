@@ -58,6 +58,11 @@ class XlsxWorkbook {
   std::unique_ptr<Impl> impl_;
 };
 
+/// A workbook of one sheet of texts (code page 1251), the first row bold and frozen, saved
+/// over `path1251` atomically; the error (code page 1251) when it could not be written.
+std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_view sheet_title,
+                                         const std::vector<std::vector<std::string>>& rows);
+
 /// The parameters sheet of a run: the period and option controls the command read, how
 /// the enterprises were chosen (`selection`, already readable text) and the program's
 /// version.

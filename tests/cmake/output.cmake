@@ -21,3 +21,5 @@ obz_test(test_output_template_fill LIBS obz_output)
 # Result files of the commands: names, --out, save problems, failed conversions, interrupts.
 obz_test(test_output_results LIBS obz_shell obz_output)
 add_dependencies(test_output_results obzornik)
+# The completeness check of a period, against the profiles.
+obz_test(test_output_completeness LIBS obz_shell obz_output)

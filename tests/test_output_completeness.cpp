@@ -1,0 +1,170 @@
+// The completeness check against the profiles themselves: on demo installations whose
+// data end in different months (so that blocks step back and some enterprises lack forms),
+// the check names the month each profile shows and says "no data" exactly where the
+// profile shows none. Also the texts of its table and summary.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "indicators/forms.h"
+#include "output/completeness.h"
+#include "output/profile.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "shell/core/demo.h"
+#include "shell/core/installation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::literals;
+using State = output::FormCompleteness::State;
+
+// The values of one profile by name (the last value of a name wins).
+struct Profile {
+  std::map<std::string, std::string> values;
+  bool Has(std::string_view name) const { return values.contains(std::string(name)); }
+  const std::string& operator[](std::string_view name) const {
+    static const std::string none;
+    auto it = values.find(std::string(name));
+    return it == values.end() ? none : it->second;
+  }
+};
+
+// The month a profile's П-4 heading names: "мес02", or the month before "на 01.MM.YYYY".
+int StaffMonthOf(const Profile& p) {
+  if (p.Has("мес02"_wv)) return std::stoi(p["мес02"_wv]);
+  int next = std::stoi(p["мес02\\~мес.  год02\\~года"_wv].substr(std::string("на 01."_w).size()));
+  return next == 1 ? 12 : next - 1;
+}
+
+class CompletenessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("obz_completeness_" + std::to_string(getpid()));
+    previous_ = fs::current_path();
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  fs::path previous_;
+};
+
+TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
+  int stepped_back = 0, missing = 0, present = 0;
+  for (int last_month : {3, 9}) {
+    shell::DemoOptions demo;
+    demo.enterprises = 30;
+    demo.seed = 11 + last_month;
+    demo.year = 2024;
+    demo.last_month = last_month;
+    std::string error;
+    fs::remove_all(dir_);
+    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, demo, nullptr, &error)) << error;
+    fs::current_path(dir_);
+    shell::Installation inst = shell::LoadInstallation();
+    ASSERT_FALSE(inst.directory.empty());
+
+    for (int month : {0, 5, 11}) {
+      SCOPED_TRACE("data to " + std::to_string(last_month) + ", month " +
+                   std::to_string(month + 1));
+      platform::ConsoleUi ui;
+      indicators::IndicatorContext ctx(ui);
+      ctx.Window.CBYear = "2024";
+      ctx.Window.CBM = month;
+      ctx.BeginCommand();
+      ctx.Mode = indicators::OutputMode::Csv;
+      Profile profile;
+      ctx.Sink = [&](std::string_view name, std::string_view value, bool) {
+        profile.values[std::string(name)] = std::string(value);
+      };
+      ASSERT_TRUE(indicators::LocateFormFiles(ctx, inst.settings));
+      indicators::SetCommandPeriod(ctx, inst.period.DefMonth);
+      ASSERT_TRUE(indicators::LoadFormTables(ctx, {}));
+
+      for (const directory::TRecPred& rec : inst.directory) {
+        SCOPED_TRACE(rec.Code);
+        profile.values.clear();
+        output::AssembleProfile(ctx, rec);
+        const output::EnterpriseCompleteness check = output::CheckEnterprise(ctx, rec);
+        const auto& f = check.forms;
+        for (const auto& form : f) {
+          present += form.state == State::kPresent;
+          stepped_back += form.state == State::kSteppedBack;
+          missing += form.state == State::kMissing;
+          if (form.state != State::kNotUsed && !form.quarterly) {
+            EXPECT_EQ(form.asked, month + 1);
+          }
+        }
+        if (rec.Activity == 1) {
+          EXPECT_EQ(f[util::sfNiokr].state, State::kNotUsed);
+          EXPECT_EQ(f[util::sfP1].period, std::stoi(profile["мес01"_wv]));
+          // No data at all: the month went down to 1 and the volume there is nothing.
+          if (f[util::sfP1].state == State::kMissing) {
+            EXPECT_EQ(profile["_п1_01_04"_wv], "0,0");
+          }
+        } else {
+          EXPECT_EQ(f[util::sfP1].state, State::kNotUsed);
+          const bool no_research =
+              profile["_ниокр_001_1"_wv] == "0,0" && profile["_ниокр_001_2"_wv] == "0,0" &&
+              profile["_ниокр_001_3"_wv] == "0,0" && profile["_ниокр_001_4"_wv] == "0,0" &&
+              profile["_ниокр_001_5"_wv] == "0,0";
+          EXPECT_EQ(f[util::sfNiokr].state == State::kMissing, no_research);
+        }
+        EXPECT_EQ(f[util::sfP4].period, StaffMonthOf(profile));
+        EXPECT_EQ(f[util::sf3F].state == State::kMissing, profile["_3ф_01_01"_wv].empty());
+        EXPECT_EQ(f[util::sfP3].period, std::stoi(profile["мес03"_wv]));
+      }
+      indicators::FreeFormTables(ctx);
+    }
+  }
+  // The installations give every kind of answer.
+  EXPECT_GT(present, 0);
+  EXPECT_GT(stepped_back, 0);
+  EXPECT_GT(missing, 0);
+}
+
+TEST(CompletenessTexts, CellsTableAndSummary) {
+  using F = output::FormCompleteness;
+  EXPECT_EQ(output::CompletenessText({State::kPresent, 11, 11, false}), "есть"_w);
+  EXPECT_EQ(output::CompletenessText({State::kSteppedBack, 11, 10, false}), "10 мес. вместо 11"_w);
+  EXPECT_EQ(output::CompletenessText({State::kMissing, 11, 1, false}), "нет данных"_w);
+  EXPECT_EQ(output::CompletenessText({State::kMissing, 3, 3, true}), "нет данных за 3 кв."_w);
+  EXPECT_EQ(output::CompletenessText(F{}), "-");
+
+  directory::TRecPred a, b;
+  a.Code = "00001";
+  a.ShortName = "А"_w;
+  b.Code = "00002";
+  b.ShortName = "Б"_w;
+  output::EnterpriseCompleteness ca, cb;
+  ca.rec = &a;
+  cb.rec = &b;
+  for (auto form : {util::sfP1, util::sfP4, util::sf3F, util::sfP3}) {
+    ca.forms[form] = {State::kPresent, 11, 11, false};
+    cb.forms[form] = {State::kPresent, 11, 11, false};
+  }
+  cb.forms[util::sfP4] = {State::kSteppedBack, 11, 10, false};
+  EXPECT_TRUE(ca.complete());
+  EXPECT_FALSE(cb.complete());
+  EXPECT_EQ(output::CompletenessSummary({ca, cb}), "П-4: нет данных у 1 из 2"_w);
+  EXPECT_EQ(output::CompletenessSummary({ca}), "все формы на месте"_w);
+  EXPECT_EQ(output::MissingFormsNote(cb), "Нет данных за период: П-4 10 мес. вместо 11"_w);
+  EXPECT_EQ(output::MissingFormsNote(ca), "");
+
+  const std::string table = output::CompletenessTable({ca, cb}, '\t');
+  EXPECT_EQ(table.substr(0, table.find("\r\n")),
+            "Код\tПредприятие\tП-1\tНИОКР\tНИОКР пред. года\tП-4\t3Ф\tП-3"_w);
+  EXPECT_NE(table.find("00002\tБ\tесть\t-\t-\t10 мес. вместо 11\tесть\tесть\r\n"_w),
+            std::string::npos);
+  EXPECT_NE(table.find("П-4\tполных 1\tнеполных 1\tиз 2\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("НИОКР\tполных 0\tнеполных 0\tиз 0\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("Все формы\tполных 1\tнеполных 1\tиз 2\r\n"_w), std::string::npos);
+}
+
+}  // namespace

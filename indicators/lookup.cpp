@@ -251,7 +251,8 @@ std::uint8_t BlockMonth(IndicatorContext& ctx, const FormView& view, MonthCheck 
 
 bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
                   MonthCheck check) {
-  return FormValue(ctx, view, month, check.row_a, 1) + FormValue(ctx, view, month, check.row_b, 1) !=
+  return FormValue(ctx, view, month, check.row_a, 1) +
+             FormValue(ctx, view, month, check.row_b, 1) !=
          0;
 }
 

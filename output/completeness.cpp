@@ -51,7 +51,7 @@ bool EnterpriseCompleteness::complete() const {
   return true;
 }
 
-std::string_view FormTitle(util::TStatForm form) {
+std::string_view FormTitle(indicators::TStatForm form) {
   static constexpr std::string_view kTitles[] = {
       "П-1"_wv, "НИОКР"_wv, "НИОКР пред. года"_wv, "П-4"_wv, "3Ф"_wv, "П-3"_wv,
   };
@@ -63,41 +63,41 @@ EnterpriseCompleteness CheckEnterprise(IndicatorContext& ctx, const directory::T
   EnterpriseCompleteness check;
   check.rec = &rec;
   if (rec.Activity == 1) {
-    check.forms[util::sfP1] =
-        MonthlyForm(ctx, EnterpriseView(ctx, util::sfP1, rec.Code), indicators::kP1MonthCheck);
+    check.forms[indicators::sfP1] = MonthlyForm(
+        ctx, EnterpriseView(ctx, indicators::sfP1, rec.Code), indicators::kP1MonthCheck);
   } else {
-    const FormView niokr = EnterpriseView(ctx, util::sfNiokr, rec.Code, kResearchColumn);
-    const FormView prev = EnterpriseView(ctx, util::sfNiokrPrev, rec.Code, kResearchColumn);
-    check.forms[util::sfNiokr] = QuarterlyForm(ctx, [&](int group, int column) {
+    const FormView niokr = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
+    const FormView prev = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
+    check.forms[indicators::sfNiokr] = QuarterlyForm(ctx, [&](int group, int column) {
       return indicators::FormValue(ctx, niokr, group, 1, column);
     });
-    check.forms[util::sfNiokrPrev] = QuarterlyForm(ctx, [&](int group, int column) {
+    check.forms[indicators::sfNiokrPrev] = QuarterlyForm(ctx, [&](int group, int column) {
       return indicators::PrevNiokrValue(ctx, prev, group, 1, column);
     });
   }
   const FormCompleteness staff =
-      MonthlyForm(ctx, EnterpriseView(ctx, util::sfP4, rec.Code), indicators::kP4MonthCheck);
-  check.forms[util::sfP4] = staff;
+      MonthlyForm(ctx, EnterpriseView(ctx, indicators::sfP4, rec.Code), indicators::kP4MonthCheck);
+  check.forms[indicators::sfP4] = staff;
 
   // The fixed-asset block reads row 1 at the staff block's month.
   FormCompleteness assets;
   assets.asked = staff.asked;
   assets.period = staff.period;
-  const FormView f3 = EnterpriseView(ctx, util::sf3F, rec.Code);
+  const FormView f3 = EnterpriseView(ctx, indicators::sf3F, rec.Code);
   if (indicators::FormValue(ctx, f3, staff.period, 1, 0) == 0) {
     assets.state = State::kMissing;
   } else {
     assets.state = assets.period < assets.asked ? State::kSteppedBack : State::kPresent;
   }
-  check.forms[util::sf3F] = assets;
+  check.forms[indicators::sf3F] = assets;
 
-  check.forms[util::sfP3] =
-      MonthlyForm(ctx, EnterpriseView(ctx, util::sfP3, rec.Code), indicators::kP3MonthCheck);
+  check.forms[indicators::sfP3] =
+      MonthlyForm(ctx, EnterpriseView(ctx, indicators::sfP3, rec.Code), indicators::kP3MonthCheck);
   return check;
 }
 
 std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
-    IndicatorContext& ctx, const util::Settings& settings, Selection selection,
+    IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
@@ -140,10 +140,10 @@ struct FormCounts {
   int incomplete = 0;
 };
 
-util::StatFormArray<FormCounts> CountForms(const std::vector<EnterpriseCompleteness>& rows) {
-  util::StatFormArray<FormCounts> counts{};
+indicators::StatFormArray<FormCounts> CountForms(const std::vector<EnterpriseCompleteness>& rows) {
+  indicators::StatFormArray<FormCounts> counts{};
   for (const EnterpriseCompleteness& row : rows) {
-    for (util::TStatForm form : util::kAllStatForms) {
+    for (indicators::TStatForm form : indicators::kAllStatForms) {
       State state = row.forms[form].state;
       if (state == State::kNotUsed) continue;
       ++counts[form].used;
@@ -157,18 +157,19 @@ util::StatFormArray<FormCounts> CountForms(const std::vector<EnterpriseCompleten
 
 std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator) {
   std::string table = "Код"_w + separator + "Предприятие"_w;
-  for (util::TStatForm form : util::kAllStatForms) (table += separator) += FormTitle(form);
+  for (indicators::TStatForm form : indicators::kAllStatForms)
+    (table += separator) += FormTitle(form);
   table += "\r\n";
   for (const EnterpriseCompleteness& row : rows) {
     table += row.rec->Code + separator + row.rec->ShortName;
-    for (util::TStatForm form : util::kAllStatForms) {
+    for (indicators::TStatForm form : indicators::kAllStatForms) {
       (table += separator) += CompletenessText(row.forms[form]);
     }
     table += "\r\n";
   }
   table += "\r\n";
   const auto counts = CountForms(rows);
-  for (util::TStatForm form : util::kAllStatForms) {
+  for (indicators::TStatForm form : indicators::kAllStatForms) {
     const FormCounts& c = counts[form];
     table += std::string(FormTitle(form)) + separator + "полных "_w +
              std::to_string(c.used - c.incomplete) + separator + "неполных "_w +
@@ -185,7 +186,7 @@ std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, c
 std::string CompletenessSummary(const std::vector<EnterpriseCompleteness>& rows) {
   const auto counts = CountForms(rows);
   std::string summary;
-  for (util::TStatForm form : util::kAllStatForms) {
+  for (indicators::TStatForm form : indicators::kAllStatForms) {
     if (counts[form].incomplete == 0) continue;
     if (!summary.empty()) summary += "; ";
     summary += std::string(FormTitle(form)) + ": нет данных у "_w +
@@ -197,7 +198,7 @@ std::string CompletenessSummary(const std::vector<EnterpriseCompleteness>& rows)
 
 std::string MissingFormsNote(const EnterpriseCompleteness& check) {
   std::string note;
-  for (util::TStatForm form : util::kAllStatForms) {
+  for (indicators::TStatForm form : indicators::kAllStatForms) {
     const FormCompleteness& f = check.forms[form];
     if (f.state != State::kSteppedBack && f.state != State::kMissing) continue;
     if (!note.empty()) note += ", ";

@@ -12,8 +12,8 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/settings_record.h"
 #include "output/batch.h"
-#include "util/settings.h"
 
 namespace output {
 
@@ -31,15 +31,15 @@ struct FormCompleteness {
   bool quarterly = false;
 };
 
-/// One enterprise's line: a FormCompleteness per form, in the order of util::TStatForm.
+/// One enterprise's line: a FormCompleteness per form, in the order of indicators::TStatForm.
 struct EnterpriseCompleteness {
   const directory::TRecPred* rec = nullptr;
-  util::StatFormArray<FormCompleteness> forms;
+  indicators::StatFormArray<FormCompleteness> forms;
   bool complete() const;
 };
 
 /// The short title of a form ("П-1", "НИОКР", "НИОКР пред. года", "П-4", "3Ф", "П-3").
-std::string_view FormTitle(util::TStatForm form);
+std::string_view FormTitle(indicators::TStatForm form);
 
 /// The check of one enterprise on the loaded form tables (ctx after LoadFormTables).
 EnterpriseCompleteness CheckEnterprise(indicators::IndicatorContext& ctx,
@@ -49,7 +49,7 @@ EnterpriseCompleteness CheckEnterprise(indicators::IndicatorContext& ctx,
 /// the forms for the period of the options, checks each enterprise. Nothing when the
 /// command stopped with one of its messages.
 std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
-    indicators::IndicatorContext& ctx, const util::Settings& settings, Selection selection,
+    indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month);
 
 /// The text of one cell: "есть", "нет данных", "10 мес. вместо 11", "нет данных за 3 кв."

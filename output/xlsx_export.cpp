@@ -389,9 +389,11 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
 
   indicators::SetCommandPeriod(ctx, def_month);
   std::vector<ProfileField> fields;
-  ctx.Sink = [&fields](std::string_view name, std::string_view value, bool isText) {
-    CollectCsvField(fields, name, value, isText);
-  };
+  ctx.Sink = indicators::TPlaceholderSink(
+      [&fields](std::string_view name, std::string_view value, bool isText) {
+        CollectCsvField(fields, name, value, isText);
+      },
+      CsvKeepsName);
   batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
   if (!batch.LoadTables(selection)) return std::nullopt;
 

@@ -102,23 +102,23 @@ TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
           }
         }
         if (rec.Activity == 1) {
-          EXPECT_EQ(f[util::sfNiokr].state, State::kNotUsed);
-          EXPECT_EQ(f[util::sfP1].period, std::stoi(profile["мес01"_wv]));
+          EXPECT_EQ(f[indicators::sfNiokr].state, State::kNotUsed);
+          EXPECT_EQ(f[indicators::sfP1].period, std::stoi(profile["мес01"_wv]));
           // No data at all: the month went down to 1 and the volume there is nothing.
-          if (f[util::sfP1].state == State::kMissing) {
+          if (f[indicators::sfP1].state == State::kMissing) {
             EXPECT_EQ(profile["_п1_01_04"_wv], "0,0");
           }
         } else {
-          EXPECT_EQ(f[util::sfP1].state, State::kNotUsed);
+          EXPECT_EQ(f[indicators::sfP1].state, State::kNotUsed);
           const bool no_research =
               profile["_ниокр_001_1"_wv] == "0,0" && profile["_ниокр_001_2"_wv] == "0,0" &&
               profile["_ниокр_001_3"_wv] == "0,0" && profile["_ниокр_001_4"_wv] == "0,0" &&
               profile["_ниокр_001_5"_wv] == "0,0";
-          EXPECT_EQ(f[util::sfNiokr].state == State::kMissing, no_research);
+          EXPECT_EQ(f[indicators::sfNiokr].state == State::kMissing, no_research);
         }
-        EXPECT_EQ(f[util::sfP4].period, StaffMonthOf(profile));
-        EXPECT_EQ(f[util::sf3F].state == State::kMissing, profile["_3ф_01_01"_wv].empty());
-        EXPECT_EQ(f[util::sfP3].period, std::stoi(profile["мес03"_wv]));
+        EXPECT_EQ(f[indicators::sfP4].period, StaffMonthOf(profile));
+        EXPECT_EQ(f[indicators::sf3F].state == State::kMissing, profile["_3ф_01_01"_wv].empty());
+        EXPECT_EQ(f[indicators::sfP3].period, std::stoi(profile["мес03"_wv]));
       }
       indicators::FreeFormTables(ctx);
     }
@@ -145,11 +145,11 @@ TEST(CompletenessTexts, CellsTableAndSummary) {
   output::EnterpriseCompleteness ca, cb;
   ca.rec = &a;
   cb.rec = &b;
-  for (auto form : {util::sfP1, util::sfP4, util::sf3F, util::sfP3}) {
+  for (auto form : {indicators::sfP1, indicators::sfP4, indicators::sf3F, indicators::sfP3}) {
     ca.forms[form] = {State::kPresent, 11, 11, false};
     cb.forms[form] = {State::kPresent, 11, 11, false};
   }
-  cb.forms[util::sfP4] = {State::kSteppedBack, 11, 10, false};
+  cb.forms[indicators::sfP4] = {State::kSteppedBack, 11, 10, false};
   EXPECT_TRUE(ca.complete());
   EXPECT_FALSE(cb.complete());
   EXPECT_EQ(output::CompletenessSummary({ca, cb}), "П-4: нет данных у 1 из 2"_w);

@@ -19,6 +19,33 @@ namespace dbf {
 
 std::uint8_t DefaultCodePageMode = 1;
 
+std::uint8_t CodePageModeOfMarking(std::uint8_t marking, std::uint8_t unmarked_mode) {
+  switch (marking) {
+    case 0x26:  // Russian MS-DOS, 866
+    case 0x65:
+      return kCodePageDosToWin;
+    case 0x03:  // Windows ANSI 1252
+    case 0x57:  // Windows ANSI
+    case 0x58:  // Western European Windows 1252
+    case 0x59:  // Spanish Windows 1252
+    case 0x78:  // Chinese (traditional) Windows 950
+    case 0x79:  // Korean Windows 949
+    case 0x7A:  // Chinese (simplified) Windows 936
+    case 0x7B:  // Japanese Windows 932
+    case 0x7C:  // Thai Windows 874
+    case 0x7D:  // Hebrew Windows 1255
+    case 0x7E:  // Arabic Windows 1256
+    case 0xC8:  // Eastern European Windows 1250
+    case 0xC9:  // Russian Windows 1251
+    case 0xCA:  // Turkish Windows 1254
+    case 0xCB:  // Greek Windows 1253
+    case 0xCC:  // Baltic Windows 1257
+      return kCodePageNone;
+    default:
+      return unmarked_mode;
+  }
+}
+
 namespace {
 
 constexpr std::size_t kDescriptorSize = 32;
@@ -26,6 +53,10 @@ constexpr std::size_t kMaxFields = 255;
 constexpr std::int64_t kMemoBlockSize = 512;
 constexpr std::size_t kMemoTextPart = 508;  // typed layout: text bytes before the link
 constexpr char kEndOfText = 0x1A;
+// A dBASE IV memo block starts with these four bytes and the memo's length (UInt32).
+constexpr std::uint8_t kBlockHeaderMark[4] = {0xFF, 0xFF, 0x08, 0x00};
+constexpr std::size_t kBlockHeaderSize = 8;
+constexpr char kBlockHeaderFill = 0x1F;
 constexpr std::size_t kWindowSize = 256 * 1024;  // read-ahead of the data file
 constexpr std::int64_t kDayNumberOf18991230 = 693594;
 
@@ -254,7 +285,8 @@ TDBF_Data::TDBF_Data(const std::string& file_name, const std::string& mode, std:
                      bool prepare_buffer, bool read_fields)
     : data_file_(FileClass->NewFile()),
       memo_file_(FileClass->NewFile()),
-      code_page_mode_(DefaultCodePageMode) {
+      code_page_mode_(DefaultCodePageMode),
+      unmarked_code_page_mode_(DefaultCodePageMode) {
   Open(file_name, mode, wait_mode, prepare_buffer, read_fields);
 }
 
@@ -290,6 +322,7 @@ void TDBF_Data::Reset() {
   header_ = TDBF_Header{};
   header_read_ = false;
   data_size_ = 0;
+  memo_ = MemoState{};
   record_position_ = 0;
   window_.clear();
   window_start_ = 0;
@@ -320,6 +353,7 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
   data_size_ = data_file_->Size();
   ReadHeaderBytes();
   typed_layout_ = header_.IsTypedLayout();
+  code_page_mode_ = CodePageModeOfMarking(header_.LanguageDriver(), unmarked_code_page_mode_);
   if (read_fields) ReadDescriptors();
   ComputeRecordCount();
 
@@ -449,6 +483,7 @@ void TDBF_Data::Close() {
   log_.reset();
   record_buffer_.clear();
   window_.clear();
+  memo_ = MemoState{};
 }
 
 std::uint8_t TDBF_Data::FieldIndex(std::string_view name) const {
@@ -614,33 +649,129 @@ util::Variant TDBF_Data::ReadTypedLayoutField(const TDBF_FieldDef& def) {
 
 std::string TDBF_Data::ReadMemo(std::uint32_t block) {
   if (!memo_file_->IsOpen()) return std::to_string(block);
-  std::uint8_t head[4] = {};
-  std::uint32_t next_free = ReadFullyAt(*memo_file_, 0, head, 4) == 4 ? Le32(head) : 0;
-  if (next_free < block) return std::string();
+  if (!memo_.header_read) {
+    std::uint8_t head[4] = {};
+    memo_.next_free = ReadFullyAt(*memo_file_, 0, head, 4) == 4 ? Le32(head) : 0;
+    memo_.file_size = memo_file_->Size();
+    memo_.header_read = true;
+  }
+  if (memo_.next_free < block) return std::string();
+  // A value is often read twice in a row (FieldByIndex, then FieldText).
+  if (block != 0 && memo_.cached_block == block) return memo_.cached_text;
+  std::string text = typed_layout_ ? ReadMemoChain(block) : ReadMemoRun(block);
+  memo_.cached_block = block;
+  memo_.cached_text = text;
+  return text;
+}
 
+std::size_t TDBF_Data::ReadMemoBlock(std::uint32_t block, std::uint8_t* out) {
+  return ReadFullyAt(*memo_file_, std::int64_t{block} * kMemoBlockSize, out, kMemoBlockSize);
+}
+
+std::string TDBF_Data::ReadMemoRun(std::uint32_t block) {
+  std::uint8_t buffer[kMemoBlockSize];
+  std::size_t got = ReadMemoBlock(block, buffer);
+  if (got >= kBlockHeaderSize && std::memcmp(buffer, kBlockHeaderMark, 4) == 0)
+    return ReadBlockHeaderMemo(block, Le32(buffer + 4));
+  std::string text;
+  for (std::uint32_t current = block;;) {
+    std::size_t before = text.size();
+    text.append(reinterpret_cast<const char*>(buffer), got);
+    std::size_t end = text.find(kEndOfText, before);
+    if (end != std::string::npos) {
+      text.resize(end);
+      break;
+    }
+    if (got < static_cast<std::size_t>(kMemoBlockSize)) break;  // end of the memo file
+    ++current;
+    if (current == 0 || IsOtherMemoStart(block, current)) break;
+    got = ReadMemoBlock(current, buffer);
+  }
+  return text;
+}
+
+std::string TDBF_Data::ReadBlockHeaderMemo(std::uint32_t block, std::uint32_t length) {
+  const std::int64_t start = std::int64_t{block} * kMemoBlockSize + kBlockHeaderSize;
+  std::uint64_t limit = length;
+  if (memo_.file_size >= 0)
+    limit = std::min<std::uint64_t>(
+        limit, static_cast<std::uint64_t>(std::max<std::int64_t>(memo_.file_size - start, 0)));
+  if (limit > kMemoBlockSize - kBlockHeaderSize) {
+    if (std::uint32_t next = NextMemoStart(block); next != 0)
+      limit = std::min<std::uint64_t>(limit, std::int64_t{next} * kMemoBlockSize - start);
+  }
+  std::string text;
+  if (limit == 0 || memo_file_->Seek64(start, kSeekStart) != start) return text;
+  // Read in steps, so that a length the file does not back costs no memory.
+  constexpr std::size_t kStep = 64 * 1024;
+  while (text.size() < limit) {
+    std::size_t before = text.size();
+    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, limit - before));
+    text.resize(before + step);
+    std::size_t n =
+        ReadFully(*memo_file_, reinterpret_cast<std::uint8_t*>(text.data()) + before, step);
+    text.resize(before + n);
+    if (n < step) break;
+  }
+  // dBASE IV fills the rest of the stored length with 0x1F.
+  text.resize(std::min(text.size(), text.find(kBlockHeaderFill)));
+  return text;
+}
+
+std::string TDBF_Data::ReadMemoChain(std::uint32_t block) {
   std::string text;
   std::uint8_t buffer[kMemoBlockSize];
   std::unordered_set<std::uint32_t> visited;
-  std::uint32_t current = block;
-  for (;;) {
+  for (std::uint32_t current = block;;) {
     visited.insert(current);
-    std::size_t got =
-        ReadFullyAt(*memo_file_, std::int64_t{current} * kMemoBlockSize, buffer, kMemoBlockSize);
-    std::size_t text_bytes = typed_layout_ ? std::min(got, kMemoTextPart) : got;
+    memo_.owner.emplace(current, block);
+    std::size_t got = ReadMemoBlock(current, buffer);
     std::size_t before = text.size();
-    text.append(reinterpret_cast<const char*>(buffer), text_bytes);
+    text.append(reinterpret_cast<const char*>(buffer), std::min(got, kMemoTextPart));
     if (text.find(kEndOfText, before) != std::string::npos) break;
     if (got < static_cast<std::size_t>(kMemoBlockSize)) break;  // end of the memo file
-    if (typed_layout_) {
-      std::uint32_t link = Le32(buffer + kMemoTextPart);
-      if (link == 0 || link > next_free || visited.count(link)) break;
-      current = link;
-    } else {
-      ++current;
-      if (current == 0) break;
-    }
+    std::uint32_t link = Le32(buffer + kMemoTextPart);
+    if (link == 0 || link > memo_.next_free || visited.count(link)) break;
+    auto owner = memo_.owner.find(link);
+    if (owner != memo_.owner.end() && owner->second != block) break;
+    if (IsOtherMemoStart(block, link)) break;
+    current = link;
   }
   return text.substr(0, text.find(kEndOfText));
+}
+
+bool TDBF_Data::IsOtherMemoStart(std::uint32_t start, std::uint32_t block) {
+  FindMemoStarts();
+  return block != start && std::binary_search(memo_.starts.begin(), memo_.starts.end(), block);
+}
+
+std::uint32_t TDBF_Data::NextMemoStart(std::uint32_t block) {
+  FindMemoStarts();
+  auto next = std::upper_bound(memo_.starts.begin(), memo_.starts.end(), block);
+  return next == memo_.starts.end() ? 0 : *next;
+}
+
+void TDBF_Data::FindMemoStarts() {
+  if (memo_.starts_found) return;
+  memo_.starts_found = true;
+  std::vector<const TDBF_FieldDef*> memo_fields;
+  for (const TDBF_FieldDef& f : fields_.Fields)
+    if (f.FieldType == 'M' || (typed_layout_ && f.FieldType == 'B')) memo_fields.push_back(&f);
+  if (memo_fields.empty()) return;
+  std::uint8_t bytes[256];
+  for (std::uint32_t r = 0; r < record_count_; ++r) {
+    std::int64_t record = header_.HeaderLength + std::int64_t{r} * header_.RecordLength;
+    for (const TDBF_FieldDef* f : memo_fields) {
+      std::size_t size = typed_layout_ ? f->Size : f->Len;
+      std::size_t n = ReadDataAt(record + f->Offset, bytes, std::min(size, sizeof bytes));
+      std::uint32_t start = typed_layout_ ? (n >= 4 ? Le32(bytes) : 0)
+                                          : BlockNumber(util::TrimmedView(UpToNul(std::string_view(
+                                                reinterpret_cast<const char*>(bytes), n))));
+      if (start != 0) memo_.starts.push_back(start);
+    }
+  }
+  std::sort(memo_.starts.begin(), memo_.starts.end());
+  memo_.starts.erase(std::unique(memo_.starts.begin(), memo_.starts.end()), memo_.starts.end());
 }
 
 }  // namespace dbf

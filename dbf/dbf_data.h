@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dbf/file.h"
@@ -46,6 +47,8 @@ struct TDBF_Header {
   void Encode(std::uint8_t (&bytes)[32]) const;
   /// The typed layout: the seven low bits of the version byte all set (0x7F, 0xFF).
   bool IsTypedLayout() const { return (Version & 0x7F) == 0x7F; }
+  /// The language-driver byte (offset 29): the code page the table's text is in.
+  std::uint8_t LanguageDriver() const { return Reserved[29 - 12]; }
 };
 
 /// One field of a table.
@@ -82,6 +85,12 @@ enum : std::uint8_t { kCodePageNone = 0, kCodePageDosToWin = 1, kCodePageWinToDo
 /// Copied into every new reader's CodePageMode; 1 at start.
 extern std::uint8_t DefaultCodePageMode;
 
+/// The CodePageMode for a table whose language-driver byte is `marking`: the Russian DOS
+/// drivers 0x26 and 0x65 convert from 866; the Windows drivers (0xC9 Russian 1251, 0x57
+/// ANSI, 0x03 and the other Windows code pages) take the text as it is; 0 and every other
+/// byte keep `unmarked_mode`.
+std::uint8_t CodePageModeOfMarking(std::uint8_t marking, std::uint8_t unmarked_mode);
+
 /// Opening attempts of WaitMode 1 and the pause between them.
 inline constexpr int kWaitAttempts = 20;
 inline constexpr int kWaitPauseMs = 100;
@@ -89,7 +98,9 @@ inline constexpr int kWaitPauseMs = 100;
 class TDBF_Data {
  public:
   /// Create: sets the initial state (CodePageMode from DefaultCodePageMode) and
-  /// calls Open; learn the outcome from IsOpen. FileName has no extension.
+  /// calls Open; learn the outcome from IsOpen. FileName has no extension. Open sets
+  /// CodePageMode from the table's language-driver byte when it names a code page
+  /// (CodePageModeOfMarking).
   /// Mode "r" reads; "w" writes, "rw"/"wr" both (see ParseMode). WaitMode 1
   /// retries a data file that cannot be opened (kWaitAttempts, kWaitPauseMs apart).
   explicit TDBF_Data(const std::string& file_name, const std::string& mode = "r",
@@ -175,6 +186,13 @@ class TDBF_Data {
   util::Variant ReadTextLayoutField(const TDBF_FieldDef& def);
   util::Variant ReadTypedLayoutField(const TDBF_FieldDef& def);
   std::string ReadMemo(std::uint32_t block);
+  std::size_t ReadMemoBlock(std::uint32_t block, std::uint8_t* out);
+  std::string ReadMemoRun(std::uint32_t block);
+  std::string ReadMemoChain(std::uint32_t block);
+  std::string ReadBlockHeaderMemo(std::uint32_t block, std::uint32_t length);
+  void FindMemoStarts();
+  bool IsOtherMemoStart(std::uint32_t start, std::uint32_t block);
+  std::uint32_t NextMemoStart(std::uint32_t block);
   std::string ConvertText(std::string text) const;
 
   std::string last_field_name_;
@@ -192,6 +210,24 @@ class TDBF_Data {
   ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)
   std::unique_ptr<TLog> log_;
   std::uint8_t code_page_mode_ = 1;
+  std::uint8_t unmarked_code_page_mode_ = 1;  // DefaultCodePageMode at creation
+
+  // What the memo reads of the open table know of the memo file. A memo never runs
+  // into a block where another record's memo starts (`starts`, gathered from every
+  // record the first time a memo runs past its first block), nor, in the typed layout,
+  // into a block another memo's chain has read (`owner`): so reading every memo of a
+  // table reads each block of the memo file about once, whatever the file holds.
+  struct MemoState {
+    bool header_read = false;
+    std::uint32_t next_free = 0;
+    std::int64_t file_size = -1;
+    bool starts_found = false;
+    std::vector<std::uint32_t> starts;                       // sorted, unique
+    std::unordered_map<std::uint32_t, std::uint32_t> owner;  // block -> first block of its memo
+    std::uint32_t cached_block = 0;                          // the last memo read, 0: none
+    std::string cached_text;
+  };
+  MemoState memo_;
 
   std::int64_t data_size_ = 0;        // size of the data file at Open
   std::int64_t record_position_ = 0;  // file offset of the current record

@@ -43,7 +43,7 @@ THead SplitHeadMemo(std::string_view prim) {
     head.post = std::string(prim.substr(0, dash));
     rest = prim.substr(dash + 2);
   }
-  head.name = std::string(rest.substr(0, rest.find('\r')));
+  head.name = std::string(rest.substr(0, rest.find_first_of("\r\n")));
   return head;
 }
 

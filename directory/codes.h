@@ -123,8 +123,8 @@ struct THead {
   std::string name;
 };
 /// `HeadPost` is the text before the first " -"; `HeadName` what follows the " -" up to the
-/// first carriage return (the rest of the text when there is none). Without " -" the post is
-/// empty and the name is the first line.
+/// first carriage return or line feed (the rest of the text when there is none). Without " -" the
+/// post is empty and the name is the first line.
 THead SplitHeadMemo(std::string_view prim);
 
 /// A field text read as a 32-bit decimal integer: optional leading blanks, an optional sign,

@@ -1,5 +1,6 @@
-// obzornik dbf TABLE: prints a DBF table as UTF-8 text, one line per field
-// descriptor and one per record, every value as the reader returns it.
+// obzornik dbf TABLE: prints a DBF table as UTF-8 text: a header line (record count,
+// layout, field count, the language-driver byte and the code page the text was read in),
+// one line per field descriptor and one per record, every value as the reader returns it.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -58,6 +59,17 @@ std::string TableBase(const std::string& utf8_arg) {
 
 void Print(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
 
+/// The language-driver byte as two hexadecimal digits and the code page the reader took
+/// the text to be in: 866 when it converts, 1251 when it takes the bytes as they are.
+std::string CodePageText(const dbf::TDBF_Data& table) {
+  char marking[8];
+  std::snprintf(marking, sizeof marking, "0x%02X", table.ReadHeader().LanguageDriver());
+  const char* code_page = "1251";
+  if (table.CodePageMode() == dbf::kCodePageDosToWin) code_page = "866";
+  if (table.CodePageMode() == dbf::kCodePageWinToDos) code_page = "1251>866";
+  return std::string(" marking=") + marking + " codepage=" + code_page;
+}
+
 int RunDbf(const shell::CommandArgs& args) {
   if (args.size() != 1 || args[0].empty()) {
     std::fputs("usage: obzornik dbf TABLE\n", stderr);
@@ -68,8 +80,9 @@ int RunDbf(const shell::CommandArgs& args) {
     std::fprintf(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
     return 1;
   }
-  Print("records=" + std::to_string(table.RecordCount()) + " typed=" +
-        (table.TypedLayout() ? "1" : "0") + " fields=" + std::to_string(table.FieldCount()) + "\n");
+  Print("records=" + std::to_string(table.RecordCount()) +
+        " typed=" + (table.TypedLayout() ? "1" : "0") +
+        " fields=" + std::to_string(table.FieldCount()) + CodePageText(table) + "\n");
   for (int i = 0; i < table.FieldCount(); ++i) {
     dbf::TDBF_FieldDef def = table.GetFieldDef(static_cast<std::uint8_t>(i));
     Print("field " + std::to_string(i) + " " + Escaped(def.Name) + " " +

@@ -265,6 +265,153 @@ TEST_F(DbfDataTest, TypedLayoutMemoChains) {
   EXPECT_EQ(t.FieldByName("M"), Variant(""));
 }
 
+TEST_F(DbfDataTest, MemosWithoutEndBytesStopWhereTheNextMemoStarts) {
+  // Three dBASE III memos with no 0x1A: each one ends where the next record's memo
+  // starts, whatever order the records list them in; the last runs to the file's end.
+  DbfBuilder b(0x83);
+  b.Field("M", 'M', 10);
+  std::uint32_t two_blocks = b.TextMemo(std::string(700, 'a'), /*terminate=*/false);
+  std::uint32_t one_block = b.TextMemo("bbb", /*terminate=*/false);
+  std::uint32_t last = b.TextMemo("ccc", /*terminate=*/false);
+  b.Record().Right(0, std::to_string(last));
+  b.Record().Right(0, std::to_string(two_blocks));
+  b.Record().Right(0, std::to_string(one_block));
+  b.Record().Right(0, std::to_string(two_blocks));  // two records share a memo
+  Install(b);
+  dbf::TDBF_Data t("t");
+  std::vector<std::string> values;
+  for (t.First(true); !t.Eof(); t.Next(true)) values.push_back(t.FieldByName("M").AsString());
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], "ccc" + std::string(509, '\0'));
+  EXPECT_EQ(values[1], std::string(700, 'a') + std::string(324, '\0'));
+  EXPECT_EQ(values[2], "bbb" + std::string(509, '\0'));
+  EXPECT_EQ(values[3], values[1]);
+}
+
+TEST_F(DbfDataTest, ReadingEveryMemoReadsTheMemoFileAboutOnce) {
+  // 300 memos of one block each, none ended: before each memo ran on to the end of
+  // the file, so the texts grew with the square of the file.
+  for (std::uint8_t version : {std::uint8_t{0x83}, std::uint8_t{0x7F}}) {
+    DbfBuilder b(version);
+    b.Field("M", 'M', 10);
+    const bool typed = version == 0x7F;
+    for (int i = 0; i < 300; ++i) {
+      std::string block(512, static_cast<char>('a' + i % 26));
+      if (typed) {  // every block links to the next one
+        std::string link = Le(static_cast<std::uint64_t>(i + 2), 4);
+        std::memcpy(block.data() + 508, link.data(), 4);
+      }
+      b.MemoBlock(static_cast<std::uint32_t>(i + 1), block);
+      if (typed)
+        b.Record().UInt(0, static_cast<std::uint64_t>(i + 1));
+      else
+        b.Record().Right(0, std::to_string(i + 1));
+    }
+    Install(b);
+    const std::size_t memo_size = b.Dbt().size();
+    dbf::TDBF_Data t("t");
+    std::size_t total = 0;
+    for (t.First(true); !t.Eof(); t.Next(true)) {
+      std::string text = t.FieldByName("M").AsString();
+      EXPECT_EQ(text.find_first_not_of(text.substr(0, 1)), std::string::npos) << t.RecNo();
+      total += text.size();
+    }
+    EXPECT_LE(total, memo_size) << int{version};
+    EXPECT_GE(total, 300u * (typed ? 508u : 512u) - 512u) << int{version};
+  }
+}
+
+TEST_F(DbfDataTest, TypedChainsNeverRunIntoAnotherMemosBlocks) {
+  // Records 1 to 3 start at blocks 1 to 3, and all three chains link on to block 4,
+  // which links to block 5. The first memo to read block 4 keeps it.
+  DbfBuilder b(0x7F);
+  b.Field("M", 'M', 10);
+  auto block = [](char fill, std::uint32_t link) {
+    std::string bytes(512, fill);
+    std::memcpy(bytes.data() + 508, Le(link, 4).data(), 4);
+    return bytes;
+  };
+  b.MemoBlock(1, block('a', 4)).MemoBlock(2, block('b', 4)).MemoBlock(3, block('c', 5));
+  b.MemoBlock(4, block('d', 5)).MemoBlock(5, block('e', 0));
+  for (std::uint64_t start : {1, 2, 3}) b.Record().UInt(0, start);
+  Install(b);
+  dbf::TDBF_Data t("t");
+  t.First(true);
+  EXPECT_EQ(t.FieldByName("M"),
+            Variant(std::string(508, 'a') + std::string(508, 'd') + std::string(508, 'e')));
+  t.Next(true);
+  EXPECT_EQ(t.FieldByName("M"), Variant(std::string(508, 'b')));
+  t.Next(true);
+  EXPECT_EQ(t.FieldByName("M"), Variant(std::string(508, 'c')));
+}
+
+TEST_F(DbfDataTest, DbaseIvMemoBlocksAreReadByTheirStoredLength) {
+  // A block FF FF 08 00, the length, the text, then the 0x1F fill dBASE IV leaves.
+  auto header_block = [](std::uint32_t length, std::string text) {
+    return std::string("\xFF\xFF\x08\x00", 4) + Le(length, 4) + text;
+  };
+  DbfBuilder b(0x8B);
+  b.Field("M", 'M', 10);
+  b.MemoBlock(1, header_block(11, "Hello world\x1F \x1F \x1F"));
+  b.MemoBlock(2, header_block(5, "short\x1A text, with an end byte inside the length"));
+  std::string long_text(900, 'L');
+  b.MemoBlock(3, header_block(900, long_text.substr(0, 504)));
+  b.MemoBlock(4, long_text.substr(504));
+  b.MemoBlock(5, header_block(0xFFFFFFFF, "claims 4 GB"));      // runs into block 6
+  b.MemoBlock(6, header_block(0xFFFFFFFF, "claims 4 GB too"));  // runs to the file's end
+  for (int block : {1, 2, 3, 5, 6}) b.Record().Right(0, std::to_string(block));
+  Install(b);
+  dbf::TDBF_Data t("t");
+  std::vector<std::string> values;
+  for (t.First(true); !t.Eof(); t.Next(true)) values.push_back(t.FieldByName("M").AsString());
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(values[0], "Hello world");
+  EXPECT_EQ(values[1], "short");
+  EXPECT_EQ(values[2], long_text);
+  EXPECT_EQ(values[3], "claims 4 GB" + std::string(512 - 8 - 11, '\0'));
+  EXPECT_EQ(values[4], "claims 4 GB too" + std::string(512 - 8 - 15, '\0'));
+}
+
+TEST_F(DbfDataTest, LanguageDriverChoosesTheCodePage) {
+  // "Яя" in 866 is 9F EF, in 1251 DF FF.
+  struct Case {
+    std::uint8_t marking;
+    std::string stored;
+    std::uint8_t mode;
+  };
+  const Case cases[] = {
+      {0x00, "\x9F\xEF", dbf::kCodePageDosToWin},  // unmarked: as every table before
+      {0x26, "\x9F\xEF", dbf::kCodePageDosToWin}, {0x65, "\x9F\xEF", dbf::kCodePageDosToWin},
+      {0xC9, "\xDF\xFF", dbf::kCodePageNone},     {0x57, "\xDF\xFF", dbf::kCodePageNone},
+      {0x03, "\xDF\xFF", dbf::kCodePageNone},     {0xC8, "\xDF\xFF", dbf::kCodePageNone},
+      {0x01, "\x9F\xEF", dbf::kCodePageDosToWin},  // a DOS code page other than 866
+      {0xF0, "\x9F\xEF", dbf::kCodePageDosToWin},  // not a known driver
+  };
+  for (const Case& c : cases) {
+    Install(DbfBuilder()
+                .LanguageDriver(c.marking)
+                .Field("C", 'C', 4)
+                .Field("M", 'M', 10)
+                .Record()
+                .Text(0, c.stored));
+    dbf::TDBF_Data t("t");
+    EXPECT_EQ(t.ReadHeader().LanguageDriver(), c.marking);
+    EXPECT_EQ(t.CodePageMode(), c.mode) << int{c.marking};
+    EXPECT_EQ(t.FieldByName("C"), Variant("\xDF\xFF  ")) << int{c.marking};
+    EXPECT_EQ(t.FieldText("C"), Variant("\xDF\xFF")) << int{c.marking};
+  }
+  // A marked table decides for itself; an unmarked one follows DefaultCodePageMode.
+  std::uint8_t saved = dbf::DefaultCodePageMode;
+  dbf::DefaultCodePageMode = dbf::kCodePageNone;
+  Install(DbfBuilder().LanguageDriver(0x26).Field("C", 'C', 2).Record().Text(0, "\x9F\xEF"));
+  dbf::TDBF_Data marked("t");
+  Install(DbfBuilder().Field("C", 'C', 2).Record().Text(0, "\x9F\xEF"));
+  dbf::TDBF_Data unmarked("t");
+  dbf::DefaultCodePageMode = saved;
+  EXPECT_EQ(marked.FieldByName("C"), Variant("\xDF\xFF"));
+  EXPECT_EQ(unmarked.FieldByName("C"), Variant("\x9F\xEF"));
+}
+
 TEST_F(DbfDataTest, TypedLayoutValues) {
   DbfBuilder b(0xFF);
   b.Field("I1", 'I', 2)         // 1 byte

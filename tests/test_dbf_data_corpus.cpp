@@ -206,12 +206,15 @@ std::string_view RightTrimmed(std::string_view s, std::string_view chars) {
 // The 1251 form of an expected text when both rules agree on every character:
 // ASCII for every code page; for cp866 tables also the Cyrillic letters and the
 // other characters code pages 866 and 1251 share. nullopt otherwise.
-std::optional<std::string> Agreed1251(const std::string& utf8, const std::string& encoding) {
+std::optional<std::string> Agreed1251(const std::string& utf8, const std::string& encoding,
+                                      std::uint8_t code_page_mode) {
   std::string text = platform::Utf8ToCp1251(utf8);
   if (platform::Cp1251ToUtf8(text) != utf8) return std::nullopt;
+  // A table marked as 1251 is read as it is stored.
+  if (encoding == "cp1251" && code_page_mode == dbf::kCodePageNone) return text;
   for (unsigned char c : text) {
     if (c < 0x80) continue;
-    if (encoding != "cp866") return std::nullopt;
+    if (encoding != "cp866" || code_page_mode != dbf::kCodePageDosToWin) return std::nullopt;
     bool shared =
         c >= 0xC0 || std::string_view("\xA8\xB8\xB9\xB0\xB7\xA4\xA0\xAA\xBA\xAF\xBF\xA1\xA2")
                              .find(static_cast<char>(c)) != std::string_view::npos;
@@ -229,6 +232,7 @@ struct TableContext {
   std::string encoding;
   std::string memo_kind;  // "", "dbt", "fpt"
   std::uint8_t version = 0;
+  std::uint8_t code_page_mode = dbf::kCodePageDosToWin;
   std::uint32_t memo_next_free = 0;
   int compared = 0;
 };
@@ -251,7 +255,7 @@ void CompareValue(const dbf::TDBF_FieldDef& def, std::string_view raw, const uti
       if (tag != "str") return;
       std::string_view cut = value.text;
       cut = RightTrimmed(cut.substr(0, cut.find('\0')), std::string_view(" \0", 2));
-      auto agreed = Agreed1251(std::string(cut), ctx.encoding);
+      auto agreed = Agreed1251(std::string(cut), ctx.encoding, ctx.code_page_mode);
       if (!agreed) return;
       EXPECT_EQ(RightTrimmed(ours.AsString(), " "), *agreed) << where;
       break;
@@ -306,7 +310,7 @@ void CompareValue(const dbf::TDBF_FieldDef& def, std::string_view raw, const uti
         }
         break;
       }
-      if (ctx.memo_kind != "dbt" || ctx.version == 0x8B) return;  // dBASE IV blocks differ
+      if (ctx.memo_kind != "dbt") return;
       if (trimmed.empty()) {
         EXPECT_EQ(RightTrimmed(ours.AsString(), " "), "") << where;
         break;
@@ -316,7 +320,7 @@ void CompareValue(const dbf::TDBF_FieldDef& def, std::string_view raw, const uti
         break;
       }
       if (tag != "str") return;
-      auto agreed = Agreed1251(value.text, ctx.encoding);
+      auto agreed = Agreed1251(value.text, ctx.encoding, ctx.code_page_mode);
       if (!agreed) return;
       EXPECT_EQ(ours.AsString(), *agreed) << where;
       break;
@@ -385,6 +389,7 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
   ctx.name = name;
   ctx.encoding = expected["encoding"].text;
   ctx.version = header.Version;
+  ctx.code_page_mode = table.CodePageMode();
   const Json& reader = expected["dbfread"];
   std::string memo = reader["memo_file"].IsNull() ? "" : reader["memo_file"].text;
   if (memo.size() > 4) ctx.memo_kind = memo.substr(memo.size() - 3);
@@ -441,6 +446,21 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
 
 INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),
                          [](const auto& param_info) { return param_info.param; });
+
+TEST_F(Corpus, DbaseIvMemosEndAtTheirStoredLength) {
+  // dbase_8b has no 0x1A in its memo file: every memo used to run to the file's end.
+  dbf::TDBF_Data table(kCorpus + "/dbase_8b");
+  ASSERT_TRUE(table.IsOpen());
+  std::uint8_t memo = table.FieldIndex("MEMO");
+  ASSERT_NE(memo, 255);
+  std::vector<std::string> memos;
+  for (table.First(true); !table.Eof(); table.Next(true))
+    memos.push_back(table.FieldByIndex(memo).AsString());
+  const std::vector<std::string> expected = {
+      "First memo\r\n", "Second memo\n", "Thierd memo\n", "Fourth memo\n", "Fifth memoo\n",
+      "Sixth memoo\n",  "Seventh memo",  "Eigth memomo",  "Nineth memoo",  "          "};
+  EXPECT_EQ(memos, expected);
+}
 
 TEST_F(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
   // dbase_83 read without its ".dbt": a copy of the data file alone.

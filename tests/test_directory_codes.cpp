@@ -107,6 +107,9 @@ TEST(DirectoryCodes, HeadFromMemo) {
       {"Петров П.П.\r\nтел"_w, "", "Петров П.П."_w},
       {"", "", ""},
       {" -\r\n", "", ""},
+      // A bare line feed ends the name as well, so the next line stays out of it.
+      {"Директор - Волков В.В.\nГлавбух - Орлова\n"_w, "Директор"_w, " Волков В.В."_w},
+      {"Директор - Волков\n\rтел"_w, "Директор"_w, " Волков"_w},
   };
   for (const auto& c : cases) {
     THead head = SplitHeadMemo(c.memo);

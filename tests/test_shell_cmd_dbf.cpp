@@ -2,12 +2,14 @@
 // every table of the corpus printed without fault.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "support/corpus.h"
+#include "support/dbf_builder.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ CommandRun RunDbf(const std::string& args) {
 
 TEST_F(ObzornikDbfOnCorpus, PrintsATableWithOrWithoutItsExtension) {
   const std::string expected =
-      "records=4 typed=0 fields=6\n"
+      "records=4 typed=0 fields=6 marking=0x00 codepage=866\n"
       "field 0 NAME C 15 0 1\n"
       "field 1 YEAR N 4 0 16\n"
       "field 2 SEDAN L 1 0 20\n"
@@ -59,10 +61,56 @@ TEST_F(ObzornikDbfOnCorpus, PrintsATableWithOrWithoutItsExtension) {
 TEST_F(ObzornikDbfOnCorpus, Cp866TextComesOutAsUtf8) {
   CommandRun run = RunDbf("'" + kCorpus + "/cbrf_122019n1'");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("records=442 typed=0 fields=4\n", 0), 0u);
+  EXPECT_EQ(run.out.rfind("records=442 typed=0 fields=4 marking=0x00 codepage=866\n", 0), 0u);
   EXPECT_NE(run.out.find("2\t \t1000\t\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA \xD0\x92\xD0\xA2\xD0\x91 "
                          "(\xD0\x9F\xD0\x90\xD0\x9E)"),
             std::string::npos);  // "Банк ВТБ (ПАО)"
+}
+
+TEST_F(ObzornikDbfOnCorpus, TableMarkedAs1251IsReadAsItIsStored) {
+  CommandRun run = RunDbf("'" + kCorpus + "/cp1251.dbf'");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("records=4 typed=0 fields=2 marking=0xC9 codepage=1251\n", 0), 0u)
+      << run.out;
+  // "амбулаторно-поликлиническое" as its Windows tool wrote it.
+  EXPECT_NE(run.out.find("\xD0\xB0\xD0\xBC\xD0\xB1\xD1\x83\xD0\xBB\xD0\xB0\xD1\x82"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("obz_dbf_marking_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  struct Case {
+    std::uint8_t marking;
+    const char* header;
+  };
+  const Case cases[] = {
+      {0x00, "marking=0x00 codepage=866"},  {0x26, "marking=0x26 codepage=866"},
+      {0x65, "marking=0x65 codepage=866"},  {0xC9, "marking=0xC9 codepage=1251"},
+      {0x57, "marking=0x57 codepage=1251"}, {0x7A, "marking=0x7A codepage=1251"},
+  };
+  for (const Case& c : cases) {
+    const std::string base = (dir / "t").string();
+    // "Я" stored as 866 (9F) and as 1251 (DF): the chosen code page reads one of them as "Я".
+    ASSERT_TRUE(dbftest::DbfBuilder()
+                    .LanguageDriver(c.marking)
+                    .Field("A", 'C', 1)
+                    .Field("B", 'C', 1)
+                    .Record()
+                    .Text(0, "\x9F")
+                    .Text(1, "\xDF")
+                    .WriteFiles(base));
+    CommandRun run = RunDbf("'" + base + "'");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+              std::string("records=1 typed=0 fields=2 ") + c.header);
+    const bool converted = std::string(c.header).find("866") != std::string::npos;
+    EXPECT_NE(run.out.find(converted ? "1\t \t\xD0\xAF\t" : "\t\xD0\xAF\n"), std::string::npos)
+        << run.out;
+  }
+  fs::remove_all(dir);
 }
 
 TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {

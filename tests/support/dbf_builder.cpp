@@ -147,6 +147,11 @@ DbfBuilder& DbfBuilder::NoTerminator() {
   return *this;
 }
 
+DbfBuilder& DbfBuilder::LanguageDriver(std::uint8_t marking) {
+  language_driver_ = marking;
+  return *this;
+}
+
 DbfBuilder& DbfBuilder::NoEofMarker() {
   eof_marker_ = false;
   return *this;
@@ -164,6 +169,7 @@ std::string DbfBuilder::Dbf() const {
   PutLe(out, 4, has_count_ ? stored_count_ : records_.size(), 4);
   PutLe(out, 8, has_header_length_ ? stored_header_length_ : header_length, 2);
   PutLe(out, 10, has_record_length_ ? stored_record_length_ : record_length_, 2);
+  out[29] = static_cast<char>(language_driver_);
   for (const std::string& r : records_) out += r;
   if (eof_marker_) out += '\x1A';
   return out;

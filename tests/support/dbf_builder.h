@@ -55,6 +55,8 @@ class DbfBuilder {
   DbfBuilder& NoTerminator();
   /// Leaves out the final 0x1A end-of-file byte.
   DbfBuilder& NoEofMarker();
+  /// The language-driver byte at offset 29 (0 unless set).
+  DbfBuilder& LanguageDriver(std::uint8_t marking);
 
   std::uint16_t RecordLength() const { return record_length_; }
   std::string Dbf() const;
@@ -89,6 +91,7 @@ class DbfBuilder {
   std::uint16_t stored_header_length_ = 0, stored_record_length_ = 0;
   bool terminator_ = true;
   bool eof_marker_ = true;
+  std::uint8_t language_driver_ = 0;
 };
 
 /// UTF-8 text as code page 866 bytes (for fixtures of Cyrillic text).

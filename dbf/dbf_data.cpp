@@ -321,6 +321,7 @@ void TDBF_Data::Reset() {
   typed_layout_ = false;
   header_ = TDBF_Header{};
   header_read_ = false;
+  open_failure_ = TOpenFailure::kNoFile;
   data_size_ = 0;
   memo_ = MemoState{};
   record_position_ = 0;
@@ -332,6 +333,10 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
                      bool prepare_buffer, bool read_fields) {
   Reset();
   if (!TFileHandle::FileExists(file_name + ".dbf")) return false;
+  if (!TFileHandle::IsRegularFile(file_name + ".dbf")) {
+    open_failure_ = TOpenFailure::kNotRegularFile;
+    return false;
+  }
   int access = ParseMode(mode);
   writable_ = access != kAccessRead;
 
@@ -346,8 +351,10 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
 
   if (!OpenDataFile(file_name + ".dbf", access, wait_mode)) {
     log_.reset();
+    open_failure_ = TOpenFailure::kCannotOpen;
     return false;
   }
+  open_failure_ = TOpenFailure::kNone;
   if (TFileHandle::FileExists(file_name + ".dbt")) memo_file_->Open(file_name + ".dbt", access);
 
   data_size_ = data_file_->Size();

@@ -91,6 +91,14 @@ extern std::uint8_t DefaultCodePageMode;
 /// byte keep `unmarked_mode`.
 std::uint8_t CodePageModeOfMarking(std::uint8_t marking, std::uint8_t unmarked_mode);
 
+/// Why the last Open of a table failed.
+enum class TOpenFailure : std::uint8_t {
+  kNone,            // it is open
+  kNoFile,          // no ".dbf" file
+  kNotRegularFile,  // a FIFO, a directory or a device: never opened, it could block the reads
+  kCannotOpen,      // the file exists but the system refused to open it
+};
+
 /// Opening attempts of WaitMode 1 and the pause between them.
 inline constexpr int kWaitAttempts = 20;
 inline constexpr int kWaitPauseMs = 100;
@@ -110,9 +118,9 @@ class TDBF_Data {
   TDBF_Data(const TDBF_Data&) = delete;
   TDBF_Data& operator=(const TDBF_Data&) = delete;
 
-  /// Opens (or reopens) the table; false when no ".dbf" exists or it cannot be
-  /// opened. Throws std::ios_base::failure when a writable table's ".log"
-  /// exists but cannot be opened.
+  /// Opens (or reopens) the table; false when no ".dbf" exists, it is no regular
+  /// file or it cannot be opened (OpenFailure says which). Throws std::ios_base::failure when a
+  /// writable table's ".log" exists but cannot be opened.
   bool Open(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
             bool prepare_buffer, bool read_fields);
   /// Writes the header with today's date when writable, closes the files and
@@ -133,6 +141,7 @@ class TDBF_Data {
   /// Byte 0 of the record buffer is "*".
   bool IsDeleted() const { return !record_buffer_.empty() && record_buffer_[0] == '*'; }
   bool IsOpen() const;
+  TOpenFailure OpenFailure() const { return open_failure_; }
   bool Writable() const { return writable_; }
   bool TypedLayout() const { return typed_layout_; }
 
@@ -157,6 +166,10 @@ class TDBF_Data {
 
   /// The 32 header bytes as read at Open (the stored record count included).
   TDBF_Header ReadHeader() const { return header_; }
+  /// The data file held all 32 header bytes.
+  bool HeaderComplete() const { return header_read_; }
+  /// Size of the data file at Open; -1 when unknown.
+  std::int64_t DataFileSize() const { return data_size_; }
 
   /// The stored bytes of a field in the current record (Len bytes in the text
   /// layout, Size in the typed one); empty without a record buffer or field.
@@ -206,6 +219,7 @@ class TDBF_Data {
   std::unique_ptr<TFileHandle> memo_file_;
   TDBF_Header header_;
   bool header_read_ = false;  // all 32 header bytes were read at Open
+  TOpenFailure open_failure_ = TOpenFailure::kNoFile;
   std::uint8_t descriptor_[32] = {};
   ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)
   std::unique_ptr<TLog> log_;

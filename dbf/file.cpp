@@ -54,6 +54,10 @@ class TOsFileClass final : public TFileClass {
   std::int64_t FileSizeOf(const std::string& name) const override {
     return platform::FileSizeOf(name);
   }
+  bool IsRegularFile(const std::string& name) const override {
+    struct stat st;
+    return ::stat(platform::OsPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
 };
 
 const TOsFileClass kOsFileClass;
@@ -82,11 +86,20 @@ std::int64_t TFileHandle::FileSizeOf(const std::string& name) {
   return FileClass->FileSizeOf(name);
 }
 
+bool TFileHandle::IsRegularFile(const std::string& name) { return FileClass->IsRegularFile(name); }
+
 TFile::~TFile() { Close(); }
 
 bool TFile::Open(const std::string& name, int access) {
   Close();
-  Handle = ::open(platform::OsPath(name).c_str(), OsFlags(access) | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO swapped in after the caller's check must not wait for a writer.
+  Handle = ::open(platform::OsPath(name).c_str(), OsFlags(access) | O_CLOEXEC | O_NONBLOCK);
+  struct stat st;
+  if (Handle >= 0 && (::fstat(Handle, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(Handle);
+    Handle = -1;
+  }
+  if (Handle >= 0) ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
   FullName = name;
   FileName = NamePart(name);
   return IsOpen();

@@ -44,6 +44,7 @@ class TFileHandle {
   static bool DeleteFile(const std::string& name);
   /// Size of a named file; -1 when it is missing.
   static std::int64_t FileSizeOf(const std::string& name);
+  static bool IsRegularFile(const std::string& name);
 
   /// The name part of the open file's path; empty when closed.
   std::string FileName;
@@ -53,7 +54,8 @@ class TFileHandle {
 
 /// A file of the operating system. Paths go through platform::OsPath ("\" to
 /// "/", case-insensitive fallback). Files are not locked against other
-/// processes: Linux has no mandatory locks.
+/// processes: Linux has no mandatory locks. Open opens regular files only
+/// (without waiting for a FIFO's writer); CreateNew any.
 class TFile : public TFileHandle {
  public:
   TFile() = default;
@@ -86,6 +88,9 @@ class TFileClass {
   virtual bool RenameFile(const std::string& old_name, const std::string& new_name) const = 0;
   virtual bool DeleteFile(const std::string& name) const = 0;
   virtual std::int64_t FileSizeOf(const std::string& name) const = 0;
+  /// True when `name` is a regular file: a FIFO, a directory or a device named as a
+  /// table is none and would block or fail the reads. Every existing file by default.
+  virtual bool IsRegularFile(const std::string& name) const { return FileExists(name); }
 };
 
 /// The file class of TFile: the operating system's files.

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <vector>
 
+#include "dbf/table_check.h"
 #include "util/strings.h"
 
 namespace dbf {
@@ -224,6 +226,12 @@ void StoreThroughText(TDBF_Data& reader, util::TableArray& table, int column,
   table.SetValue(util::Variant(std::int64_t{column} + 1), v);
 }
 
+/// The error of a table whose records did not fit, with the counts of its header.
+TableMemoryError MemoryErrorOf(const std::string& file_name) {
+  TDBF_Data header(file_name, "r", 0, false, false);
+  return TableMemoryError(file_name, header.RecordCount(), header.ReadHeader().RecordLength);
+}
+
 }  // namespace
 
 util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8_t default_kind) {
@@ -254,7 +262,7 @@ util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8
 
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list, bool include_deleted,
-                                                bool direct_values, const RecordFilter* only) {
+                                                bool direct_values, const RecordFilter* only) try {
   std::string_view list = util::TrimmedView(field_list);
   TDBF_Data reader(file_name, "r", 1, true, true);
   if (!reader.IsOpen()) return nullptr;
@@ -295,6 +303,8 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
   table->Seal();
   reader.Close();
   return table;
+} catch (const std::bad_alloc&) {
+  throw MemoryErrorOf(file_name);  // the reader and the rows read so far are gone by now
 }
 
 void ReadFieldDefs(const std::string& file_name, TDBF_Fields& fields) {

@@ -26,7 +26,8 @@ struct RecordFilter {
 /// each trimmed; items naming no field of the table are skipped; an empty list
 /// loads every field. Row ids are the record numbers, row marks the deletion
 /// marks. Waits (WaitMode 1) for a data file that cannot be opened at once.
-/// nullptr when the table cannot be opened or no item names a field.
+/// nullptr when the table cannot be opened or no item names a field. Throws
+/// TableMemoryError when its records do not fit into memory.
 ///
 /// Cells hold what SetValue stores from the reader's value; text-layout F
 /// fields are read with ParseNumber first. `direct_values` false sends every

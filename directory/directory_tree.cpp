@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "dbf/dbf_data.h"
+#include "dbf/table_check.h"
 #include "directory/classification.h"
 #include "directory/record_reader.h"
 #include "tree/checkable.h"
@@ -25,30 +27,88 @@ void PlaceEnterprise(tree::TTree& tree, TRecPred& rec, std::string_view structur
   }
 }
 
+namespace {
+
+/// Every record of the open table, with the structure number each needs for its place.
+struct TReadRecords {
+  TArRecPred directory;
+  std::vector<std::string> structure_numbers;
+};
+
+TReadRecords ReadRecords(dbf::TDBF_Data& table, bool detailed) {
+  TReadRecords read;
+  table.First(true);
+  // The header's count is untrusted: the reader caps it at the records the file holds,
+  // so a damaged header cannot make the array larger than the file.
+  read.directory =
+      TArRecPred(std::min<std::size_t>(table.ReadHeader().RecordCount, table.RecordCount()));
+  read.structure_numbers.resize(read.directory.size());
+  for (std::size_t i = 0; !table.Eof() && i < read.directory.size(); ++i, table.Next(true)) {
+    TRecPred& rec = read.directory[i];
+    ReadRecPred(table, detailed, rec);
+    if (NeedsStructureNumber(rec))
+      read.structure_numbers[i] = TextOf(table.FieldValue(util::Variant("Numb_in_is")));
+  }
+  return read;
+}
+
+void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
+                     TDirectoryLoad& report) {
+  if (!report.opened) {
+    if (std::string failure = dbf::OpenFailureText(table_name, table.OpenFailure());
+        !failure.empty())
+      report.warnings.push_back(std::move(failure));
+    return;
+  }
+  report.warnings = dbf::HeaderWarnings(table, table_name);
+  if (!HasDirectoryFields(table))
+    report.warnings.push_back(table_name +
+                              ".dbf has none of the fields of an enterprise directory (EKOD, "
+                              "NAME_SOKR2, WD, KOD_OKRUG …)");
+}
+
+}  // namespace
+
 TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, bool detailed,
-                             bool* opened) {
+                             TDirectoryLoad& report) {
+  report = TDirectoryLoad{};
   BuildCategorySkeleton(tree);
   dbf::DefaultCodePageMode = dbf::kCodePageDosToWin;
-  TArRecPred directory;
+  TReadRecords read;
+  std::uint64_t record_length = 0;
   {
     dbf::TDBF_Data table(table_name, "r", 0, true, true);
-    if (opened) *opened = table.IsOpen();
-    table.First(true);
-    // The header's count is untrusted: the reader caps it at the records the file holds,
-    // so a damaged header cannot make the array huge.
-    directory =
-        TArRecPred(std::min<std::size_t>(table.ReadHeader().RecordCount, table.RecordCount()));
-    for (std::size_t i = 0; !table.Eof() && i < directory.size(); ++i, table.Next(true)) {
-      TRecPred& rec = directory[i];
-      ReadRecPred(table, detailed, rec);
-      std::string structure_number;
-      if (NeedsStructureNumber(rec))
-        structure_number = TextOf(table.FieldValue(util::Variant("Numb_in_is")));
-      PlaceEnterprise(tree, rec, structure_number);
+    report.opened = table.IsOpen();
+    record_length = table.ReadHeader().RecordLength;
+    CollectWarnings(table, table_name, report);
+    // Records are read whole before any is filed, so a table too large for the memory
+    // leaves the tree with its categories and no leaf pointing into a lost array.
+    try {
+      read = ReadRecords(table, detailed);
+    } catch (const std::bad_alloc&) {
+      read = TReadRecords{};
+      report.error = dbf::TableMemoryError(table_name, table.RecordCount(), record_length).what();
     }
     table.Close();
   }
+  try {
+    for (std::size_t i = 0; i < read.directory.size(); ++i)
+      PlaceEnterprise(tree, read.directory[i], read.structure_numbers[i]);
+  } catch (const std::bad_alloc&) {
+    // The leaves filed so far stay, and so does the array they point into.
+    report.error = dbf::TableMemoryError(table_name, read.directory.size(), record_length).what();
+  }
   FinishTree(tree);
+  return std::move(read.directory);
+}
+
+TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, bool detailed,
+                             bool* opened) {
+  TDirectoryLoad report;
+  TArRecPred directory = LoadDirectoryTree(tree, table_name, detailed, report);
+  if (opened) *opened = report.opened;
+  // Only a load that kept no record can be left by an exception: leaves point into the array.
+  if (!report.error.empty() && directory.empty()) throw dbf::TableMemoryError(report.error);
   return directory;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/rec_pred.h"
 #include "tree/node.h"
@@ -12,10 +13,27 @@
 
 namespace directory {
 
+/// What a directory load found besides the records.
+struct TDirectoryLoad {
+  bool opened = false;
+  /// The damage of the table, each text naming it (code page 1251): a header that
+  /// disagrees with the file, a table with none of the directory's fields, a table that
+  /// is no regular file. The records are read all the same.
+  std::vector<std::string> warnings;
+  /// "not enough memory to load …" when the records did not fit into memory; the array
+  /// is then empty and the tree holds the categories alone.
+  std::string error;
+};
+
 /// Builds the category skeleton in `tree`, reads the table `table_name` (".dbf" is added)
 /// into the returned array, files every enterprise and finishes the tree. The leaves' Data
 /// points into the returned array, which must outlive them. A table that cannot be opened
-/// gives an empty array and the bare skeleton; `opened`, when given, tells which happened.
+/// gives an empty array and the bare skeleton; `report` tells what happened.
+TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, bool detailed,
+                             TDirectoryLoad& report);
+/// The same; `opened`, when given, tells whether the table could be opened. Throws
+/// dbf::TableMemoryError when the records do not fit into memory (the tree then holds
+/// the categories alone).
 TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, bool detailed,
                              bool* opened = nullptr);
 

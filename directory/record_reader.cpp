@@ -62,6 +62,12 @@ double NumberOf(const util::Variant& value) {
   }
 }
 
+bool HasDirectoryFields(const dbf::TDBF_Data& table) {
+  for (std::string_view name : kDirectoryFields)
+    if (table.FieldIndex(name) != 255) return true;
+  return false;
+}
+
 void ReadRecPred(dbf::TDBF_Data& table, bool detailed, TRecPred& rec) {
   rec.Code = Cut(FieldString(table, "EKOD"), 5);
   rec.ShortName = TextOf(table.FieldText("NAME_SOKR2"));

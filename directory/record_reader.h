@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dbf/dbf_data.h"
 #include "directory/rec_pred.h"
@@ -13,6 +14,16 @@ namespace directory {
 std::string TextOf(const util::Variant& value);
 /// A field value as a number: numbers as they are, texts read by ParseNumber, else 0.
 double NumberOf(const util::Variant& value);
+
+/// The fields the directory load reads, as ReadRecPred and the tree name them.
+inline constexpr std::string_view kDirectoryFields[] = {
+    "EKOD",       "NAME_SOKR2", "INDEX",      "ADRES",     "ADR",        "DIR",
+    "WD",         "VEGAKOM",    "LADORS",     "OKPO",      "MOB",        "PRIM",
+    "SP_PROD",    "GR_PROD",    "obrazovano", "GOS",       "PROIZ_SIZE", "U_ST_OSN_F",
+    "GOS_SECTOR", "KFS",        "KOPF",       "KOD_OKRUG", "IS",         "Numb_in_is"};
+
+/// True when the table has at least one of kDirectoryFields.
+bool HasDirectoryFields(const dbf::TDBF_Data& table);
 
 /// Fills `rec` from the current record of `table`; with `detailed` also the card fields
 /// (address, OKPO, mobilisation mark, head, products, areas and assets), otherwise `Address`

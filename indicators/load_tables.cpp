@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dbf/form_table.h"
+#include "dbf/table_check.h"
 #include "indicators/forms.h"
 #include "platform/text.h"
 #include "util/table_array.h"
@@ -22,6 +23,8 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope) {
       dbf::ReadFieldDefs(file, fields);
       ctx.P4ShortLayout = fields.Count < 128;
     }
+    // A damaged table is read all the same; the user learns what is wrong with it.
+    for (const std::string& warning : dbf::TableWarnings(file)) ctx.Ui().Warn(warning);
     const TFormLayout& layout = FormLayout[slot];
     const std::string fields = scope.all_cells
                                    ? BuildFieldList(layout.Groups, layout.Columns, layout.Letter)

@@ -17,6 +17,11 @@ void QtCommandUi::ShowMessage(std::string_view text) {
   QMessageBox::information(window_, QApplication::applicationName(), ToQString(text));
 }
 
+void QtCommandUi::Warn(std::string_view text) {
+  warnings_.append(ToQString(text));
+  if (status_) status_->showMessage(warnings_.join(QStringLiteral("; ")));
+}
+
 void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }
 
 void QtCommandUi::SetStayOnTop(bool on) {

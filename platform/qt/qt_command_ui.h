@@ -1,8 +1,11 @@
 // The command UI of a window: message boxes with the application title as caption,
-// the progress gauge over a QProgressBar, the message loop and the stay-on-top style.
+// the progress gauge over a QProgressBar, warnings in the status bar, the message loop
+// and the stay-on-top style.
 #pragma once
 
 #include <QProgressBar>
+#include <QStatusBar>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/ui/messages.h"
@@ -27,7 +30,8 @@ class QtGauge final : public ProgressGauge {
 
 class QtCommandUi final : public CommandUi {
  public:
-  QtCommandUi(QWidget* window, QProgressBar* gauge) : window_(window), gauge_(gauge) {}
+  QtCommandUi(QWidget* window, QProgressBar* gauge, QStatusBar* status = nullptr)
+      : window_(window), gauge_(gauge), status_(status) {}
   void ShowMessage(std::string_view text) override;
   ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
@@ -36,10 +40,17 @@ class QtCommandUi final : public CommandUi {
   void RequestStop() { stop_requested_ = true; }
   /// A new command starts without the stop of the last one.
   void ClearStop() { stop_requested_ = false; }
+  /// Shows the warning in the status bar after the others since ClearWarnings.
+  void Warn(std::string_view text) override;
+  /// Starts a new list of warnings (at the start of a command).
+  void ClearWarnings() { warnings_.clear(); }
+  const QStringList& Warnings() const { return warnings_; }
 
  private:
   QWidget* window_;
   QtGauge gauge_;
+  QStatusBar* status_;
+  QStringList warnings_;
   bool stop_requested_ = false;
 };
 

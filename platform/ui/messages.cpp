@@ -32,7 +32,15 @@ void ConsoleUi::ConsoleGauge::SetVisible(bool visible) {
 
 void ConsoleUi::ShowMessage(std::string_view text) {
   messages_.emplace_back(text);
-  if (out_ == nullptr) return;
+  if (out_ != nullptr) PrintLines(text);
+}
+
+void ConsoleUi::Warn(std::string_view text) {
+  warnings_.emplace_back(text);
+  if (out_ != nullptr) PrintLines(warning_prefix_ + std::string(text));
+}
+
+void ConsoleUi::PrintLines(std::string_view text) {
   EndProgressLine();
   // Line ends as a terminal expects them: "\r\n" becomes "\n", and one ends the message.
   std::string lines = Cp1251ToUtf8(text);

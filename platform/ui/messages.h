@@ -41,6 +41,9 @@ class CommandUi {
   /// True once the user asked to end the running command (by closing the window): a
   /// batch stops after the enterprise in hand and finishes cleanly.
   virtual bool StopRequested() const { return false; }
+  /// A warning that does not stop the command, such as a damaged table read all the
+  /// same: the window shows it in its status bar, the command line on stderr.
+  virtual void Warn(std::string_view text) = 0;
 };
 
 /// A gauge that only keeps its state.
@@ -64,7 +67,7 @@ class RecordingGauge : public ProgressGauge {
 
 /// The console and test implementation: records every message and call; with an
 /// output stream it also prints each message there in UTF-8 ("\r\n" as "\n", ending in one
-/// line end), and with
+/// line end), each warning after the warning prefix ("obzornik: " unless set), and with
 /// show_progress a "\rposition/max" line at each ProcessMessages while the gauge is visible.
 class ConsoleUi : public CommandUi {
  public:
@@ -79,9 +82,14 @@ class ConsoleUi : public CommandUi {
   ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override { stay_on_top_ = on; }
+  void Warn(std::string_view text) override;
+  /// What goes before each warning on the output stream, such as "obzornik csv: ".
+  void SetWarningPrefix(std::string prefix) { warning_prefix_ = std::move(prefix); }
 
   /// The messages shown so far, in code page 1251, oldest first.
   const std::vector<std::string>& Messages() const { return messages_; }
+  /// The warnings so far, in code page 1251, oldest first.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
   int ProcessMessagesCalls() const { return process_calls_; }
   bool StayOnTop() const { return stay_on_top_; }
   const RecordingGauge& GaugeState() const { return gauge_; }
@@ -98,11 +106,14 @@ class ConsoleUi : public CommandUi {
   };
 
   void EndProgressLine();
+  void PrintLines(std::string_view text);
 
   std::ostream* out_ = nullptr;
   bool show_progress_ = false;
   bool progress_line_open_ = false;
   std::vector<std::string> messages_;
+  std::vector<std::string> warnings_;
+  std::string warning_prefix_ = "obzornik: ";
   ConsoleGauge gauge_{*this};
   int process_calls_ = 0;
   bool stay_on_top_ = false;

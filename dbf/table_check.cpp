@@ -1,0 +1,120 @@
+#include "dbf/table_check.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace dbf {
+
+namespace {
+
+constexpr std::int64_t kHeaderSize = 32;
+constexpr std::int64_t kDescriptorSize = 32;
+
+std::string Num(std::uint64_t n) { return std::to_string(n); }
+
+std::string TableFile(const std::string& file_name) { return file_name + ".dbf"; }
+
+/// Bytes a record needs: the deletion mark and every field at its computed place.
+std::uint64_t RecordBytesNeeded(const TDBF_Data& table) {
+  std::uint64_t needed = 1;
+  for (const TDBF_FieldDef& f : table.Fields().Fields)
+    needed = std::max<std::uint64_t>(
+        needed, std::uint64_t{f.Offset} + (table.TypedLayout() ? f.Size : f.Len));
+  return needed;
+}
+
+void CheckLengths(const TDBF_Data& table, const std::string& name, std::vector<std::string>& out) {
+  const TDBF_Header header = table.ReadHeader();
+  if (!table.HeaderComplete()) {
+    out.push_back(name + ": the file is shorter than a table header (" +
+                  Num(static_cast<std::uint64_t>(std::max<std::int64_t>(table.DataFileSize(), 0))) +
+                  " bytes)");
+    return;
+  }
+  if (header.RecordLength == 0) {
+    if (header.RecordCount > 0)
+      out.push_back(name + ": the record length is 0, so none of its " + Num(header.RecordCount) +
+                    " records can be read");
+    return;
+  }
+  const std::int64_t descriptors_end =
+      kHeaderSize + kDescriptorSize * table.FieldCount() + 1;  // with the 0x0D after them
+  if (header.HeaderLength < descriptors_end)
+    out.push_back(name + ": the header length " + Num(header.HeaderLength) +
+                  " ends inside the field descriptors (" + Num(table.FieldCount()) +
+                  " fields take " + Num(static_cast<std::uint64_t>(descriptors_end)) + " bytes)");
+  const std::uint64_t needed = RecordBytesNeeded(table);
+  if (needed > header.RecordLength)
+    out.push_back(name + ": the fields take " + Num(needed) +
+                  " bytes, more than the record length " + Num(header.RecordLength));
+}
+
+void CheckRecordCount(const TDBF_Data& table, const std::string& name,
+                      std::vector<std::string>& out) {
+  const TDBF_Header header = table.ReadHeader();
+  const std::int64_t size = table.DataFileSize();
+  if (!table.HeaderComplete() || header.RecordLength == 0 || size < 0) return;
+  const std::int64_t body = size - header.HeaderLength;
+  if (body <= 0) {
+    if (header.RecordCount > 0)
+      out.push_back(name + ": the header promises " + Num(header.RecordCount) +
+                    " records, but the file ends after its header");
+    return;
+  }
+  const std::uint64_t whole = static_cast<std::uint64_t>(body) / header.RecordLength;
+  const std::uint64_t rest = static_cast<std::uint64_t>(body) % header.RecordLength;
+  // The end-of-file byte after the last record is no part of a record.
+  const bool end_byte_only = rest == 1;
+  if (whole == header.RecordCount && (rest == 0 || end_byte_only)) return;
+  if (whole > header.RecordCount) {
+    out.push_back(name + ": the header counts " + Num(header.RecordCount) +
+                  " records, the file holds " + Num(whole) + "; the others are not read");
+    return;
+  }
+  if (whole < header.RecordCount)
+    out.push_back(name + ": the header counts " + Num(header.RecordCount) +
+                  " records, the file holds " + Num(whole) +
+                  (rest > 1 ? " and part of another" : ""));
+}
+
+}  // namespace
+
+std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name) {
+  std::vector<std::string> out;
+  if (!table.IsOpen()) return out;
+  const std::string name = TableFile(file_name);
+  CheckLengths(table, name, out);
+  CheckRecordCount(table, name, out);
+  return out;
+}
+
+std::vector<std::string> TableWarnings(const std::string& file_name) {
+  TDBF_Data table(file_name, "r", 0, false, true);
+  std::vector<std::string> out;
+  if (std::string failure = OpenFailureText(file_name, table.OpenFailure()); !failure.empty())
+    out.push_back(std::move(failure));
+  else
+    out = HeaderWarnings(table, file_name);
+  table.Close();
+  return out;
+}
+
+std::string OpenFailureText(const std::string& file_name, TOpenFailure failure) {
+  switch (failure) {
+    case TOpenFailure::kNotRegularFile:
+      return TableFile(file_name) + " is not a regular file";
+    case TOpenFailure::kCannotOpen:
+      return TableFile(file_name) + " cannot be opened";
+    case TOpenFailure::kNone:
+    case TOpenFailure::kNoFile:
+      break;
+  }
+  return {};
+}
+
+TableMemoryError::TableMemoryError(const std::string& file_name, std::uint64_t records,
+                                   std::uint64_t record_length)
+    : std::runtime_error("not enough memory to load " + TableFile(file_name) + " (" + Num(records) +
+                         " records of " + Num(record_length) + " bytes)") {}
+
+}  // namespace dbf

@@ -1,0 +1,41 @@
+// What a command tells the user about a table it reads without refusing it: a
+// header that disagrees with the file, a file that is no table at all, and a
+// table too large for the memory at hand.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_data.h"
+
+namespace dbf {
+
+/// The warnings about an open table (code page 1251 texts, each naming the ".dbf" file):
+/// a header or record length that cannot be right, a record count other than the
+/// records the file holds (a table cut right after its header says so). A table is
+/// still read as its header says; these only name the damage.
+std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name);
+
+/// Opens the table (path without extension) for its header alone and gives its
+/// warnings; when it cannot be opened because it is no regular file (a FIFO, a
+/// directory, a device) or the system refuses it, that one warning. A missing table
+/// gives none: its callers report it their own way.
+std::vector<std::string> TableWarnings(const std::string& file_name);
+
+/// The text of a table that could not be opened ("… is not a regular file"); empty
+/// for kNone and kNoFile.
+std::string OpenFailureText(const std::string& file_name, TOpenFailure failure);
+
+/// A table whose records do not fit into the memory: "not enough memory to load
+/// TABLE.dbf (N records of M bytes)".
+class TableMemoryError : public std::runtime_error {
+ public:
+  TableMemoryError(const std::string& file_name, std::uint64_t records,
+                   std::uint64_t record_length);
+  /// The same error once more, from its text.
+  explicit TableMemoryError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace dbf

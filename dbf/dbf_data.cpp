@@ -332,11 +332,11 @@ void TDBF_Data::Reset() {
 bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
                      bool prepare_buffer, bool read_fields) {
   Reset();
-  if (!TFileHandle::FileExists(file_name + ".dbf")) return false;
-  if (!TFileHandle::IsRegularFile(file_name + ".dbf")) {
+  if (TFileHandle::IsSpecialFile(file_name + ".dbf")) {
     open_failure_ = TOpenFailure::kNotRegularFile;
     return false;
   }
+  if (!TFileHandle::FileExists(file_name + ".dbf")) return false;
   int access = ParseMode(mode);
   writable_ = access != kAccessRead;
 

@@ -54,9 +54,9 @@ class TOsFileClass final : public TFileClass {
   std::int64_t FileSizeOf(const std::string& name) const override {
     return platform::FileSizeOf(name);
   }
-  bool IsRegularFile(const std::string& name) const override {
+  bool IsSpecialFile(const std::string& name) const override {
     struct stat st;
-    return ::stat(platform::OsPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(platform::OsPath(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
   }
 };
 
@@ -86,7 +86,7 @@ std::int64_t TFileHandle::FileSizeOf(const std::string& name) {
   return FileClass->FileSizeOf(name);
 }
 
-bool TFileHandle::IsRegularFile(const std::string& name) { return FileClass->IsRegularFile(name); }
+bool TFileHandle::IsSpecialFile(const std::string& name) { return FileClass->IsSpecialFile(name); }
 
 TFile::~TFile() { Close(); }
 

@@ -44,7 +44,7 @@ class TFileHandle {
   static bool DeleteFile(const std::string& name);
   /// Size of a named file; -1 when it is missing.
   static std::int64_t FileSizeOf(const std::string& name);
-  static bool IsRegularFile(const std::string& name);
+  static bool IsSpecialFile(const std::string& name);
 
   /// The name part of the open file's path; empty when closed.
   std::string FileName;
@@ -88,9 +88,12 @@ class TFileClass {
   virtual bool RenameFile(const std::string& old_name, const std::string& new_name) const = 0;
   virtual bool DeleteFile(const std::string& name) const = 0;
   virtual std::int64_t FileSizeOf(const std::string& name) const = 0;
-  /// True when `name` is a regular file: a FIFO, a directory or a device named as a
-  /// table is none and would block or fail the reads. Every existing file by default.
-  virtual bool IsRegularFile(const std::string& name) const { return FileExists(name); }
+  /// True when `name` names something that is no regular file: a FIFO, a directory or a
+  /// device, whose reads would block, fail or never end. False by default.
+  virtual bool IsSpecialFile(const std::string& name) const {
+    (void)name;
+    return false;
+  }
 };
 
 /// The file class of TFile: the operating system's files.

@@ -12,6 +12,8 @@ constexpr std::int64_t kDescriptorSize = 32;
 
 std::string Num(std::uint64_t n) { return std::to_string(n); }
 
+std::string Records(std::uint64_t n) { return Num(n) + (n == 1 ? " record" : " records"); }
+
 std::string TableFile(const std::string& file_name) { return file_name + ".dbf"; }
 
 /// Bytes a record needs: the deletion mark and every field at its computed place.
@@ -33,8 +35,8 @@ void CheckLengths(const TDBF_Data& table, const std::string& name, std::vector<s
   }
   if (header.RecordLength == 0) {
     if (header.RecordCount > 0)
-      out.push_back(name + ": the record length is 0, so none of its " + Num(header.RecordCount) +
-                    " records can be read");
+      out.push_back(name + ": the record length is 0, so none of its " +
+                    Records(header.RecordCount) + " can be read");
     return;
   }
   const std::int64_t descriptors_end =
@@ -57,8 +59,8 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
   const std::int64_t body = size - header.HeaderLength;
   if (body <= 0) {
     if (header.RecordCount > 0)
-      out.push_back(name + ": the header promises " + Num(header.RecordCount) +
-                    " records, but the file ends after its header");
+      out.push_back(name + ": the header promises " + Records(header.RecordCount) +
+                    ", but the file ends after its header");
     return;
   }
   const std::uint64_t whole = static_cast<std::uint64_t>(body) / header.RecordLength;
@@ -67,14 +69,13 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
   const bool end_byte_only = rest == 1;
   if (whole == header.RecordCount && (rest == 0 || end_byte_only)) return;
   if (whole > header.RecordCount) {
-    out.push_back(name + ": the header counts " + Num(header.RecordCount) +
-                  " records, the file holds " + Num(whole) + "; the others are not read");
+    out.push_back(name + ": the header counts " + Records(header.RecordCount) +
+                  ", the file holds " + Num(whole) + "; the others are not read");
     return;
   }
   if (whole < header.RecordCount)
-    out.push_back(name + ": the header counts " + Num(header.RecordCount) +
-                  " records, the file holds " + Num(whole) +
-                  (rest > 1 ? " and part of another" : ""));
+    out.push_back(name + ": the header counts " + Records(header.RecordCount) +
+                  ", the file holds " + Num(whole) + (rest > 1 ? " and part of another" : ""));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "output/template_check.h"
 #include "output/word_tools.h"
 #include "platform/text.h"
 
@@ -241,6 +242,11 @@ TemplateHooks WordTemplateHooks() {
 bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui) {
   ClipWordsInst.ClearSlots();
   for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
+    // A template that cannot be right would give profiles with placeholders left in them.
+    if (std::string problem = TemplateFileProblem(*path); !problem.empty()) {
+      ui.ShowMessage(problem);
+      return false;
+    }
     if (!WordToolsInst.OpenDocument(*path)) {
       ui.ShowMessage("Неудалось открыть "_w + *path);
       return false;

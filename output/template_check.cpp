@@ -1,10 +1,15 @@
 #include "output/template_check.h"
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "output/clip_words.h"
 #include "output/profile.h"
+#include "platform/files.h"
+#include "platform/rtf/normalize.h"
+#include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 
@@ -53,7 +58,40 @@ std::size_t CountOccurrences(std::string_view text, std::string_view what) {
   return n;
 }
 
+// The signatures of the binary documents the converter turns into RTF: the compound
+// file of Word's .doc and the zip of .docx and .odt.
+bool IsConvertibleDocument(std::string_view bytes) {
+  return bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") || bytes.starts_with("PK\x03\x04");
+}
+
 }  // namespace
+
+std::string TemplateBytesProblem(std::string_view bytes) {
+  if (bytes.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos)
+    return "is empty";
+  if (!platform::rtf::LooksLikeRtf(bytes)) return IsConvertibleDocument(bytes) ? "" : "is not RTF";
+  platform::rtf::Tokenizer tokens(bytes);
+  platform::rtf::Token token;
+  long depth = 0;
+  while (tokens.Next(token)) {
+    if (token.kind == platform::rtf::TokenKind::kGroupStart) ++depth;
+    if (token.kind == platform::rtf::TokenKind::kGroupEnd && --depth < 0)
+      return "closes a group it never opened";
+  }
+  if (depth == 1) return "is cut short: 1 group is not closed";
+  if (depth > 1) return "is cut short: " + std::to_string(depth) + " groups are not closed";
+  return "";
+}
+
+std::string TemplateFileProblem(const std::string& path) {
+  std::ifstream in(platform::OsPath(path), std::ios::binary);
+  if (!in) return "";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return "";
+  std::string problem = TemplateBytesProblem(bytes.str());
+  return problem.empty() ? problem : "the template " + path + " " + problem;
+}
 
 std::vector<std::string> ProfilePlaceholders(bool industrial) {
   std::vector<std::string> names;

@@ -19,6 +19,17 @@ struct TemplateReport {
   std::vector<std::pair<std::string, int>> repeated;  // name and how often it stands
 };
 
+/// What makes a template's bytes unusable, in words for the message that names the
+/// template: "is empty", "is not RTF" (nor a Word or OpenDocument file the converter
+/// reads), "is cut short: N groups are not closed", "closes a group it never opened";
+/// empty when nothing is wrong.
+std::string TemplateBytesProblem(std::string_view bytes);
+
+/// The message refusing the template file at `path` (code page 1251) before a batch:
+/// "the template PATH is empty" and so on; empty when the file is fine or cannot be read
+/// (opening it then fails with its own message).
+std::string TemplateFileProblem(const std::string& path);
+
 /// Checks a template's RTF (as the store holds it) against the names. An occurrence that
 /// is part of a longer name of the list counts for the longer name only.
 TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string>& names);

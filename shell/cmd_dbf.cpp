@@ -2,10 +2,12 @@
 // layout, field count, the language-driver byte and the code page the text was read in),
 // one line per field descriptor and one per record, every value as the reader returns it.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "dbf/dbf_data.h"
+#include "dbf/table_check.h"
 #include "platform/text.h"
 #include "shell/command_registry.h"
 #include "util/variant.h"
@@ -70,16 +72,8 @@ std::string CodePageText(const dbf::TDBF_Data& table) {
   return std::string(" marking=") + marking + " codepage=" + code_page;
 }
 
-int RunDbf(const shell::CommandArgs& args) {
-  if (args.size() != 1 || args[0].empty()) {
-    std::fputs("usage: obzornik dbf TABLE\n", stderr);
-    return 2;
-  }
-  dbf::TDBF_Data table(TableBase(args[0]));
-  if (!table.IsOpen()) {
-    std::fprintf(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
-    return 1;
-  }
+/// The header line, the field lines and one line per record.
+void PrintTable(dbf::TDBF_Data& table) {
   Print("records=" + std::to_string(table.RecordCount()) +
         " typed=" + (table.TypedLayout() ? "1" : "0") +
         " fields=" + std::to_string(table.FieldCount()) + CodePageText(table) + "\n");
@@ -98,10 +92,39 @@ int RunDbf(const shell::CommandArgs& args) {
     line += '\n';
     Print(line);
   }
+}
+
+int RunDbf(const shell::CommandArgs& args) {
+  if (args.size() != 1 || args[0].empty()) {
+    std::fputs("usage: obzornik dbf TABLE\n", stderr);
+    return 2;
+  }
+  const std::string base = TableBase(args[0]);
+  dbf::TDBF_Data table(base);
+  if (!table.IsOpen()) {
+    std::string failure = dbf::OpenFailureText(base, table.OpenFailure());
+    if (failure.empty())
+      std::fprintf(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
+    else
+      std::fprintf(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(failure).c_str());
+    return 1;
+  }
+  for (const std::string& warning : dbf::HeaderWarnings(table, base))
+    std::fprintf(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
+  try {
+    PrintTable(table);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "obzornik dbf: %s\n",
+                 platform::Cp1251ToUtf8(dbf::TableMemoryError(base, table.RecordCount(),
+                                                              table.ReadHeader().RecordLength)
+                                            .what())
+                     .c_str());
+    return 1;
+  }
   table.Close();
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
-
 const shell::CommandRegistrar kReg{"dbf", RunDbf, "dbf TABLE  print a DBF table as UTF-8 text"};
 
 }  // namespace

@@ -31,6 +31,11 @@ int RunTemplates(const shell::CommandArgs& args) {
     return 2;
   }
   const shell::Installation inst = shell::LoadInstallation();
+  if (!inst.directory_error.empty()) {
+    std::fprintf(stderr, "obzornik templates: %s\n",
+                 platform::Cp1251ToUtf8(inst.directory_error).c_str());
+    return 1;
+  }
   const indicators::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&std::cerr);
   if (!output::WordToolsInst.Connect()) {

@@ -69,9 +69,7 @@ int RunTree(const shell::CommandArgs& args) {
     return 2;
   }
   shell::Installation inst = shell::LoadInstallation();
-  if (!inst.directory_opened)
-    std::fprintf(stderr, "obzornik tree: directory table %s.dbf not found, categories only\n",
-                 platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str());
+  if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
   tree::TTree& tree = *inst.tree;
 
   for (const std::string& path : options.ticks) {

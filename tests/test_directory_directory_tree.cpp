@@ -1,6 +1,7 @@
 // Loading a small directory table built in code (code page 866, a memo for PRIM) and
 // the classification tree filed from it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -400,6 +401,53 @@ TEST_F(DirectoryLoad, AHeaderAnnouncingMoreRecordsThanTheFileHoldsIsCapped) {
       true);
   EXPECT_EQ(directory.size(), 2u);
   EXPECT_EQ(LabelsUnder(tree_, "Отрасль"), (std::vector<std::string>{"А", "Б"}));
+}
+
+TEST_F(DirectoryLoad, ReportsTheDamageOfTheTableAndReadsItAllTheSame) {
+  TDirectoryLoad report;
+  const std::string base =
+      WriteDirectory(dir_.path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 7);
+  TArRecPred directory = LoadDirectoryTree(tree_, base, true, report);
+  EXPECT_TRUE(report.opened);
+  EXPECT_EQ(
+      report.warnings,
+      (std::vector<std::string>{base + ".dbf: the header counts 7 records, the file holds 2"}));
+  EXPECT_EQ(report.error, "");
+  EXPECT_EQ(directory.size(), 2u);
+
+  // A sound table: nothing to say.
+  tree::TTree sound{nullptr, nullptr, nullptr, "root"};
+  LoadDirectoryTree(sound, WriteDirectory(dir_.path(), {Enterprise("1", "А")}), true, report);
+  EXPECT_TRUE(report.warnings.empty());
+}
+
+TEST_F(DirectoryLoad, ATableWithNoneOfTheDirectorysFieldsIsNamed) {
+  const std::string base = (dir_.path() / "other").string();
+  ASSERT_TRUE(dbftest::DbfBuilder()
+                  .Field("KOD_ZAV", 'C', 5)
+                  .Field("K01_1", 'N', 5)
+                  .Record()
+                  .Text(0, "1")
+                  .WriteFiles(base));
+  TDirectoryLoad report;
+  TArRecPred directory = LoadDirectoryTree(tree_, base, true, report);
+  EXPECT_EQ(directory.size(), 1u);  // read as every table is
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_EQ(
+      report.warnings[0].rfind(base + ".dbf has none of the fields of an enterprise directory", 0),
+      0u)
+      << report.warnings[0];
+}
+
+TEST_F(DirectoryLoad, ATableThatIsAFifoIsNamedAndLeavesTheSkeleton) {
+  const fs::path fifo = dir_.path() / "sprpr.dbf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TDirectoryLoad report;
+  TArRecPred directory = LoadDirectoryTree(tree_, (dir_.path() / "sprpr").string(), true, report);
+  EXPECT_FALSE(report.opened);
+  EXPECT_TRUE(directory.empty());
+  EXPECT_EQ(report.warnings, (std::vector<std::string>{fifo.string() + " is not a regular file"}));
+  EXPECT_TRUE(LeavesOf(tree_).empty());
 }
 
 TEST(SortClass, CompareLeafNamesOrdersLeavesOnlyByBytes) {

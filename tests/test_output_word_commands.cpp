@@ -147,4 +147,58 @@ TEST(TemplateCheck, DemoTemplatesHoldEveryPlaceholderOnce) {
   }
 }
 
+TEST(TemplateCheck, BytesThatCannotBeATemplateAreNamed) {
+  struct Case {
+    std::string bytes;
+    std::string problem;
+  };
+  const std::string demo = shell::IndustryTemplateRtf();
+  const Case cases[] = {
+      {demo, ""},
+      {"{\\rtf1 a \\{ brace \\} in text {\\b bold}}\r\n", ""},
+      {"{\\rtf1 {\\*\\pict \\bin3 }{}}}", ""},  // binary data holds any bytes
+      {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "a Word document", ""},
+      {"PK\x03\x04 a zipped document", ""},
+      {"", "is empty"},
+      {" \r\n\t", "is empty"},
+      {"Dear analyst, this is a letter", "is not RTF"},
+      {demo.substr(0, demo.size() / 2), "is cut short: "},
+      {"{\\rtf1 {\\b x}", "is cut short: 1 group is not closed"},
+      {"{\\rtf1 x}}", "closes a group it never opened"},
+  };
+  for (const Case& c : cases) {
+    std::string problem = output::TemplateBytesProblem(c.bytes);
+    if (c.problem.empty())
+      EXPECT_EQ(problem, "") << c.bytes.substr(0, 40);
+    else
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem << " / " << c.bytes.substr(0, 40);
+  }
+}
+
+TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
+  const fs::path dir = fs::temp_directory_path() / ("obz_word_cut_" + std::to_string(getpid()));
+  shell::DemoOptions options;
+  options.enterprises = 3;
+  options.year = 2025;
+  options.last_month = 12;
+  std::string error;
+  ASSERT_TRUE(shell::WriteDemoInstallation(dir, options, nullptr, &error)) << error;
+  const fs::path industry = dir / "data" / "Бланк обзорника (промышленность).doc";
+  const std::string rtf = testsupport::ReadFileBytes(industry.string());
+  fs::resize_file(industry, rtf.size() / 2);
+  const std::string err = (dir / "err.txt").string();
+  for (const std::string& command :
+       {std::string("templates"), std::string("word --tick 'Отрасль' --year 2025 --month 12")}) {
+    CommandRun run = Obzornik(dir, command + " 2>'" + err + "'");
+    EXPECT_EQ(run.status, 1) << command;
+    EXPECT_EQ(run.out, "") << command;
+    const std::string message = testsupport::ReadFileBytes(err);
+    EXPECT_NE(message.find("the template "), std::string::npos) << message;
+    EXPECT_NE(message.find("Бланк обзорника (промышленность).doc is cut short: "),
+              std::string::npos)
+        << message;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace

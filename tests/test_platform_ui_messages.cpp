@@ -21,6 +21,23 @@ TEST(ConsoleUi, RecordsMessagesAndPrintsThemAsUtf8) {
   EXPECT_EQ(out.str(), "Невыбранно не одного предприятия\na\nb\n");
 }
 
+TEST(ConsoleUi, WarningsGoAfterThePrefixAndEndAnOpenProgressLine) {
+  std::ostringstream out;
+  platform::ConsoleUi ui(&out, true);
+  ui.Warn("p1.dbf: the header counts 9 records, the file holds 0");
+  ui.SetWarningPrefix("obzornik csv: ");
+  ui.Gauge().SetVisible(true);
+  ui.ProcessMessages();
+  ui.Warn("Таблица"_w);
+  EXPECT_EQ(ui.Warnings(),
+            (std::vector<std::string>{"p1.dbf: the header counts 9 records, the file holds 0",
+                                      "Таблица"_w}));
+  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_EQ(out.str(),
+            "obzornik: p1.dbf: the header counts 9 records, the file holds 0\n\r1/101\n"
+            "obzornik csv: Таблица\n");
+}
+
 TEST(ConsoleUi, SilentWithoutStream) {
   platform::ConsoleUi ui;
   ui.ShowMessage("x");

@@ -1,11 +1,13 @@
 // `obzornik dbf TABLE` on corpus tables: the exact text of one table, and
 // every table of the corpus printed without fault.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/corpus.h"
@@ -21,9 +23,10 @@ struct CommandRun {
   std::string out;
 };
 
-CommandRun RunDbf(const std::string& args) {
+CommandRun RunDbf(const std::string& args, const std::string& err_file = "/dev/null") {
   CommandRun run;
-  std::string command = std::string("'") + OBZ_EXECUTABLE + "' dbf " + args + " 2>/dev/null";
+  std::string command =
+      std::string("'") + OBZ_EXECUTABLE + "' dbf " + args + " 2>'" + err_file + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[65536];
@@ -123,6 +126,36 @@ TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
     ++tables;
   }
   EXPECT_EQ(tables, 24);
+}
+
+TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("obz_dbf_damage_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string base = (dir / "t").string();
+  ASSERT_TRUE(dbftest::DbfBuilder()
+                  .Field("A", 'C', 2)
+                  .Record()
+                  .Text(0, "ok")
+                  .StoredRecordCount(3)
+                  .WriteFiles(base));
+  const std::string err = (dir / "err.txt").string();
+  CommandRun run = RunDbf("'" + base + "'", err);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("1\t \tok\n"), std::string::npos) << run.out;
+  std::ifstream in(err);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "obzornik dbf: " + base + ".dbf: the header counts 3 records, the file holds 1");
+
+  // A FIFO: named, and no wait for a writer.
+  ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
+  run = RunDbf("'" + (dir / "fifo").string() + "'", err);
+  EXPECT_EQ(run.status, 1);
+  std::ifstream fifo_err(err);
+  std::getline(fifo_err, line);
+  EXPECT_EQ(line, "obzornik dbf: " + (dir / "fifo").string() + ".dbf is not a regular file");
+  fs::remove_all(dir);
 }
 
 TEST(ObzornikDbf, ErrorsAndUsage) {

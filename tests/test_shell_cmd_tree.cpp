@@ -1,9 +1,11 @@
 // End to end: `obzornik -C DIR tree` on a small installation built in code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,8 +86,10 @@ class TreeCommand : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  RunResult Tree(const std::vector<std::string>& args) {
-    std::string command = Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " tree";
+  // `shell_prefix` goes before the command (a time or memory limit of the shell).
+  RunResult Tree(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
+    std::string command =
+        shell_prefix + Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " tree";
     for (const std::string& arg : args) command += " " + Quote(arg);
     command +=
         " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
@@ -183,4 +187,53 @@ TEST_F(TreeCommand, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage: obzornik"), std::string::npos) << run.err;
   }
+}
+
+TEST_F(TreeCommand, ADirectoryThatIsAFifoIsNamedAndLeavesTheCategories) {
+  ASSERT_TRUE(fs::remove(dir_ / "SPRPR.DBF"));
+  ASSERT_EQ(::mkfifo((dir_ / "SPRPR.DBF").c_str(), 0600), 0);
+  RunResult run = Tree({}, "timeout 60 ");  // it used to wait for a writer forever
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("sprpr.dbf is not a regular file"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 1u + 66);
+}
+
+TEST_F(TreeCommand, ADirectoryCutAfterItsHeaderIsNamed) {
+  fs::resize_file(dir_ / "SPRPR.DBF", 32 + 6 * 32 + 1);
+  RunResult run = Tree({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("obzornik tree: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("sprpr.dbf: the header promises 3 records, but the file ends after its "
+                         "header"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 1u + 66);
+}
+
+TEST_F(TreeCommand, ADirectoryTooLargeForTheMemoryStopsWithItsMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process instead of throwing";
+#else
+  // The header claims 0xFFFFFFFF records of 2 bytes in a sparse 4 GB file.
+  const fs::path table = dir_ / "SPRPR.DBF";
+  std::string header(32 + 32 + 1, '\0');
+  header[0] = 0x03;
+  for (int i = 4; i < 8; ++i) header[i] = '\xFF';
+  header[8] = static_cast<char>(header.size());
+  header[10] = 2;
+  std::memcpy(header.data() + 32, "EKOD", 4);
+  header[32 + 11] = 'C';
+  header[32 + 16] = 1;
+  header.back() = 0x0D;
+  { std::ofstream(table, std::ios::binary | std::ios::trunc) << header; }
+  fs::resize_file(table, std::uintmax_t{1} << 32);
+  RunResult run = Tree({}, "ulimit -v 4000000; ");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("obzornik tree: not enough memory to load "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("sprpr.dbf (2147483616 records of 2 bytes)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "");
+#endif
 }

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QProgressBar>
-#include <QStatusBar>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "platform/ui/messages.h"
 
@@ -30,8 +31,10 @@ class QtGauge final : public ProgressGauge {
 
 class QtCommandUi final : public CommandUi {
  public:
-  QtCommandUi(QWidget* window, QProgressBar* gauge, QStatusBar* status = nullptr)
-      : window_(window), gauge_(gauge), status_(status) {}
+  /// `show_status` puts a text into the window's status bar.
+  QtCommandUi(QWidget* window, QProgressBar* gauge,
+              std::function<void(const QString&)> show_status = {})
+      : window_(window), gauge_(gauge), show_status_(std::move(show_status)) {}
   void ShowMessage(std::string_view text) override;
   ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
@@ -49,7 +52,7 @@ class QtCommandUi final : public CommandUi {
  private:
   QWidget* window_;
   QtGauge gauge_;
-  QStatusBar* status_;
+  std::function<void(const QString&)> show_status_;
   QStringList warnings_;
   bool stop_requested_ = false;
 };

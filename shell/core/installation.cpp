@@ -1,5 +1,7 @@
 #include "shell/core/installation.h"
 
+#include <cstdio>
+
 #include "directory/directory_tree.h"
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -47,9 +49,26 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   platform::SetOfficeProgram(inst.office_program);
   inst.period = DefaultPeriod();
   inst.tree = std::move(tree);
-  inst.directory = directory::LoadDirectoryTree(*inst.tree, inst.settings.DirectoryTable, true,
-                                                &inst.directory_opened);
+  directory::TDirectoryLoad load;
+  inst.directory =
+      directory::LoadDirectoryTree(*inst.tree, inst.settings.DirectoryTable, true, load);
+  inst.directory_opened = load.opened;
+  inst.directory_warnings = std::move(load.warnings);
+  inst.directory_error = std::move(load.error);
   return inst;
+}
+
+bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
+  // A table that exists but could not be opened says why among the warnings.
+  if (!inst.directory_opened && inst.directory_warnings.empty())
+    std::fprintf(stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
+                 platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str(), missing_suffix);
+  for (const std::string& warning : inst.directory_warnings)
+    std::fprintf(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
+  if (inst.directory_error.empty()) return true;
+  std::fprintf(stderr, "obzornik %s: %s\n", command,
+               platform::Cp1251ToUtf8(inst.directory_error).c_str());
+  return false;
 }
 
 Installation LoadInstallation() {

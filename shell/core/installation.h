@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "directory/rec_pred.h"
 #include "indicators/settings_record.h"
@@ -21,6 +22,11 @@ struct Installation {
   std::unique_ptr<tree::TTree> tree;
   directory::TArRecPred directory;
   bool directory_opened = false;
+  /// What is wrong with the directory table, read all the same (code page 1251).
+  std::vector<std::string> directory_warnings;
+  /// "not enough memory to load …" when its records did not fit: the tree then holds the
+  /// categories alone and the commands stop.
+  std::string directory_error;
 };
 
 /// Reads settings.ini of the current directory and hands its Office program to the office
@@ -29,6 +35,11 @@ struct Installation {
 Installation LoadInstallation(std::unique_ptr<tree::TTree> tree);
 /// The same into a new tree on no canvas: the tree's clicks work without painting.
 Installation LoadInstallation();
+
+/// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
+/// the start: the directory table missing ("not found", with `missing_suffix`), its
+/// warnings and its memory error. False when the start failed (the memory error).
+bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix = "");
 
 /// The node a root path names ("Отрасль", "Регионы\Центральный ФО"); null when it names
 /// none (a path that runs on past a leaf names none either).

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "dbf/table_check.h"
 #include "platform/files.h"
 #include "platform/office/office_engine.h"
 #include "platform/text.h"
@@ -24,15 +25,14 @@ int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_p
                    error->c_str(), name, kReportOptionsUsage);
       return 2;
     }
-    if (!inst.directory_opened)
-      std::fprintf(stderr, "obzornik %s: directory table %s.dbf not found\n", name,
-                   platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str());
+    if (!ReportStart(inst, name)) return 1;
     if (auto error = ApplyTicks(inst, options.ticks)) {
       std::fprintf(stderr, "obzornik %s: %s\n", name, error->c_str());
       return 2;
     }
     const bool terminal = isatty(STDERR_FILENO) != 0;
     platform::ConsoleUi ui(&std::cerr, terminal);
+    ui.SetWarningPrefix(std::string("obzornik ") + name + ": ");
     if (terminal)
       platform::SetOfficeStatusHook([](std::string_view status) {
         if (!status.empty()) std::fprintf(stderr, "%s\n", platform::Cp1251ToUtf8(status).c_str());
@@ -47,6 +47,9 @@ int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_p
       std::fwrite(result->data(), 1, result->size(), stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 2;
+  } catch (const dbf::TableMemoryError& error) {
+    std::fprintf(stderr, "obzornik %s: %s\n", name, platform::Cp1251ToUtf8(error.what()).c_str());
+    return 1;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "obzornik %s: %s\n", name, platform::Cp1251ToUtf8(error.what()).c_str());
     return 2;

@@ -57,7 +57,8 @@ TForm1::TForm1() {
   move(0, 0);
   setMinimumSize(kMinimumSize);
   CreateControls();
-  ui_ = std::make_unique<platform::qt::QtCommandUi>(this, G);
+  ui_ = std::make_unique<platform::qt::QtCommandUi>(
+      this, G, [this](const QString& text) { Status->Show(text); });
   document_window_ = std::make_unique<DocumentWindow>();
   platform::SetOfficeViewHook(
       [this](const platform::OfficeView& view) { document_window_->Update(view); });
@@ -308,6 +309,10 @@ void TForm1::FormCreate() {
   view->OnAfterPaint = [this](tree::TTree&) { TreeCanvas->update(); };
 
   Installation inst = LoadInstallation(std::move(view));
+  // A damaged directory is shown all the same; one too large for the memory leaves the
+  // fixed categories. The status bar says which.
+  for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
+  if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
   Tree = std::move(inst.tree);
   Directory = std::move(inst.directory);
   Settings = std::move(inst.settings);
@@ -399,6 +404,7 @@ void TForm1::RunCommand(const std::function<void()>& command) {
   Status->Show(QString());
   Stop->setEnabled(true);
   Stop->show();
+  ui_->ClearWarnings();
   try {
     command();
   } catch (const std::exception& error) {
@@ -428,7 +434,10 @@ void TForm1::ReportResult(std::string_view what, std::size_t total) {
     text = std::string(what) + " сохранён: "_w + last_output_ + " (предприятий: "_w +
            std::to_string(made) + ")";
   }
-  Status->Show(ToQString(text));
+  // The warnings of the command (damaged tables) stay in view after the result.
+  QString shown = ToQString(text);
+  if (!ui_->Warnings().isEmpty()) shown += QStringLiteral("; ") + ui_->Warnings().join("; ");
+  Status->Show(shown);
   // The window is about to close: the status bar would not be seen.
   if (close_requested_) ui_->ShowMessage(text);
 }

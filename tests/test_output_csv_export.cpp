@@ -328,7 +328,7 @@ TEST_F(CsvCommandTest, DemoLinesByteForByte) {
 TEST_F(CsvCommandTest, AFormTableCutAfterItsHeaderIsNamedAndTheFileStillWritten) {
   // П-1 cut right after its header: every П-1 field reads 0, and the user is told why.
   const std::filesystem::path p1 = dir_ / "stat" / "2025" / "P1_tlg.dbf";
-  std::string bytes = ReadBytes(p1);
+  std::string bytes = testsupport::ReadFileBytes(p1.string());
   ASSERT_GE(bytes.size(), 32u);
   const std::size_t header_length =
       static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
@@ -339,8 +339,8 @@ TEST_F(CsvCommandTest, AFormTableCutAfterItsHeaderIsNamedAndTheFileStillWritten)
                           " csv --tick 'Отрасль' --year 2025 --month 12 --out " +
                           Quote(out.string()) + " >/dev/null 2>" + Quote(err.string());
   ASSERT_EQ(std::system(csv.c_str()), 0) << csv;
-  EXPECT_FALSE(ReadBytes(out).empty());
-  const std::string message = ReadBytes(err);
+  EXPECT_FALSE(testsupport::ReadFileBytes(out.string()).empty());
+  const std::string message = testsupport::ReadFileBytes(err.string());
   EXPECT_NE(message.find("obzornik csv: "), std::string::npos) << message;
   EXPECT_NE(message.find("P1_tlg.dbf: the header promises "), std::string::npos) << message;
   EXPECT_NE(message.find(" records, but the file ends after its header"), std::string::npos)

@@ -436,7 +436,8 @@ void TForm1::ReportResult(std::string_view what, std::size_t total) {
   }
   // The warnings of the command (damaged tables) stay in view after the result.
   QString shown = ToQString(text);
-  if (!ui_->Warnings().isEmpty()) shown += QStringLiteral("; ") + ui_->Warnings().join("; ");
+  if (!ui_->Warnings().isEmpty())
+    shown += QStringLiteral("; ") + ui_->Warnings().join(QStringLiteral("; "));
   Status->Show(shown);
   // The window is about to close: the status bar would not be seen.
   if (close_requested_) ui_->ShowMessage(text);

@@ -828,7 +828,7 @@ TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereThePartialDocumentIs) {
 }
 
 // The status text is never cut at the window's edge: a long text takes two lines in a
-// smaller font, a path breaking after a slash.
+// smaller font, broken after a blank or a slash.
 TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
   const QString texts[] = {
       platform::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
@@ -842,12 +842,11 @@ TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
     const QRect room = form_->Status->contentsRect();
     EXPECT_TRUE(form_->Status->toolTip().isEmpty()) << "shortened: " << text.toStdString();
     QString shown = form_->Status->text();
-    shown.remove(QChar(0x200B));
+    shown.remove(QLatin1Char('\n'));
     EXPECT_EQ(shown, text);
-    const int flags = form_->Status->wordWrap() ? Qt::TextWordWrap : 0;
     const QRect needed =
         QFontMetrics(form_->Status->font())
-            .boundingRect(QRect(0, 0, room.width(), 1000), flags, form_->Status->text());
+            .boundingRect(QRect(0, 0, room.width(), 1000), 0, form_->Status->text());
     EXPECT_LE(needed.width(), room.width()) << text.toStdString();
     EXPECT_LE(needed.height(), room.height()) << text.toStdString();
     EXPECT_TRUE(form_->StatB->rect().contains(form_->Status->geometry()));

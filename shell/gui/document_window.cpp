@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -36,6 +37,10 @@ DocumentWindow::DocumentWindow(int follow_interval_ms) : follow_interval_ms_(fol
   View->setLineWrapMode(QTextEdit::NoWrap);
   View->viewport()->installEventFilter(this);
   layout->addWidget(View);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  QObject::connect(escape, &QShortcut::activated, this, [this] {
+    if (OnEscape) OnEscape();
+  });
   QObject::connect(Page, &QSpinBox::valueChanged, this, [this](int page) {
     if (page != shown_page_) GoToPage(page);
   });

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/office/office_engine.h"
@@ -33,6 +34,9 @@ class DocumentWindow : public QWidget {
   int ShownPage() const { return shown_page_; }
   /// Asks for a page (1-based); it is shown with the next change of the document.
   void GoToPage(int page);
+
+  /// Esc pressed in this window: the main window stops its batch.
+  std::function<void()> OnEscape;
 
   QTextEdit* View;
   QSpinBox* Page;

@@ -60,6 +60,7 @@ TForm1::TForm1() {
   ui_ = std::make_unique<platform::qt::QtCommandUi>(
       this, G, [this](const QString& text) { Status->Show(text); });
   document_window_ = std::make_unique<DocumentWindow>();
+  document_window_->OnEscape = [this] { StopCommand(); };
   platform::SetOfficeViewHook(
       [this](const platform::OfficeView& view) { document_window_->Update(view); });
   // A conversion through LibreOffice takes a while: the status bar says what runs.

@@ -1,20 +1,22 @@
 #include "shell/gui/status_line.h"
 
 #include <QFontMetrics>
-#include <climits>
 
 namespace shell::gui {
 namespace {
 
-// The text with a break chance after every slash, so a path can wrap.
-QString Breakable(const QString& text) {
-  QString out;
-  out.reserve(text.size() + text.size() / 8);
-  for (QChar c : text) {
-    out += c;
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\')) out += QChar(0x200B);
-  }
-  return out;
+bool BreakAfter(QChar c) {
+  return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// The text on two lines of the width, broken after a blank or a slash (the blank stays at
+// the end of the first line); empty when it does not fit so.
+QString TwoLines(const QString& text, const QFontMetrics& fm, int width) {
+  qsizetype cut = 0;
+  for (qsizetype i = 1; i < text.size(); ++i)
+    if (BreakAfter(text[i - 1]) && fm.horizontalAdvance(text.left(i)) <= width) cut = i;
+  if (cut == 0 || fm.horizontalAdvance(text.mid(cut)) > width) return QString();
+  return text.left(cut) + QLatin1Char('\n') + text.mid(cut);
 }
 
 }  // namespace
@@ -43,25 +45,21 @@ void StatusLine::Fit() {
   f.setPixelSize(full_size);
   if (QFontMetrics(f).horizontalAdvance(text_) <= room.width()) {
     setFont(f);
-    setWordWrap(false);
     setText(text_);
     return;
   }
-  const QString breakable = Breakable(text_);
   for (int size = full_size - 1; size >= 9; --size) {
     f.setPixelSize(size);
-    const QRect needed = QFontMetrics(f).boundingRect(QRect(0, 0, room.width(), INT_MAX),
-                                                      Qt::TextWordWrap, breakable);
-    if (needed.height() <= room.height() && needed.width() <= room.width()) {
-      setFont(f);
-      setWordWrap(true);
-      setText(breakable);
-      return;
-    }
+    const QFontMetrics fm(f);
+    if (2 * fm.lineSpacing() > room.height()) continue;
+    const QString two = TwoLines(text_, fm, room.width());
+    if (two.isEmpty()) continue;
+    setFont(f);
+    setText(two);
+    return;
   }
   f.setPixelSize(full_size);
   setFont(f);
-  setWordWrap(false);
   setText(QFontMetrics(f).elidedText(text_, Qt::ElideMiddle, room.width()));
   setToolTip(text_);
 }

@@ -1,7 +1,7 @@
 // The text of the status bar, fitted into it instead of being cut at the window's edge:
-// one line in the window font when it fits, else two lines in a smaller font (long paths
-// may break after a slash), and only when even that does not fit shortened in the middle,
-// with the whole text as the tooltip.
+// one line in the window font when it fits, else two lines in a smaller font (broken after
+// a blank or, in a long path, a slash), and only when even that does not fit shortened in
+// the middle, with the whole text as the tooltip.
 #pragma once
 
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "output/batch.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/template_check.h"
-#include "output/word_tools.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -38,22 +38,17 @@ int RunTemplates(const shell::CommandArgs& args) {
   }
   const indicators::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&std::cerr);
-  if (!output::WordToolsInst.Connect()) {
-    ui.ShowMessage(platform::Utf8ToCp1251("Ошибка подключения к MS Word"));
-    return 1;
-  }
-  bool opened = output::OpenTemplates(settings, ui);
-  if (opened) {
-    PrintReport("industry", settings.IndustryTemplate,
-                output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kIndustrySlot),
-                                      output::ProfilePlaceholders(true)));
-    PrintReport("science", settings.ScienceTemplate,
-                output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kScienceSlot),
-                                      output::ProfilePlaceholders(false)));
-  }
-  output::ClipWordsInst.ClearSlots();
-  output::WordToolsInst.QuitWord();
-  return opened ? 0 : 1;
+  indicators::IndicatorContext ctx(ui);
+  output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
+  if (!batch.ConnectWord()) return 1;
+  if (!output::OpenTemplates(settings, ui)) return 1;
+  PrintReport("industry", settings.IndustryTemplate,
+              output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kIndustrySlot),
+                                    output::ProfilePlaceholders(true)));
+  PrintReport("science", settings.ScienceTemplate,
+              output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kScienceSlot),
+                                    output::ProfilePlaceholders(false)));
+  return 0;
 }
 
 const shell::CommandRegistrar kTemplates{

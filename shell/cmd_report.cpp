@@ -1,4 +1,5 @@
 // The report commands: obzornik [-C DIR] csv|word|preview [options].
+#include "output/batch.h"
 #include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
@@ -46,10 +47,18 @@ std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installati
     if (t.by_code)
       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
         rec = static_cast<const directory::TRecPred*>(leaf->Data);
+  // A file that cannot be written is found before the work; --out is replaced atomically.
+  if (!options.out.empty() && !output::CheckResultFolder(ctx, inst.settings, options.out))
+    return std::nullopt;
   auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
   if (!rtf) return rtf;
-  if (!options.out.empty() && !platform::WriteTextFile(options.out, *rtf))
-    throw std::runtime_error("cannot write " + options.out);
+  if (!options.out.empty()) {
+    const platform::WriteOutcome written = platform::ReplaceFile(options.out, *rtf);
+    if (!written) {
+      ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, written.error));
+      return std::nullopt;
+    }
+  }
   if (options.text) return platform::Cp1251ToUtf8(platform::rtf::PlainText(*rtf));
   return options.out.empty() ? rtf : std::string();
 }

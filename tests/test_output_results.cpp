@@ -102,6 +102,15 @@ class ResultFilesTest : public ::testing::Test {
   }
   std::string PidFile() const { return (dir_ / "tmp" / "converter.pid").string(); }
 
+  // The code of the first enterprise of the installation (UTF-8).
+  std::string FirstCode() const {
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    shell::Installation inst = shell::LoadInstallation();
+    fs::current_path(cwd);
+    return inst.directory.size() > 0 ? platform::Cp1251ToUtf8(inst.directory[0].Code) : "";
+  }
+
   std::set<std::string> Names(const fs::path& folder) const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
@@ -143,7 +152,7 @@ TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
   EXPECT_GT(fs::file_size(dir_ / "old.csv"), 100u);
 
   struct Case {
-    const char* args;
+    std::string args;
     const char* env;
     std::string message;  // what stderr holds
   };
@@ -151,12 +160,14 @@ TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
   const Case cases[] = {
       {"csv --out missing/x.csv", "", "Не удалось сохранить missing/x.csv: папка missing: "},
       {"word --out missing/x.doc", "", "Не удалось сохранить missing/x.doc: папка missing: "},
+      {"preview --code " + FirstCode() + " --out missing/x.rtf", "",
+       "Не удалось сохранить missing/x.rtf: папка missing: "},
       {"word --out x.pdf", "PATH=/nonexistent",
        "Не удалось сохранить x.pdf: для формата .pdf нужен LibreOffice (soffice), он не найден"},
       {"word --out x.DOCX", "PATH=/nonexistent", "для формата .docx нужен LibreOffice"},
   };
   for (const Case& c : cases) {
-    CommandRun run = Obzornik(std::string(c.args) + " --tick 'Отрасль' --year 2025", c.env);
+    CommandRun run = Obzornik(c.args + " --tick 'Отрасль' --year 2025", c.env);
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
     // Found before the work: no converter started, nothing written anywhere.

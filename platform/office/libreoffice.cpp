@@ -205,10 +205,11 @@ void KillChildrenFoundInProc() {
 
 // Kills the program's group and every process adopted so far, and reaps them, until
 // no child is left: a process whose parent dies is adopted by this subreaper and
-// found in the next round.
+// found in the next round. The group is signalled in the first round only: once its
+// members are gone its number may be given to someone else's group.
 void EndEverything(pid_t group) {
-  for (;;) {
-    ::kill(-group, SIGKILL);
+  for (bool first = true;; first = false) {
+    if (first) ::kill(-group, SIGKILL);
     if (!KillListedChildren()) KillChildrenFoundInProc();
     int status = 0;
     pid_t reaped = ::waitpid(-1, &status, 0);

@@ -384,6 +384,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
                                          std::string_view selection_text) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
+  if (!CheckResultFolder(ctx, settings, out_file)) return std::nullopt;
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
   batch.ShowGauge(selection.size());
 
@@ -426,8 +427,8 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
                              ResultFileName(settings, platform::NowDateTime(), ".xlsx"), bytes)
                        : platform::ReplaceFile(out_file, bytes);
   if (!saved) {
-    throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(saved.path) +
-                             ": " + saved.error);
+    ctx.Ui().ShowMessage(SaveFailedMessage(saved.path, saved.error));
+    return std::nullopt;
   }
   return saved.path;
 }

@@ -70,11 +70,12 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
                                std::string_view selection);
 
 /// The workbook of the ticked enterprises, as the CSV command makes its lines: narrows the
-/// selection, locates and loads the forms, writes one row per enterprise to ResultDir +
-/// date and time + ".xlsx" (or `out_file`). Returns the name written, or nothing when the
-/// command stopped with one of its messages. `selection_text` says on the parameters
-/// sheet how the enterprises were chosen. Errors while the profiles are computed, and a
-/// workbook that cannot be written, are thrown; no file is left behind then.
+/// selection, checks that the result can be written, locates and loads the forms, writes
+/// one row per enterprise to ResultDir + date and time + ".xlsx" (or `out_file`). Returns
+/// the name written, or nothing when the command stopped with one of its messages (a
+/// workbook that cannot be saved included). `selection_text` says on the parameters
+/// sheet how the enterprises were chosen. Errors while the profiles are computed are
+/// thrown; no file is left behind then.
 std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
                                          const indicators::Settings& settings, Selection selection,
                                          std::uint8_t def_month, std::string_view out_file,

@@ -174,6 +174,13 @@ TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
     EXPECT_FALSE(fs::exists(dir_ / "x.pdf")) << c.args;
     EXPECT_FALSE(fs::exists(dir_ / "x.DOCX")) << c.args;
   }
+  CommandRun xlsx = Obzornik("xlsx --out missing/x.xlsx --tick 'Отрасль' --year 2025");
+  if (xlsx.err.find("unknown command") == std::string::npos) {  // built with the workbook
+    EXPECT_EQ(xlsx.status, 1);
+    EXPECT_NE(xlsx.err.find("Не удалось сохранить missing/x.xlsx: папка missing: "),
+              std::string::npos)
+        << xlsx.err;
+  }
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_TRUE(fs::is_empty(dir_ / "out"));
 }

@@ -17,6 +17,11 @@ struct Settings {
   std::string ScienceTemplate;
   /// Prefix of generated output file names, by default a folder ending in "\".
   std::string ResultDir;
+  /// [Other] Split: the Word button writes one document per enterprise into this folder;
+  /// empty: one document for the whole selection. [Other] SplitFormat: their format
+  /// (rtf, doc, docx, odt, pdf; doc when empty).
+  std::string SplitDir;
+  std::string SplitFormat;
   /// Base file names (without ".dbf") of the form tables, and the names tried after them.
   StatFormArray<std::string> FormName;
   StatFormArray<std::string> AltFormName;

@@ -1,8 +1,11 @@
 // The report commands: obzornik [-C DIR] csv|word|preview [options].
+#include <cstdio>
+
 #include "output/batch.h"
 #include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
+#include "output/word_split.h"
 #include "platform/files.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
@@ -28,11 +31,26 @@ int RunCsv(const shell::CommandArgs& args) {
       });
 }
 
+// The Word batch into one document per enterprise; every name written goes on a line of
+// stdout (the last one through the runner, as the one name of the whole document).
+std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Installation& inst,
+                                      const ReportOptions& options) {
+  const std::string format = options.format.empty() ? "doc" : options.format;
+  auto written = output::RunWordSplit(ctx, inst.settings, TickedEnterprises(inst),
+                                      inst.period.DefMonth, options.split, "." + format);
+  if (!written) return std::nullopt;
+  if (written->empty()) return std::string();
+  for (std::size_t i = 0; i + 1 < written->size(); ++i)
+    std::printf("%s\n", platform::OsPath((*written)[i]).c_str());
+  return written->back();
+}
+
 int RunWord(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
       args, "word", true,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
         if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
+        if (!options.split.empty()) return SplitBatch(ctx, inst, options);
         return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
                                     inst.period.DefMonth, options.out);
       });

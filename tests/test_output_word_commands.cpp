@@ -11,6 +11,7 @@
 
 #include "output/clip_words.h"
 #include "output/template_check.h"
+#include "output/word_split.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
 #include "shell/core/demo.h"
@@ -109,6 +110,65 @@ TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
        at = pdf.find("/Type/Page", at + 1))
     if (at + 10 < pdf.size() && pdf[at + 10] != 's') ++pages;  // not the /Pages tree
   EXPECT_EQ(pages, BranchNames(dir_).size());
+}
+
+// One document per enterprise: the pages of the split files, in the order they are
+// written, are the pages of the whole document; a second run never replaces a file.
+TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
+  const std::string whole = (dir_ / "whole.rtf").string();
+  ASSERT_EQ(
+      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + whole + "'").status,
+      0);
+  std::vector<std::string> pages;
+  for (std::string_view page :
+       util::SplitString(platform::rtf::PlainText(testsupport::ReadFileBytes(whole)), "\f"))
+    pages.emplace_back(page);
+
+  const fs::path folder = dir_ / "split";
+  CommandRun run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --split '" +
+                                      folder.string() + "' --format rtf");
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> files;
+  for (std::string_view line : util::SplitString(run.out, "\n"))
+    if (!line.empty()) files.emplace_back(line);
+  ASSERT_EQ(files.size(), pages.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(fs::path(files[i]).parent_path(), folder);
+    EXPECT_EQ(fs::path(files[i]).extension(), ".rtf");
+    EXPECT_EQ(platform::rtf::PlainText(testsupport::ReadFileBytes(files[i])), pages[i]);
+  }
+  // The same names are taken now: the second run numbers its files.
+  run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --split '" + folder.string() +
+                           "' --format rtf");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(" (2).rtf"), std::string::npos);
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  EXPECT_EQ(count, 2 * pages.size());
+}
+
+TEST(SplitNames, RefusedCharactersAreReplaced) {
+  directory::TRecPred rec;
+  rec.Code = "00042";
+  rec.ShortName = "ГУП \"Полет\" <цех/2>: ?*|. "_w;
+  EXPECT_EQ(output::SplitFileStem(rec), "00042 ГУП _Полет_ _цех_2__ ___"_w);
+}
+
+// Through LibreOffice, when it is installed: one PDF of one page per enterprise.
+TEST_F(WordCommandsTest, SplitIntoPdfFilesConvertsEachProfile) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
+  const fs::path folder = dir_ / "split_pdf";
+  CommandRun run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Регионы' --split '" +
+                                      folder.string() + "' --format pdf");
+  ASSERT_EQ(run.status, 0);
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    ++files;
+    const std::string pdf = testsupport::ReadFileBytes(entry.path().string());
+    EXPECT_TRUE(pdf.starts_with("%PDF-")) << entry.path();
+  }
+  EXPECT_GT(files, 1u);
 }
 
 TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {

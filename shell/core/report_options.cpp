@@ -1,4 +1,5 @@
 #include "shell/core/report_options.h"
+#include "output/word_split.h"
 
 #include <charconv>
 
@@ -65,6 +66,12 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       options.ticks.push_back({a == "--code", platform::Utf8ToCp1251(value)});
     } else if (a == "--out") {
       options.out = platform::Utf8ToCp1251(value);
+    } else if (a == "--split") {
+      options.split = platform::Utf8ToCp1251(value);
+    } else if (a == "--format") {
+      if (!output::IsSplitFormat(value))
+        return "bad format " + value + " (rtf, doc, docx, odt or pdf)";
+      options.format = value;
     } else {
       return "unknown option " + a;
     }

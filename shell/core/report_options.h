@@ -23,6 +23,8 @@ struct ReportOptions {
   std::vector<TickRequest> ticks;  // in command-line order
   std::string out;                 // code page 1251; empty: the date-time name
   bool text = false;               // --text: the preview as plain text on stdout
+  std::string split;               // --split DIR: one Word document per enterprise (1251)
+  std::string format;              // --format: the split documents' format ("doc" when empty)
 };
 
 /// Parses the options; the period defaults to what the window preselects. Returns the

@@ -36,6 +36,8 @@ Settings ReadSettings(std::string_view settings_file, std::string_view current_d
   s.ScienceTemplate =
       ini.ReadString("Other", "Doc2", dir + "\\data\\Бланк обзорника (наука).doc"_w);
   s.ResultDir = ini.ReadString("Other", "result", dir + "\\out\\");
+  s.SplitDir = ini.ReadString("Other", "Split", "");
+  s.SplitFormat = ini.ReadString("Other", "SplitFormat", "");
 
   s.FormName[indicators::sfP1] = ini.ReadString("Name", "P1", "P1_tlg");
   s.FormName[indicators::sfNiokr] = ini.ReadString("Name", "NIOKR", "NIOKR");

@@ -14,6 +14,8 @@
 #include "output/batch.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
+#include "output/word_split.h"
+#include "platform/files.h"
 #ifdef OBZ_HAVE_XLSX
 #include "output/xlsx_export.h"
 #endif
@@ -453,6 +455,15 @@ void TForm1::Button1Click() {
     } closer{*document_window_};
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
+    if (!Settings.SplitDir.empty()) {
+      // One document per enterprise into the folder of the settings.
+      const std::string format = Settings.SplitFormat.empty() ? "doc" : Settings.SplitFormat;
+      auto written = output::RunWordSplit(Context(), Settings, std::move(selection), DefMonth,
+                                          Settings.SplitDir, "." + format);
+      if (written && !written->empty()) last_output_ = platform::DisplayPath(Settings.SplitDir);
+      ReportResult("комплект документов"_w, total);
+      return;
+    }
     auto saved = output::RunWordBatch(Context(), Settings, std::move(selection), DefMonth);
     if (saved) last_output_ = *saved;
     ReportResult("документ"_w, total);

@@ -1,0 +1,174 @@
+#include "output/word_split.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "indicators/forms.h"
+#include "output/clip_words.h"
+#include "output/profile.h"
+#include "output/word_tools.h"
+#include "platform/files.h"
+#include "platform/office/libreoffice.h"
+#include "platform/office/office_engine.h"
+#include "platform/text.h"
+
+namespace output {
+
+using namespace platform::literals;
+using indicators::IndicatorContext;
+
+namespace {
+
+constexpr unsigned kMaxConverters = 4;
+
+bool NeedsConverter(std::string_view extension) {
+  return extension == ".docx" || extension == ".odt" || extension == ".pdf";
+}
+
+std::string ReadOsFile(const std::string& os_path) {
+  std::ifstream in(os_path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// One document made by the batch and waiting for its conversion: the RTF the engine saved
+// and the name it goes to.
+struct PendingConversion {
+  std::string rtf_os_path;
+  std::string target1251;
+};
+
+// Converts the documents with several LibreOffice processes (each with its own profile
+// folder) and writes each result under a new name. The names written, in batch order; the
+// first failure is thrown after all have run.
+std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pending,
+                                    std::string_view extension) {
+  std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  if (!soffice) throw std::runtime_error("LibreOffice (soffice) not found");
+  const std::string target_ext(extension.substr(1));
+  std::vector<std::string> written(pending.size());
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  auto work = [&] {
+    platform::LibreOffice office(*soffice, platform::OfficeTimeLimit());
+    for (std::size_t i; (i = next++) < pending.size();) {
+      try {
+        std::string bytes = office.Convert(ReadOsFile(pending[i].rtf_os_path), ".rtf", target_ext);
+        platform::WriteOutcome saved = platform::WriteNewFile(pending[i].target1251, bytes);
+        if (!saved) throw std::runtime_error(SaveFailedMessage(saved.path, saved.error));
+        written[i] = saved.path;
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxConverters);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < std::min<std::size_t>(threads, pending.size()); ++t) {
+    pool.emplace_back(work);
+  }
+  for (std::thread& thread : pool) thread.join();
+  if (failure) std::rethrow_exception(failure);
+  return written;
+}
+
+bool PrepareFolder(IndicatorContext& ctx, std::string_view folder) {
+  std::string problem = platform::CreateFolders(folder);
+  if (problem.empty()) problem = platform::FolderWriteProblem(folder);
+  if (problem.empty()) return true;
+  ctx.Ui().ShowMessage(SaveFailedMessage(folder, problem));
+  return false;
+}
+
+}  // namespace
+
+bool IsSplitFormat(std::string_view format) {
+  return format == "rtf" || format == "doc" || format == "docx" || format == "odt" ||
+         format == "pdf";
+}
+
+std::string SplitFileStem(const directory::TRecPred& rec) {
+  std::string stem = rec.Code + " " + rec.ShortName;
+  for (char& c : stem) {
+    const bool refused = static_cast<unsigned char>(c) < 32 ||
+                         std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+    if (refused) c = '_';
+  }
+  while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
+  return stem;
+}
+
+std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
+                                                     const indicators::Settings& settings,
+                                                     Selection selection, std::uint8_t def_month,
+                                                     std::string_view folder,
+                                                     std::string_view extension) {
+  BatchGuard batch(ctx);
+  if (!BeginBatch(ctx, selection)) return std::nullopt;
+  if (!PrepareFolder(ctx, folder)) return std::nullopt;
+  const bool convert = NeedsConverter(extension);
+  if (convert && !platform::OfficeConverterAvailable()) {
+    ctx.Ui().ShowMessage(
+        SaveFailedMessage(folder, "для формата "_w + std::string(extension) +
+                                      " нужен LibreOffice (soffice), он не найден"_w));
+    return std::nullopt;
+  }
+  if (!batch.ConnectWord()) return std::nullopt;
+  if (!OpenTemplates(settings, ctx.Ui())) return std::nullopt;
+  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
+  batch.ShowGauge(selection.size());
+  batch.StayOnTop();
+  indicators::SetCommandPeriod(ctx, def_month);
+  ctx.Sink = MakeWordSink(ctx);
+  if (!batch.LoadTables(selection)) return std::nullopt;
+
+  std::string dir(folder);
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  std::optional<platform::TempFolder> work;
+  if (convert) work.emplace();
+  std::vector<std::string> written;
+  std::vector<PendingConversion> pending;
+  TemplateHooks hooks = WordTemplateHooks();
+  for (std::size_t i = 0; i < selection.size(); ++i) {
+    const directory::TRecPred& rec = *selection[i];
+    WordToolsInst.NewDocument();
+    AssembleProfile(ctx, rec, &hooks);
+    WordToolsInst.CopyPaste(true);
+    const std::string target = dir + SplitFileStem(rec) + std::string(extension);
+    if (convert) {
+      // Saved as RTF now, converted together once the batch is done.
+      std::string rtf = work->Path() + "/" + std::to_string(i) + ".rtf";
+      if (!WordToolsInst.SaveDocumentAsRtf(platform::Utf8ToCp1251(rtf)))
+        throw std::runtime_error(SaveFailedMessage(target, WordToolsInst.LastError));
+      pending.push_back({rtf, target});
+    } else {
+      platform::WriteOutcome reserved = platform::ReserveNewFile(target);
+      if (!reserved || !WordToolsInst.SaveDocumentAs(reserved.path)) {
+        const std::string reason = reserved ? WordToolsInst.LastError : reserved.error;
+        if (reserved) platform::RemoveFile(reserved.path);
+        ctx.Ui().ShowMessage(SaveFailedMessage(reserved.path, reason));
+        break;
+      }
+      written.push_back(reserved.path);
+    }
+    WordToolsInst.CloseDocument();
+    ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
+    ctx.Ui().ProcessMessages();
+    if (ctx.Ui().StopRequested()) break;
+  }
+  batch.Finish();
+  if (convert) {
+    for (std::string& name : ConvertAll(pending, extension)) written.push_back(std::move(name));
+  }
+  return written;
+}
+
+}  // namespace output

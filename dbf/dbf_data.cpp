@@ -663,12 +663,9 @@ std::string TDBF_Data::ReadMemo(std::uint32_t block) {
     memo_.header_read = true;
   }
   if (memo_.next_free < block) return std::string();
-  // A value is often read twice in a row (FieldByIndex, then FieldText).
-  if (block != 0 && memo_.cached_block == block) return memo_.cached_text;
+  if (auto known = memo_.texts.find(block); known != memo_.texts.end()) return known->second;
   std::string text = typed_layout_ ? ReadMemoChain(block) : ReadMemoRun(block);
-  memo_.cached_block = block;
-  memo_.cached_text = text;
-  return text;
+  return memo_.texts.emplace(block, std::move(text)).first->second;
 }
 
 std::size_t TDBF_Data::ReadMemoBlock(std::uint32_t block, std::uint8_t* out) {

@@ -238,8 +238,9 @@ class TDBF_Data {
     bool starts_found = false;
     std::vector<std::uint32_t> starts;                       // sorted, unique
     std::unordered_map<std::uint32_t, std::uint32_t> owner;  // block -> first block of its memo
-    std::uint32_t cached_block = 0;                          // the last memo read, 0: none
-    std::string cached_text;
+    // Every memo read, by its first block: the memos of a table do not overlap, so these
+    // hold at most about the memo file, and a memo shared by records is read once.
+    std::unordered_map<std::uint32_t, std::string> texts;
   };
   MemoState memo_;
 

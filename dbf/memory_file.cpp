@@ -12,6 +12,7 @@ struct TMemoryFileClass::State {
     int failing_opens = 0;
     std::int64_t fail_reads_from = std::numeric_limits<std::int64_t>::max();
     int open_calls = 0;
+    std::shared_ptr<std::int64_t> bytes_read = std::make_shared<std::int64_t>(0);
   };
   std::map<std::string, Entry> files;
   int read_chunk = 0;
@@ -62,6 +63,7 @@ class TMemoryFile final : public TFileHandle {
     if (state_->read_chunk > 0) n = std::min<std::int64_t>(n, state_->read_chunk);
     if (n > 0) std::memcpy(buffer, bytes_->data() + position_, static_cast<std::size_t>(n));
     position_ += n;
+    if (bytes_read_) *bytes_read_ += n;
     return static_cast<int>(n);
   }
   int Write(const void* buffer, int count) override {
@@ -89,6 +91,7 @@ class TMemoryFile final : public TFileHandle {
   void Close() override {
     if (bytes_) --state_->open_files;
     bytes_.reset();
+    bytes_read_.reset();
     position_ = 0;
     FileName.clear();
     FullName.clear();
@@ -98,6 +101,7 @@ class TMemoryFile final : public TFileHandle {
  private:
   void Attach(const std::string& name, TMemoryFileClass::State::Entry& entry) {
     bytes_ = entry.bytes;
+    bytes_read_ = entry.bytes_read;
     fail_reads_from_ = entry.fail_reads_from;
     position_ = 0;
     ++state_->open_files;
@@ -108,6 +112,7 @@ class TMemoryFile final : public TFileHandle {
 
   std::shared_ptr<TMemoryFileClass::State> state_;
   std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<std::int64_t> bytes_read_;
   std::int64_t position_ = 0;
   std::int64_t fail_reads_from_ = 0;
   bool readable_ = false;
@@ -149,6 +154,11 @@ int TMemoryFileClass::OpenCalls(const std::string& name) const {
 }
 
 int TMemoryFileClass::OpenFiles() const { return state_->open_files; }
+
+std::int64_t TMemoryFileClass::BytesRead(const std::string& name) const {
+  auto it = state_->files.find(Normalized(name));
+  return it == state_->files.end() ? 0 : *it->second.bytes_read;
+}
 
 std::unique_ptr<TFileHandle> TMemoryFileClass::NewFile() const {
   return std::make_unique<TMemoryFile>(state_);

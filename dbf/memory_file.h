@@ -32,6 +32,8 @@ class TMemoryFileClass final : public TFileClass {
   int OpenCalls(const std::string& name) const;
   /// Files open right now (to check that every object closes its files).
   int OpenFiles() const;
+  /// Bytes read from `name` so far, by every file object.
+  std::int64_t BytesRead(const std::string& name) const;
 
   std::unique_ptr<TFileHandle> NewFile() const override;
   bool FileExists(const std::string& name) const override;

@@ -9,6 +9,7 @@
 #include "dbf/dbf_data.h"
 #include "dbf/form_table.h"
 #include "dbf/memory_file.h"
+#include "dbf/table_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 5) return 0;
@@ -24,16 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 2) files.SetReadChunk(3);
   dbf::ScopedFileClass scoped(files);
 
-  // Reading every value costs records x fields reads, each up to a whole memo:
-  // the inputs are kept to a budget of cells so that a run stays fast.
-  constexpr std::uint64_t kCellBudget = 512;
-  std::uint64_t cells = 0;
+  // Every value of every record, each memo with it: the memo reads of a table cost about
+  // one pass over the memo file, however its memos point into it.
   {
     dbf::TDBF_Data table("t");
-    cells = std::uint64_t{table.RecordCount()} * (table.FieldCount() + 1u);
-    std::uint64_t read = 0;
-    for (table.First(true); !table.Eof() && read < kCellBudget; table.Next(true)) {
-      for (int i = 0; i < table.FieldCount(); ++i, ++read) {
+    for (table.First(true); !table.Eof(); table.Next(true)) {
+      for (int i = 0; i < table.FieldCount(); ++i) {
         auto index = static_cast<std::uint8_t>(i);
         table.FieldByIndex(index);
         table.FieldText(table.GetFieldDef(index).Name);
@@ -41,11 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       table.FieldValue(util::Variant(std::int64_t{300}));
       table.IsDeleted();
-      ++read;
     }
     table.Close();
+    const std::string* memo = files.FindFile("t.dbt");
+    const std::int64_t memo_size = memo ? static_cast<std::int64_t>(memo->size()) : 0;
+    if (files.BytesRead("t.dbt") > 2 * memo_size + 4) __builtin_trap();
   }
-  if (cells <= kCellBudget) dbf::LoadFormTable("t", "", (flags & 4) != 0);
+  dbf::LoadFormTable("t", "", (flags & 4) != 0);
+  dbf::TableWarnings("t");
   dbf::TDBF_Fields fields;
   dbf::ReadFieldDefs("t", fields);
   if (files.OpenFiles() != 0) __builtin_trap();  // every reader closes its files

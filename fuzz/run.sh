@@ -9,7 +9,7 @@ corpus_dbf="${OBZ_CORPUS_DIR:-$here/../../shared/corpus}/dbf"  # optional seeds
 runs=${FUZZ_RUNS:-20000}
 work="$build/fuzz/seeds"
 rm -rf "$work"
-mkdir -p "$work/dbf" "$work/ini" "$work/number"
+mkdir -p "$work/dbf" "$work/ini" "$work/number" "$work/rtf" "$work/fill" "$work/pattern"
 
 # A DBF seed: flags byte, the data file's length (4 bytes little-endian), data, memo.
 le32() {
@@ -64,14 +64,27 @@ for n in "12.5" "  -3,25E+2 " "1.2.3" "" "." "1e4932" "0000000000000000000000012
   printf '%s' "$n" >"$work/number/$(printf '%s' "$n" | md5sum | cut -c1-8)"
 done
 
+# RTF as Word and LibreOffice write it, and broken forms of it.
+printf '{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 \\'"'"'cf\\'"'"'e1\\'"'"'e7\\'"'"'ee\\'"'"'f0 {\\b\\cf1 bold}\\par\n\\trowd\\cellx2000\\intbl a\\cell\\row\\pard\\page\\u1071?\\par}' \
+  >"$work/rtf/word"
+printf '{\\rtf1{\\*\\pict\\bin4 }}{}x}{\\field{\\*\\fldinst HYPERLINK}{\\fldrslt y}}\\' >"$work/rtf/broken"
+# Data texts that try to become markup.
+printf '{\\field{\\*\\fldinst INCLUDETEXT "x"}}\0}}}\\par{{\0\\object\\objdata 00\0\\bin9 }{}{}\0\r\n\t\x01' \
+  >"$work/fill/markup"
+printf 'ЗАО адрес_предприятия ФИО_руководителя\0\\'"'"'c0\0' >"$work/fill/names"
+printf 'Завод №1\0*#@?\\*' >"$work/pattern/wild"
+printf 'abc\0abc' >"$work/pattern/plain"
+
 status=0
-for target in dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:256; do
+for target in dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:256 \
+  rtf:fuzz_rtf:16384 fill:fuzz_template_fill:4096 pattern:fuzz_pattern:256 \
+  dbf:fuzz_directory:8192; do
   IFS=: read -r seeds exe max_len <<<"$target"
   echo "== $exe ($runs inputs)"
-  mkdir -p "$work/$seeds.out"
+  mkdir -p "$work/$exe.out"
   if ! "$build/fuzz/$exe" -runs="$runs" -seed=1 -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$exe-" \
-    "$work/$seeds.out" "$work/$seeds" 2>"$work/$exe.log"; then
+    "$work/$exe.out" "$work/$seeds" 2>"$work/$exe.log"; then
     tail -n 40 "$work/$exe.log"
     echo "fuzz target $exe failed" >&2
     status=1

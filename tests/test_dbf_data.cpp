@@ -318,7 +318,22 @@ TEST_F(DbfDataTest, ReadingEveryMemoReadsTheMemoFileAboutOnce) {
     }
     EXPECT_LE(total, memo_size) << int{version};
     EXPECT_GE(total, 300u * (typed ? 508u : 512u) - 512u) << int{version};
+    EXPECT_LE(files_.BytesRead("t.dbt"), static_cast<std::int64_t>(2 * memo_size)) << int{version};
   }
+}
+
+TEST_F(DbfDataTest, RecordsSharingLongMemosReadThemOnce) {
+  // 400 records take turns between two memos of 40 blocks each, none ended.
+  DbfBuilder b(0x83);
+  b.Field("M", 'M', 10);
+  std::uint32_t first = b.TextMemo(std::string(40 * 512, 'a'), /*terminate=*/false);
+  std::uint32_t second = b.TextMemo(std::string(40 * 512, 'b'), /*terminate=*/false);
+  for (int i = 0; i < 400; ++i) b.Record().Right(0, std::to_string(i % 2 ? second : first));
+  Install(b);
+  dbf::TDBF_Data t("t");
+  for (t.First(true); !t.Eof(); t.Next(true))
+    ASSERT_EQ(t.FieldByName("M").AsString().size(), 40u * 512) << t.RecNo();
+  EXPECT_LE(files_.BytesRead("t.dbt"), static_cast<std::int64_t>(b.Dbt().size() + 512));
 }
 
 TEST_F(DbfDataTest, TypedChainsNeverRunIntoAnotherMemosBlocks) {

@@ -1,0 +1,59 @@
+// libFuzzer target: RTF from outside (templates, the clipboard, a converter's output)
+// through the tokenizer, the normaliser, the merge of pastes and the plain text. Then the
+// letters, digits and blanks of the input, put as text into a small document, must come
+// out of a normalise as that text: text outside control words survives it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/rtf/merge.h"
+#include "platform/rtf/normalize.h"
+#include "platform/rtf/plain_text.h"
+#include "platform/rtf/tokenizer.h"
+
+namespace {
+
+/// The input's plain characters (code page 1251) and the same as RTF text.
+void PlainCharacters(std::string_view input, std::string& text, std::string& rtf) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char ch : input) {
+    auto c = static_cast<unsigned char>(ch);
+    bool ascii = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == ' ' || c == '.' || c == ',' || c == '-';
+    if (ascii) {
+      text += ch;
+      rtf += ch;
+    } else if (c >= 0xC0) {  // Cyrillic letters, written as escapes the way Word does
+      text += ch;
+      rtf += "\\'";
+      rtf += kHex[c >> 4];
+      rtf += kHex[c & 15];
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view rtf(reinterpret_cast<const char*>(data), size);
+  namespace r = platform::rtf;
+
+  r::TokenList(rtf);
+  const std::string normal = r::Normalize(rtf);
+  r::PlainText(rtf);
+  r::PlainText(normal);
+  r::MergedDocument document(rtf);
+  document.Paste(rtf);
+  document.AppendPageBreak();
+  document.Paste(normal);
+  r::Normalize(document.ToRtf());
+
+  std::string text, body;
+  PlainCharacters(rtf, text, body);
+  const std::string simple =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 " + body +
+      "\\par}";
+  if (r::PlainText(r::Normalize(simple)) != text + "\n") __builtin_trap();
+  return 0;
+}

@@ -1,0 +1,99 @@
+// libFuzzer target: hostile data texts put into a template through the template store's
+// fill and through the Word sink. The template holds the first placeholder names a profile
+// of each kind emits, in bold, in table cells and next to a page-number field, the way the
+// demo templates hold them. Input: values separated by NUL bytes, handed in turn to the
+// names as data text. Whatever they hold, the filled RTF has no field or object the
+// template lacks, and its groups balance as the template's do.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/clip_words.h"
+#include "output/template_check.h"
+#include "output/template_fill.h"
+#include "platform/rtf/tokenizer.h"
+
+namespace {
+
+struct Shape {
+  int fields = 0;
+  int objects = 0;
+  bool balanced = true;
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+Shape ShapeOf(std::string_view rtf) {
+  Shape shape;
+  platform::rtf::Tokenizer tokens(rtf);
+  platform::rtf::Token token;
+  long depth = 0;
+  while (tokens.Next(token)) {
+    if (token.kind == platform::rtf::TokenKind::kGroupStart) ++depth;
+    if (token.kind == platform::rtf::TokenKind::kGroupEnd && --depth < 0) shape.balanced = false;
+    if (token.Is("field") || token.Is("fldinst")) ++shape.fields;
+    if (token.Is("object") || token.Is("objdata")) ++shape.objects;
+  }
+  if (depth != 0) shape.balanced = false;
+  return shape;
+}
+
+struct Template {
+  std::string text;
+  std::vector<std::string> names;
+  Shape shape;
+};
+
+constexpr std::size_t kNames = 24;
+
+const std::vector<Template>& Templates() {
+  static const std::vector<Template> templates = [] {
+    std::vector<Template> all;
+    for (bool industrial : {true, false}) {
+      Template t;
+      std::vector<std::string> names = output::ProfilePlaceholders(industrial);
+      names.resize(std::min(names.size(), kNames));
+      std::string rtf =
+          "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 "
+          "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par\n\\trowd\\cellx3000\\cellx6000 ";
+      for (const std::string& name : names)
+        rtf += "\\intbl{\\b " + output::RtfEscape(name) + "}\\cell " + output::RtfEscape(name) +
+               "\\cell\\row\n";
+      rtf += "\\pard\\par}";
+      t.text = output::CleanLineBreaks(rtf);
+      t.names = std::move(names);
+      t.shape = ShapeOf(t.text);
+      all.push_back(std::move(t));
+    }
+    return all;
+  }();
+  return templates;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string_view> values;
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  for (std::size_t from = 0;;) {
+    std::size_t nul = input.find('\0', from);
+    values.push_back(input.substr(from, nul == std::string_view::npos ? nul : nul - from));
+    if (nul == std::string_view::npos) break;
+    from = nul + 1;
+  }
+  for (const Template& t : Templates()) {
+    output::PreparedTemplate prepared(t.text);
+    output::TemplateFill fill(prepared);
+    std::string work = t.text;
+    for (std::size_t i = 0; i < t.names.size(); ++i) {
+      std::string_view value = values[i % values.size()];
+      fill.Fill(t.names[i], value, true);
+      output::WordSink(work, t.names[i], value, true);
+    }
+    if (ShapeOf(fill.Text()) != t.shape) __builtin_trap();
+    if (ShapeOf(work) != t.shape) __builtin_trap();
+  }
+  return 0;
+}

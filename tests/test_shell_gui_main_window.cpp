@@ -290,9 +290,16 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_TRUE(form_->Button3->isEnabled());
-  // The status bar says where the file went and for how many enterprises.
-  EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
-            "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40)"_w);
+  // The status bar says where the file went, for how many enterprises, and whose forms of
+  // the period are missing.
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string result =
+      "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40); "_w;
+  EXPECT_TRUE(status.starts_with(result)) << platform::Cp1251ToUtf8(status);
+  const std::string summary = status.substr(std::min(result.size(), status.size()));
+  EXPECT_TRUE(summary == "все формы на месте"_w ||
+              summary.find(": нет данных у "_w) != std::string::npos)
+      << platform::Cp1251ToUtf8(summary);
 }
 
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
@@ -336,6 +343,12 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
             "(" + rec->Code + ")" + rec->ShortName);
   EXPECT_TRUE(preview_->isVisible());
   EXPECT_FALSE(preview_->RE->toPlainText().isEmpty());
+  // The line under the profile names the forms it lacks, and only then shows.
+  const QString note = preview_->Note->text();
+  EXPECT_EQ(preview_->Note->isVisibleTo(preview_.get()), !note.isEmpty());
+  EXPECT_TRUE(note.isEmpty() ||
+              note.startsWith(platform::qt::ToQString("Нет данных за период: "_w)))
+      << note.toStdString();
   Screenshot(preview_.get(), "preview_window.png");
 }
 
@@ -807,8 +820,9 @@ TEST_F(GuiTest, StoppingABatchKeepsThePartialResultAndSaysWhere) {
   }
   // The next command runs whole.
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
-  EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
-            "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40)"_w);
+  EXPECT_TRUE(
+      platform::qt::FromQString(form_->Status->FullText())
+          .starts_with("файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40); "_w));
 }
 
 // Closing the window during a batch stops it; the window says where the partial document

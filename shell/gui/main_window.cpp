@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "output/batch.h"
+#include "output/completeness.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "output/word_split.h"
@@ -425,7 +426,8 @@ std::size_t TForm1::EnterprisesToMake(const output::Selection& selection) {
   return narrowed.size();
 }
 
-void TForm1::ReportResult(std::string_view what, std::size_t total) {
+void TForm1::ReportResult(std::string_view what, std::size_t total,
+                          const output::Selection& selection) {
   if (last_output_.empty()) return;
   // The gauge stands at the last enterprise made.
   const auto made = std::min<std::size_t>(total, static_cast<std::size_t>(G->value()) + 1);
@@ -438,9 +440,14 @@ void TForm1::ReportResult(std::string_view what, std::size_t total) {
            std::to_string(made) + ")";
   }
   // The warnings of the command (damaged tables) stay in view after the result.
+  const QStringList warnings = ui_->Warnings();
+  if (!close_requested_ && !ui_->StopRequested()) {
+    // Whose forms of the period are missing, for the same selection.
+    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth);
+    if (check) text += "; "_w + output::CompletenessSummary(*check);
+  }
   QString shown = ToQString(text);
-  if (!ui_->Warnings().isEmpty())
-    shown += QStringLiteral("; ") + ui_->Warnings().join(QStringLiteral("; "));
+  if (!warnings.isEmpty()) shown += QStringLiteral("; ") + warnings.join(QStringLiteral("; "));
   Status->Show(shown);
   // The window is about to close: the status bar would not be seen.
   if (close_requested_) ui_->ShowMessage(text);
@@ -458,15 +465,15 @@ void TForm1::Button1Click() {
     if (!Settings.SplitDir.empty()) {
       // One document per enterprise into the folder of the settings.
       const std::string format = Settings.SplitFormat.empty() ? "doc" : Settings.SplitFormat;
-      auto written = output::RunWordSplit(Context(), Settings, std::move(selection), DefMonth,
+      auto written = output::RunWordSplit(Context(), Settings, selection, DefMonth,
                                           Settings.SplitDir, "." + format);
       if (written && !written->empty()) last_output_ = platform::DisplayPath(Settings.SplitDir);
-      ReportResult("комплект документов"_w, total);
+      ReportResult("комплект документов"_w, total, selection);
       return;
     }
-    auto saved = output::RunWordBatch(Context(), Settings, std::move(selection), DefMonth);
+    auto saved = output::RunWordBatch(Context(), Settings, selection, DefMonth);
     if (saved) last_output_ = *saved;
-    ReportResult("документ"_w, total);
+    ReportResult("документ"_w, total, selection);
   });
 }
 
@@ -479,6 +486,9 @@ void TForm1::Button2Click() {
     if (!rtf || !preview_) return;
     preview_->move(x() + frameGeometry().width(), y());
     preview_->ShowProfile(*rtf, "(" + rec->Code + ")" + rec->ShortName);
+    // Which forms the profile lacks, by the same lookups the profile used.
+    auto check = output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth);
+    preview_->ShowNote(check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
   });
 }
 
@@ -486,19 +496,21 @@ void TForm1::Button3Click() {
   RunCommand([this] {
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
-    auto written = output::RunCsvExport(Context(), Settings, std::move(selection), DefMonth);
+    auto written = output::RunCsvExport(Context(), Settings, selection, DefMonth);
     if (written) last_output_ = *written;
-    ReportResult("файл CSV"_w, total);
+    ReportResult("файл CSV"_w, total, selection);
   });
 }
 
 void TForm1::XlsxClick() {
   RunCommand([this] {
 #ifdef OBZ_HAVE_XLSX
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
     auto written =
-        output::RunXlsxExport(Context(), Settings, output::SelectionOf(Tree->CollectData()),
-                              DefMonth, {}, "отмечены в дереве"_w);
+        output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w);
     if (written) last_output_ = *written;
+    ReportResult("файл XLSX"_w, total, selection);
 #else
     throw std::runtime_error("this build has no XLSX export");
 #endif

@@ -147,7 +147,7 @@ class TForm1 : public QWidget {
   /// Says in the status bar which file the batch wrote and for how many enterprises, or
   /// that it was stopped and where the partial result is; in a message box as well when
   /// the window is closing.
-  void ReportResult(std::string_view what, std::size_t total);
+  void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection);
 
   TForm2* preview_ = nullptr;
   std::unique_ptr<DocumentWindow> document_window_;

@@ -26,6 +26,19 @@ TForm2::TForm2() {
   RE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Client->Anchor(RE, {8, 8, 491, 655}, kAllEdges);
+  Note = new QLabel(this);
+  Note->setObjectName(QStringLiteral("Note"));
+  Note->setWordWrap(true);
+  Note->setContentsMargins(8, 0, 8, 6);
+  Note->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  Note->hide();
+  layout->addWidget(Note);
+  layout->setStretch(0, 1);  // the profile takes what the note leaves
+}
+
+void TForm2::ShowNote(std::string_view note1251) {
+  Note->setText(ToQString(note1251));
+  Note->setVisible(!note1251.empty());
 }
 
 void TForm2::ShowProfile(std::string_view rtf_text, std::string_view caption1251) {

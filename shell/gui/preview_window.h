@@ -2,6 +2,7 @@
 // the highlighted enterprise.
 #pragma once
 
+#include <QLabel>
 #include <QTextEdit>
 #include <QWidget>
 #include <string>
@@ -17,9 +18,12 @@ class TForm2 : public QWidget {
 
   /// Empties RE, shows the RTF profile in it, sets the caption and shows the window.
   void ShowProfile(std::string_view rtf, std::string_view caption1251);
+  /// The line under the profile naming the forms it lacks; hidden when empty.
+  void ShowNote(std::string_view note1251);
 
   AnchoredFrame* Client;
   QTextEdit* RE;
+  QLabel* Note;
 };
 
 /// The RTF as a Qt document in HTML form: paragraphs with alignment, runs with font,

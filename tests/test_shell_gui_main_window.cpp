@@ -904,3 +904,38 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
+  App();
+  const fs::path dir = fs::temp_directory_path() / ("obz_gui_damaged_" + std::to_string(getpid()));
+  shell::DemoOptions options;
+  options.enterprises = 5;
+  options.year = 2025;
+  options.last_month = 12;
+  std::string error;
+  ASSERT_TRUE(shell::WriteDemoInstallation(dir, options, nullptr, &error)) << error;
+  // The directory cut right after its header.
+  const fs::path table = dir / "data" / "SPRPR.DBF";
+  std::string head(32, '\0');
+  std::ifstream(table, std::ios::binary).read(head.data(), 32);
+  fs::resize_file(table,
+                  static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8));
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  {
+    TForm1 form;
+    const std::string status = platform::qt::FromQString(form.Status->FullText());
+    EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
+                          "header"),
+              std::string::npos)
+        << platform::Cp1251ToUtf8(status);
+    EXPECT_TRUE(form.Tree->CollectData().empty());
+    EXPECT_EQ(form.Tree->Count(), 5u);  // the five categories
+  }
+  fs::current_path(before);
+  fs::remove_all(dir);
+}
+
+}  // namespace

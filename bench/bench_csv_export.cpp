@@ -425,6 +425,24 @@ std::optional<std::string> RunCliPreview(const Branch& b) {
                             b.def_month());
 }
 
+// The window's preview: the tables stay in a cache between presses of ">"; the first
+// press loads them outside the timing, so what is timed is every press after it.
+std::optional<std::string> RunWindowPreview(const Branch& b) {
+  static indicators::FormTableCache cache;
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
+                            b.def_month(), &cache);
+}
+
+void BM_PreviewWindowAgain(benchmark::State& state) {
+  if (Branch::Get().ok() && !RunWindowPreview(Branch::Get())) {
+    state.SkipWithError("the preview stopped with a message");
+    return;
+  }
+  Time(state, "preview again", 0, [](const Branch& b) { return RunWindowPreview(b); });
+}
+
 void BM_FloorParseReadCells(benchmark::State& state) {
   Time(state, "floor csv", Branch::Get().dbf_bytes(), [](const Branch& b) {
     benchmark::DoNotOptimize(FloorParseReadCells(b));
@@ -447,6 +465,7 @@ void BM_PreviewCommandLine(benchmark::State& state) {
 BENCHMARK(BM_FloorParseReadCells)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_FloorScanCodeColumn)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_PreviewCommandLine)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PreviewWindowAgain)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- peak memory: each command once in a child process ----
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,12 +74,32 @@ struct FormLoadScope {
 /// alone when it is small, else every row.
 FormLoadScope ScopeForSelection(const std::vector<std::string_view>& codes);
 
+/// Form tables kept between commands (the window's previews). The tables of a load are
+/// reused while every table file keeps its size and modification time and the command
+/// asks for the same cells (the period) and rows the cache holds or fewer.
+struct FormTableCache {
+  struct Source {
+    std::string file;
+    std::int64_t size = -1;
+    std::int64_t modified = 0;  // nanoseconds of the file clock
+    std::string fields;
+    bool operator==(const Source&) const = default;
+  };
+  StatFormArray<Source> sources;
+  std::vector<std::string> codes;  // empty: every row
+  StatFormArray<TableRef> tables;
+  bool p4_short_layout = false;
+  bool valid = false;
+};
+
 /// Loads the six located tables into ctx.FormTables (deleted records left out) and sets
 /// ctx.P4ShortLayout. A table that loads with no rows is fine. When a file cannot be opened
 /// or yields no table, shows "Неудалось открыть " + its name + ".dbf", frees what was
 /// loaded and returns false: the command must stop without output. The period must be set
-/// (SetCommandPeriod) before, since it decides the cells read.
-bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope = {});
+/// (SetCommandPeriod) before, since it decides the cells read. With a cache, the tables
+/// it holds are taken when they fit, else the load is kept in it.
+bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope = {},
+                    FormTableCache* cache = nullptr);
 
 /// Frees the six tables; calling it again frees nothing twice.
 void FreeFormTables(IndicatorContext& ctx);

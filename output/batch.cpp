@@ -124,9 +124,11 @@ indicators::FormLoadScope ScopeOf(const Selection& selection) {
   return indicators::ScopeForSelection(codes);
 }
 
-bool BatchGuard::LoadTables(const Selection& selection) {
+bool BatchGuard::LoadTables(const Selection& selection, indicators::FormTableCache* cache) {
   tables_ = true;
-  return indicators::LoadFormTables(ctx_, ScopeOf(selection));
+  // The tables of a cache serve the next commands too, whatever enterprises they show.
+  return cache ? indicators::LoadFormTables(ctx_, {}, cache)
+               : indicators::LoadFormTables(ctx_, ScopeOf(selection));
 }
 
 void BatchGuard::Finish() {

@@ -70,7 +70,8 @@ class BatchGuard {
   void SetMode(indicators::OutputMode mode);
   /// LoadFormTables of the rows of these enterprises (ScopeOf); false (after its message)
   /// when the command must stop.
-  bool LoadTables(const Selection& selection);
+  /// With a cache the tables it holds are reused, and every row is loaded otherwise.
+  bool LoadTables(const Selection& selection, indicators::FormTableCache* cache = nullptr);
   /// Gives back the tables, the gauge, the window style and the mode; the office engine
   /// stays for the save.
   void Finish();

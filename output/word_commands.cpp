@@ -116,7 +116,8 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators:
 }
 
 std::optional<std::string> RunPreview(IndicatorContext& ctx, const indicators::Settings& settings,
-                                      const directory::TRecPred* rec, std::uint8_t def_month) {
+                                      const directory::TRecPred* rec, std::uint8_t def_month,
+                                      indicators::FormTableCache* cache) {
   BatchGuard batch(ctx);
   ctx.BeginCommand();
   if (rec == nullptr) {
@@ -128,7 +129,7 @@ std::optional<std::string> RunPreview(IndicatorContext& ctx, const indicators::S
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables({rec})) return std::nullopt;
+  if (!batch.LoadTables({rec}, cache)) return std::nullopt;
   TemplateHooks hooks = WordTemplateHooks();
   AssembleProfile(ctx, *rec, &hooks);
   return ClipWordsInst.GetSlot(kWorkSlot);

@@ -10,6 +10,7 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/forms.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
 
@@ -29,9 +30,12 @@ std::optional<std::string> RunWordBatch(indicators::IndicatorContext& ctx,
                                         std::uint8_t def_month, std::string_view out_file = {});
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
-/// profile as RTF, or nothing when the command stopped with one of its messages.
+/// profile as RTF, or nothing when the command stopped with one of its messages. Without a
+/// cache only the enterprise's rows are read; with one (the window keeps it between
+/// presses) every row is loaded once and reused until a table file or the period changes.
 std::optional<std::string> RunPreview(indicators::IndicatorContext& ctx,
                                       const indicators::Settings& settings,
-                                      const directory::TRecPred* rec, std::uint8_t def_month);
+                                      const directory::TRecPred* rec, std::uint8_t def_month,
+                                      indicators::FormTableCache* cache = nullptr);
 
 }  // namespace output

@@ -191,6 +191,49 @@ TEST_F(LoadTablesTest, EmptyTableReadsZero) {
   EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 0);
 }
 
+TEST_F(LoadTablesTest, ACacheKeepsTheTablesUntilAFileThePeriodOrTheRowsChange) {
+  WriteAll(10);
+  indicators::FormTableCache cache;
+  // Copies of the tables, so that no new table can take the address of a freed one.
+  auto p3 = [&] { return ctx.FormTables[indicators::sfP3]; };
+  auto value_of_11 = [&] {
+    const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
+    return indicators::FormValue(ctx, view, 3, 1, 1);
+  };
+  indicators::FormLoadScope only_11;
+  only_11.codes = {"11"};
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, only_11, &cache));
+  const indicators::TableRef first = p3();
+  EXPECT_EQ(first->RowCount(), 1);
+  indicators::FreeFormTables(ctx);
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, only_11, &cache));
+  EXPECT_EQ(p3(), first);  // the same rows asked for: kept
+  EXPECT_EQ(value_of_11(), 5.5);
+
+  indicators::FormLoadScope only_12;
+  only_12.codes = {"12"};
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, only_12, &cache));
+  EXPECT_NE(p3(), first);  // other rows: loaded again
+
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, {}, &cache));
+  const indicators::TableRef all = p3();
+  EXPECT_EQ(all->RowCount(), 2);
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, only_11, &cache));
+  EXPECT_EQ(p3(), all);  // every row is held: fewer rows are served from it
+
+  ctx.Options.CBM = 3;  // another period reads other cells
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, {}, &cache));
+  EXPECT_NE(p3(), all);
+  const indicators::TableRef april = p3();
+
+  // A table written again: its size changes, so it is read again with its new values.
+  WriteForm(root / "P3", {"M03_1"}, {{"11", 1, 6.5, false}, {"11", 3, 1, false}});
+  ASSERT_TRUE(indicators::LoadFormTables(ctx, {}, &cache));
+  EXPECT_NE(p3(), april);
+  EXPECT_EQ(value_of_11(), 6.5);
+  indicators::FreeFormTables(ctx);
+}
+
 TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {
   WriteAll(10);
   std::ofstream(root / "f3f.dbf", std::ios::trunc) << "not a table";

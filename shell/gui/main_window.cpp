@@ -482,7 +482,7 @@ void TForm1::Button2Click() {
     const auto* rec = Tree->Highlighted
                           ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
                           : nullptr;
-    auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth);
+    auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
     if (!rtf || !preview_) return;
     preview_->move(x() + frameGeometry().width(), y());
     preview_->ShowProfile(*rtf, "(" + rec->Code + ")" + rec->ShortName);

@@ -23,6 +23,7 @@
 
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
+#include "indicators/forms.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
 #include "platform/qt/qt_command_ui.h"
@@ -155,6 +156,9 @@ class TForm1 : public QWidget {
   std::unique_ptr<platform::qt::QtScrollBar> sby_;
   std::unique_ptr<platform::qt::QtCommandUi> ui_;
   std::unique_ptr<indicators::IndicatorContext> context_;
+  // The form tables of the previews: kept between presses of ">" and reloaded only when a
+  // table file or the period changes.
+  indicators::FormTableCache preview_tables_;
   int canvas_height_ = 0;
   int canvas_width_ = 0;
   std::string last_output_;

@@ -165,6 +165,31 @@ TEST_F(EngineTest, WithoutLibreOfficeDocGetsRtfContentAndOtherConversionsFail) {
                AutomationError);
 }
 
+TEST_F(EngineTest, ADocHoldsRtfUnlessTheBinaryFormatIsAsked) {
+  // A converter that only leaves a mark that it ran.
+  const std::string office = PathOf("soffice");
+  testsupport::WriteFileBytes(office, "#!/bin/sh\ntouch '" + PathOf("ran") + "'\nexit 1\n");
+  std::filesystem::permissions(office, std::filesystem::perms::owner_all);
+  platform::SetOfficeProgram(office);
+  for (const bool binary : {false, true}) {
+    platform::SetBinaryDoc(binary);
+    AutoRef app = platform::NewOfficeEngine();
+    Call(Get(app, "Documents").ToObject(), "Add");
+    AutoRef doc = Get(app, "ActiveDocument").ToObject();
+    if (binary) {
+      EXPECT_THROW(Call(doc, "SaveAs", {PathOf("b.doc")}), AutomationError);
+      EXPECT_TRUE(std::filesystem::exists(PathOf("ran")));
+    } else {
+      Call(doc, "SaveAs", {PathOf("r.doc")});
+      EXPECT_EQ(testsupport::ReadFileBytes(PathOf("r.doc")).rfind("{\\rtf", 0), 0u);
+      EXPECT_FALSE(std::filesystem::exists(PathOf("ran")));
+    }
+    Call(app, "Quit");
+  }
+  platform::SetBinaryDoc(false);
+  platform::SetOfficeProgram("");
+}
+
 TEST_F(EngineTest, ZoomAndTheViewHook) {
   std::vector<std::pair<std::string, double>> seen;
   platform::SetOfficeViewHook([&](const platform::OfficeView& view) {

@@ -30,6 +30,7 @@ namespace {
 struct EngineConfig {
   std::mutex mutex;
   std::string office_program;
+  bool binary_doc = false;
   ConversionLimit limit;
   OfficeViewHook view_hook;
   OfficeStatusHook status_hook;
@@ -253,7 +254,10 @@ class DocumentObject : public EngineObject {
     bool as_rtf = !format.IsEmpty() && format.ToInt() == kWdFormatRtf;
     if (!format.IsEmpty() && !as_rtf)
       throw AutomationError("Only the RTF format (6) can be named for SaveAs");
-    bool converted = ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf";
+    // A .doc holds RTF, which Word and LibreOffice open as a .doc, unless the binary Word
+    // format is asked for: a whole branch is then written at the speed of the RTF.
+    bool converted =
+        (ext == ".doc" && BinaryDoc()) || ext == ".docx" || ext == ".odt" || ext == ".pdf";
     if (!converted || as_rtf) {
       SaveBytes(name, rtf);  // ".rtf", and RTF as the default format for other names
     } else if (engine_->Office()) {
@@ -435,6 +439,16 @@ class Application : public EngineObject {
 }  // namespace
 
 AutoRef NewOfficeEngine() { return std::make_shared<Application>(); }
+
+void SetBinaryDoc(bool binary) {
+  std::lock_guard lock(Config().mutex);
+  Config().binary_doc = binary;
+}
+
+bool BinaryDoc() {
+  std::lock_guard lock(Config().mutex);
+  return Config().binary_doc;
+}
 
 void SetOfficeProgram(std::string configured_path) {
   std::lock_guard lock(Config().mutex);

@@ -11,9 +11,10 @@
 //                              clipboard's RTF at the end, merging the tables;
 //                              insertBreak(7) appends a page break
 //   App.ActiveDocument.Close(save) / SaveAs(name [, format])
-//                              SaveAs writes by extension: ".rtf" as is, ".doc",
-//                              ".docx", ".odt", ".pdf" through LibreOffice; without
-//                              LibreOffice ".doc" gets RTF content and the others fail;
+//                              SaveAs writes by extension: ".rtf" and ".doc" as RTF
+//                              (".doc" in the binary Word format through LibreOffice
+//                              when SetBinaryDoc asks), ".docx", ".odt", ".pdf" through
+//                              LibreOffice; without LibreOffice those fail;
 //                              format 6 (Word's RTF) writes RTF whatever the extension.
 //                              The file is replaced atomically: a failed save or
 //                              conversion leaves the old file as it was
@@ -50,6 +51,11 @@ inline constexpr std::string_view kRtfClipboardFormatName = "Rich Text Format";
 /// of section Other); empty: `soffice` on the PATH. Read when an engine first converts.
 void SetOfficeProgram(std::string configured_path);
 std::string OfficeProgram();
+
+/// Whether SaveAs of a ".doc" converts to the binary Word format through LibreOffice
+/// (the settings key BinaryDoc of section Other); by default a .doc holds RTF content.
+void SetBinaryDoc(bool binary);
+bool BinaryDoc();
 
 /// The time one LibreOffice conversion may take before it is killed with everything it
 /// started (default: a minute plus 20 seconds per megabyte of the document).

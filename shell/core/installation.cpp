@@ -45,8 +45,11 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
   inst.settings = ReadSettings(settings_file, current_dir);
-  inst.office_program = platform::IniFile::Load(settings_file).ReadString("Other", "Office", "");
+  const platform::IniFile ini = platform::IniFile::Load(settings_file);
+  inst.office_program = ini.ReadString("Other", "Office", "");
   platform::SetOfficeProgram(inst.office_program);
+  // BinaryDoc=1: a .doc result in the binary Word format (LibreOffice), else RTF content.
+  platform::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
   inst.period = DefaultPeriod();
   inst.tree = std::move(tree);
   directory::TDirectoryLoad load;

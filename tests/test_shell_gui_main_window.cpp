@@ -879,6 +879,7 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
   fs::permissions(fake, fs::perms::owner_all);
   const std::string office = platform::OfficeProgram();
   platform::SetOfficeProgram(fake.string());
+  platform::SetBinaryDoc(true);  // the .doc result goes through LibreOffice
   const int structures_row = 2;  // a few enterprises
   Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
   int ticks = 0;
@@ -897,6 +898,7 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   watch.stop();
   platform::SetOfficeProgram(office);
+  platform::SetBinaryDoc(false);
   EXPECT_GE(ticks, 5) << "the window froze during the conversion";
   EXPECT_FALSE(buttons_enabled);
   EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();

@@ -97,7 +97,8 @@ class ResultFilesTest : public ::testing::Test {
     std::string ini = testsupport::ReadFileBytes((dir_ / "settings.ini").string());
     std::size_t other = ini.find('\n', ini.find("[Other]"));
     ASSERT_NE(other, std::string::npos);
-    ini.insert(other + 1, "Office=" + fake + "\r\n");
+    // BinaryDoc: a .doc result goes through the converter as well.
+    ini.insert(other + 1, "Office=" + fake + "\r\nBinaryDoc=1\r\n");
     testsupport::WriteFileBytes((dir_ / "settings.ini").string(), ini);
   }
   std::string PidFile() const { return (dir_ / "tmp" / "converter.pid").string(); }

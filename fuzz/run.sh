@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a fixed number of inputs with a fixed seed, from
-# small seed inputs, so the run is repeatable. Usage: fuzz/run.sh BUILD_DIR
-# (a build configured with CXX=clang++ -DOBZ_FUZZ=ON). Exits non-zero on a crash.
+# Runs every fuzz target for a fixed time (FUZZ_SECONDS each, default 30) from a fixed seed
+# and small seed inputs. Usage: fuzz/run.sh BUILD_DIR (a build configured with
+# CXX=clang++ -DOBZ_FUZZ=ON). Exits non-zero on a crash.
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 corpus_dbf="${OBZ_CORPUS_DIR:-$here/../../shared/corpus}/dbf"  # optional seeds
-runs=${FUZZ_RUNS:-20000}
+seconds=${FUZZ_SECONDS:-30}
 work="$build/fuzz/seeds"
 rm -rf "$work"
 mkdir -p "$work/dbf" "$work/ini" "$work/number" "$work/rtf" "$work/fill" "$work/pattern"
@@ -80,9 +80,9 @@ for target in dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:
   rtf:fuzz_rtf:16384 fill:fuzz_template_fill:4096 pattern:fuzz_pattern:256 \
   dbf:fuzz_directory:8192; do
   IFS=: read -r seeds exe max_len <<<"$target"
-  echo "== $exe ($runs inputs)"
+  echo "== $exe ($seconds s)"
   mkdir -p "$work/$exe.out"
-  if ! "$build/fuzz/$exe" -runs="$runs" -seed=1 -max_len="$max_len" -timeout=10 \
+  if ! "$build/fuzz/$exe" -max_total_time="$seconds" -seed=1 -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$exe-" \
     "$work/$exe.out" "$work/$seeds" 2>"$work/$exe.log"; then
     tail -n 40 "$work/$exe.log"

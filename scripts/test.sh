@@ -1,33 +1,82 @@
 #!/usr/bin/env bash
-# The test command: a strict build, a sanitized build, the fuzzers for a fixed number of
-# inputs, and the formatting check. Exits non-zero on the first failure.
+# The test command: the formatting check, a strict build, a build without the windows, a
+# sanitized build, and the fuzzers for a fixed time each. Stops at the first failure.
+#
+#   bash scripts/test.sh [STAGE...]     every stage in order, or only the ones named
+#
+# Environment: JOBS (parallel jobs, default nproc), FUZZ_SECONDS (time per fuzz target,
+# default 30), OBZ_CORPUS_DIR (the optional DBF corpus; default ../shared/corpus).
+# A stage is a function stage_NAME listed in `all`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+corpus=()
+if [ -n "${OBZ_CORPUS_DIR:-}" ]; then corpus=(-DOBZ_CORPUS_DIR="$OBZ_CORPUS_DIR"); fi
 
-echo "== strict build"
-cmake -S . -B build/strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS" >/dev/null
-cmake --build build/strict -j "$jobs"
-ctest --test-dir build/strict --no-tests=error --output-on-failure -j "$jobs"
+configure() {  # DIR cmake-options...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" "${corpus[@]}" "$@" >/dev/null
+}
+build_and_test() {  # DIR
+  cmake --build "$1" -j "$jobs"
+  ctest --test-dir "$1" --no-tests=error --output-on-failure -j "$jobs"
+}
 
-echo "== sanitized build"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DOBZ_SANITIZE=ON -DOBZ_BENCH=OFF >/dev/null
-cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  ctest --test-dir build/asan --no-tests=error --output-on-failure -j "$jobs"
+stage_format() {
+  local tool=clang-format
+  if command -v clang-format-14 >/dev/null; then tool=clang-format-14; fi
+  local version
+  version=$("$tool" --version 2>/dev/null || true)
+  if ! grep -qE 'version 14\.' <<<"$version"; then
+    echo "the formatting check needs clang-format 14 (found: ${version:-no clang-format})" >&2
+    return 1
+  fi
+  git ls-files -- '*.cpp' '*.h' | xargs "$tool" --dry-run -Werror
+}
 
-if [ -s fuzz/CMakeLists.txt ]; then
-  echo "== fuzzers"
-  CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DOBZ_FUZZ=ON -DOBZ_GUI=OFF \
-    -DOBZ_TESTS=OFF -DOBZ_BENCH=OFF >/dev/null
+stage_strict() {
+  configure build/strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS"
+  build_and_test build/strict
+}
+
+# The Qt-free program and its tests, as on a machine without Qt.
+stage_core() {
+  configure build/core -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF \
+    -DOBZ_BENCH=OFF
+  build_and_test build/core
+}
+
+stage_asan() {
+  configure build/asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DOBZ_SANITIZE=ON -DOBZ_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" build_and_test build/asan
+}
+
+stage_fuzz() {
+  CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DOBZ_FUZZ=ON -DOBZ_GUI=OFF \
+    -DOBZ_TESTS=OFF -DOBZ_BENCH=OFF
   cmake --build build/fuzz -j "$jobs"
   bash fuzz/run.sh build/fuzz
-fi
+}
 
-echo "== formatting"
-git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+all=(format strict core asan fuzz)
+stages=("${all[@]}")
+if [ $# -gt 0 ]; then stages=("$@"); fi
+for stage in "${stages[@]}"; do
+  if ! declare -F "stage_$stage" >/dev/null; then
+    echo "no stage $stage (stages: ${all[*]})" >&2
+    exit 2
+  fi
+done
+
+bash scripts/install-deps.sh
+for stage in "${stages[@]}"; do
+  echo "== $stage"
+  start=$SECONDS
+  "stage_$stage"
+  echo "== $stage passed in $((SECONDS - start)) s"
+done
 echo "all checks passed"

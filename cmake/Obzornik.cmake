@@ -9,6 +9,15 @@ function(obz_library name)
   endif()
 endfunction()
 
+# GCC 12 at -O3 takes `"text" + std::string&&` for overlapping copies (a known false
+# -Wrestrict); test and benchmark code is full of that idiom, so their Release builds do
+# without the warning. The program's own code keeps it.
+function(obz_quiet_gcc12_restrict)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options($<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
+endfunction()
+
 # obz_test(NAME LIBS libs...): tests/NAME.cpp linked with the libraries and GoogleTest.
 function(obz_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -172,7 +172,7 @@ std::optional<double> ParseFormattedNumber(std::string_view text, int* decimals)
 // "#,##0.00" for two decimals; the scientific form keeps its mantissa digits.
 std::string NumberFormat(int decimals, bool scientific, bool percent) {
   std::string format = scientific ? "0" : "#,##0";
-  if (decimals > 0) format += "." + std::string(static_cast<std::size_t>(decimals), '0');
+  if (decimals > 0) format.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
   if (scientific) format += "E+0";
   if (percent) format += "%";
   return format;

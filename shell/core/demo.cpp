@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbf/dbf_writer.h"
+#include "indicators/lookup.h"
 #include "platform/text.h"
 #include "shell/core/demo_templates.h"
 #include "util/strings.h"
@@ -330,11 +331,8 @@ std::vector<dbf::WriterField> PeriodFields(char letter, int groups, int columns,
   std::vector<dbf::WriterField> f = {{"KOD_ZAV", 'C', 5}, {"KOD_STR", 'N', 3, 0}};
   for (auto& x : extra) f.push_back(x);
   for (int g = 1; g <= groups; ++g)
-    for (int c = 1; c <= columns; ++c) {
-      std::string name(1, letter);
-      name += (g < 10 ? "0" : "") + std::to_string(g) + "_" + std::to_string(c);
-      f.push_back({name, 'N', 15, 1});
-    }
+    for (int c = 1; c <= columns; ++c)
+      f.push_back({indicators::PeriodCellName(letter, g, c), 'N', 15, 1});
   return f;
 }
 

@@ -1,5 +1,6 @@
-# shell/: settings, the commands `obzornik dbf` and `obzornik tree`, and the windows.
+# shell/: settings, report options, the commands `obzornik dbf` and `obzornik tree`, the windows.
 obz_test(test_shell_core_settings_file LIBS obz_shell)
+obz_test(test_shell_core_report_options LIBS obz_shell)
 obz_test(test_shell_cmd_dbf LIBS obz_dbf)
 add_dependencies(test_shell_cmd_dbf obzornik)
 obz_test(test_shell_cmd_tree LIBS obz_dbf obz_util)

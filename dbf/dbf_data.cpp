@@ -450,14 +450,17 @@ void TDBF_Data::ComputeRecordCount() {
       std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max() - 2));
 }
 
-void TDBF_Data::ReadRecord() {
+void TDBF_Data::ReadRecordAt(std::int64_t position, ar_buf& buffer) {
   std::size_t length = header_.RecordLength;
-  // Bytes the file does not hold read as blanks, never as the previous record's.
-  std::fill(record_buffer_.begin(), record_buffer_.begin() + length, ' ');
-  if (record_position_ < data_size_ || data_size_ < 0)
-    ReadDataAt(record_position_, record_buffer_.data(), length);
-  if (length > 0 && record_buffer_[0] == static_cast<std::uint8_t>(kEndOfText))
-    record_buffer_[0] = ' ';
+  // Bytes the file does not hold read as blanks, never as the previous record's; the bytes
+  // of fields that reach past the record length stay blank.
+  std::fill(buffer.begin(), buffer.begin() + length, ' ');
+  if (position < data_size_ || data_size_ < 0) ReadDataAt(position, buffer.data(), length);
+  if (length > 0 && buffer[0] == static_cast<std::uint8_t>(kEndOfText)) buffer[0] = ' ';
+}
+
+void TDBF_Data::ReadRecord() {
+  ReadRecordAt(record_position_, record_buffer_);
   if (log_ && !log_->Line.empty()) log_->Line.clear();
 }
 
@@ -762,15 +765,15 @@ void TDBF_Data::FindMemoStarts() {
   for (const TDBF_FieldDef& f : fields_.Fields)
     if (f.FieldType == 'M' || (typed_layout_ && f.FieldType == 'B')) memo_fields.push_back(&f);
   if (memo_fields.empty()) return;
-  std::uint8_t bytes[256];
+  // Each record as ReadRecord has it, so that every start is one a value read gives.
+  ar_buf record(std::max<std::size_t>(record_buffer_.size(), header_.RecordLength + 1u), ' ');
   for (std::uint32_t r = 0; r < record_count_; ++r) {
-    std::int64_t record = header_.HeaderLength + std::int64_t{r} * header_.RecordLength;
+    ReadRecordAt(header_.HeaderLength + std::int64_t{r} * header_.RecordLength, record);
     for (const TDBF_FieldDef* f : memo_fields) {
-      std::size_t size = typed_layout_ ? f->Size : f->Len;
-      std::size_t n = ReadDataAt(record + f->Offset, bytes, std::min(size, sizeof bytes));
-      std::uint32_t start = typed_layout_ ? (n >= 4 ? Le32(bytes) : 0)
+      const std::uint8_t* p = record.data() + f->Offset;
+      std::uint32_t start = typed_layout_ ? Le32(p)
                                           : BlockNumber(util::TrimmedView(UpToNul(std::string_view(
-                                                reinterpret_cast<const char*>(bytes), n))));
+                                                reinterpret_cast<const char*>(p), f->Len))));
       if (start != 0) memo_.starts.push_back(start);
     }
   }

@@ -194,6 +194,7 @@ class TDBF_Data {
   void ComputeRecordCount();
   void SeekRecord(std::uint32_t rec_no);
   void ReadRecord();
+  void ReadRecordAt(std::int64_t position, ar_buf& buffer);
   std::size_t ReadDataAt(std::int64_t position, std::uint8_t* out, std::size_t count);
   util::Variant ReadField(std::uint8_t index);
   util::Variant ReadTextLayoutField(const TDBF_FieldDef& def);

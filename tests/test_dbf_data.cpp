@@ -288,6 +288,30 @@ TEST_F(DbfDataTest, MemosWithoutEndBytesStopWhereTheNextMemoStarts) {
   EXPECT_EQ(values[3], values[1]);
 }
 
+TEST_F(DbfDataTest, AMemoFieldReachingPastTheRecordStopsAtTheNextMemoToo) {
+  // The record length (6) cuts the memo field (10 bytes at 1): its last bytes read as
+  // blanks, never as the next record's, when the memo starts are gathered as well.
+  DbfBuilder b(0x83);
+  b.Field("M", 'M', 10);
+  for (char block : {'1', '2', '3'}) b.TextMemo(std::string(600, block), /*terminate=*/false);
+  // Memos of two blocks at 1, 3 and 5; the last record is deleted ("*").
+  b.RawRecord(std::string(" ") + "    1" + std::string(5, ' '));
+  b.RawRecord(std::string(" ") + "    3" + std::string(5, ' '));
+  b.RawRecord(std::string("*") + "    5" + std::string(5, ' '));
+  b.StoredRecordLength(6);
+  std::string dbf = b.Dbf();
+  files_.SetFile("t.dbt", b.Dbt());
+  // Records of 6 bytes: keep the first 6 of each 11 the builder wrote.
+  const std::size_t header = 32 + 32 + 1;
+  std::string cut = dbf.substr(0, header);
+  for (int r = 0; r < 3; ++r) cut += dbf.substr(header + 11 * r, 6);
+  files_.SetFile("t.dbf", cut);
+  dbf::TDBF_Data t("t");
+  std::vector<std::size_t> sizes;
+  for (t.First(true); !t.Eof(); t.Next(true)) sizes.push_back(t.FieldByName("M").AsString().size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1024, 1024, 1024}));
+}
+
 TEST_F(DbfDataTest, ReadingEveryMemoReadsTheMemoFileAboutOnce) {
   // 300 memos of one block each, none ended: before each memo ran on to the end of
   // the file, so the texts grew with the square of the file.

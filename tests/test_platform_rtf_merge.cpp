@@ -111,6 +111,23 @@ std::string Params(std::string_view rtf, std::initializer_list<std::string_view>
   return out;
 }
 
+TEST(Merge, EntriesNumberedAtTheLargestIntLeaveTheLowestFreeNumbers) {
+  // A writer numbered its font and style 2147483647: the next number would overflow.
+  MergedDocument doc(
+      "{\\rtf1{\\fonttbl{\\f2147483647 Arial;}{\\f0 Times;}}"
+      "{\\stylesheet{\\s2147483647 quote;}}\\f2147483647 a\\par}");
+  doc.Paste(
+      "{\\rtf1{\\fonttbl{\\f0 Courier New;}{\\f1 Symbol;}}"
+      "{\\stylesheet{\\s1 heading;}{\\s2 note;}}\\f0\\s1 b\\par}");
+  const Document& d = doc.document();
+  ASSERT_EQ(d.fonts.size(), 4u);
+  EXPECT_EQ(d.fonts[2].number, 1);  // 0 is Times
+  EXPECT_EQ(d.fonts[3].number, 2);
+  ASSERT_EQ(d.styles.size(), 3u);
+  EXPECT_EQ(d.styles[1].number, 1);
+  EXPECT_EQ(d.styles[2].number, 2);
+}
+
 TEST(Merge, EveryReferenceOfThePastedBodyIsRenumbered) {
   // pasted fonts 0,1 -> 1,2; colours 1,2,3 -> 3,1,2; styles 5,6 -> 2,3
   const std::string pasted =

@@ -1,6 +1,8 @@
 #include "platform/rtf/merge.h"
 
 #include <algorithm>
+#include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "platform/rtf/tokenizer.h"
@@ -152,20 +154,36 @@ std::string Rewrite(std::string_view body, const RewriteOptions& options, bool& 
   return w.Take();
 }
 
-int NextNumber(const std::vector<FontEntry>& fonts) {
-  int n = -1;
-  for (const FontEntry& f : fonts) n = std::max(n, f.number);
-  return n + 1;
-}
+// Numbers for the entries a paste adds: one above the highest in use, or, once that would
+// pass the largest int (a table so numbered by its writer), the lowest number still free.
+class NumberSource {
+ public:
+  NumberSource(int highest, int lowest) : highest_(highest), lowest_(lowest) {}
+  void Use(int number) {
+    used_.insert(number);
+    highest_ = std::max(highest_, number);
+  }
+  int Take() {
+    int number = lowest_;
+    if (highest_ < std::numeric_limits<int>::max()) {
+      number = highest_ + 1;
+    } else {
+      while (used_.count(number)) ++number;
+    }
+    Use(number);
+    return number;
+  }
 
-int NextNumber(const std::vector<StyleEntry>& styles) {
-  int n = 0;
-  for (const StyleEntry& s : styles) n = std::max(n, s.number);
-  return n + 1;
-}
+ private:
+  int highest_;
+  int lowest_;
+  std::set<int> used_;
+};
 
 Maps MergeTableEntries(Document& active, const Document& pasted) {
   Maps maps;
+  NumberSource font_numbers(-1, 0);
+  for (const FontEntry& f : active.fonts) font_numbers.Use(f.number);
   for (const FontEntry& font : pasted.fonts) {
     auto same = std::find_if(active.fonts.begin(), active.fonts.end(), [&](const FontEntry& f) {
       return f.charset == font.charset && SameName(f.name, font.name);
@@ -175,7 +193,7 @@ Maps MergeTableEntries(Document& active, const Document& pasted) {
       continue;
     }
     FontEntry added = font;
-    added.number = NextNumber(active.fonts);
+    added.number = font_numbers.Take();
     maps.font[font.number] = added.number;
     active.fonts.push_back(std::move(added));
   }
@@ -189,7 +207,8 @@ Maps MergeTableEntries(Document& active, const Document& pasted) {
   }
   // Style numbers first (entries refer to each other), then the entries.
   std::vector<const StyleEntry*> added;
-  int next = NextNumber(active.styles);
+  NumberSource style_numbers(0, 1);
+  for (const StyleEntry& s : active.styles) style_numbers.Use(s.number);
   for (const StyleEntry& style : pasted.styles) {
     auto same = std::find_if(active.styles.begin(), active.styles.end(), [&](const StyleEntry& s) {
       return s.kind == style.kind && SameName(s.name, style.name);
@@ -198,7 +217,7 @@ Maps MergeTableEntries(Document& active, const Document& pasted) {
       maps.style.emplace(style.number, same->number);
       continue;
     }
-    maps.style.emplace(style.number, next++);
+    maps.style.emplace(style.number, style_numbers.Take());
     added.push_back(&style);
   }
   for (const StyleEntry* style : added) {

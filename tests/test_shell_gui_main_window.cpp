@@ -293,13 +293,14 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   // The status bar says where the file went, for how many enterprises, and whose forms of
   // the period are missing.
   const std::string status = platform::qt::FromQString(form_->Status->FullText());
-  const std::string result =
-      "файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40); "_w;
+  const std::string result = "файл CSV сохранён: "_w + platform::DisplayPath(form_->LastOutput()) +
+                             " (предприятий: 40); "_w;
   EXPECT_TRUE(status.starts_with(result)) << platform::Cp1251ToUtf8(status);
   const std::string summary = status.substr(std::min(result.size(), status.size()));
   EXPECT_TRUE(summary == "все формы на месте"_w ||
               summary.find(": нет данных у "_w) != std::string::npos)
       << platform::Cp1251ToUtf8(summary);
+  EXPECT_EQ(result.find('\\'), std::string::npos);  // the path as the OS writes it
 }
 
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
@@ -813,16 +814,17 @@ TEST_F(GuiTest, StoppingABatchKeepsThePartialResultAndSaysWhere) {
     EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput()))) << c.name;
     EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
               "Остановлено: 1 из 40 предприятий, частичный "_w + platform::Utf8ToCp1251(c.what) +
-                  " сохранён: "_w + form_->LastOutput())
+                  " сохранён: "_w + platform::DisplayPath(form_->LastOutput()))
         << c.name;
     EXPECT_FALSE(form_->Stop->isVisible()) << c.name;
     EXPECT_TRUE(form_->Button1->isEnabled() && form_->Button3->isEnabled()) << c.name;
   }
   // The next command runs whole.
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
-  EXPECT_TRUE(
-      platform::qt::FromQString(form_->Status->FullText())
-          .starts_with("файл CSV сохранён: "_w + form_->LastOutput() + " (предприятий: 40); "_w));
+  EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
+                  .starts_with("файл CSV сохранён: "_w +
+                               platform::DisplayPath(form_->LastOutput()) +
+                               " (предприятий: 40); "_w));
 }
 
 // Closing the window during a batch stops it; the window says where the partial document
@@ -835,9 +837,9 @@ TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereThePartialDocumentIs) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(
-      platform::Utf8ToCp1251(messages_.front()),
-      "Остановлено: 1 из 40 предприятий, частичный документ сохранён: "_w + form_->LastOutput());
+  EXPECT_EQ(platform::Utf8ToCp1251(messages_.front()),
+            "Остановлено: 1 из 40 предприятий, частичный документ сохранён: "_w +
+                platform::DisplayPath(form_->LastOutput()));
   EXPECT_FALSE(form_->isVisible());
 }
 

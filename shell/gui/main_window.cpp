@@ -20,6 +20,7 @@
 #ifdef OBZ_HAVE_XLSX
 #include "output/xlsx_export.h"
 #endif
+#include "platform/files.h"
 #include "platform/office/office_engine.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text.h"
@@ -431,12 +432,13 @@ void TForm1::ReportResult(std::string_view what, std::size_t total,
   if (last_output_.empty()) return;
   // The gauge stands at the last enterprise made.
   const auto made = std::min<std::size_t>(total, static_cast<std::size_t>(G->value()) + 1);
+  const std::string saved = platform::DisplayPath(last_output_);  // as the OS writes it
   std::string text;
   if (ui_->StopRequested() && made < total) {
     text = "Остановлено: "_w + std::to_string(made) + " из "_w + std::to_string(total) +
-           " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + last_output_;
+           " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + saved;
   } else {
-    text = std::string(what) + " сохранён: "_w + last_output_ + " (предприятий: "_w +
+    text = std::string(what) + " сохранён: "_w + saved + " (предприятий: "_w +
            std::to_string(made) + ")";
   }
   // The warnings of the command (damaged tables) stay in view after the result.

@@ -1,5 +1,5 @@
-// The steps the report commands share: the selection of the tree's data, and the guard
-// that gives back what a command took however the command ends.
+// The steps the report commands share: the selection of the tree's data, its narrowing by
+// holding, and the guard that gives back what a command took however the command ends.
 #include "output/batch.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "output/clip_words.h"
 #include "output/csv_export.h"
@@ -27,6 +29,35 @@ TEST(SelectionOf, KeepsTheRecordsInTheirOrderAndDropsNilEntries) {
   const tree::VPArray data = {&a, nullptr, &b, &a, nullptr};
   EXPECT_EQ(output::SelectionOf(data), (output::Selection{&a, &b, &a}));
   EXPECT_TRUE(output::SelectionOf({}).empty());
+}
+
+TEST(NarrowByHolding, KeepsTheMembersInTheOrderOfTheFill) {
+  struct Case {
+    int rg_pri;
+    std::string members;  // enterprises A..E: 'v' Вегаком, 'l' Ладорс, 'b' both, '-' none
+    std::string kept;
+  };
+  const Case cases[] = {
+      {1, "-v-vv", "EBD"},  // A and C outside: E takes A's place, D takes C's
+      {2, "-l-ll", "EBD"},  //
+      {0, "-----", "ABCDE"}, {-1, "-----", "ABCDE"}, {1, "vvvvv", "ABCDE"}, {1, "-----", ""},
+      {1, "llll-", ""},      {2, "bvbvl", "AEC"},  // D, found last, is dropped in place
+      {1, "----v", "E"},     {1, "v----", "A"},      {1, "v-v-v", "AEC"},
+  };
+  for (const Case& c : cases) {
+    std::vector<directory::TRecPred> records(c.members.size());
+    output::Selection selection;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      records[i].Code = std::string(1, static_cast<char>('A' + i));
+      records[i].InVegakom = c.members[i] == 'v' || c.members[i] == 'b';
+      records[i].InLadors = c.members[i] == 'l' || c.members[i] == 'b';
+      selection.push_back(&records[i]);
+    }
+    output::NarrowByHolding(selection, c.rg_pri);
+    std::string kept;
+    for (const auto* rec : selection) kept += rec->Code;
+    EXPECT_EQ(kept, c.kept) << c.rg_pri << " " << c.members;
+  }
 }
 
 class BatchGuardTest : public ::testing::Test {

@@ -1,5 +1,5 @@
-// The CSV export: the sink's cleaning of values, the holding filter, the number of fields
-// of a line, and the file `obzornik csv` writes for a small demo installation.
+// The CSV export: the sink's cleaning of values, the number of fields of a line, and the
+// file `obzornik csv` writes for a small demo installation.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -134,37 +134,6 @@ TEST(CsvNames, OtherNamesAddNothing) {
     std::string line = "x&";
     output::CsvSink(line, name, "7", false);
     EXPECT_EQ(line, "x&") << platform::Cp1251ToUtf8(name);
-  }
-}
-
-// ---------------------------------------------------------------- holding filter
-
-TEST(NarrowByHolding, KeepsTheMembersInTheOrderOfTheFill) {
-  struct Case {
-    int rg_pri;
-    std::string members;  // enterprises A..E: 'v' Вегаком, 'l' Ладорс, 'b' both, '-' none
-    std::string kept;
-  };
-  const Case cases[] = {
-      {1, "-v-vv", "EBD"},  // A and C outside: E takes A's place, D takes C's
-      {2, "-l-ll", "EBD"},  //
-      {0, "-----", "ABCDE"}, {-1, "-----", "ABCDE"}, {1, "vvvvv", "ABCDE"}, {1, "-----", ""},
-      {1, "llll-", ""},      {2, "bvbvl", "AEC"},  // D, found last, is dropped in place
-      {1, "----v", "E"},     {1, "v----", "A"},      {1, "v-v-v", "AEC"},
-  };
-  for (const Case& c : cases) {
-    std::vector<directory::TRecPred> records(c.members.size());
-    output::Selection selection;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      records[i].Code = std::string(1, static_cast<char>('A' + i));
-      records[i].InVegakom = c.members[i] == 'v' || c.members[i] == 'b';
-      records[i].InLadors = c.members[i] == 'l' || c.members[i] == 'b';
-      selection.push_back(&records[i]);
-    }
-    output::NarrowByHolding(selection, c.rg_pri);
-    std::string kept;
-    for (const auto* rec : selection) kept += rec->Code;
-    EXPECT_EQ(kept, c.kept) << c.rg_pri << " " << c.members;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/pdf_pages.h"
 
 namespace {
 
@@ -495,11 +496,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   const std::string pdf_bytes = testsupport::ReadFileBytes(pdf);
   EXPECT_EQ(pdf_bytes.rfind("%PDF", 0), 0u);
   // One page per profile, also where a profile ends in a table row.
-  std::size_t pages = 0;
-  for (std::size_t at = pdf_bytes.find("/Type/Page"); at != std::string::npos;
-       at = pdf_bytes.find("/Type/Page", at + 1))
-    if (pdf_bytes.compare(at, 11, "/Type/Pages") != 0) ++pages;
-  EXPECT_EQ(pages, 2u);
+  EXPECT_EQ(testsupport::PdfPageCount(pdf_bytes), 2u);
   // The saved .doc, opened again (through LibreOffice), holds both profiles on two pages.
   ASSERT_TRUE(WordToolsInst.Connect());
   ASSERT_TRUE(WordToolsInst.OpenDocument(doc));

@@ -17,6 +17,7 @@
 #include "shell/core/demo.h"
 #include "shell/core/demo_templates.h"
 #include "support/file_bytes.h"
+#include "support/pdf_pages.h"
 #include "util/strings.h"
 
 namespace {
@@ -104,12 +105,7 @@ TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
   CommandRun run =
       Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + out + "'");
   ASSERT_EQ(run.status, 0);
-  const std::string pdf = testsupport::ReadFileBytes(out);
-  std::size_t pages = 0;
-  for (std::size_t at = pdf.find("/Type/Page"); at != std::string::npos;
-       at = pdf.find("/Type/Page", at + 1))
-    if (at + 10 < pdf.size() && pdf[at + 10] != 's') ++pages;  // not the /Pages tree
-  EXPECT_EQ(pages, BranchNames(dir_).size());
+  EXPECT_EQ(testsupport::PdfPageCount(testsupport::ReadFileBytes(out)), BranchNames(dir_).size());
 }
 
 // One document per enterprise: the pages of the split files, in the order they are

@@ -18,6 +18,17 @@ function(obz_quiet_gcc12_restrict)
   endif()
 endfunction()
 
+# obz_os_sources(LIST_VAR): keeps the files of the system being built for:
+# name_posix.cpp on POSIX, name_win32.cpp on Windows (each has the other as its twin).
+function(obz_os_sources list_var)
+  if(WIN32)
+    list(FILTER ${list_var} EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER ${list_var} EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
+  set(${list_var} ${${list_var}} PARENT_SCOPE)
+endfunction()
+
 # obz_test(NAME LIBS libs...): tests/NAME.cpp linked with the libraries and GoogleTest.
 function(obz_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/datetime.h"
+#include "platform/files.h"
+
 namespace dbf {
 namespace {
 
@@ -42,9 +45,9 @@ DbfWriter::DbfWriter(const std::filesystem::path& base, std::vector<WriterField>
     record_length_ += f.len;
   }
   record_.assign(record_length_, ' ');
-  data_ = std::fopen(WithExtension(base, ".dbf", upper_ext).c_str(), "wb");
+  data_ = platform::OpenFile(WithExtension(base, ".dbf", upper_ext), "wb");
   if (data_ && HasMemo(fields_)) {
-    memo_ = std::fopen(WithExtension(base, ".dbt", upper_ext).c_str(), "wb");
+    memo_ = platform::OpenFile(WithExtension(base, ".dbt", upper_ext), "wb");
     if (!memo_) {
       std::fclose(data_);
       data_ = nullptr;
@@ -136,8 +139,7 @@ bool DbfWriter::Finish() {
   if (!data_) return false;
   bool ok = std::fputc(0x1A, data_) != EOF;
   std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::LocalTime(now);
   unsigned char h[8];
   h[0] = memo_ ? 0x83 : 0x03;
   h[1] = static_cast<unsigned char>(tm.tm_year % 100);

@@ -1,11 +1,5 @@
 #include "dbf/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <limits>
 
 #include "platform/files.h"
@@ -19,44 +13,21 @@ std::string NamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int OsFlags(int access) {
-  switch (access) {
-    case kAccessWrite:
-      return O_WRONLY;
-    case kAccessReadWrite:
-      return O_RDWR;
-    default:
-      return O_RDONLY;
-  }
-}
-
-int OsWhence(int origin) {
-  switch (origin) {
-    case kSeekCurrent:
-      return SEEK_CUR;
-    case kSeekEnd:
-      return SEEK_END;
-    default:
-      return SEEK_SET;
-  }
-}
-
 class TOsFileClass final : public TFileClass {
  public:
   std::unique_ptr<TFileHandle> NewFile() const override { return std::make_unique<TFile>(); }
   bool FileExists(const std::string& name) const override { return platform::FileExists(name); }
   bool RenameFile(const std::string& old_name, const std::string& new_name) const override {
-    return std::rename(platform::OsPath(old_name).c_str(), platform::OsPath(new_name).c_str()) == 0;
+    return platform::RenameOsFile(platform::OsPath(old_name), platform::OsPath(new_name));
   }
   bool DeleteFile(const std::string& name) const override {
-    return ::unlink(platform::OsPath(name).c_str()) == 0;
+    return platform::DeleteOsFile(platform::OsPath(name));
   }
   std::int64_t FileSizeOf(const std::string& name) const override {
     return platform::FileSizeOf(name);
   }
   bool IsSpecialFile(const std::string& name) const override {
-    struct stat st;
-    return ::stat(platform::OsPath(name).c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    return platform::IsSpecialOsFile(platform::OsPath(name));
   }
 };
 
@@ -92,14 +63,10 @@ TFile::~TFile() { Close(); }
 
 bool TFile::Open(const std::string& name, int access) {
   Close();
-  // O_NONBLOCK: a FIFO swapped in after the caller's check must not wait for a writer.
-  Handle = ::open(platform::OsPath(name).c_str(), OsFlags(access) | O_CLOEXEC | O_NONBLOCK);
-  struct stat st;
-  if (Handle >= 0 && (::fstat(Handle, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ::close(Handle);
-    Handle = -1;
-  }
-  if (Handle >= 0) ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
+  auto os_access = access == kAccessWrite       ? platform::OsFile::kWrite
+                   : access == kAccessReadWrite ? platform::OsFile::kReadWrite
+                                                : platform::OsFile::kRead;
+  File.Open(platform::OsPath(name), os_access);
   FullName = name;
   FileName = NamePart(name);
   return IsOpen();
@@ -107,29 +74,15 @@ bool TFile::Open(const std::string& name, int access) {
 
 bool TFile::CreateNew(const std::string& name) {
   Close();
-  Handle = ::open(platform::OsPath(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  File.Create(platform::OsPath(name));
   FullName = name;
   FileName = NamePart(name);
   return IsOpen();
 }
 
-int TFile::Read(void* buffer, int count) {
-  if (!IsOpen() || count < 0) return -1;
-  ssize_t got;
-  do {
-    got = ::read(Handle, buffer, static_cast<std::size_t>(count));
-  } while (got < 0 && errno == EINTR);
-  return static_cast<int>(got);
-}
+int TFile::Read(void* buffer, int count) { return File.Read(buffer, count); }
 
-int TFile::Write(const void* buffer, int count) {
-  if (!IsOpen() || count < 0) return -1;
-  ssize_t put;
-  do {
-    put = ::write(Handle, buffer, static_cast<std::size_t>(count));
-  } while (put < 0 && errno == EINTR);
-  return static_cast<int>(put);
-}
+int TFile::Write(const void* buffer, int count) { return File.Write(buffer, count); }
 
 std::int32_t TFile::Seek(std::int32_t offset, int origin) {
   std::int64_t position = Seek64(offset, origin);
@@ -138,21 +91,18 @@ std::int32_t TFile::Seek(std::int32_t offset, int origin) {
 }
 
 std::int64_t TFile::Seek64(std::int64_t offset, int origin) {
-  if (!IsOpen()) return -1;
-  return ::lseek(Handle, static_cast<off_t>(offset), OsWhence(origin));
+  auto os_origin = origin == kSeekCurrent ? platform::OsFile::kFromCurrent
+                   : origin == kSeekEnd   ? platform::OsFile::kFromEnd
+                                          : platform::OsFile::kFromStart;
+  return File.Seek(offset, os_origin);
 }
 
 void TFile::Close() {
-  if (Handle >= 0) ::close(Handle);
-  Handle = -1;
+  File.Close();
   FileName.clear();
   FullName.clear();
 }
 
-std::int64_t TFile::Size() {
-  struct stat st;
-  if (!IsOpen() || ::fstat(Handle, &st) != 0) return -1;
-  return st.st_size;
-}
+std::int64_t TFile::Size() { return File.Size(); }
 
 }  // namespace dbf

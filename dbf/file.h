@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/os_file.h"
+
 namespace dbf {
 
 /// Access of TFileHandle::Open.
@@ -53,9 +55,9 @@ class TFileHandle {
 };
 
 /// A file of the operating system. Paths go through platform::OsPath ("\" to
-/// "/", case-insensitive fallback). Files are not locked against other
-/// processes: Linux has no mandatory locks. Open opens regular files only
-/// (without waiting for a FIFO's writer); CreateNew any.
+/// "/" and a case-insensitive fallback on POSIX). Opened without sharing on
+/// Windows; POSIX has no mandatory locks, so nothing is emulated there. Open
+/// opens regular files only (without waiting for a FIFO's writer); CreateNew any.
 class TFile : public TFileHandle {
  public:
   TFile() = default;
@@ -64,7 +66,7 @@ class TFile : public TFileHandle {
   TFile& operator=(const TFile&) = delete;
 
   bool Open(const std::string& name, int access) override;
-  bool IsOpen() const override { return Handle >= 0; }
+  bool IsOpen() const override { return File.IsOpen(); }
   bool CreateNew(const std::string& name) override;
   int Read(void* buffer, int count) override;
   int Write(const void* buffer, int count) override;
@@ -73,8 +75,8 @@ class TFile : public TFileHandle {
   void Close() override;
   std::int64_t Size() override;
 
-  /// The OS file descriptor; -1 while closed.
-  int Handle = -1;
+  /// The OS file.
+  platform::OsFile File;
 };
 
 /// A "class reference" of the file layer: makes new file objects and answers

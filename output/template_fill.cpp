@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "output/clip_words.h"
+#include "platform/text.h"
 
 namespace output {
 namespace {
@@ -47,11 +48,9 @@ std::size_t TemplateFill::FirstFreeOccurrence(std::string_view escaped) const {
   if (escaped.empty()) return 0;
   std::size_t pos = 0;
   while (pos + escaped.size() <= text.size()) {
-    // memmem hashes pairs of bytes, which skips well through RTF.
-    const void* hit =
-        ::memmem(text.data() + pos, text.size() - pos, escaped.data(), escaped.size());
-    if (hit == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    const std::size_t found = platform::FindBytes(std::string_view(text).substr(pos), escaped);
+    if (found == std::string_view::npos) break;
+    const std::size_t at = pos + found;
     // The first placement that ends after the hit starts: the only one it can overlap first.
     auto it = std::upper_bound(placed_.begin(), placed_.end(), at,
                                [](std::size_t a, const auto& p) { return a < p.at + p.length; });

@@ -109,8 +109,7 @@ double NowDateTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const std::tm local = LocalTime(seconds);
   const double date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).value_or(0);
   const int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
   const double time = EncodeTime(local.tm_hour, local.tm_min, second,

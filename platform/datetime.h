@@ -3,6 +3,7 @@
 // fraction still counts forward from midnight (-1.25 is 29 December 1899, 6:00).
 #pragma once
 
+#include <ctime>
 #include <optional>
 
 namespace platform {
@@ -35,5 +36,7 @@ DateParts DecodeDate(double date_time);
 TimeParts DecodeTime(double date_time);
 /// The current local date and time from the system clock.
 double NowDateTime();
+/// The local calendar time of a system time (datetime_posix.cpp / datetime_win32.cpp).
+std::tm LocalTime(std::time_t seconds);
 
 }  // namespace platform

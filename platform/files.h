@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +19,34 @@ std::string LowerCase1251(std::string_view text);
 /// True when both 1251 texts are equal ignoring the case of Latin and Cyrillic letters.
 bool SameText1251(std::string_view a, std::string_view b);
 
-/// The UTF-8 path for the OS: "\" becomes "/"; each component that does not
-/// exist under its exact name is replaced by the single entry of its folder
-/// that matches it ignoring case. With no such entry, or more than one, the
-/// exact name is kept (and the rest of the path is not searched).
+/// The UTF-8 path for the OS. On POSIX "\" becomes "/", and each component
+/// that does not exist under its exact name is replaced by the single entry of
+/// its folder that matches it ignoring case (with no such entry, or more than
+/// one, the exact name is kept and the rest of the path is not searched). On
+/// Windows "/" becomes "\" and the file system itself ignores case.
 std::string OsPath(std::string_view path1251);
+
+/// The std::filesystem form of a UTF-8 OS path (UTF-16 on Windows, so any name works).
+std::filesystem::path FsPath(std::string_view os_path);
+/// The UTF-8 OS path of a std::filesystem path.
+std::string Utf8Path(const std::filesystem::path& path);
+
+/// std::fopen of a path (through the wide-character API on Windows); null when it fails.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+/// The bytes of a file at a UTF-8 OS path; nullopt when it cannot be read.
+std::optional<std::string> ReadOsFile(std::string_view os_path);
+
+/// True when something that is no regular file (a folder, a FIFO, a device) has the name.
+bool IsSpecialOsFile(std::string_view os_path);
+
+/// Renames a file, replacing an existing target; false when it fails.
+bool RenameOsFile(std::string_view old_os_path, std::string_view new_os_path);
+/// Deletes a file (never a folder); false when it fails.
+bool DeleteOsFile(std::string_view os_path);
+
+/// Makes the folder at a UTF-8 OS path the process's current directory; false when it cannot.
+bool ChangeDirectory(std::string_view os_path);
 
 /// True when the path names an existing file (a folder is not a file).
 bool FileExists(std::string_view path1251);

@@ -51,7 +51,7 @@ std::string ReadWholeFile(std::string_view path1251) {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
-  std::unique_ptr<std::FILE, Closer> f(std::fopen(OsPath(path1251).c_str(), "rb"));
+  std::unique_ptr<std::FILE, Closer> f(OpenFile(FsPath(OsPath(path1251)), "rb"));
   std::string bytes;
   if (!f) return bytes;
   char buf[65536];

@@ -1,9 +1,11 @@
 #include "platform/regional.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/datetime.h"
 
@@ -242,6 +244,23 @@ std::optional<double> ParseDateTime(std::string_view text) {
   }
   if (!s.AtEnd()) return std::nullopt;
   return *date >= 0 ? *date + time : *date - time;
+}
+
+std::optional<long double> ReadDecimal(const std::string& text) {
+  long double value = 0;
+#ifdef _WIN32
+  // MinGW's from_chars reads a long double through a double; its strtold keeps the
+  // precision, and the program never leaves the C locale there.
+  if (text.empty() || text[0] == ' ') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtold(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
+#else
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+#endif
+  return value;
 }
 
 }  // namespace platform

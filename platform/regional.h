@@ -44,4 +44,9 @@ std::string FormatDateTime(double date_time);
 /// allowed. nullopt for any other text or a date or time that does not exist.
 std::optional<double> ParseDateTime(std::string_view text);
 
+/// The value of a whole C-locale decimal text ("-12.5e3"), correctly rounded to long
+/// double whatever the process's locale; nullopt when it is not such a text or its
+/// value is beyond long double.
+std::optional<long double> ReadDecimal(const std::string& text);
+
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 namespace platform {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -102,6 +106,19 @@ bool IsValidUtf8(std::string_view bytes) {
   while (i < bytes.size())
     if (DecodeUtf8(bytes, i) == kInvalid) return false;
   return true;
+}
+
+std::size_t FindBytes(std::string_view text, std::string_view what) {
+  if (what.empty()) return 0;
+#ifdef _WIN32
+  auto hit = std::search(text.begin(), text.end(),
+                         std::boyer_moore_horspool_searcher(what.begin(), what.end()));
+  return hit == text.end() ? std::string_view::npos : static_cast<std::size_t>(hit - text.begin());
+#else
+  const void* hit = ::memmem(text.data(), text.size(), what.data(), what.size());
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+             : std::string_view::npos;
+#endif
 }
 
 }  // namespace platform

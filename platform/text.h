@@ -94,6 +94,10 @@ std::u16string Cp1251ToUtf16(std::string_view text);
 std::string Utf16ToCp1251(std::u16string_view text);
 /// True when the bytes form valid UTF-8 (pure ASCII included).
 bool IsValidUtf8(std::string_view bytes);
+/// The position of the first occurrence of `what` in `text` (0 for an empty `what`);
+/// npos when there is none. memmem where the C library has it: it hashes pairs of
+/// bytes, which skips well through RTF.
+std::size_t FindBytes(std::string_view text, std::string_view what);
 /// Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: the formatting check, a strict build, a build without the windows, a
-# sanitized build, and the fuzzers for a fixed time each. Stops at the first failure.
+# sanitized build, the Windows build with its tests and an end-to-end comparison under Wine,
+# and the fuzzers for a fixed time each. Stops at the first failure.
 #
 #   bash scripts/test.sh [STAGE...]     every stage in order, or only the ones named
 #
@@ -55,6 +56,15 @@ stage_asan() {
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" build_and_test build/asan
 }
 
+# obzornik.exe and the Qt-free tests built with MinGW-w64 and run under Wine; the program's
+# output compared byte for byte with the Linux program of the strict build.
+stage_windows() {
+  configure build/strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS"
+  cmake --build build/strict -j "$jobs" --target obzornik
+  JOBS="$jobs" OBZ_LINUX_BIN="$PWD/build/strict/shell/obzornik" bash scripts/test-windows.sh
+}
+
 stage_fuzz() {
   CXX=clang++ configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DOBZ_FUZZ=ON -DOBZ_GUI=OFF \
     -DOBZ_TESTS=OFF -DOBZ_BENCH=OFF
@@ -62,7 +72,7 @@ stage_fuzz() {
   bash fuzz/run.sh build/fuzz
 }
 
-all=(format strict core asan fuzz)
+all=(format strict core asan windows fuzz)
 stages=("${all[@]}")
 if [ $# -gt 0 ]; then stages=("$@"); fi
 for stage in "${stages[@]}"; do

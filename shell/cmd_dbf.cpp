@@ -8,6 +8,7 @@
 
 #include "dbf/dbf_data.h"
 #include "dbf/table_check.h"
+#include "platform/console.h"
 #include "platform/text.h"
 #include "shell/command_registry.h"
 #include "util/variant.h"
@@ -59,7 +60,7 @@ std::string TableBase(const std::string& utf8_arg) {
   return path;
 }
 
-void Print(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stdout); }
+void Print(const std::string& line) { platform::WriteUtf8(stdout, line); }
 
 /// The language-driver byte as two hexadecimal digits and the code page the reader took
 /// the text to be in: 866 when it converts, 1251 when it takes the bytes as they are.
@@ -96,7 +97,7 @@ void PrintTable(dbf::TDBF_Data& table) {
 
 int RunDbf(const shell::CommandArgs& args) {
   if (args.size() != 1 || args[0].empty()) {
-    std::fputs("usage: obzornik dbf TABLE\n", stderr);
+    platform::WriteUtf8(stderr, "usage: obzornik dbf TABLE\n");
     return 2;
   }
   const std::string base = TableBase(args[0]);
@@ -104,22 +105,22 @@ int RunDbf(const shell::CommandArgs& args) {
   if (!table.IsOpen()) {
     std::string failure = dbf::OpenFailureText(base, table.OpenFailure());
     if (failure.empty())
-      std::fprintf(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
+      platform::Print(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
     else
-      std::fprintf(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(failure).c_str());
+      platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(failure).c_str());
     return 1;
   }
   for (const std::string& warning : dbf::HeaderWarnings(table, base))
-    std::fprintf(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
+    platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
   try {
     PrintTable(table);
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
-    std::fprintf(stderr, "obzornik dbf: %s\n",
-                 platform::Cp1251ToUtf8(dbf::TableMemoryError(base, table.RecordCount(),
-                                                              table.ReadHeader().RecordLength)
-                                            .what())
-                     .c_str());
+    platform::Print(stderr, "obzornik dbf: %s\n",
+                    platform::Cp1251ToUtf8(dbf::TableMemoryError(base, table.RecordCount(),
+                                                                 table.ReadHeader().RecordLength)
+                                               .what())
+                        .c_str());
     return 1;
   }
   table.Close();

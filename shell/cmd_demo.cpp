@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/files.h"
 #include "shell/command_registry.h"
 #include "shell/core/demo.h"
 
@@ -41,25 +43,24 @@ int RunDemo(const shell::CommandArgs& args) {
     } else if (dir.empty() && !a.empty() && a[0] != '-') {
       dir = a;
     } else {
-      std::fprintf(stderr, "obzornik demo: bad argument %s\n", a.c_str());
+      platform::Print(stderr, "obzornik demo: bad argument %s\n", a.c_str());
       return 2;
     }
   }
   if (dir.empty()) {
-    std::fputs(
-        "usage: obzornik demo DIR [--enterprises N] [--seed S] [--year YYYY] "
-        "[--last-month M]\n",
-        stderr);
+    platform::WriteUtf8(stderr,
+                        "usage: obzornik demo DIR [--enterprises N] [--seed S] [--year YYYY] "
+                        "[--last-month M]\n");
     return 2;
   }
   shell::DemoLayout layout;
   std::string error;
-  if (!shell::WriteDemoInstallation(dir, options, &layout, &error)) {
-    std::fprintf(stderr, "obzornik demo: %s\n", error.c_str());
+  if (!shell::WriteDemoInstallation(platform::FsPath(dir), options, &layout, &error)) {
+    platform::Print(stderr, "obzornik demo: %s\n", error.c_str());
     return 2;
   }
-  std::printf("%s: %d enterprises, report year %d with data up to month %d\n", dir.c_str(),
-              layout.enterprises, layout.report_year, layout.last_month);
+  platform::Print(stdout, "%s: %d enterprises, report year %d with data up to month %d\n",
+                  dir.c_str(), layout.enterprises, layout.report_year, layout.last_month);
   return 0;
 }
 

@@ -1,12 +1,12 @@
 // obzornik [-C DIR] templates: for both templates, the placeholder names a profile emits
 // that the template does not hold, and the names it holds more than once.
 #include <cstdio>
-#include <iostream>
 
 #include "output/batch.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/template_check.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -16,28 +16,29 @@
 namespace {
 
 void PrintReport(const char* title, const std::string& path, const output::TemplateReport& r) {
-  std::printf("%s: %s\n", title, platform::OsPath(path).c_str());
-  if (r.missing.empty() && r.repeated.empty()) std::printf("  every placeholder stands once\n");
+  platform::Print(stdout, "%s: %s\n", title, platform::OsPath(path).c_str());
+  if (r.missing.empty() && r.repeated.empty())
+    platform::Print(stdout, "  every placeholder stands once\n");
   for (const std::string& name : r.missing)
-    std::printf("  missing: %s\n", platform::Cp1251ToUtf8(name).c_str());
+    platform::Print(stdout, "  missing: %s\n", platform::Cp1251ToUtf8(name).c_str());
   for (const auto& [name, times] : r.repeated)
-    std::printf("  %d times (only the first is filled): %s\n", times,
-                platform::Cp1251ToUtf8(name).c_str());
+    platform::Print(stdout, "  %d times (only the first is filled): %s\n", times,
+                    platform::Cp1251ToUtf8(name).c_str());
 }
 
 int RunTemplates(const shell::CommandArgs& args) {
   if (!args.empty()) {
-    std::fputs("usage: obzornik [-C DIR] templates\n", stderr);
+    platform::WriteUtf8(stderr, "usage: obzornik [-C DIR] templates\n");
     return 2;
   }
   const shell::Installation inst = shell::LoadInstallation();
   if (!inst.directory_error.empty()) {
-    std::fprintf(stderr, "obzornik templates: %s\n",
-                 platform::Cp1251ToUtf8(inst.directory_error).c_str());
+    platform::Print(stderr, "obzornik templates: %s\n",
+                    platform::Cp1251ToUtf8(inst.directory_error).c_str());
     return 1;
   }
   const indicators::Settings& settings = inst.settings;
-  platform::ConsoleUi ui(&std::cerr);
+  platform::ConsoleUi ui(&platform::Stream(stderr));
   indicators::IndicatorContext ctx(ui);
   output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
   if (!batch.ConnectWord()) return 1;

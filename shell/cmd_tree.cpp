@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/text.h"
 #include "shell/command_registry.h"
 #include "shell/core/installation.h"
@@ -27,7 +28,7 @@ bool ParseOptions(const shell::CommandArgs& args, TreeOptions& options) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (i + 1 >= args.size() || (arg != "--tick" && arg != "--filter")) {
-      std::fprintf(stderr, "obzornik tree: bad argument %s\n", arg.c_str());
+      platform::Print(stderr, "obzornik tree: bad argument %s\n", arg.c_str());
       return false;
     }
     std::string value = platform::Utf8ToCp1251(args[++i]);
@@ -65,7 +66,7 @@ void PrintNode(const tree::TreeClass& node, int depth, std::string& out) {
 int RunTree(const shell::CommandArgs& args) {
   TreeOptions options;
   if (!ParseOptions(args, options)) {
-    std::fputs(kUsage, stderr);
+    platform::WriteUtf8(stderr, kUsage);
     return 2;
   }
   shell::Installation inst = shell::LoadInstallation();
@@ -75,8 +76,8 @@ int RunTree(const shell::CommandArgs& args) {
   for (const std::string& path : options.ticks) {
     tree::TreeClass* node = shell::NodeAtPath(tree, path);
     if (!node) {
-      std::fprintf(stderr, "obzornik tree: no node at path %s\n",
-                   platform::Cp1251ToUtf8(path).c_str());
+      platform::Print(stderr, "obzornik tree: no node at path %s\n",
+                      platform::Cp1251ToUtf8(path).c_str());
       return 2;
     }
     shell::ClickCheckGlyph(*node);
@@ -85,7 +86,7 @@ int RunTree(const shell::CommandArgs& args) {
 
   std::string out;
   PrintNode(tree, 0, out);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  platform::WriteUtf8(stdout, out);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
 

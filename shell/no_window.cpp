@@ -1,7 +1,10 @@
 #include <cstdio>
 
+#include "platform/console.h"
+
 // Built when the Qt windows are not: the program runs its commands only.
 int RunMainWindow(int, char**) {
-  std::fputs("obzornik: this build has no window; run a command (obzornik --help)\n", stderr);
+  platform::WriteUtf8(stderr,
+                      "obzornik: this build has no window; run a command (obzornik --help)\n");
   return 2;
 }

@@ -2,7 +2,6 @@
 // compared with what an independent reader saw (expected/*.json), field by
 // field, wherever the two sets of rules agree (see the corpus README).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -21,6 +20,7 @@
 #include "platform/datetime.h"
 #include "platform/text.h"
 #include "support/corpus.h"
+#include "support/file_bytes.h"
 #include "support/json.h"
 #include "util/strings.h"
 
@@ -203,6 +203,11 @@ TEST_F(Corpus, HoldsTwentyFourTables) { EXPECT_EQ(CorpusTables().size(), 24u); }
 TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
   const std::string& name = GetParam();
   Json expected = LoadJson(kCorpus + "/expected/" + name + ".json");
+  const Json& reader = expected["dbfread"];
+  std::string memo = reader["memo_file"].IsNull() ? "" : reader["memo_file"].text;
+  std::string memo_kind = memo.size() > 4 ? memo.substr(memo.size() - 3) : "";
+  // Read before the table opens its files: on Windows it opens them without sharing.
+  std::uint32_t memo_next_free = memo_kind == "dbt" ? MemoNextFree(kCorpus + "/" + memo) : 0;
   dbf::TDBF_Data table(kCorpus + "/" + name);
   ASSERT_TRUE(table.IsOpen());
 
@@ -242,10 +247,8 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
   ctx.encoding = expected["encoding"].text;
   ctx.version = header.Version;
   ctx.code_page_mode = table.CodePageMode();
-  const Json& reader = expected["dbfread"];
-  std::string memo = reader["memo_file"].IsNull() ? "" : reader["memo_file"].text;
-  if (memo.size() > 4) ctx.memo_kind = memo.substr(memo.size() - 3);
-  if (ctx.memo_kind == "dbt") ctx.memo_next_free = MemoNextFree(kCorpus + "/" + memo);
+  ctx.memo_kind = memo_kind;
+  ctx.memo_next_free = memo_next_free;
 
   // Records by index; the fields whose layout both readers share.
   std::map<std::uint32_t, const Json*> by_index;
@@ -316,10 +319,13 @@ TEST_F(Corpus, DbaseIvMemosEndAtTheirStoredLength) {
 
 TEST_F(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
   // dbase_83 read without its ".dbt": a copy of the data file alone.
-  fs::path dir = fs::temp_directory_path() / ("obz_dbf_nomemo_" + std::to_string(::getpid()));
+  fs::path dir =
+      fs::temp_directory_path() / ("obz_dbf_nomemo_" + std::to_string(testsupport::ProcessId()));
   fs::create_directories(dir);
   fs::copy_file(kCorpus + "/dbase_83.dbf", dir / "dbase_83.dbf",
                 fs::copy_options::overwrite_existing);
+  // The corpus is read-only; a read-only copy could not be deleted on Windows.
+  fs::permissions(dir / "dbase_83.dbf", fs::perms::owner_write, fs::perm_options::add);
   Json expected = LoadJson(kCorpus + "/expected/dbase_83.json");
   dbf::TDBF_Data table((dir / "dbase_83").string());
   ASSERT_TRUE(table.IsOpen());

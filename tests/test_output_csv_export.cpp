@@ -2,9 +2,8 @@
 // file `obzornik csv` writes for a small demo installation.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,6 +14,7 @@
 #include "output/csv_export.h"
 #include "output/profile.h"
 #include "platform/files.h"
+#include "platform/office/libreoffice.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/file_bytes.h"
@@ -215,7 +215,13 @@ TEST_F(CsvLineTest, IndustrialAndResearchFieldCounts) {
 
 // ---------------------------------------------------------------- the command end to end
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
+// The exit code of obzornik run with `args` (stdout and stderr kept in the result's output).
+platform::ProcessResult RunObzornik(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {OBZ_EXECUTABLE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  platform::TempFolder work;
+  return platform::RunProgram(argv, work.Path(), std::chrono::minutes(2));
+}
 
 // A demo installation of 12 enterprises for 2025 with data up to September, exported for
 // December 2025: every monthly block steps back to September, the research quarter of
@@ -223,12 +229,12 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 class CsvCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("obz_csv_export_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("obz_csv_export_" + std::to_string(testsupport::ProcessId()));
     std::filesystem::remove_all(dir_);
-    const std::string demo = Quote(OBZ_EXECUTABLE) + " demo " + Quote(dir_.string()) +
-                             " --enterprises 12 --seed 4 --year 2025 --last-month 9 >/dev/null";
-    ASSERT_EQ(std::system(demo.c_str()), 0) << demo;
+    auto demo = RunObzornik({"demo", platform::Utf8Path(dir_), "--enterprises", "12", "--seed", "4",
+                             "--year", "2025", "--last-month", "9"});
+    ASSERT_EQ(demo.exit_code, 0) << demo.output;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -237,11 +243,10 @@ class CsvCommandTest : public ::testing::Test {
 
 TEST_F(CsvCommandTest, DemoLinesByteForByte) {
   const std::filesystem::path out = dir_ / "out.csv";
-  const std::string csv = Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) +
-                          " csv --tick 'Отрасль' --year 2025 --month 12 --out " +
-                          Quote(out.string()) + " >/dev/null";
-  ASSERT_EQ(std::system(csv.c_str()), 0) << csv;
-  const std::string file = testsupport::ReadFileBytes(out.string());
+  auto csv = RunObzornik({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
+                          "2025", "--month", "12", "--out", platform::Utf8Path(out)});
+  ASSERT_EQ(csv.exit_code, 0) << csv.output;
+  const std::string file = testsupport::ReadFileBytes(platform::Utf8Path(out));
 
   // Industrial, ГУП "Полет" (П-1 of September 2025, column 4): row 1 3 295 843,2, row 2
   // 1 030 768,2 (31,3 %), row 3 2 265 075,0 (68,7 %, written 2265075), export rows 5 + 7 =

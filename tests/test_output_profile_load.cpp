@@ -69,6 +69,7 @@ TEST_F(ProfileLoadTest, NarrowLoadGivesTheProfilesOfTheFullLoad) {
     demo.year = 2024;
     demo.last_month = 1 + static_cast<int>(rng() % 12);  // later months empty: step-backs
     std::string error;
+    fs::current_path(previous_);  // Windows removes no folder that is the current one
     fs::remove_all(dir_);
     ASSERT_TRUE(shell::WriteDemoInstallation(dir_, demo, nullptr, &error)) << error;
     fs::current_path(dir_);

@@ -1,6 +1,14 @@
 // The Word batch and the preview on a small demo installation, through the command line:
 // every enterprise on its own page with its figures and no placeholder left; the check of
 // the templates.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(WordCommandsTestOnWindows, RunsThroughAPosixShell) {
+  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+                  "compares obzornik.exe with the Linux program";
+}
+#else
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,3 +266,4 @@ TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
 }
 
 }  // namespace
+#endif

@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -23,13 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testsupport::Native;
+
 // A fresh folder under the system temp dir; the test's current directory while it lives.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
     root_ = fs::temp_directory_path() /
-            ("obz_files_" + std::to_string(::getpid()) + "_" +
+            ("obz_files_" + std::to_string(testsupport::ProcessId()) + "_" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -41,11 +42,11 @@ class FilesTest : public ::testing::Test {
   }
   // Creates a file (UTF-8 relative path) holding `bytes`, with its folders.
   static void Make(const std::string& utf8, const std::string& bytes = "x") {
-    fs::path p(utf8);
+    fs::path p = FsPath(utf8);
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
-  std::string Root1251() const { return Utf8ToCp1251(root_.string()); }
+  std::string Root1251() const { return Utf8ToCp1251(Utf8Path(root_)); }
 
   fs::path old_cwd_, root_;
 };
@@ -64,10 +65,11 @@ TEST(LowerCase1251, LatinAndCyrillicLetters) {
 
 TEST_F(FilesTest, BackslashesBecomeSlashes) {
   Make("data/a.txt");
-  EXPECT_EQ(OsPath("data\\a.txt"), "data/a.txt");
+  EXPECT_EQ(OsPath("data\\a.txt"), Native("data/a.txt"));
+  EXPECT_EQ(OsPath("data/a.txt"), Native("data/a.txt"));
   EXPECT_TRUE(FileExists("data\\a.txt"));
   EXPECT_TRUE(FileExists("data/a.txt"));
-  EXPECT_EQ(OsPath(Root1251() + "\\data\\a.txt"), root_.string() + "/data/a.txt");
+  EXPECT_EQ(OsPath(Root1251() + "\\data\\a.txt"), Utf8Path(root_) + Native("/data/a.txt"));
 }
 
 struct FindCase {
@@ -88,12 +90,20 @@ TEST_F(FilesTest, CaseInsensitiveFallbackPerComponent) {
   for (const auto& c : cases) {
     Make(c.on_disk);
     std::string asked = Utf8ToCp1251(c.asked);
+#ifdef _WIN32
+    // The file system itself ignores case: the name goes as asked.
+    EXPECT_EQ(OsPath(asked), Native(Cp1251ToUtf8(asked))) << c.asked;
+#else
     EXPECT_EQ(OsPath(asked), c.resolved) << c.asked;
+#endif
     EXPECT_TRUE(FileExists(asked)) << c.asked;
   }
 }
 
 TEST_F(FilesTest, ExactNameWinsOverOtherCases) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names ignore case: the two names are one file";
+#endif
   Make("Same.txt", "1");
   Make("SAME.txt", "22");
   EXPECT_EQ(OsPath("SAME.txt"), "SAME.txt");
@@ -105,8 +115,12 @@ TEST_F(FilesTest, ExactNameWinsOverOtherCases) {
 
 TEST_F(FilesTest, MissingNamesStayAsWrittenUnderFoundFolders) {
   Make("out/old.csv");
+#ifdef _WIN32
+  EXPECT_EQ(OsPath("OUT\\new.csv"), "OUT\\new.csv");
+#else
   EXPECT_EQ(OsPath("OUT\\new.csv"), "out/new.csv");
-  EXPECT_EQ(OsPath("nowhere\\Sub\\f.dbf"), "nowhere/Sub/f.dbf");
+#endif
+  EXPECT_EQ(OsPath("nowhere\\Sub\\f.dbf"), Native("nowhere/Sub/f.dbf"));
   EXPECT_EQ(OsPath("Файл"_w), "Файл");
   EXPECT_EQ(OsPath(""), "");
   EXPECT_FALSE(FileExists(""));
@@ -125,17 +139,22 @@ TEST_F(FilesTest, SizeOfFilesOnly) {
 }
 
 TEST_F(FilesTest, CurrentDirectoryIn1251WithoutSeparator) {
-  fs::create_directories("Отчёты");
-  fs::current_path("Отчёты");
+  fs::create_directories(FsPath("Отчёты"));
+  fs::current_path(FsPath("Отчёты"));
   std::string dir = CurrentDirectory();
-  EXPECT_EQ(dir, Root1251() + "/" + "Отчёты"_w);
-  EXPECT_NE(dir.back(), '/');
+  EXPECT_EQ(dir, Root1251() + Native("/") + "Отчёты"_w);
+  EXPECT_NE(dir.back(), Native("/")[0]);
   fs::current_path("/");
+#ifdef _WIN32
+  dir = CurrentDirectory();  // the drive's root: "C:" + "\settings.ini"
+  EXPECT_TRUE(dir.size() == 2 && dir[1] == ':') << dir;
+#else
   EXPECT_EQ(CurrentDirectory(), "");  // the root: "" + "\settings.ini" is "/settings.ini"
+#endif
 }
 
 TEST_F(FilesTest, WriteTextFileCreatesAndOverwrites) {
-  fs::create_directories("Out");
+  fs::create_directories(FsPath("Out"));
   const std::string name = "out\\Отчёт 15.12.2008 9_05_07.csv"_w;
   ASSERT_TRUE(WriteTextFile(name, "first, longer text"));
   ASSERT_TRUE(WriteTextFile(name, "\xC0\xE1\xE2&\r\n"));
@@ -148,7 +167,8 @@ TEST_F(FilesTest, WriteTextFileCreatesAndOverwrites) {
 // The names in a folder, "." for the current one.
 std::set<std::string> NamesIn(const fs::path& folder = ".") {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.insert(Utf8Path(entry.path().filename()));
   return names;
 }
 
@@ -174,18 +194,22 @@ TEST(ResultNames, NumberedWithExtensionAndFolder) {
     EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
   }
   EXPECT_EQ(DisplayPath("C:\\work/out\\20.12.2026 9_05_07.doc"),
-            "C:/work/out/20.12.2026 9_05_07.doc");
+            Native("C:/work/out/20.12.2026 9_05_07.doc"));
 }
 
 TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporaryFile) {
   Make("r.csv", "old");
+#ifndef _WIN32
   fs::permissions("r.csv", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   WriteOutcome written = ReplaceFile("r.csv", "new text");
   ASSERT_TRUE(written) << written.error;
   EXPECT_EQ(written.path, "r.csv");
   EXPECT_EQ(testsupport::ReadFileBytes("r.csv"), "new text");
+#ifndef _WIN32  // Windows files have no POSIX mode
   EXPECT_EQ(fs::status("r.csv").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.csv"}));
   fs::create_directory("dir");
   EXPECT_FALSE(ReplaceFile("dir", "x"));  // a folder is never replaced
@@ -195,6 +219,9 @@ TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporaryFile) {
 
 // A shared result folder: names planted by someone else are never written through.
 TEST_F(FilesTest, ReplaceFileNeverWritesThroughASymbolicLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   Make("victim", "precious");
   fs::create_symlink(root_ / "victim", "r.csv.obz-saving");
   fs::create_symlink(root_ / "victim", "link.csv");
@@ -207,6 +234,9 @@ TEST_F(FilesTest, ReplaceFileNeverWritesThroughASymbolicLink) {
 }
 
 TEST_F(FilesTest, AFailedWriteLeavesTheOldFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit of a process";
+#else
   const std::string old_text(18000, 'a');
   Make("out/r.csv", old_text);
   {
@@ -219,9 +249,13 @@ TEST_F(FilesTest, AFailedWriteLeavesTheOldFileWhole) {
   }
   EXPECT_EQ(testsupport::ReadFileBytes("out/r.csv"), old_text);
   EXPECT_EQ(NamesIn("out"), (std::set<std::string>{"r.csv"}));
+#endif
 }
 
 TEST_F(FilesTest, AFullDiskLeavesTheOldFileWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no tmpfs on Windows";
+#else
   testsupport::TinyDisk disk(64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const std::string target = disk.Path() + "/r.csv";
@@ -231,6 +265,7 @@ TEST_F(FilesTest, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_NE(written.error.find("space"), std::string::npos) << written.error;
   EXPECT_EQ(testsupport::ReadFileBytes(target), std::string(18000, 'a'));
   EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.csv"}));
+#endif
 }
 
 TEST_F(FilesTest, NewFilesAreNumberedAndNeverReplaceOne) {
@@ -282,14 +317,16 @@ TEST_F(FilesTest, FolderChecksBeforeTheWork) {
   EXPECT_NE(FolderWriteProblem("missing"), "");
   EXPECT_NE(FolderWriteProblem("file.txt"), "");
   EXPECT_EQ(CreateFolders("out\\2026\\декабрь"_w), "");
-  EXPECT_TRUE(fs::is_directory("out/2026/декабрь"));
+  EXPECT_TRUE(fs::is_directory(FsPath("out/2026/декабрь")));
   EXPECT_EQ(CreateFolders("out"), "");  // already there
   EXPECT_NE(CreateFolders("file.txt\\sub"), "");
+#ifndef _WIN32
   if (::geteuid() != 0) {  // root may write anywhere
     fs::create_directory("locked");
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_NE(FolderWriteProblem("locked"), "");
   }
+#endif
 }
 
 }  // namespace

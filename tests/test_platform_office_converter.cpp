@@ -1,6 +1,14 @@
 // The converter run: a fake LibreOffice (a shell script) that crashes, hangs, writes
 // garbage or leaves detached processes behind; the format check of what it wrote; the
 // end of everything it started, also when the caller is interrupted or killed.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
+  GTEST_SKIP() << "the fake converters are shell scripts; the Windows run of a program is "
+                  "tested by RunProgram in test_platform_office_engine";
+}
+#else
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -385,3 +393,4 @@ TEST(DocumentCheck, WhatLibreOfficeWritesPassesAndItsFirstHalfFails) {
 }
 
 }  // namespace
+#endif

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +216,7 @@ TEST(Merge, MergeTablesGivesTheRenumberedBody) {
 
 // --- Through LibreOffice: the page count of a merged document ---------------
 
+#ifndef _WIN32
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "");
@@ -286,6 +289,12 @@ TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
   ASSERT_TRUE(converted) << "soffice failed or ran too long";
   EXPECT_EQ(pages, 4);
 }
+
+#else
+TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
+  GTEST_SKIP() << "LibreOffice is not installed under Wine";
+}
+#endif
 
 }  // namespace
 }  // namespace platform::rtf

@@ -1,5 +1,13 @@
 // `obzornik dbf TABLE` on corpus tables: the exact text of one table, and
 // every table of the corpus printed without fault.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(ObzornikDbfOnWindows, RunsThroughAPosixShell) {
+  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+                  "compares obzornik.exe with the Linux program";
+}
+#else
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -165,3 +173,4 @@ TEST(ObzornikDbf, ErrorsAndUsage) {
 }
 
 }  // namespace
+#endif

@@ -1,4 +1,12 @@
 // End to end: `obzornik -C DIR tree` on a small installation built in code.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(TreeCommandOnWindows, RunsThroughAPosixShell) {
+  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+                  "compares obzornik.exe with the Linux program";
+}
+#else
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -237,3 +245,4 @@ TEST_F(TreeCommand, ADirectoryTooLargeForTheMemoryStopsWithItsMessage) {
   EXPECT_EQ(run.out, "");
 #endif
 }
+#endif

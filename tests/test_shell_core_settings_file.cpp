@@ -1,7 +1,6 @@
 #include "shell/core/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
 
 using namespace platform::literals;
 
@@ -23,11 +23,11 @@ class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("obz_settings_" + std::to_string(::getpid()) + "_" +
+           ("obz_settings_" + std::to_string(testsupport::ProcessId()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    cwd_ = platform::Utf8ToCp1251(dir_.string());
+    cwd_ = platform::Utf8ToCp1251(platform::Utf8Path(dir_));
   }
   void TearDown() override { fs::remove_all(dir_); }
   void WriteIni(const std::string& bytes) {
@@ -57,10 +57,10 @@ TEST_F(SettingsTest, NoFileGivesTheDefaults) {
 
 TEST_F(SettingsTest, DefaultPathsReachTheOsUnderTheWorkingDirectory) {
   fs::create_directories(dir_ / "data");
-  std::ofstream(dir_ / "data" / "Бланк обзорника (наука).doc") << "t";
+  std::ofstream(dir_ / "data" / platform::FsPath("Бланк обзорника (наука).doc")) << "t";
   indicators::Settings s = Read();
   EXPECT_TRUE(platform::FileExists(s.ScienceTemplate));
-  EXPECT_EQ(platform::OsPath(s.ResultDir), dir_.string() + "/out/");
+  EXPECT_EQ(platform::OsPath(s.ResultDir), platform::Utf8Path(dir_) + testsupport::Native("/out/"));
 }
 
 TEST_F(SettingsTest, KeysOfTheFile) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/regional.h"
+
 namespace util {
 
 void SplitString(std::string_view text, std::string_view separator, Ars& parts) {
@@ -97,7 +99,7 @@ long double ParseNumber(std::string_view text) {
     return negative ? -value : value;
   }
 
-  // General path: rebuild the number in the form from_chars reads.
+  // General path: rebuild the number in the C form of a decimal text.
   std::string buf;
   buf.reserve(int_digits + frac_digits + (exp_end - exp_begin) + 4);
   if (negative) buf += '-';
@@ -109,9 +111,9 @@ long double ParseNumber(std::string_view text) {
     buf += 'e';
     buf.append(text.substr(exp_begin, exp_end - exp_begin));
   }
-  long double value = 0;
-  auto [ptr, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), value);
-  if (ec != std::errc() || ptr != buf.data() + buf.size() || value == 0) return 0;
+  std::optional<long double> read = platform::ReadDecimal(buf);
+  if (!read || *read == 0) return 0;
+  const long double value = *read;
   // Callers store the number as a double: beyond its range there is no value to store.
   if (std::fabs(value) > std::numeric_limits<double>::max()) return 0;
   return value;

@@ -19,14 +19,16 @@ class RemoveOnInterrupt;
 
 /// Where soffice is: `configured` (a path in code page 1251, the settings key
 /// Office of section Other) when it names an executable file, otherwise the
-/// first `soffice` on the PATH; nullopt when neither exists. The result is an
-/// OS path (UTF-8).
+/// first `soffice` on the PATH (on Windows first LibreOffice's install folder
+/// under the program files folders, then `soffice.exe` on the PATH); nullopt
+/// when none exists. The result is an OS path (UTF-8).
 std::optional<std::string> FindSoffice(std::string_view configured);
 
 /// A private temporary folder, removed with everything in it when destroyed.
 class TempFolder {
  public:
-  /// Creates a fresh folder under $TMPDIR (or /tmp); throws std::runtime_error when it cannot.
+  /// Creates a fresh folder under $TMPDIR (or /tmp; on Windows the user's temporary
+  /// folder); throws std::runtime_error when it cannot.
   TempFolder();
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
@@ -57,7 +59,9 @@ using WaitPump = std::function<void()>;
 /// whatever the program starts (a child subreaper): when the program ends, when
 /// `limit` passes, when `pump` throws, when the caller is interrupted or dies,
 /// everything it started is killed, a process that detached itself with setsid
-/// included. Nothing it started outlives the call.
+/// included. Nothing it started outlives the call. On Windows the program runs in
+/// a job object that kills everything in it when the job closes (at the end of the
+/// call, at the time limit, or when the caller dies).
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& work_dir,
                          std::chrono::milliseconds limit, const WaitPump& pump = {});
 
@@ -104,7 +108,15 @@ class LibreOffice {
   int runs_ = 0;
 };
 
-/// A file: URL of an absolute OS path, every byte outside the unreserved set percent-encoded.
+/// A file: URL of an absolute OS path, every byte outside the unreserved set percent-encoded
+/// ("C:\\x" gives "file:///C:/x" on Windows).
 std::string FileUrl(std::string_view os_path);
+
+/// One argument as the Windows runtime reads it back from a command line: unchanged
+/// when it holds no blank or quote, else quoted with the quotes and the backslashes
+/// before them escaped.
+std::string QuoteArgument(std::string_view arg);
+/// The Windows command line of an argument vector (UTF-8).
+std::string CommandLine(const std::vector<std::string>& argv);
 
 }  // namespace platform

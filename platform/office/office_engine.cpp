@@ -68,7 +68,7 @@ constexpr double kMinZoom = 10;
 constexpr double kMaxZoom = 500;
 
 std::string ReadFileBytes(std::string_view path1251) {
-  std::string os_path = OsPath(path1251);
+  fs::path os_path = FsPath(OsPath(path1251));
   std::error_code ec;
   if (!fs::is_regular_file(os_path, ec))
     throw AutomationError("This file could not be found: " + Cp1251ToUtf8(path1251));

@@ -9,6 +9,8 @@
 
 #include "dbf/dbf_writer.h"
 #include "indicators/lookup.h"
+#include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shell/core/demo_templates.h"
 #include "util/strings.h"
@@ -234,7 +236,7 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
                     {"U_ST_OSN_F", 'N', 15, 2}},
                    /*upper_ext=*/true);
   if (!w.ok()) {
-    *error = "cannot create " + base.string() + ".DBF";
+    *error = "cannot create " + platform::Utf8Path(base) + ".DBF";
     return false;
   }
   std::array<int, 7> in_structure{};
@@ -302,7 +304,7 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
     ++n;
   }
   if (!w.Finish()) {
-    *error = "cannot write " + base.string() + ".DBF";
+    *error = "cannot write " + platform::Utf8Path(base) + ".DBF";
     return false;
   }
   return true;
@@ -361,7 +363,7 @@ void WriteRows(dbf::DbfWriter& w, const std::string& code, const std::vector<int
 
 bool Finish(dbf::DbfWriter& w, const fs::path& base, std::string* error) {
   if (w.ok() && w.Finish()) return true;
-  *error = "cannot write " + base.string();
+  *error = "cannot write " + platform::Utf8Path(base);
   return false;
 }
 
@@ -600,7 +602,7 @@ bool WriteTemplates(const fs::path& data_dir, std::string* error) {
       {"Бланк обзорника (промышленность).doc", IndustryTemplateRtf()},
       {"Бланк обзорника (наука).doc", ScienceTemplateRtf()}};
   for (const auto& [name, rtf] : templates) {
-    std::ofstream out(data_dir / name, std::ios::binary);
+    std::ofstream out(data_dir / platform::FsPath(name), std::ios::binary);
     out << rtf;
     if (!out) {
       *error = std::string("cannot write ") + name;
@@ -632,8 +634,7 @@ bool WriteSettings(const fs::path& dir, std::string* error) {
 bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, DemoLayout* layout,
                            std::string* error) {
   std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  const std::tm tm = platform::LocalTime(now);
   int year = options.year > 0 ? options.year : tm.tm_year + 1900;
   int last_month = options.last_month > 0      ? options.last_month
                    : year == tm.tm_year + 1900 ? tm.tm_mon  // the month before today's
@@ -643,7 +644,7 @@ bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, Demo
   fs::create_directories(dir / "data", ec);
   fs::create_directories(dir / "out", ec);
   if (ec) {
-    *error = "cannot create " + dir.string() + ": " + ec.message();
+    *error = "cannot create " + platform::Utf8Path(dir) + ": " + ec.message();
     return false;
   }
   Rng rng(options.seed);

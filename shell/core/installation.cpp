@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "directory/directory_tree.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/office/office_engine.h"
@@ -64,13 +65,13 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
   // A table that exists but could not be opened says why among the warnings.
   if (!inst.directory_opened && inst.directory_warnings.empty())
-    std::fprintf(stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
-                 platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str(), missing_suffix);
+    platform::Print(stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
+                    platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str(), missing_suffix);
   for (const std::string& warning : inst.directory_warnings)
-    std::fprintf(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
+    platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;
-  std::fprintf(stderr, "obzornik %s: %s\n", command,
-               platform::Cp1251ToUtf8(inst.directory_error).c_str());
+  platform::Print(stderr, "obzornik %s: %s\n", command,
+                  platform::Cp1251ToUtf8(inst.directory_error).c_str());
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "platform/datetime.h"
 #include "platform/text.h"
 
 namespace shell {
@@ -85,8 +86,7 @@ TDefaultPeriod DefaultPeriod(int year, int month, int /*day*/) {
 
 TDefaultPeriod DefaultPeriod() {
   std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::LocalTime(now);
   return DefaultPeriod(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 

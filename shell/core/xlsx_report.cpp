@@ -22,7 +22,7 @@ bool IsWorkbookName(std::string_view out) {
 namespace {
 
 // How the enterprises were chosen, as the command line said it.
-std::string SelectionText(const ReportOptions& options) {
+[[maybe_unused]] std::string SelectionText(const ReportOptions& options) {
   std::string text;
   for (const TickRequest& tick : options.ticks) {
     if (!text.empty()) text += "; ";

@@ -11,4 +11,13 @@ std::string ReadFileBytes(const std::string& path);
 /// Creates or overwrites a file with the bytes.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 
+/// A path written with "/" as the OS writes it: with "\\" on Windows.
+std::string Native(std::string path);
+
+/// The id of the test process (for names of private temporary folders).
+int ProcessId();
+
+/// Sets an environment variable of the test process (setenv, or _putenv_s on Windows).
+void SetEnvironment(const char* name, const std::string& value);
+
 }  // namespace testsupport

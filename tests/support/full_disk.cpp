@@ -1,3 +1,4 @@
+#ifndef _WIN32  // POSIX only: Windows has neither limit
 #include "support/full_disk.h"
 
 #include <signal.h>
@@ -40,3 +41,4 @@ TinyDisk::~TinyDisk() {
 }
 
 }  // namespace testsupport
+#endif

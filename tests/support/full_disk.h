@@ -3,6 +3,8 @@
 // process may mount one.
 #pragma once
 
+#ifndef _WIN32  // POSIX only: Windows has neither limit
+
 #include <sys/resource.h>
 
 #include <cstddef>
@@ -42,3 +44,4 @@ class TinyDisk {
 };
 
 }  // namespace testsupport
+#endif

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds obzornik.exe for 64-bit Windows with Debian's MinGW-w64, statically linked
+# (nothing to ship beside it): build/win/shell/obzornik.exe. With --test it also runs
+# the test suite as Windows programs under Wine (a private prefix in build/win).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64 \
+  wine
+jobs=${JOBS:-$(nproc)}
+
+# The build lists the tests by running them, so Wine is needed from here on. One
+# persistent wineserver for the whole run: programs started while a lingering server
+# shuts down would lose their connection to it.
+export WINEPREFIX="$PWD/build/win/wineprefix"
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true  # makes the prefix once
+
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF \
+  >/dev/null
+cmake --build build/win -j "$jobs"
+echo "built $(pwd)/build/win/shell/obzornik.exe"
+
+if [ "${1:-}" = "--test" ]; then
+  ctest --test-dir build/win --no-tests=error --output-on-failure -j "$jobs"
+fi

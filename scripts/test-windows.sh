@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Windows stage of the test command: builds obzornik.exe and the test suite with
+# MinGW-w64, runs the suite under Wine, then checks obzornik.exe end to end against the
+# Linux program (build/strict, or $OBZ_LINUX_BIN) on the same demo installation: the demo
+# files, the CSV file, the Word document, the preview and the tree must be byte for byte
+# the same, also with a Cyrillic folder for -C and Cyrillic tick paths.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=${JOBS:-$(nproc)} bash scripts/build-windows.sh --test
+
+linux=${OBZ_LINUX_BIN:-$PWD/build/strict/shell/obzornik}
+exe=$PWD/build/win/shell/obzornik.exe
+run_exe() { bash scripts/wine-run.sh "$exe" "$@"; }
+export WINEPREFIX="$PWD/build/win/wineprefix"
+wineserver -p >/dev/null 2>&1 || true  # one server for all the runs below
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }  # Wine's drive Z: is the root folder
+
+work=$PWD/build/win/e2e
+rm -rf "$work"
+mkdir -p "$work"
+fail=0
+same() {  # same LABEL FILE_LINUX FILE_WINDOWS
+  if cmp -s "$2" "$3"; then
+    echo "  same: $1 ($(wc -c <"$2") bytes)"
+  else
+    echo "  DIFFERENT: $1 ($2 vs $3)"
+    fail=1
+  fi
+}
+
+echo "== obzornik.exe end to end under Wine"
+demo=(--enterprises 30 --seed 7 --year 2025 --last-month 9)
+period=(--year 2025 --month 12)
+"$linux" demo "$work/lin" "${demo[@]}" >/dev/null
+run_exe demo "$(winpath "$work/демо")" "${demo[@]}" >/dev/null
+if diff -r "$work/lin" "$work/демо" >/dev/null; then echo "  same: demo installation"; else
+  echo "  DIFFERENT: demo installation"
+  fail=1
+fi
+"$linux" dbf "$work/lin/data/SPRPR" >"$work/sprpr.txt"
+code=$(awk -F'\t' '/^[0-9]/ {print $3; exit}' "$work/sprpr.txt")
+run_exe dbf "$(winpath "$work/демо/data/SPRPR")" >"$work/sprpr.win"
+same "dbf of the directory table" "$work/sprpr.txt" "$work/sprpr.win"
+
+for ticks in "Отрасль" "Регионы\\Центральный ФО"; do
+  "$linux" -C "$work/lin" csv --tick "$ticks" "${period[@]}" --out "$work/lin/out/итог.csv" >/dev/null
+  run_exe -C "$(winpath "$work/демо")" csv --tick "$ticks" "${period[@]}" \
+    --out "$(winpath "$work/демо/out/итог.csv")" >/dev/null
+  same "csv --tick '$ticks'" "$work/lin/out/итог.csv" "$work/демо/out/итог.csv"
+done
+"$linux" -C "$work/lin" word --tick "Отрасль" "${period[@]}" --out "$work/lin/out/word.rtf" >/dev/null
+run_exe -C "$(winpath "$work/демо")" word --tick "Отрасль" "${period[@]}" \
+  --out "$(winpath "$work/демо/out/word.rtf")" >/dev/null
+same "word --tick 'Отрасль'" "$work/lin/out/word.rtf" "$work/демо/out/word.rtf"
+"$linux" -C "$work/lin" preview --code "$code" "${period[@]}" >"$work/preview.lin"
+run_exe -C "$(winpath "$work/демо")" preview --code "$code" "${period[@]}" >"$work/preview.win"
+same "preview --code $code" "$work/preview.lin" "$work/preview.win"
+# The first line of the tree is the clock's time: left out of the comparison.
+"$linux" -C "$work/lin" tree --tick 'Регионы\Центральный ФО' --tick 'Отрасль' |
+  tail -n +2 >"$work/tree.lin"
+run_exe -C "$(winpath "$work/демо")" tree --tick 'Регионы\Центральный ФО' --tick 'Отрасль' |
+  tail -n +2 >"$work/tree.win"
+same "tree with two ticks" "$work/tree.lin" "$work/tree.win"
+[ "$fail" -eq 0 ] || { echo "obzornik.exe differs from the Linux program"; exit 1; }

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine with a private prefix ($WINEPREFIX, by default
+# build/win/wineprefix of the repository). The first run initialises the prefix.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export WINEPREFIX="${WINEPREFIX:-$root/build/win/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+if [ ! -f "$WINEPREFIX/.obz-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  # One initialisation at a time when ctest starts several programs at once.
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.obz-ready" ]; then
+      "$wine" wineboot --init >/dev/null 2>&1 || true
+      touch "$WINEPREFIX/.obz-ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec "$wine" "$@"

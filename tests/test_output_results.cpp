@@ -2,6 +2,15 @@
 // never replace a file, --out replaced atomically, save problems found before the work, a
 // failed conversion that keeps the old file and the built document, the lines of a failed
 // CSV export under a new name, a full disk, and an interrupted conversion.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(ResultFilesOnWindows, RunsObzornikThroughAPosixShellWithSignalsAndFullDisks) {
+  GTEST_SKIP() << "runs obzornik through a POSIX shell, with signals, a file size limit and a "
+                  "tmpfs; on Windows scripts/test-windows.sh compares obzornik.exe with the "
+                  "Linux program";
+}
+#else
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -341,3 +350,4 @@ TEST_F(CsvInProcessTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
 }
 
 }  // namespace
+#endif

@@ -16,7 +16,8 @@ namespace {
 using namespace platform::literals;
 
 // The table as rows of cells, for the workbook.
-std::vector<std::vector<std::string>> TableRows(const std::string& table, char separator) {
+[[maybe_unused]] std::vector<std::vector<std::string>> TableRows(const std::string& table,
+                                                                 char separator) {
   std::vector<std::vector<std::string>> rows;
   for (std::size_t at = 0, end; (end = table.find("\r\n", at)) != std::string::npos; at = end + 2) {
     std::vector<std::string> cells;

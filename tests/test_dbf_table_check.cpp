@@ -103,6 +103,9 @@ class SpecialFiles : public ::testing::Test {
 };
 
 TEST_F(SpecialFiles, AreNeverOpenedAsTables) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs, /dev/zero or unprivileged symbolic links on Windows";
+#else
   ASSERT_EQ(::mkfifo((dir_ / "fifo.dbf").c_str(), 0600), 0);
   fs::create_directories(dir_ / "folder.dbf");
   fs::create_symlink("/dev/zero", dir_ / "device.dbf");
@@ -123,9 +126,13 @@ TEST_F(SpecialFiles, AreNeverOpenedAsTables) {
   dbf::TFile file;
   EXPECT_FALSE(file.Open((dir_ / "fifo.dbf").string(), dbf::kAccessRead));
   EXPECT_FALSE(file.Open("/dev/zero", dbf::kAccessRead));
+#endif
 }
 
 TEST_F(SpecialFiles, AMemoFileThatIsAFifoIsLeftClosed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows";
+#else
   DbfBuilder b(0x83);
   b.Field("M", 'M', 10).Record().Right(0, "1");
   ASSERT_TRUE(b.WriteFiles(Base("t")));
@@ -133,6 +140,7 @@ TEST_F(SpecialFiles, AMemoFileThatIsAFifoIsLeftClosed) {
   dbf::TDBF_Data table(Base("t"));
   ASSERT_TRUE(table.IsOpen());
   EXPECT_EQ(table.FieldByName("M").AsString(), "1");  // as without a memo file
+#endif
 }
 
 }  // namespace

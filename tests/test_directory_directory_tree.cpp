@@ -440,6 +440,9 @@ TEST_F(DirectoryLoad, ATableWithNoneOfTheDirectorysFieldsIsNamed) {
 }
 
 TEST_F(DirectoryLoad, ATableThatIsAFifoIsNamedAndLeavesTheSkeleton) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows";
+#else
   const fs::path fifo = dir_.path() / "sprpr.dbf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TDirectoryLoad report;
@@ -448,6 +451,7 @@ TEST_F(DirectoryLoad, ATableThatIsAFifoIsNamedAndLeavesTheSkeleton) {
   EXPECT_TRUE(directory.empty());
   EXPECT_EQ(report.warnings, (std::vector<std::string>{fifo.string() + " is not a regular file"}));
   EXPECT_TRUE(LeavesOf(tree_).empty());
+#endif
 }
 
 TEST(SortClass, CompareLeafNamesOrdersLeavesOnlyByBytes) {

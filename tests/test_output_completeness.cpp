@@ -64,6 +64,7 @@ TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
     demo.year = 2024;
     demo.last_month = last_month;
     std::string error;
+    fs::current_path(previous_);  // Windows removes no folder that is the current one
     fs::remove_all(dir_);
     ASSERT_TRUE(shell::WriteDemoInstallation(dir_, demo, nullptr, &error)) << error;
     fs::current_path(dir_);

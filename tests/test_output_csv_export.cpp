@@ -302,19 +302,17 @@ TEST_F(CsvCommandTest, DemoLinesByteForByte) {
 TEST_F(CsvCommandTest, AFormTableCutAfterItsHeaderIsNamedAndTheFileStillWritten) {
   // П-1 cut right after its header: every П-1 field reads 0, and the user is told why.
   const std::filesystem::path p1 = dir_ / "stat" / "2025" / "P1_tlg.dbf";
-  std::string bytes = testsupport::ReadFileBytes(p1.string());
+  std::string bytes = testsupport::ReadFileBytes(platform::Utf8Path(p1));
   ASSERT_GE(bytes.size(), 32u);
   const std::size_t header_length =
       static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
   std::filesystem::resize_file(p1, header_length);
   const std::filesystem::path out = dir_ / "out.csv";
-  const std::filesystem::path err = dir_ / "err.txt";
-  const std::string csv = Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) +
-                          " csv --tick 'Отрасль' --year 2025 --month 12 --out " +
-                          Quote(out.string()) + " >/dev/null 2>" + Quote(err.string());
-  ASSERT_EQ(std::system(csv.c_str()), 0) << csv;
-  EXPECT_FALSE(testsupport::ReadFileBytes(out.string()).empty());
-  const std::string message = testsupport::ReadFileBytes(err.string());
+  auto csv = RunObzornik({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
+                          "2025", "--month", "12", "--out", platform::Utf8Path(out)});
+  ASSERT_EQ(csv.exit_code, 0) << csv.output;
+  EXPECT_FALSE(testsupport::ReadFileBytes(platform::Utf8Path(out)).empty());
+  const std::string& message = csv.output;  // stdout and stderr
   EXPECT_NE(message.find("obzornik csv: "), std::string::npos) << message;
   EXPECT_NE(message.find("P1_tlg.dbf: the header promises "), std::string::npos) << message;
   EXPECT_NE(message.find(" records, but the file ends after its header"), std::string::npos)

@@ -6,6 +6,7 @@
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "output/word_split.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
@@ -41,7 +42,7 @@ std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Install
   if (!written) return std::nullopt;
   if (written->empty()) return std::string();
   for (std::size_t i = 0; i + 1 < written->size(); ++i)
-    std::printf("%s\n", platform::OsPath((*written)[i]).c_str());
+    platform::Print(stdout, "%s\n", platform::OsPath((*written)[i]).c_str());
   return written->back();
 }
 

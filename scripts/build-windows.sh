@@ -14,7 +14,7 @@ jobs=${JOBS:-$(nproc)}
 export WINEPREFIX="$PWD/build/win/wineprefix"
 mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
 bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true  # makes the prefix once
 
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \

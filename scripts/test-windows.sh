@@ -13,7 +13,7 @@ exe=$PWD/build/win/shell/obzornik.exe
 run_exe() { bash scripts/wine-run.sh "$exe" "$@"; }
 export WINEPREFIX="$PWD/build/win/wineprefix"
 wineserver -p >/dev/null 2>&1 || true  # one server for all the runs below
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }  # Wine's drive Z: is the root folder
 
 work=$PWD/build/win/e2e

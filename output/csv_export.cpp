@@ -188,6 +188,12 @@ std::optional<std::string> SaveCsv(IndicatorContext& ctx, const indicators::Sett
 
 }  // namespace
 
+void EmitCsvLineValues(IndicatorContext& ctx, const directory::TRecPred& rec) {
+  indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
+  indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
+  AssembleProfile(ctx, rec);
+}
+
 std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
                                         std::string_view out_file) {
@@ -208,9 +214,7 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators:
     if (!batch.LoadTables(selection)) return std::nullopt;
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
-      indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
-      indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
-      AssembleProfile(ctx, rec);
+      EmitCsvLineValues(ctx, rec);
       ctx.WorkText += "\r\n";
       ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
       ctx.Ui().ProcessMessages();

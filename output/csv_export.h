@@ -30,6 +30,9 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
 /// A sink bound to ctx.WorkText.
 indicators::TPlaceholderSink MakeCsvSink(indicators::IndicatorContext& ctx);
 
+/// The values of one enterprise's CSV line: "okpo" and "vd", then the whole profile.
+void EmitCsvLineValues(indicators::IndicatorContext& ctx, const directory::TRecPred& rec);
+
 /// The "CSV" button on an already collected selection: narrows it, checks that the result
 /// can be written, locates and loads the forms, writes one line per enterprise. The file is
 /// ResultDir + date and time + ".csv", numbered " (2)", " (3)"... when that name is taken,

@@ -408,9 +408,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
   for (std::size_t k = 0; k < selection.size(); ++k) {
     const directory::TRecPred& rec = *selection[k];
     fields.clear();
-    indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
-    indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
-    AssembleProfile(ctx, rec);
+    EmitCsvLineValues(ctx, rec);
     workbook->AddRow(rec, std::move(fields));
     fields.clear();
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));

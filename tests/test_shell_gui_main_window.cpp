@@ -781,7 +781,7 @@ namespace {
 
 // Esc or "Стоп" stops a batch after the enterprise in hand; what was made is kept, the
 // status bar says so and where, and the window is ready for the next command.
-TEST_F(GuiTest, StoppingABatchKeepsThePartialResultAndSaysWhere) {
+TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
   const int branch_row = 5;  // "Отрасль": 40 enterprises
   Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
   struct Case {
@@ -829,7 +829,7 @@ TEST_F(GuiTest, StoppingABatchKeepsThePartialResultAndSaysWhere) {
 
 // Closing the window during a batch stops it; the window says where the partial document
 // went before it closes.
-TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereThePartialDocumentIs) {
+TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereTheUnfinishedDocumentIs) {
   const int branch_row = 5;
   Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
   QTimer::singleShot(0, form_.get(), [&] { form_->close(); });

@@ -70,7 +70,7 @@ struct PickCase {
 
 class RowPick : public testing::TestWithParam<PickCase> {};
 
-TEST_P(RowPick, MatchesThePartsExamplesWithHeight16) {
+TEST_P(RowPick, MatchesTheRowExamplesWithHeight16) {
   View v;
   v.Leaves(30);
   v.tree.Repaint();

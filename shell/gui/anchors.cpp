@@ -13,16 +13,9 @@ void AnchoredFrame::resizeEvent(QResizeEvent* event) {
   int dw = width() - design_size_.width();
   int dh = height() - design_size_.height();
   for (const Entry& e : entries_) {
-    QRect r = e.rect;
-    if ((e.edges & kLeft) && (e.edges & kRight))
-      r.setWidth(r.width() + dw);
-    else if (e.edges & kRight)
-      r.moveLeft(r.left() + dw);
-    if ((e.edges & kTop) && (e.edges & kBottom))
-      r.setHeight(r.height() + dh);
-    else if (e.edges & kBottom)
-      r.moveTop(r.top() + dh);
-    e.widget->setGeometry(r);
+    const window::Rect r = window::AnchoredRect(
+        {e.rect.left(), e.rect.top(), e.rect.width(), e.rect.height()}, e.edges, dw, dh);
+    e.widget->setGeometry(r.left, r.top, r.width, r.height);
   }
 }
 

@@ -7,11 +7,16 @@
 #include <QWidget>
 #include <vector>
 
+#include "shell/window/anchors.h"
+
 namespace shell::gui {
 
-enum AnchorEdge : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
-inline constexpr unsigned kDefaultAnchors = kLeft | kTop;
-inline constexpr unsigned kAllEdges = kLeft | kTop | kRight | kBottom;
+using window::kAllEdges;
+using window::kBottom;
+using window::kDefaultAnchors;
+using window::kLeft;
+using window::kRight;
+using window::kTop;
 
 /// A frame whose children keep their anchors on resize. Place the children at their
 /// design positions with the frame at its design size, then Anchor each one.

@@ -32,3 +32,5 @@ if(TARGET test_shell_gui_main_window)
       PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale}")
   endforeach()
 endif()
+# The shared window logic without a toolkit.
+obz_test(test_shell_window_anchors LIBS obz_shell_window)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds obzornik.exe for 64-bit Windows with Debian's MinGW-w64, statically linked
 # (nothing to ship beside it): build/win/shell/obzornik.exe. With --test it also runs
-# the test suite as Windows programs under Wine (a private prefix in build/win).
+# the test suite as Windows programs under Wine (a private prefix in build/win; a virtual
+# X display for the tests that make windows when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev googletest wine64 \
-  wine
+  wine xvfb xauth
 jobs=${JOBS:-$(nproc)}
 
 # The build lists the tests by running them, so Wine is needed from here on. One
@@ -24,5 +25,11 @@ cmake --build build/win -j "$jobs"
 echo "built $(pwd)/build/win/shell/obzornik.exe"
 
 if [ "${1:-}" = "--test" ]; then
-  ctest --test-dir build/win --no-tests=error --output-on-failure -j "$jobs"
+  # Wine makes windows only on an X display: without one, the tests of the window's
+  # controls get a virtual display (one for the whole run); they skip where there is none.
+  display=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  fi
+  "${display[@]}" ctest --test-dir build/win --no-tests=error --output-on-failure -j "$jobs"
 fi

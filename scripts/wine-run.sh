@@ -19,4 +19,10 @@ if [ ! -f "$WINEPREFIX/.obz-ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# Wine of Debian does not find the fonts of fonts-wine on its own: Tahoma, the font of the
+# window, goes into the prefix's font folder (where Windows keeps it).
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+if [ ! -f "$fonts/tahoma.ttf" ] && [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -d "$fonts" ]; then
+  cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/" 2>/dev/null || true
+fi
 exec "$wine" "$@"

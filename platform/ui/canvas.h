@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
+// windows.h maps TextOut to TextOutW; included before this header it would rename the
+// canvas's TextOut (platform/win32/win_api.h drops the macro after windows.h too).
+#ifdef TextOut
+#undef TextOut
+#endif
+
 namespace platform {
 
 /// A colour as 0x00BBGGRR (red in the low byte), like the Windows GUI's colours.

@@ -1,0 +1,75 @@
+// The command UI of a window: message boxes with the application title as caption, the
+// progress gauge over a progress bar control (PROGRESS_CLASS), warnings in the status
+// bar, the message loop and the stay-on-top style.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/messages.h"
+#include "platform/win32/win_api.h"
+
+namespace platform::win32 {
+
+/// Registers the common control classes the windows use (progress bar, status bar).
+void RegisterCommonControls();
+
+/// The gauge over a progress bar control; the range and position are the control's, the
+/// visibility its WS_VISIBLE style (so it reads back what was set, also in a hidden window).
+class Win32Gauge final : public platform::ProgressGauge {
+ public:
+  explicit Win32Gauge(HWND control) : control_(control) {}
+  /// A maximum below the new minimum moves up to it, and the position into the range.
+  void SetMin(int value) override;
+  /// A minimum above the new maximum moves down to it, and the position into the range.
+  void SetMax(int value) override;
+  void SetPosition(int value) override;
+  void SetVisible(bool visible) override;
+  int Min() const override;
+  int Max() const override;
+  int Position() const override;
+  bool Visible() const override;
+  HWND Control() const { return control_; }
+
+ private:
+  void SetRange(int min, int max);
+
+  HWND control_;
+};
+
+class Win32CommandUi final : public platform::CommandUi {
+ public:
+  /// `show_status` puts a text (code page 1251) into the window's status bar.
+  Win32CommandUi(HWND window, HWND progress, std::function<void(std::string_view)> show_status = {})
+      : window_(window), gauge_(progress), show_status_(std::move(show_status)) {}
+  Win32CommandUi(const Win32CommandUi&) = delete;
+  Win32CommandUi& operator=(const Win32CommandUi&) = delete;
+
+  void ShowMessage(std::string_view text) override;
+  ProgressGauge& Gauge() override { return gauge_; }
+  /// Dispatches the messages waiting in the thread's queue, then returns; a WM_QUIT is put
+  /// back for the main loop.
+  void ProcessMessages() override;
+  void SetStayOnTop(bool on) override;
+  bool StopRequested() const override { return stop_requested_; }
+  void RequestStop() { stop_requested_ = true; }
+  /// A new command starts without the stop of the last one.
+  void ClearStop() { stop_requested_ = false; }
+  /// Shows the warning in the status bar after the others since ClearWarnings, "; " between.
+  void Warn(std::string_view text) override;
+  /// Starts a new list of warnings (at the start of a command).
+  void ClearWarnings() { warnings_.clear(); }
+  /// The warnings since ClearWarnings, code page 1251, oldest first.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+ private:
+  HWND window_;
+  Win32Gauge gauge_;
+  std::function<void(std::string_view)> show_status_;
+  std::vector<std::string> warnings_;
+  bool stop_requested_ = false;
+};
+
+}  // namespace platform::win32

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "support/win32_test_window.h"
 
@@ -77,6 +78,8 @@ struct ScrollCase {
   WORD thumb;
   int expected;
 };
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
 class Win32ScrollMessages : public testing::TestWithParam<ScrollCase> {};
 

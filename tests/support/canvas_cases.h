@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ struct CanvasCase {
   std::function<void(platform::Canvas&)> draw;
   std::function<std::vector<PixelCheck>(const platform::Canvas&)> pixels;
 };
+
+/// A case prints as its name in test output.
+inline void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.name; }
 
 /// The cases, each with a name fit for a test name.
 const std::vector<CanvasCase>& CanvasCases();

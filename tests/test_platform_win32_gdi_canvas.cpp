@@ -5,7 +5,11 @@
 #include <string>
 
 #include "platform/text.h"
+#include "platform/ui/scroll_bar.h"
 #include "support/canvas_cases.h"
+#include "tree/checkable.h"
+#include "tree/painter.h"
+#include "tree/tree.h"
 
 namespace {
 
@@ -78,6 +82,40 @@ TEST(GdiCanvas, CyrillicTextIsWrittenAsItsLetters) {
       any_ink = any_ink || Dark(ours.PixelAt(x, y));
     }
   EXPECT_TRUE(any_ink);
+}
+
+// The tree painted on the GDI canvas: rows as high as the font's text box, every check
+// box whole with its bottom edge, a white pixel row between the boxes of adjacent rows,
+// the ticks of the ticked rows inside their boxes.
+TEST(GdiCanvas, TreeRowsKeepTheirGlyphsApart) {
+  GdiCanvas canvas(300, 400);
+  platform::MemoryScrollBar sbx;
+  platform::MemoryScrollBar sby;
+  int width = canvas.Width();
+  int height = canvas.Height();
+  tree::TTree view(&canvas, &sbx, &sby, "root", tree::LabelMode::kVerbatim);
+  view.WidthRef = &width;
+  view.HeightRef = &height;
+  view.SelectedRow = tree::kNoRow;
+  constexpr int kRows = 12;
+  for (int i = 0; i < kRows; ++i)
+    view.AddNode(tree::NewSysNode(tree::ckCheckBox, false, "Предприятие " + std::to_string(i),
+                                  static_cast<std::uint8_t>(i % 2)),
+                 "", nullptr);
+  view.SetExpanded(true);
+  view.Repaint();
+  const int h = canvas.TextHeight("T");
+  ASSERT_GE(h, 15);
+  for (int row = 1; row <= kRows; ++row) {
+    const int top = 2 + row * h;
+    for (int x = 22; x < 36; ++x) {
+      EXPECT_EQ(canvas.PixelAt(x, top), tree::kGlyphColor) << "row " << row << " top at " << x;
+      EXPECT_EQ(canvas.PixelAt(x, top + 13), tree::kGlyphColor) << "row " << row << " bottom";
+      for (int y = top + 14; y < top + h; ++y)
+        EXPECT_EQ(canvas.PixelAt(x, y), platform::kWhite) << "row " << row << " gap at " << x;
+    }
+    EXPECT_EQ(canvas.PixelAt(25, top + 7) == tree::kTickColor, row % 2 == 0) << "row " << row;
+  }
 }
 
 TEST(GdiCanvas, ResizeGivesAWhiteBitmapOfTheNewSize) {

@@ -8,6 +8,12 @@
 #include "platform/qt/qt_text.h"
 #include "support/canvas_cases.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Whole allocation stacks, so that lsan.supp can name the Qt functions whose fontconfig
+// caches live until exit (fontconfig has no frame pointers to walk).
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
 namespace {
 
 using testsupport::CanvasCase;

@@ -50,15 +50,25 @@ bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_v
   return false;
 }
 
+std::string SlotYearText(std::string_view year_text, TStatForm slot) {
+  return FormLayout[slot].YearOffset == 0
+             ? std::string(year_text)
+             : std::to_string(YearNumber(year_text) + FormLayout[slot].YearOffset);
+}
+
+util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::string_view slot_year) {
+  util::Ars folders;
+  for (const util::Ars* list : {&settings.FormPath[slot], &settings.AltPaths})
+    for (const std::string& entry : *list) folders.push_back(SubstituteYear(entry, slot_year));
+  return folders;
+}
+
 bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings) {
   const std::string& year_text = ctx.Options.CBYear;
   std::string message;
   bool ok = true;
   for (const TStatForm slot : kAllStatForms) {
-    const std::string slot_year =
-        FormLayout[slot].YearOffset == 0
-            ? year_text
-            : std::to_string(YearNumber(year_text) + FormLayout[slot].YearOffset);
+    const std::string slot_year = SlotYearText(year_text, slot);
     bool found = !settings.FormPath[slot].empty() &&
                  FindFormFile(ctx, settings, slot_year, settings.FormPath[slot], slot);
     if (!found && !settings.AltPaths.empty())

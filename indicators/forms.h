@@ -40,6 +40,14 @@ std::string FormFileName(const Settings& settings, TStatForm slot, bool alternat
 bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_view year_text,
                   const util::Ars& path_list, TStatForm slot);
 
+/// The year text a slot's table is searched for: `year_text`, or the year before it for a
+/// slot of the year before (sfNiokrPrev).
+std::string SlotYearText(std::string_view year_text, TStatForm slot);
+
+/// The folders a slot's table is searched in, in order and with the year put in: its
+/// FormPath list, then AltPaths (LocateFormFiles tries the latter when the former fails).
+util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::string_view slot_year);
+
 /// Locates all six tables for the year ctx.Options.CBYear (the year before for
 /// sfNiokrPrev): the slot's FormPath list, then AltPaths. Every slot is tried; the
 /// missing ones are reported in one message box, one line each. False when any is missing.

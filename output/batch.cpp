@@ -7,6 +7,7 @@
 #include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/office/office_engine.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -81,6 +82,24 @@ bool CheckResultFolder(IndicatorContext& ctx, const indicators::Settings& settin
   ctx.Ui().ShowMessage(out_file.empty()
                            ? "Не удалось сохранить результат в папку "_w + shown + ": " + problem
                            : SaveFailedMessage(out_file, "папка "_w + shown + ": " + problem));
+  return false;
+}
+
+namespace {
+
+// Formats that only LibreOffice writes (a .doc is RTF inside without it).
+bool NeedsConverter(std::string_view name) {
+  const std::string ext = platform::ExtensionOf(name);
+  return ext != ".doc" && platform::DocumentFormatNeedsOffice(ext);
+}
+
+}  // namespace
+
+bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
+  if (!NeedsConverter(out_file) || platform::OfficeConverterAvailable()) return true;
+  ctx.Ui().ShowMessage(
+      SaveFailedMessage(out_file, "для формата "_w + platform::ExtensionOf(out_file) +
+                                      " нужен LibreOffice (soffice), он не найден"_w));
   return false;
 }
 

@@ -45,6 +45,11 @@ std::string ResultFileName(const indicators::Settings& settings, double now,
 bool CheckResultFolder(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
                        std::string_view out_file);
 
+/// The check before the work that a converter is there when the extension of `out_file`
+/// names a format only LibreOffice writes. False after the message "Не удалось сохранить
+/// ...: для формата ... нужен LibreOffice (soffice), он не найден".
+bool CheckConverter(indicators::IndicatorContext& ctx, std::string_view out_file);
+
 /// "Не удалось сохранить " + the path as the OS writes it + ": " + the reason.
 std::string SaveFailedMessage(std::string_view path1251, std::string_view reason);
 

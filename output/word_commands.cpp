@@ -31,20 +31,6 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   }
 }
 
-// Formats that only LibreOffice writes (a .doc is RTF inside without it).
-bool NeedsConverter(std::string_view name) {
-  const std::string ext = platform::ExtensionOf(name);
-  return ext == ".docx" || ext == ".odt" || ext == ".pdf";
-}
-
-bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
-  if (!NeedsConverter(out_file) || platform::OfficeConverterAvailable()) return true;
-  ctx.Ui().ShowMessage(
-      SaveFailedMessage(out_file, "для формата "_w + platform::ExtensionOf(out_file) +
-                                      " нужен LibreOffice (soffice), он не найден"_w));
-  return false;
-}
-
 // Keeps the built document as RTF after a failed save of `name`: under `name` itself when
 // it is a .doc this command made (Word opens RTF under that name), else beside it with
 // ".rtf", never over a file. The name kept, or nothing.

@@ -41,7 +41,6 @@ bool Exists(const std::string& utf8) {
 
 // The single entry of `folder` (UTF-8, "" = current directory) whose name
 // equals `name1251` ignoring case; empty when there is none or more than one.
-// Entries whose names code page 1251 cannot hold are never matched.
 std::string FindNoCase(const std::string& folder, std::string_view name1251) {
   std::error_code ec;
   fs::directory_iterator it(FsPath(folder.empty() ? std::string(".") : folder), ec);
@@ -51,10 +50,7 @@ std::string FindNoCase(const std::string& folder, std::string_view name1251) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return {};
     std::string entry = Utf8Path(it->path().filename());
-    if (!IsValidUtf8(entry)) continue;
-    std::string entry1251 = Utf8ToCp1251(entry);
-    if (Cp1251ToUtf8(entry1251) != entry) continue;
-    if (SameText1251(entry1251, name1251)) {
+    if (SameText1251(PathFromOs(entry), name1251)) {
       found = std::move(entry);
       ++matches;
     }
@@ -90,10 +86,10 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-bool ChangeDirectory(std::string_view os_path) {
+std::error_code ChangeDirectory(std::string_view os_path) {
   std::error_code ec;
   fs::current_path(FsPath(os_path), ec);
-  return !ec;
+  return ec;
 }
 
 #ifdef _WIN32
@@ -159,7 +155,7 @@ std::string CurrentDirectory() {
   std::error_code ec;
   fs::path current = fs::current_path(ec);
   if (ec) return {};
-  std::string dir = Utf8ToCp1251(Utf8Path(current));
+  std::string dir = PathFromOs(Utf8Path(current));
   while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }

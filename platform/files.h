@@ -1,12 +1,16 @@
 // Path handling of the file layer. Paths inside the program are code page 1251
-// and may use "\" or "/"; the OS gets UTF-8 with "/". Like Windows, a name is
-// found case-insensitively when the exact one does not exist.
+// and may use "\" or "/"; the OS gets UTF-8 with "/". A path from the OS (the
+// current directory, a path typed on the command line) enters through PathFromOs
+// of platform/text.h, which carries the characters 1251 lacks, so OsPath gives the
+// OS exactly what it named. Like Windows, a name is found case-insensitively when
+// the exact one does not exist.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -45,8 +49,8 @@ bool RenameOsFile(std::string_view old_os_path, std::string_view new_os_path);
 /// Deletes a file (never a folder); false when it fails.
 bool DeleteOsFile(std::string_view os_path);
 
-/// Makes the folder at a UTF-8 OS path the process's current directory; false when it cannot.
-bool ChangeDirectory(std::string_view os_path);
+/// Makes the folder at a UTF-8 OS path the process's current directory; the reason when it cannot.
+std::error_code ChangeDirectory(std::string_view os_path);
 
 /// True when the path names an existing file (a folder is not a file).
 bool FileExists(std::string_view path1251);
@@ -54,7 +58,7 @@ bool FileExists(std::string_view path1251);
 /// Size in bytes of an existing regular file; -1 when it is missing or not a file.
 std::int64_t FileSizeOf(std::string_view path1251);
 
-/// The process's current directory in code page 1251, without a trailing separator.
+/// The process's current directory (as PathFromOs carries it), without a trailing separator.
 std::string CurrentDirectory();
 
 /// Creates or replaces a file with `bytes`, atomically (ReplaceFile); false when it

@@ -63,12 +63,73 @@ char ByteFor(char32_t cp) {
   return b < 0 ? '?' : static_cast<char>(b);
 }
 
+constexpr unsigned char kPathEscape = 0x98;  // unassigned in code page 1251
+constexpr unsigned char kStrayByte = 0xFF;   // never part of UTF-8
+
+bool CarriedByEscape(char32_t cp) { return cp == kPathEscape || Cp1251ByteOf(cp) < 0; }
+
+// The character a path escape at `i` (the byte 0x98) stands for: its code point and
+// length, or nothing when the 0x98 there is a plain byte of 1251 text.
+struct Escape {
+  char32_t cp = kInvalid;  // kInvalid with a stray byte
+  std::size_t size = 0;
+  unsigned char stray = 0;
+};
+Escape PathEscapeAt(std::string_view text, std::size_t i) {
+  if (i + 1 >= text.size()) return {};
+  auto next = static_cast<unsigned char>(text[i + 1]);
+  if (next == kStrayByte) {
+    if (i + 2 >= text.size() || static_cast<unsigned char>(text[i + 2]) < 0x80) return {};
+    return {kInvalid, 3, static_cast<unsigned char>(text[i + 2])};
+  }
+  if (next < 0xC2) return {};
+  std::size_t end = i + 1;
+  char32_t cp = DecodeUtf8(text, end);
+  if (cp == kInvalid || !CarriedByEscape(cp)) return {};
+  return {cp, end - i, 0};
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
-  for (char c : text) AppendUtf8(out, Cp1251CodePoint(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == kPathEscape) {
+      if (Escape e = PathEscapeAt(text, i); e.size) {
+        if (e.cp == kInvalid)
+          out += static_cast<char>(e.stray);
+        else
+          AppendUtf8(out, e.cp);
+        i += e.size - 1;
+        continue;
+      }
+    }
+    AppendUtf8(out, Cp1251CodePoint(byte));
+  }
+  return out;
+}
+
+std::string PathFromOs(std::string_view os_path) {
+  std::string out;
+  out.reserve(os_path.size());
+  std::size_t i = 0;
+  while (i < os_path.size()) {
+    const std::size_t start = i;
+    char32_t cp = DecodeUtf8(os_path, i);
+    if (cp == kInvalid) {
+      i = start + 1;
+      out += static_cast<char>(kPathEscape);
+      out += static_cast<char>(kStrayByte);
+      out += os_path[start];
+    } else if (CarriedByEscape(cp)) {
+      out += static_cast<char>(kPathEscape);
+      out.append(os_path.substr(start, i - start));
+    } else {
+      out += static_cast<char>(Cp1251ByteOf(cp));
+    }
+  }
   return out;
 }
 
@@ -83,7 +144,24 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 std::u16string Cp1251ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char c : text) out += static_cast<char16_t>(Cp1251CodePoint(static_cast<unsigned char>(c)));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == kPathEscape) {
+      if (Escape e = PathEscapeAt(text, i); e.size) {
+        if (e.cp == kInvalid) {
+          out += u'\uFFFD';
+        } else if (e.cp >= 0x10000) {
+          out += static_cast<char16_t>(0xD800 + ((e.cp - 0x10000) >> 10));
+          out += static_cast<char16_t>(0xDC00 + ((e.cp - 0x10000) & 0x3FF));
+        } else {
+          out += static_cast<char16_t>(e.cp);
+        }
+        i += e.size - 1;
+        continue;
+      }
+    }
+    out += static_cast<char16_t>(Cp1251CodePoint(byte));
+  }
   return out;
 }
 

@@ -85,10 +85,17 @@ constexpr std::string_view operator""_wv() {
 }
 }  // namespace literals
 
-/// 1251 bytes to UTF-8.
+/// 1251 bytes to UTF-8. A path escape (see PathFromOs) gives back the OS bytes it carries.
 std::string Cp1251ToUtf8(std::string_view text);
+/// A path of the OS (UTF-8 on Linux) in the program's 1251 form, so that any path can be
+/// carried: a character 1251 holds becomes its byte; any other character is carried as
+/// the byte 0x98 (unassigned in 1251) followed by its UTF-8 bytes, and a byte that is not
+/// UTF-8 as 0x98 0xFF and that byte. Cp1251ToUtf8 (and OsPath) turn it back exactly.
+/// Only paths take this form; texts for data and documents use Utf8ToCp1251.
+std::string PathFromOs(std::string_view os_path);
 /// UTF-8 to 1251; characters 1251 lacks and malformed bytes become '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
+/// 1251 bytes to UTF-16; a path escape gives its character (U+FFFD for a stray byte).
 std::u16string Cp1251ToUtf16(std::string_view text);
 /// UTF-16 to 1251; characters 1251 lacks become '?'.
 std::string Utf16ToCp1251(std::u16string_view text);

@@ -42,6 +42,11 @@ stage_strict() {
   build_and_test build/strict
 }
 
+# The Debian package of the strict build: what it holds and the dependencies it declares.
+stage_package() {
+  bash scripts/check-package.sh build/strict
+}
+
 # The Qt-free program and its tests, as on a machine without Qt.
 stage_core() {
   configure build/core -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF \
@@ -72,7 +77,7 @@ stage_fuzz() {
   bash fuzz/run.sh build/fuzz
 }
 
-all=(format strict core asan windows fuzz)
+all=(format strict package core asan windows fuzz)
 stages=("${all[@]}")
 if [ $# -gt 0 ]; then stages=("$@"); fi
 for stage in "${stages[@]}"; do

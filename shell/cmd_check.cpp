@@ -5,6 +5,7 @@
 #include "output/completeness.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "shell/core/output_formats.h"
 #include "shell/core/report_command.h"
 #include "shell/core/xlsx_report.h"
 #ifdef OBZ_HAVE_XLSX
@@ -59,11 +60,14 @@ void WriteCheckFile(const std::string& out, const std::string& table_tabs) {
 
 std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
                                  const shell::ReportOptions& options) {
+  if (!options.out.empty() && options.out != "-")
+    if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
+      throw shell::ReportUsageError(*error);
   auto rows = output::RunCompletenessCheck(
       ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()), inst.period.DefMonth);
   if (!rows) return std::nullopt;
   const std::string table = output::CompletenessTable(*rows, '\t');
-  if (options.out.empty()) {
+  if (options.out.empty() || options.out == "-") {
     std::string text = platform::Cp1251ToUtf8(table);
     std::erase(text, '\r');
     return text;
@@ -73,11 +77,17 @@ std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Insta
 }
 
 int RunCheck(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "check", false, Check);
+  return shell::RunReportCommand(args, "check", shell::ReportResult::kText, Check);
 }
 
-const shell::CommandRegistrar kCheck{"check", RunCheck,
-                                     "[-C DIR] check [options]  whose forms of the period are "
-                                     "there, for the ticked enterprises (--out F.csv|F.xlsx)"};
+constexpr std::string_view kExamples[] = {
+    "obzornik -C demo check --tick 'Отрасль'",
+    "obzornik -C demo check --tick 'Отрасль' --year 2025 --month 6 --out check.xlsx"};
+
+const shell::CommandRegistrar kCheck{{"check", RunCheck, "[-C DIR] check [options]",
+                                      "whose forms of the period are there, and where the "
+                                      "profile steps back to an earlier month, for the ticked "
+                                      "enterprises",
+                                      shell::kCheckOptions, kExamples}};
 
 }  // namespace

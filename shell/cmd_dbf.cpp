@@ -1,6 +1,7 @@
 // obzornik dbf TABLE: prints a DBF table as UTF-8 text: a header line (record count,
 // layout, field count, the language-driver byte and the code page the text was read in),
 // one line per field descriptor and one per record, every value as the reader returns it.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -48,9 +49,9 @@ std::string Escaped(std::string_view text1251) {
   return out;
 }
 
-/// The table path without a final ".dbf" (any case), in code page 1251.
-std::string TableBase(const std::string& utf8_arg) {
-  std::string path = platform::Utf8ToCp1251(utf8_arg);
+/// The table path without a final ".dbf" (any case), as the file layer carries it.
+std::string TableBase(const std::string& os_arg) {
+  std::string path = platform::PathFromOs(os_arg);
   if (path.size() > 4) {
     std::string ext = path.substr(path.size() - 4);
     for (char& c : ext)
@@ -58,6 +59,20 @@ std::string TableBase(const std::string& utf8_arg) {
     if (ext == ".dbf") path.resize(path.size() - 4);
   }
   return path;
+}
+
+/// True when the header reads as a DBF table's: a version byte a dBASE, FoxPro or Visual
+/// FoxPro program writes, a plausible date of the last update and room for the field
+/// descriptors. The reader takes any bytes; random bytes give garbage fields that this
+/// rejects.
+bool LooksLikeDbf(const dbf::TDBF_Data& table) {
+  static constexpr std::uint8_t kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32,
+                                               0x43, 0x63, 0x7B, 0x83, 0x87, 0x8B, 0x8C,
+                                               0x8E, 0xCB, 0xE5, 0xF5, 0xFB};
+  const dbf::TDBF_Header header = table.ReadHeader();
+  return std::find(std::begin(kVersions), std::end(kVersions), header.Version) !=
+             std::end(kVersions) &&
+         header.Month <= 12 && header.Day <= 31 && header.HeaderLength >= 33;
 }
 
 void Print(const std::string& line) { platform::WriteUtf8(stdout, line); }
@@ -95,19 +110,34 @@ void PrintTable(dbf::TDBF_Data& table) {
   }
 }
 
+int RunDbf(const shell::CommandArgs& args);
+
+constexpr std::string_view kExamples[] = {"obzornik dbf demo/data/SPRPR.dbf | head"};
+const shell::CommandInfo kDbf{"dbf",
+                              RunDbf,
+                              "dbf TABLE",
+                              "print a DBF table as UTF-8 text: the field descriptors, then "
+                              "one line per record",
+                              {},
+                              kExamples};
+
 int RunDbf(const shell::CommandArgs& args) {
-  if (args.size() != 1 || args[0].empty()) {
-    platform::WriteUtf8(stderr, "usage: obzornik dbf TABLE\n");
-    return 2;
-  }
-  const std::string base = TableBase(args[0]);
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, kDbf.options, parsed))
+    return shell::UsageError(kDbf, *error);
+  if (parsed.operands.size() != 1 || parsed.operands[0].empty())
+    return shell::UsageError(kDbf, "one table expected");
+  const std::string& name = parsed.operands[0];
+  const std::string base = TableBase(name);
   dbf::TDBF_Data table(base);
   if (!table.IsOpen()) {
     std::string failure = dbf::OpenFailureText(base, table.OpenFailure());
-    if (failure.empty())
-      platform::Print(stderr, "obzornik dbf: cannot open the table %s\n", args[0].c_str());
-    else
-      platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(failure).c_str());
+    shell::PrintError(
+        "dbf", failure.empty() ? "cannot open the table " + name : platform::Cp1251ToUtf8(failure));
+    return 1;
+  }
+  if (!LooksLikeDbf(table)) {
+    shell::PrintError("dbf", name + " is not a DBF table");
     return 1;
   }
   for (const std::string& warning : dbf::HeaderWarnings(table, base))
@@ -126,6 +156,7 @@ int RunDbf(const shell::CommandArgs& args) {
   table.Close();
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
-const shell::CommandRegistrar kReg{"dbf", RunDbf, "dbf TABLE  print a DBF table as UTF-8 text"};
+
+const shell::CommandRegistrar kReg{kDbf};
 
 }  // namespace

@@ -1,4 +1,4 @@
-// obzornik demo DIR [--enterprises N] [--seed S] [--year YYYY] [--last-month M]
+// obzornik demo DIR [--enterprises N] [--seed S] [--year YYYY] [--last-month M] [--force]
 #include <cstdio>
 #include <string>
 
@@ -21,51 +21,80 @@ bool ParseInt(const std::string& text, long long min, long long max, long long* 
   }
 }
 
+int RunDemo(const shell::CommandArgs& args);
+
+constexpr shell::OptionDef kOptions[] = {
+    {"--enterprises", "N", "how many enterprises the directory holds (default 150)"},
+    {"--seed", "S", "the seed of the made-up values (default 1): the same seed, the same data"},
+    {"--year", "YYYY", "the report year (default: this year)"},
+    {"--last-month", "M", "the last month with data in the report year (default: last month)"},
+    {"--force", "", "write over an installation already in DIR"}};
+constexpr std::string_view kExamples[] = {"obzornik demo demo && obzornik -C demo",
+                                          "obzornik demo /tmp/big --enterprises 2000 --seed 7"};
+const shell::CommandInfo kDemo{"demo",
+                               RunDemo,
+                               "demo DIR [options]",
+                               "write a complete demo installation into DIR: settings.ini, the "
+                               "directory, the form tables of three years, the templates",
+                               kOptions,
+                               kExamples};
+
+struct IntOption {
+  std::string_view name;
+  long long min, max;
+};
+constexpr IntOption kIntOptions[] = {{"--enterprises", 1, 1000000},
+                                     {"--seed", 0, 1LL << 62},
+                                     {"--year", 2007, 9999},
+                                     {"--last-month", 1, 12}};
+
+std::string EnterprisesText(int count) {
+  return std::to_string(count) + (count == 1 ? " enterprise" : " enterprises");
+}
+
 int RunDemo(const shell::CommandArgs& args) {
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, kOptions, parsed))
+    return shell::UsageError(kDemo, *error);
+  if (parsed.operands.size() != 1 || parsed.operands[0].empty())
+    return shell::UsageError(kDemo, "one folder expected");
+  long long values[std::size(kIntOptions)] = {};
+  for (std::size_t k = 0; k < std::size(kIntOptions); ++k) {
+    const IntOption& o = kIntOptions[k];
+    auto text = parsed.Last(o.name);
+    if (text && !ParseInt(*text, o.min, o.max, &values[k]))
+      return shell::UsageError(kDemo, "bad value " + *text + " for " + std::string(o.name) + " (" +
+                                          std::to_string(o.min) + ".." + std::to_string(o.max) +
+                                          ")");
+  }
   shell::DemoOptions options;
-  std::string dir;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    long long v = 0;
-    bool has_value = i + 1 < args.size();
-    if (a == "--enterprises" && has_value && ParseInt(args[i + 1], 1, 1000000, &v)) {
-      options.enterprises = static_cast<int>(v);
-      ++i;
-    } else if (a == "--seed" && has_value && ParseInt(args[i + 1], 0, 1LL << 62, &v)) {
-      options.seed = static_cast<std::uint64_t>(v);
-      ++i;
-    } else if (a == "--year" && has_value && ParseInt(args[i + 1], 2007, 9999, &v)) {
-      options.year = static_cast<int>(v);
-      ++i;
-    } else if (a == "--last-month" && has_value && ParseInt(args[i + 1], 1, 12, &v)) {
-      options.last_month = static_cast<int>(v);
-      ++i;
-    } else if (dir.empty() && !a.empty() && a[0] != '-') {
-      dir = a;
-    } else {
-      platform::Print(stderr, "obzornik demo: bad argument %s\n", a.c_str());
+  if (parsed.Has("--enterprises")) options.enterprises = static_cast<int>(values[0]);
+  if (parsed.Has("--seed")) options.seed = static_cast<std::uint64_t>(values[1]);
+  if (parsed.Has("--year")) options.year = static_cast<int>(values[2]);
+  if (parsed.Has("--last-month")) options.last_month = static_cast<int>(values[3]);
+
+  const std::string& dir = parsed.operands[0];
+  if (!parsed.Has("--force")) {
+    auto existing = shell::ExistingDemoFiles(platform::FsPath(dir), options);
+    if (!existing.empty()) {
+      shell::PrintError("demo", dir + " already holds an installation (" +
+                                    platform::Utf8Path(existing.front()) +
+                                    "); choose another folder, or --force to write over it");
       return 2;
     }
-  }
-  if (dir.empty()) {
-    platform::WriteUtf8(stderr,
-                        "usage: obzornik demo DIR [--enterprises N] [--seed S] [--year YYYY] "
-                        "[--last-month M]\n");
-    return 2;
   }
   shell::DemoLayout layout;
   std::string error;
   if (!shell::WriteDemoInstallation(platform::FsPath(dir), options, &layout, &error)) {
-    platform::Print(stderr, "obzornik demo: %s\n", error.c_str());
+    shell::PrintError("demo", error);
     return 2;
   }
-  platform::Print(stdout, "%s: %d enterprises, report year %d with data up to month %d\n",
-                  dir.c_str(), layout.enterprises, layout.report_year, layout.last_month);
+  platform::Print(stdout, "%s: %s, report year %d with data up to month %d\n", dir.c_str(),
+                  EnterprisesText(layout.enterprises).c_str(), layout.report_year,
+                  layout.last_month);
   return 0;
 }
 
-const shell::CommandRegistrar kDemo{"demo", RunDemo,
-                                    "demo DIR [--enterprises N] [--seed S] [--year YYYY] "
-                                    "[--last-month M]  write a demo installation"};
+const shell::CommandRegistrar kReg{kDemo};
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "output/word_split.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/office/office_engine.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/text.h"
+#include "shell/core/output_formats.h"
 #include "shell/core/report_command.h"
 #include "shell/core/xlsx_report.h"
 
@@ -22,10 +24,17 @@ output::Selection TickedEnterprises(Installation& inst) {
   return output::SelectionOf(inst.tree->CollectData());
 }
 
+/// Throws the usage error when --out names a format the command cannot write.
+void CheckOut(shell::OutputKind kind, const std::string& out) {
+  if (out.empty() || out == "-") return;
+  if (auto error = shell::CheckOutputFormat(kind, out)) throw shell::ReportUsageError(*error);
+}
+
 int RunCsv(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
-      args, "csv", true,
+      args, "csv", shell::ReportResult::kFileOrStdout,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        CheckOut(shell::OutputKind::kCsv, options.out);
         if (shell::IsWorkbookName(options.out)) return shell::RunXlsxReport(ctx, inst, options);
         return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
                                     inst.period.DefMonth, options.out);
@@ -48,8 +57,11 @@ std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Install
 
 int RunWord(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
-      args, "word", true,
+      args, "word", shell::ReportResult::kFile,
       [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        if (options.out == "-")
+          throw shell::ReportUsageError("the Word document goes into a file; --out FILE.rtf");
+        CheckOut(shell::OutputKind::kDocument, options.out);
         if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
         if (!options.split.empty()) return SplitBatch(ctx, inst, options);
         return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
@@ -58,42 +70,64 @@ int RunWord(const shell::CommandArgs& args) {
 }
 
 // The profile of the enterprise of the last --code (the highlighted one in the window):
-// RTF on stdout or into --out, or plain text on stdout with --text.
+// RTF on stdout, plain text on stdout with --text, or --out in the format of its extension.
 std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installation& inst,
                                    const ReportOptions& options) {
+  // A file that cannot be written is found before the work.
+  const bool to_file = !options.out.empty() && options.out != "-";
+  if (to_file) {
+    CheckOut(shell::OutputKind::kDocument, options.out);
+    if (!output::CheckResultFolder(ctx, inst.settings, options.out) ||
+        !output::CheckConverter(ctx, options.out))
+      return std::nullopt;
+  }
   const directory::TRecPred* rec = nullptr;
   for (const auto& t : options.ticks)
     if (t.by_code)
       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
         rec = static_cast<const directory::TRecPred*>(leaf->Data);
-  // A file that cannot be written is found before the work; --out is replaced atomically.
-  if (!options.out.empty() && !output::CheckResultFolder(ctx, inst.settings, options.out))
-    return std::nullopt;
   auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
   if (!rtf) return rtf;
-  if (!options.out.empty()) {
-    const platform::WriteOutcome written = platform::ReplaceFile(options.out, *rtf);
-    if (!written) {
-      ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, written.error));
+  if (to_file) {
+    // The file is replaced atomically; a failed save is said as the other commands say it.
+    try {
+      platform::SaveRtfDocument(*rtf, options.out);
+    } catch (const std::exception& error) {
+      ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, error.what()));
       return std::nullopt;
     }
+    return std::string();
   }
   if (options.text) return platform::Cp1251ToUtf8(platform::rtf::PlainText(*rtf));
-  return options.out.empty() ? rtf : std::string();
+  return rtf;
 }
 
 int RunPreviewCommand(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "preview", false, Preview);
+  return shell::RunReportCommand(args, "preview", shell::ReportResult::kText, Preview);
 }
 
-const shell::CommandRegistrar kCsv{"csv", RunCsv,
-                                   "[-C DIR] csv [options]  the CSV export of the ticked "
-                                   "enterprises"};
-const shell::CommandRegistrar kWord{"word", RunWord,
-                                    "[-C DIR] word [options]  the Word document of the ticked "
-                                    "enterprises"};
-const shell::CommandRegistrar kPreview{"preview", RunPreviewCommand,
-                                       "[-C DIR] preview --code EKOD [--text] [options]  the "
-                                       "profile of one enterprise as RTF (--text: plain text)"};
+constexpr std::string_view kCsvExamples[] = {
+    "obzornik -C demo csv --tick 'Отрасль'",
+    "obzornik -C demo csv --tick 'Отрасль' --holding vegakom --out - | iconv -f cp1251"};
+constexpr std::string_view kWordExamples[] = {
+    "obzornik -C demo word --tick 'Отрасль'",
+    "obzornik -C demo word --code 10001 --year 2025 --month 6 --out profile.pdf"};
+constexpr std::string_view kPreviewExamples[] = {"obzornik -C demo preview --code 10001 --text",
+                                                 "obzornik -C demo preview --code 10001 "
+                                                 "--out profile.pdf"};
+
+const shell::CommandRegistrar kCsv{
+    {"csv", RunCsv, "[-C DIR] csv [options]",
+     "the CSV export of the ticked enterprises: one line per enterprise, code page 1251, "
+     "fields ended by &",
+     shell::kCsvOptions, kCsvExamples}};
+const shell::CommandRegistrar kWord{{"word", RunWord, "[-C DIR] word [options]",
+                                     "the Word document of the ticked enterprises: one profile "
+                                     "per page",
+                                     shell::kWordOptions, kWordExamples}};
+const shell::CommandRegistrar kPreview{
+    {"preview", RunPreviewCommand, "[-C DIR] preview --code EKOD [options]",
+     "the profile of one enterprise, as RTF on stdout (--text: plain text)", shell::kPreviewOptions,
+     kPreviewExamples}};
 
 }  // namespace

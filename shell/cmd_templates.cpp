@@ -26,11 +26,19 @@ void PrintReport(const char* title, const std::string& path, const output::Templ
                     platform::Cp1251ToUtf8(name).c_str());
 }
 
+int RunTemplates(const shell::CommandArgs& args);
+
+constexpr std::string_view kExamples[] = {"obzornik -C demo templates"};
+const shell::CommandInfo kInfo{"templates",
+                               RunTemplates,
+                               "[-C DIR] templates",
+                               "check both templates: the placeholders they lack or hold more "
+                               "than once",
+                               {},
+                               kExamples};
+
 int RunTemplates(const shell::CommandArgs& args) {
-  if (!args.empty()) {
-    platform::WriteUtf8(stderr, "usage: obzornik [-C DIR] templates\n");
-    return 2;
-  }
+  if (!args.empty()) return shell::UsageError(kInfo, "unexpected argument " + args.front());
   const shell::Installation inst = shell::LoadInstallation();
   if (!inst.directory_error.empty()) {
     platform::Print(stderr, "obzornik templates: %s\n",
@@ -39,6 +47,7 @@ int RunTemplates(const shell::CommandArgs& args) {
   }
   const indicators::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&platform::Stream(stderr));
+  ui.SetLineForm("obzornik templates: ", nullptr);
   indicators::IndicatorContext ctx(ui);
   output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
   if (!batch.ConnectWord()) return 1;
@@ -52,8 +61,6 @@ int RunTemplates(const shell::CommandArgs& args) {
   return 0;
 }
 
-const shell::CommandRegistrar kTemplates{
-    "templates", RunTemplates,
-    "[-C DIR] templates  the placeholders the templates lack or hold more than once"};
+const shell::CommandRegistrar kTemplates{kInfo};
 
 }  // namespace

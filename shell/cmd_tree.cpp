@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shell/command_registry.h"
 #include "shell/core/installation.h"
@@ -16,28 +17,41 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: obzornik [-C DIR] tree [--tick 'PATH']... [--filter PATTERN]\n";
+int RunTree(const shell::CommandArgs& args);
+
+constexpr shell::OptionDef kOptions[] = {
+    {"--tick", "PATH",
+     "click the check mark of the node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
+    {"--filter", "PATTERN", "show only the enterprises whose names match PATTERN"},
+    {"--out", "FILE", "write the tree into FILE (UTF-8) instead of stdout; - is stdout"}};
+constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
+                                          "obzornik -C demo tree --filter 'завод'"};
+const shell::CommandInfo kTree{"tree",
+                               RunTree,
+                               "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--out FILE]",
+                               "print the classification tree with its check marks",
+                               kOptions,
+                               kExamples};
 
 struct TreeOptions {
   std::vector<std::string> ticks;  // code page 1251
   std::optional<std::string> filter;
+  std::string out;  // as the file layer carries it; empty or "-": stdout
 };
 
-bool ParseOptions(const shell::CommandArgs& args, TreeOptions& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (i + 1 >= args.size() || (arg != "--tick" && arg != "--filter")) {
-      platform::Print(stderr, "obzornik tree: bad argument %s\n", arg.c_str());
-      return false;
-    }
-    std::string value = platform::Utf8ToCp1251(args[++i]);
-    if (arg == "--tick")
-      options.ticks.push_back(std::move(value));
-    else
-      options.filter = std::move(value);
+std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOptions& options) {
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, kOptions, parsed)) return error;
+  if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
+  for (const auto& option : parsed.options) {
+    if (option.def->name == "--tick")
+      options.ticks.push_back(platform::Utf8ToCp1251(option.value));
+    else if (option.def->name == "--filter")
+      options.filter = platform::Utf8ToCp1251(option.value);
+    else if (option.value != "-")
+      options.out = platform::PathFromOs(option.value);
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string MarkOf(const tree::TreeClass& node) {
@@ -65,10 +79,7 @@ void PrintNode(const tree::TreeClass& node, int depth, std::string& out) {
 
 int RunTree(const shell::CommandArgs& args) {
   TreeOptions options;
-  if (!ParseOptions(args, options)) {
-    platform::WriteUtf8(stderr, kUsage);
-    return 2;
-  }
+  if (auto error = ParseOptions(args, options)) return shell::UsageError(kTree, *error);
   shell::Installation inst = shell::LoadInstallation();
   if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
   tree::TTree& tree = *inst.tree;
@@ -76,8 +87,7 @@ int RunTree(const shell::CommandArgs& args) {
   for (const std::string& path : options.ticks) {
     tree::TreeClass* node = shell::NodeAtPath(tree, path);
     if (!node) {
-      platform::Print(stderr, "obzornik tree: no node at path %s\n",
-                      platform::Cp1251ToUtf8(path).c_str());
+      shell::PrintError("tree", "no node at path " + platform::Cp1251ToUtf8(path));
       return 2;
     }
     shell::ClickCheckGlyph(*node);
@@ -86,12 +96,15 @@ int RunTree(const shell::CommandArgs& args) {
 
   std::string out;
   PrintNode(tree, 0, out);
+  if (!options.out.empty()) {
+    if (platform::WriteTextFile(options.out, out)) return 0;
+    shell::PrintError("tree", "Не удалось сохранить " + platform::OsPath(options.out));
+    return 2;
+  }
   platform::WriteUtf8(stdout, out);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
-const shell::CommandRegistrar kTree{
-    "tree", RunTree,
-    "tree [--tick 'PATH']... [--filter PATTERN]  print the classification tree with check marks"};
+const shell::CommandRegistrar kReg{kTree};
 
 }  // namespace

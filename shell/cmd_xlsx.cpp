@@ -1,15 +1,29 @@
 // obzornik [-C DIR] xlsx [options]: the spreadsheet export of the ticked enterprises.
+#include "shell/core/output_formats.h"
 #include "shell/core/report_command.h"
 #include "shell/core/xlsx_report.h"
 
 namespace {
 
 int RunXlsx(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "xlsx", true, shell::RunXlsxReport);
+  return shell::RunReportCommand(
+      args, "xlsx", shell::ReportResult::kFile,
+      [](indicators::IndicatorContext& ctx, shell::Installation& inst,
+         const shell::ReportOptions& options) {
+        if (!options.out.empty())
+          if (auto error = shell::CheckOutputFormat(shell::OutputKind::kWorkbook, options.out))
+            throw shell::ReportUsageError(*error);
+        return shell::RunXlsxReport(ctx, inst, options);
+      });
 }
 
-const shell::CommandRegistrar kXlsx{"xlsx", RunXlsx,
-                                    "[-C DIR] xlsx [options]  the spreadsheet (XLSX) export of "
-                                    "the ticked enterprises"};
+constexpr std::string_view kExamples[] = {
+    "obzornik -C demo xlsx --tick 'Отрасль'",
+    "obzornik -C demo xlsx --tick 'Регионы\\Центральный ФО' --out centre.xlsx"};
+
+const shell::CommandRegistrar kXlsx{{"xlsx", RunXlsx, "[-C DIR] xlsx [options]",
+                                     "the spreadsheet (XLSX) export of the ticked enterprises: "
+                                     "the CSV export's values as a workbook",
+                                     shell::kXlsxOptions, kExamples}};
 
 }  // namespace

@@ -177,7 +177,10 @@ TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
       {"word --out x.DOCX", "PATH=/nonexistent", "для формата .docx нужен LibreOffice"},
   };
   for (const Case& c : cases) {
-    CommandRun run = Obzornik(c.args + " --tick 'Отрасль' --year 2025", c.env);
+    // The preview takes no ticks: it shows the enterprise of its --code.
+    const bool preview = c.args.starts_with("preview");
+    CommandRun run =
+        Obzornik(c.args + (preview ? "" : " --tick 'Отрасль'") + " --year 2025", c.env);
     EXPECT_EQ(run.status, 1) << c.args;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
     // Found before the work: no converter started, nothing written anywhere.

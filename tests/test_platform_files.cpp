@@ -331,3 +331,34 @@ TEST_F(FilesTest, FolderChecksBeforeTheWork) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Names 1251 lacks (and bytes that are not UTF-8) reach the OS as they were, through the
+// current directory and through a path given by the user; the case-insensitive search
+// still finds the tables beside them.
+TEST_F(FilesTest, CarriedPathsReachTheOsExactly) {
+  const std::string folder = "M\xC3\xBCller \xE2\x9C\x93 \xE9";  // "Müller ✓ " and a Latin-1 byte
+  fs::create_directories(folder + "/data");
+  Make(folder + "/data/SPRPR.DBF");
+  fs::current_path(folder);
+  const std::string dir = CurrentDirectory();
+  EXPECT_EQ(OsPath(dir), (root_ / folder).string());
+  EXPECT_TRUE(FileExists(dir + "\\data\\sprpr.dbf"));
+  EXPECT_EQ(OsPath(dir + "\\data\\sprpr.dbf"), (root_ / folder / "data/SPRPR.DBF").string());
+
+  const std::string out = PathFromOs(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e.csv");
+  ASSERT_TRUE(WriteTextFile(dir + "\\" + out, "x"));
+  EXPECT_TRUE(fs::exists(root_ / folder /
+                         "Gr\xC3\xB6\xC3\x9F"
+                         "e.csv"));
+  EXPECT_TRUE(FileExists(dir + "\\" +
+                         PathFromOs("GR\xC3\xB6\xC3\x9F"
+                                    "E.CSV")));
+}
+
+}  // namespace
+}  // namespace platform

@@ -28,3 +28,47 @@ TEST(Cp1251, UnmappableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(Utf16ToCp1251(u"x\U0001F600y"), "x?y");
   EXPECT_FALSE(IsValidUtf8("\xC0\xE1"));
 }
+
+// A path from the OS survives the trip through the program's 1251 form whatever it holds;
+// what 1251 holds stays one byte a character.
+TEST(PathFromOs, CarriesEveryPathBackExactly) {
+  struct Case {
+    const char* os_path;
+    const char* carried;  // nullptr: only the round trip is checked
+  };
+  const Case cases[] = {
+      {"/tmp/out/report.csv", "/tmp/out/report.csv"},
+      {"Отрасль/№ 9.csv", "\xCE\xF2\xF0\xE0\xF1\xEB\xFC/\xB9 9.csv"},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e.csv",
+       "Gr\x98\xC3\xB6\x98\xC3\x9F"
+       "e.csv"},
+      {"M\xC3\xBCller/\xF0\x9F\x98\x80", "M\x98\xC3\xBCller/\x98\xF0\x9F\x98\x80"},
+      {"bad\xE9name", "bad\x98\xFF\xE9name"},    // Latin-1 byte, not UTF-8
+      {"\xC2\x98x", "\x98\xC2\x98x"},            // U+0098 itself is carried too
+      {"\xE2\x82\xAC\xC3", "\x88\x98\xFF\xC3"},  // euro sign held by 1251, then a cut sequence
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string carried = PathFromOs(c.os_path);
+    if (c.carried) {
+      EXPECT_EQ(carried, c.carried) << c.os_path;
+    }
+    EXPECT_EQ(Cp1251ToUtf8(carried), c.os_path);
+  }
+  EXPECT_EQ(Cp1251ToUtf16(PathFromOs("M\xC3\xBCller\xF0\x9F\x98\x80\xE9")),
+            u"M\u00FCller\U0001F600\uFFFD");
+}
+
+// A 0x98 of 1251 text that does not start a carried character keeps its old meaning.
+TEST(PathFromOs, PlainBytesAroundTheEscapeByteAreUnchanged) {
+  const char* texts[] = {"\x98", "a\x98", "\x98\xD0\x90",  // U+0410 is held by 1251: no escape
+                         "\x98\xFF"
+                         "a",
+                         "\x98\x98"};
+  for (const char* text : texts) {
+    std::string expected;
+    for (unsigned char b : std::string_view(text)) AppendUtf8(expected, Cp1251CodePoint(b));
+    EXPECT_EQ(Cp1251ToUtf8(text), expected) << text;
+  }
+}

@@ -38,6 +38,21 @@ TEST(ConsoleUi, WarningsGoAfterThePrefixAndEndAnOpenProgressLine) {
             "obzornik csv: Таблица\n");
 }
 
+// Every line of a message gets the prefix and the note of that line; the recorded message
+// stays as shown.
+TEST(ConsoleUi, EveryLineInTheFormSet) {
+  std::ostringstream out;
+  platform::ConsoleUi ui(&out);
+  ui.SetLineForm("obzornik csv: ", [](std::string_view line) {
+    return line == "b" ? std::string(" (note)") : std::string();
+  });
+  ui.ShowMessage("a\r\nb\r\n\r\n");
+  ui.ShowMessage("Ж"_w + "\nb");
+  EXPECT_EQ(ui.Messages()[0], "a\r\nb\r\n\r\n");
+  EXPECT_EQ(out.str(),
+            "obzornik csv: a\nobzornik csv: b (note)\nobzornik csv: Ж\nobzornik csv: b (note)\n");
+}
+
 TEST(ConsoleUi, SilentWithoutStream) {
   platform::ConsoleUi ui;
   ui.ShowMessage("x");

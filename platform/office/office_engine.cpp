@@ -107,6 +107,43 @@ std::string TextAsRtf(std::string_view text1251) {
   return rtf;
 }
 
+// Converts through LibreOffice with the progress shown on the status hook.
+std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_view from_ext,
+                        std::string_view to) {
+  if (!lo) throw AutomationError("LibreOffice (soffice) is not available for this conversion");
+  ReportStatus("Преобразование документа программой LibreOffice ("_w + std::string(to) + ")..."_w);
+  try {
+    std::string result = lo->Convert(bytes, from_ext, to, WaitHook());
+    ReportStatus({});
+    return result;
+  } catch (const std::exception& e) {
+    ReportStatus({});
+    throw AutomationError(e.what());
+  }
+}
+
+// Writes an RTF document under `name` in the format its extension names; `office` gives
+// the converter (null when there is none), asked only when the format needs one.
+void WriteDocument(const std::string& rtf, const std::string& name,
+                   const std::function<LibreOffice*()>& office) {
+  if (name.empty()) throw AutomationError("A file name is required");
+  const std::string ext = ExtensionOf(name);
+  if (ext == ".txt") {
+    SaveBytes(name, Cp1251ToUtf8(rtf::PlainText(rtf)));
+  } else if (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc())) {
+    // ".rtf", RTF as the default format for other names, and a .doc holds RTF, which Word
+    // and LibreOffice open as a .doc, unless the binary Word format is asked for.
+    SaveBytes(name, rtf);
+  } else if (LibreOffice* lo = office()) {
+    SaveBytes(name, ConvertWith(lo, rtf, ".rtf", ext.substr(1)));
+  } else if (ext == ".doc") {
+    SaveBytes(name, rtf);  // Word opens RTF content under a .doc name
+  } else {
+    throw AutomationError("Saving as " + ext +
+                          " needs LibreOffice (soffice), which is not available");
+  }
+}
+
 // ---- the engine's state, shared by all its objects ----
 
 struct Doc {
@@ -165,18 +202,7 @@ struct Engine {
   }
 
   std::string Convert(std::string_view bytes, std::string_view from_ext, std::string_view to) {
-    LibreOffice* lo = Office();
-    if (!lo) throw AutomationError("LibreOffice (soffice) is not available for this conversion");
-    ReportStatus("Преобразование документа программой LibreOffice ("_w + std::string(to) +
-                 ")..."_w);
-    try {
-      std::string result = lo->Convert(bytes, from_ext, to, WaitHook());
-      ReportStatus({});
-      return result;
-    } catch (const std::exception& e) {
-      ReportStatus({});
-      throw AutomationError(e.what());
-    }
+    return ConvertWith(Office(), bytes, from_ext, to);
   }
 
   void NotifyView() const {
@@ -249,25 +275,13 @@ class DocumentObject : public EngineObject {
   // extension when `format` is Word's RTF format (6).
   AutoValue SaveAs(const std::string& name, const AutoValue& format) {
     if (name.empty()) throw AutomationError("A file name is required");
-    std::string rtf = doc_->content.ToRtf();
-    std::string ext = ExtensionOf(name);
-    bool as_rtf = !format.IsEmpty() && format.ToInt() == kWdFormatRtf;
+    const bool as_rtf = !format.IsEmpty() && format.ToInt() == kWdFormatRtf;
     if (!format.IsEmpty() && !as_rtf)
       throw AutomationError("Only the RTF format (6) can be named for SaveAs");
-    // A .doc holds RTF, which Word and LibreOffice open as a .doc, unless the binary Word
-    // format is asked for: a whole branch is then written at the speed of the RTF.
-    bool converted =
-        (ext == ".doc" && BinaryDoc()) || ext == ".docx" || ext == ".odt" || ext == ".pdf";
-    if (!converted || as_rtf) {
-      SaveBytes(name, rtf);  // ".rtf", and RTF as the default format for other names
-    } else if (engine_->Office()) {
-      SaveBytes(name, engine_->Convert(rtf, ".rtf", ext.substr(1)));
-    } else if (ext == ".doc") {
-      SaveBytes(name, rtf);  // Word opens RTF content under a .doc name
-    } else {
-      throw AutomationError("Saving as " + ext +
-                            " needs LibreOffice (soffice), which is not available");
-    }
+    if (as_rtf)
+      SaveBytes(name, doc_->content.ToRtf());
+    else
+      WriteDocument(doc_->content.ToRtf(), name, [this] { return engine_->Office(); });
     doc_->path = name;
     return {};
   }
@@ -476,6 +490,20 @@ void SetOfficeWaitHook(WaitPump hook) {
 }
 
 bool OfficeConverterAvailable() { return FindSoffice(OfficeProgram()).has_value(); }
+
+bool DocumentFormatNeedsOffice(std::string_view ext) {
+  return ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf" || ext == ".html";
+}
+
+void SaveRtfDocument(const std::string& rtf, const std::string& path1251) {
+  std::unique_ptr<LibreOffice> office;
+  WriteDocument(rtf, path1251, [&office]() -> LibreOffice* {
+    if (!office)
+      if (auto soffice = FindSoffice(OfficeProgram()))
+        office = std::make_unique<LibreOffice>(*soffice, OfficeTimeLimit());
+    return office.get();
+  });
+}
 
 void SetOfficeViewHook(OfficeViewHook hook) {
   std::lock_guard lock(Config().mutex);

@@ -13,8 +13,9 @@
 //   App.ActiveDocument.Close(save) / SaveAs(name [, format])
 //                              SaveAs writes by extension: ".rtf" and ".doc" as RTF
 //                              (".doc" in the binary Word format through LibreOffice
-//                              when SetBinaryDoc asks), ".docx", ".odt", ".pdf" through
-//                              LibreOffice; without LibreOffice those fail;
+//                              when SetBinaryDoc asks), ".txt" the plain text in UTF-8,
+//                              ".docx", ".odt", ".pdf", ".html" through LibreOffice;
+//                              without LibreOffice those fail;
 //                              format 6 (Word's RTF) writes RTF whatever the extension.
 //                              The file is replaced atomically: a failed save or
 //                              conversion leaves the old file as it was
@@ -69,6 +70,13 @@ void SetOfficeWaitHook(WaitPump hook);
 /// True when a LibreOffice program is there for the conversions (OfficeProgram, else
 /// `soffice` on the PATH).
 bool OfficeConverterAvailable();
+
+/// True for the extensions (lower case, with the dot) SaveAs converts through LibreOffice.
+bool DocumentFormatNeedsOffice(std::string_view ext);
+
+/// Writes an RTF document (code page 1251 path) in the format its extension names, as
+/// SaveAs of a document does; throws AutomationError when it cannot.
+void SaveRtfDocument(const std::string& rtf, const std::string& path1251);
 
 /// What a window showing the document being built needs after each change of
 /// the active document (paste, page break, zoom, visibility).

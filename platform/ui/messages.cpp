@@ -42,14 +42,27 @@ void ConsoleUi::Warn(std::string_view text) {
 
 void ConsoleUi::PrintLines(std::string_view text) {
   EndProgressLine();
-  // Line ends as a terminal expects them: "\r\n" becomes "\n", and one ends the message.
-  std::string lines = Cp1251ToUtf8(text);
-  for (std::size_t pos = lines.find("\r\n"); pos != std::string::npos;
-       pos = lines.find("\r\n", pos))
-    lines.erase(pos, 1);
-  while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r')) lines.pop_back();
-  *out_ << lines << '\n';
+  // Line ends as a terminal expects them: "\r\n" and "\n" end a line, and one ends the
+  // message; every line gets the prefix and its note.
+  std::string_view rest = text;
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+  std::string lines;
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines += line_prefix_ + Cp1251ToUtf8(line) + (line_note_ ? line_note_(line) : "") + '\n';
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  *out_ << lines;
   out_->flush();
+}
+
+void ConsoleUi::SetLineForm(std::string prefix,
+                            std::function<std::string(std::string_view line1251)> note) {
+  line_prefix_ = std::move(prefix);
+  line_note_ = std::move(note);
 }
 
 void ConsoleUi::ProcessMessages() {

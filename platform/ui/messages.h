@@ -4,6 +4,7 @@
 // ConsoleUi, so a command runs the same everywhere.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -77,6 +78,11 @@ class ConsoleUi : public CommandUi {
   explicit ConsoleUi(std::ostream* out, bool show_progress = false)
       : out_(out), show_progress_(show_progress) {}
 
+  /// Each line of a message is printed after `prefix` (UTF-8) and followed by what `note`
+  /// gives for the line (UTF-8; empty for none), e.g. "obzornik csv: " and the details of a
+  /// message of the command.
+  void SetLineForm(std::string prefix, std::function<std::string(std::string_view line1251)> note);
+
   void ShowMessage(std::string_view text) override;
   ~ConsoleUi() override;
   ProgressGauge& Gauge() override { return gauge_; }
@@ -109,6 +115,8 @@ class ConsoleUi : public CommandUi {
   void PrintLines(std::string_view text);
 
   std::ostream* out_ = nullptr;
+  std::string line_prefix_;
+  std::function<std::string(std::string_view)> line_note_;
   bool show_progress_ = false;
   bool progress_line_open_ = false;
   std::vector<std::string> messages_;

@@ -596,11 +596,13 @@ bool WriteFormsOfYear(const fs::path& root, const FormYear& fy, bool niokr_only,
   return WriteP3(dir / "P3", fy, list, rng, error);
 }
 
+constexpr const char* kTemplateNames[] = {"Бланк обзорника (промышленность).doc",
+                                          "Бланк обзорника (наука).doc"};
+
 bool WriteTemplates(const fs::path& data_dir, std::string* error) {
   // Word takes a file whose content is RTF whatever its extension; so does our engine.
   const std::pair<const char*, std::string> templates[] = {
-      {"Бланк обзорника (промышленность).doc", IndustryTemplateRtf()},
-      {"Бланк обзорника (наука).doc", ScienceTemplateRtf()}};
+      {kTemplateNames[0], IndustryTemplateRtf()}, {kTemplateNames[1], ScienceTemplateRtf()}};
   for (const auto& [name, rtf] : templates) {
     std::ofstream out(data_dir / platform::FsPath(name), std::ios::binary);
     out << rtf;
@@ -629,17 +631,59 @@ bool WriteSettings(const fs::path& dir, std::string* error) {
   return static_cast<bool>(out);
 }
 
-}  // namespace
+struct DemoPeriod {
+  int year = 0;
+  int last_month = 0;
+};
 
-bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, DemoLayout* layout,
-                           std::string* error) {
+DemoPeriod PeriodOf(const DemoOptions& options) {
   std::time_t now = std::time(nullptr);
   const std::tm tm = platform::LocalTime(now);
   int year = options.year > 0 ? options.year : tm.tm_year + 1900;
   int last_month = options.last_month > 0      ? options.last_month
                    : year == tm.tm_year + 1900 ? tm.tm_mon  // the month before today's
                                                : 12;
-  if (last_month > 12) last_month = 12;
+  return {year, last_month > 12 ? 12 : last_month};
+}
+
+// The form tables of one year as WriteFormsOfYear lays them out.
+void AddFormFiles(std::vector<fs::path>& files, int year, bool current, bool niokr_only) {
+  const fs::path dir = fs::path("stat") / std::to_string(year);
+  files.push_back(dir / "NIOKR.dbf");
+  if (niokr_only) return;
+  files.push_back(dir / "P1_tlg.dbf");
+  if (current)
+    files.push_back(dir / "P4N.dbf");
+  else
+    files.push_back(fs::path("archive") / std::to_string(year % 100 + 100).substr(1) / "P4.dbf");
+  files.push_back(dir / "f3f.dbf");
+  files.push_back(dir / "P3.dbf");
+}
+
+}  // namespace
+
+std::vector<fs::path> DemoFiles(const DemoOptions& options) {
+  const int year = PeriodOf(options).year;
+  std::vector<fs::path> files = {"settings.ini", "data/SPRPR.dbf", "data/SPRPR.dbt"};
+  for (const char* name : kTemplateNames) files.push_back(fs::path("data") / name);
+  AddFormFiles(files, year, true, false);
+  AddFormFiles(files, year - 1, false, false);
+  AddFormFiles(files, year - 2, false, true);
+  return files;
+}
+
+std::vector<fs::path> ExistingDemoFiles(const fs::path& dir, const DemoOptions& options) {
+  const std::string base = platform::PathFromOs(dir.string());
+  std::vector<fs::path> existing;
+  for (const fs::path& file : DemoFiles(options))
+    if (platform::FileExists(base + "/" + platform::PathFromOs(file.string())))
+      existing.push_back(file);
+  return existing;
+}
+
+bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, DemoLayout* layout,
+                           std::string* error) {
+  const auto [year, last_month] = PeriodOf(options);
   std::error_code ec;
   fs::create_directories(dir / "data", ec);
   fs::create_directories(dir / "out", ec);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -22,6 +23,15 @@ struct DemoLayout {
   int last_month = 0;
   int enterprises = 0;
 };
+
+/// The files the installation consists of, relative to its folder: settings.ini, the
+/// directory table, the templates and the form tables of the years `options` gives.
+std::vector<std::filesystem::path> DemoFiles(const DemoOptions& options);
+
+/// Those of DemoFiles that already exist in `dir`, found ignoring case as the program
+/// finds its tables; the demo refuses to lay itself over them.
+std::vector<std::filesystem::path> ExistingDemoFiles(const std::filesystem::path& dir,
+                                                     const DemoOptions& options);
 
 /// Writes the installation into `dir` (created when missing). False with `error` set
 /// when a file cannot be written.

@@ -2,10 +2,15 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "dbf/table_check.h"
+#include "indicators/forms.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -13,24 +18,77 @@
 
 namespace shell {
 
-int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_path,
+namespace {
+
+int UsageErrorOf(const char* name, const std::string& message) {
+  if (const CommandInfo* command = FindCommand(name)) return UsageError(*command, message);
+  PrintError(name, message);
+  return 2;
+}
+
+// The bytes of a file; nothing when it cannot be read.
+std::optional<std::string> FileBytes(const std::string& os_path) {
+  std::ifstream in(os_path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// The year and the folders searched, after the line of a form table that was not found
+// (the command names only the table). The lines come in slot order, and two slots may
+// share a name: the search goes on after the slot of the line before.
+std::string MissingTableNote(const indicators::Settings& settings, const std::string& year_text,
+                             std::string_view line, std::size_t& next_slot) {
+  using namespace platform::literals;
+  constexpr std::string_view kNotFound = "неудалось найди базу данных: "_wv;
+  if (!line.starts_with(kNotFound)) return {};
+  const std::string_view name = line.substr(kNotFound.size());
+  for (std::size_t k = 0; k < indicators::kAllStatForms.size(); ++k) {
+    const std::size_t index = (next_slot + k) % indicators::kAllStatForms.size();
+    const indicators::TStatForm slot = indicators::kAllStatForms[index];
+    if (settings.FormName[slot] != name) continue;
+    next_slot = index + 1;
+    const std::string year = indicators::SlotYearText(year_text, slot);
+    std::string note = " (year " + platform::Cp1251ToUtf8(year) + "; searched";
+    const util::Ars folders = indicators::FormSearchFolders(settings, slot, year);
+    if (folders.empty()) note += " no folder: the settings list none";
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      note += (i ? ", " : " ") + platform::OsPath(folders[i]);
+    return note + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
                      const ReportFn& run) {
   try {
     Installation inst = LoadInstallation();
     ReportOptions options;
-    if (auto error = ParseReportOptions(args, inst.period, options)) {
-      platform::Print(stderr, "obzornik %s: %s\nusage: obzornik [-C DIR] %s %s\n", name,
-                      error->c_str(), name, kReportOptionsUsage);
-      return 2;
-    }
+    if (auto error = ParseReportOptions(args, inst.period, options))
+      return UsageErrorOf(name, *error);
     if (!ReportStart(inst, name)) return 1;
     if (auto error = ApplyTicks(inst, options.ticks)) {
-      platform::Print(stderr, "obzornik %s: %s\n", name, error->c_str());
+      PrintError(name, *error);
       return 2;
+    }
+    // "--out -" for a file result: the file is made in a private folder and copied to stdout.
+    std::optional<platform::TempFolder> stdout_folder;
+    if (result_kind == ReportResult::kFileOrStdout && options.out == "-") {
+      stdout_folder.emplace();
+      options.out = platform::PathFromOs(stdout_folder->Path() + "/stdout.csv");
     }
     const bool terminal = platform::IsTerminal(stderr);
     platform::ConsoleUi ui(&platform::Stream(stderr), terminal);
     ui.SetWarningPrefix(std::string("obzornik ") + name + ": ");
+    ui.SetLineForm(std::string("obzornik ") + name + ": ",
+                   [&inst, year = options.window.CBYear,
+                    next_slot = std::size_t{0}](std::string_view line) mutable {
+                     return MissingTableNote(inst.settings, year, line, next_slot);
+                   });
     if (terminal)
       platform::SetOfficeStatusHook([](std::string_view status) {
         if (!status.empty())
@@ -40,19 +98,24 @@ int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_p
     ctx.Window = options.window;
     std::optional<std::string> result = run(ctx, inst, options);
     if (!result) return 1;
-    if (result_is_path) {
+    if (stdout_folder) {
+      std::optional<std::string> bytes = FileBytes(platform::OsPath(*result));
+      stdout_folder.reset();  // gone before stdout may block or break
+      if (!bytes) return 2;
+      std::fwrite(bytes->data(), 1, bytes->size(), stdout);
+    } else if (result_kind != ReportResult::kText) {
       platform::Print(stdout, "%s\n", platform::OsPath(*result).c_str());
     } else {
       std::fwrite(result->data(), 1, result->size(), stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 2;
   } catch (const dbf::TableMemoryError& error) {
-    platform::Print(stderr, "obzornik %s: %s\n", name,
-                    platform::Cp1251ToUtf8(error.what()).c_str());
+    PrintError(name, platform::Cp1251ToUtf8(error.what()));
     return 1;
+  } catch (const ReportUsageError& error) {
+    return UsageErrorOf(name, error.what());
   } catch (const std::exception& error) {
-    platform::Print(stderr, "obzornik %s: %s\n", name,
-                    platform::Cp1251ToUtf8(error.what()).c_str());
+    PrintError(name, platform::Cp1251ToUtf8(error.what()));
     return 2;
   }
 }

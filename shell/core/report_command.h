@@ -16,10 +16,17 @@ namespace shell {
 using ReportFn = std::function<std::optional<std::string>(
     indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options)>;
 
-/// Exit status 0 with the result printed on stdout (UTF-8 for a file name when
-/// `result_is_path`, the bytes as they are otherwise); 1 when the command stopped with a
-/// message (printed on stderr); 2 for a usage or other error.
-int RunReportCommand(const CommandArgs& args, const char* name, bool result_is_path,
+/// What the command proper returns.
+enum class ReportResult {
+  kFile,          // the name of the file it wrote
+  kFileOrStdout,  // the same, and "--out -" puts the file's bytes on stdout instead
+  kText,          // the bytes for stdout
+};
+
+/// Exit status 0 with the result printed on stdout (a file name in UTF-8, or the bytes as
+/// they are); 1 when the command stopped with a message (printed on stderr); 2 for a usage
+/// or other error.
+int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
                      const ReportFn& run);
 
 }  // namespace shell

@@ -9,6 +9,93 @@ namespace shell {
 
 namespace {
 
+constexpr OptionDef kYear{"--year", "YYYY",
+                           "the report year (default: the one the window proposes)"};
+constexpr OptionDef kMonth{"--month", "1..12",
+                            "the report month (default: the one the window proposes)"};
+constexpr OptionDef kCurrentDate{
+    "--current-date", "",
+    "report on the latest data received (\"Отчёт на текущую дату\"); takes no --month "
+    "unless with --nir-months"};
+constexpr OptionDef kNirMonths{"--nir-months", "",
+                                "the research forms by the chosen month (\"Мес. НИОКР-ов\")"};
+constexpr OptionDef kHolding{"--holding", "any|vegakom|ladors",
+                              "only the members of a holding (\"Пренадлежность\"), e.g. vegakom"};
+constexpr OptionDef kShort{"--short", "", "the short profile, without the detailed rows"};
+constexpr OptionDef kTick{"--tick", "PATH",
+                           "click the check mark of the tree node at PATH, in order, e.g. "
+                           "'Регионы\\Центральный ФО'"};
+constexpr OptionDef kCode{"--code", "EKOD", "tick the enterprise with this code under Отрасль"};
+
+constexpr OptionDef kCsvTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE",
+     "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
+     "in the result folder"}};
+constexpr OptionDef kXlsxTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"}};
+constexpr OptionDef kCheckTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE",
+     "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
+     "instead of the table on stdout"}};
+constexpr OptionDef kSplit{"--split", "DIR",
+                            "one document per enterprise in DIR instead of one document"};
+constexpr OptionDef kFormat{"--format", "rtf|doc|docx|odt|pdf",
+                             "the format of the documents of --split (default doc)"};
+constexpr OptionDef kWordTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    kSplit,
+    kFormat,
+    {"--out", "FILE",
+     "write FILE instead of a date-and-time name in the result folder; the extension picks "
+     "the format: .doc .docx .odt .pdf .rtf .txt .html (all but .rtf, .txt and .doc need "
+     "LibreOffice)"}};
+constexpr OptionDef kPreviewTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kShort,
+    kCode,
+    {"--out", "FILE",
+     "write FILE instead of stdout; the extension picks the format (.rtf .doc .docx .odt "
+     ".pdf .txt .html, - for stdout)"},
+    {"--text", "", "the profile as plain text on stdout instead of RTF"}};
+// Every option of the report commands, for the parser.
+constexpr OptionDef kAllTable[] = {kYear,        kMonth,           kCurrentDate, kNirMonths,
+                                    kHolding,     kShort,           kTick,        kCode,
+                                    kCsvTable[8], kPreviewTable[7], kSplit,       kFormat};
+
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -19,33 +106,33 @@ std::optional<int> IntIn(const std::string& text, int lo, int hi) {
 
 }  // namespace
 
+constinit const std::span<const OptionDef> kCsvOptions = kCsvTable;
+constinit const std::span<const OptionDef> kWordOptions = kWordTable;
+constinit const std::span<const OptionDef> kXlsxOptions = kXlsxTable;
+constinit const std::span<const OptionDef> kCheckOptions = kCheckTable;
+constinit const std::span<const OptionDef> kPreviewOptions = kPreviewTable;
+
 std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
                                               ReportOptions& options) {
+  ParsedArgs parsed;
+  if (auto error = ParseArgs(args, kAllTable, parsed)) return error;
+  if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
   indicators::WindowOptions& w = options.window;
   if (period.YearIndex >= 0 && period.YearIndex < static_cast<int>(period.Years.size()))
     w.CBYear = period.Years[static_cast<std::size_t>(period.YearIndex)];
   w.CBM = period.MonthIndex;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+  for (const ParsedArgs::Option& option : parsed.options) {
+    const std::string_view a = option.def->name;
+    const std::string& value = option.value;
     if (a == "--current-date") {
       w.CB2 = true;
-      continue;
-    }
-    if (a == "--nir-months") {
+    } else if (a == "--nir-months") {
       w.CBNir = true;
-      continue;
-    }
-    if (a == "--text") {
+    } else if (a == "--text") {
       options.text = true;
-      continue;
-    }
-    if (a == "--short") {
+    } else if (a == "--short") {
       w.CB1 = false;
-      continue;
-    }
-    if (i + 1 >= args.size()) return "option " + a + " needs a value";
-    const std::string& value = args[++i];
-    if (a == "--year") {
+    } else if (a == "--year") {
       auto year = IntIn(value, 1000, 9999);
       if (!year) return "bad year " + value;
       w.CBYear = std::to_string(*year);
@@ -65,17 +152,23 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
     } else if (a == "--tick" || a == "--code") {
       options.ticks.push_back({a == "--code", platform::Utf8ToCp1251(value)});
     } else if (a == "--out") {
-      options.out = platform::Utf8ToCp1251(value);
+      if (value.empty()) return "option --out needs a file name";
+      // A path: carried as typed, whatever characters it holds.
+      options.out = platform::PathFromOs(value);
     } else if (a == "--split") {
-      options.split = platform::Utf8ToCp1251(value);
+      options.split = platform::PathFromOs(value);
     } else if (a == "--format") {
       if (!output::IsSplitFormat(value))
         return "bad format " + value + " (rtf, doc, docx, odt or pdf)";
       options.format = value;
-    } else {
-      return "unknown option " + a;
     }
   }
+  // The window disables the month list in current date mode unless the research months
+  // are asked for: a month given then would be ignored.
+  if (w.CB2 && !w.CBNir && parsed.Has("--month"))
+    return "--month goes with --current-date only together with --nir-months";
+  if (options.text && !options.out.empty())
+    return "--text prints on stdout; --out FILE.txt writes the plain text into a file";
   return std::nullopt;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "shell/core/settings_file.h"
 
 namespace shell {
+
+/// A usage error found by a command after the options were read (an --out format it
+/// cannot write): exit status 2 with the usage line.
+struct ReportUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct TickRequest {
   bool by_code = false;  // --code EKOD instead of --tick PATH
@@ -36,10 +44,12 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
 /// (UTF-8) naming the first path or code that names no node.
 std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks);
 
-/// The usage line of the report options.
-inline constexpr const char* kReportOptionsUsage =
-    "[--year YYYY] [--month 1..12] [--current-date] [--nir-months] "
-    "[--holding any|vegakom|ladors] [--short] [--tick PATH]... [--code EKOD]... [--out FILE] "
-    "[--text]";
+/// The options of the CSV export, the workbook, the Word batch and the preview; ParseReportOptions
+/// takes all of them, each command accepts its own.
+extern const std::span<const OptionDef> kCsvOptions;
+extern const std::span<const OptionDef> kWordOptions;
+extern const std::span<const OptionDef> kXlsxOptions;
+extern const std::span<const OptionDef> kCheckOptions;
+extern const std::span<const OptionDef> kPreviewOptions;
 
 }  // namespace shell

@@ -34,3 +34,10 @@ if(TARGET test_shell_gui_main_window)
 endif()
 # The shared window logic without a toolkit.
 obz_test(test_shell_window_anchors LIBS obz_shell_window)
+# The option parser and the command line end to end.
+obz_test(test_shell_command_registry LIBS obz_shell)
+obz_test(test_shell_main LIBS obz_util)
+add_dependencies(test_shell_main obzornik)
+target_compile_definitions(test_shell_main PRIVATE OBZ_PROJECT_VERSION="${PROJECT_VERSION}"
+  OBZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  $<$<TARGET_EXISTS:obz_gui>:OBZ_GUI_BUILD>)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an existing build folder and checks what it holds: the
+# binary, the desktop entry, the icon, the manual page, the bash completion, and the
+# declared dependencies. Usage: bash scripts/check-package.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/strict}"
+out="$PWD/build/package"
+rm -rf "$out"
+if ! log=$(cd "$build" && cpack -G DEB -B "$out" 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+deb=$(ls "$out"/obzornik_*.deb)
+contents=$(dpkg-deb --contents "$deb")
+for file in ./usr/bin/obzornik ./usr/share/applications/obzornik.desktop \
+  ./usr/share/icons/hicolor/scalable/apps/obzornik.svg ./usr/share/man/man1/obzornik.1 \
+  ./usr/share/bash-completion/completions/obzornik; do
+  if ! grep -q " $file\$" <<<"$contents"; then
+    echo "the package lacks $file" >&2
+    exit 1
+  fi
+done
+dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no Qt 6 Widgets dependency" >&2; exit 1; }
+dpkg-deb -f "$deb" Recommends | grep -q 'libreoffice-writer' || { echo "LibreOffice not recommended" >&2; exit 1; }
+man_page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/obzornik.1)
+for command in csv word xlsx check preview list tree templates dbf demo; do
+  grep -q "^\.SS $command\$" <<<"$man_page" || { echo "the manual page lacks $command" >&2; exit 1; }
+done
+echo "package: $deb"

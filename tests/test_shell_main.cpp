@@ -1,0 +1,404 @@
+// The command line end to end: exit status, stdout, the form of the messages on stderr
+// and the files in the installation before and after, on a small demo installation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace fs = std::filesystem;
+using testsupport::FileText;
+using testsupport::ProgramRun;
+using testsupport::RunObzornik;
+
+namespace {
+
+// Every file under `dir` with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = FileText(entry.path());
+  return files;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The command names of the "Commands:" section of the program's help.
+std::set<std::string> ListedCommands(const std::string& help) {
+  const std::vector<std::string> lines = Lines(help);
+  std::set<std::string> commands;
+  auto at = std::find(lines.begin(), lines.end(), "Commands:");
+  if (at == lines.end()) return commands;
+  for (++at; at != lines.end() && !at->empty(); ++at)
+    if (StartsWith(*at, "  ") && (*at)[2] != ' ')
+      commands.insert(at->substr(2, at->find(' ', 2) - 2));
+  return commands;
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("obz_command_line_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    ProgramRun demo = RunObzornik(root_, {"demo", "inst", "--enterprises", "8"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  // A fresh folder of the test's own under the root.
+  fs::path Scratch() const {
+    fs::path dir = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  static ProgramRun InInst(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", "inst"});
+    return RunObzornik(root_, args);
+  }
+
+  static fs::path root_;
+};
+
+fs::path CommandLine::root_;
+
+// Bad command lines stop before any work: status 2, nothing on stdout, the message in the
+// form "obzornik COMMAND: ...", the usage line after it, and the installation unchanged.
+TEST_F(CommandLine, UsageErrorsChangeNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* err;  // what stderr starts with
+  } cases[] = {
+      {{"csv", "--bogus"}, "obzornik csv: unknown option --bogus\nusage: obzornik [-C DIR] csv"},
+      {{"csv", "--bogus", "--year"}, "obzornik csv: unknown option --bogus\n"},
+      {{"csv", "--year"}, "obzornik csv: option --year needs a value (--year YYYY)\nusage:"},
+      {{"csv", "--short=yes"}, "obzornik csv: option --short takes no value\n"},
+      {{"csv", "--text"}, "obzornik csv: unknown option --text\n"},
+      {{"word", "--text"}, "obzornik word: unknown option --text\n"},
+      {{"preview", "--holding", "any"}, "obzornik preview: unknown option --holding\n"},
+      {{"preview", "--tick", "Отрасль"}, "obzornik preview: unknown option --tick\n"},
+      {{"csv", "--year", "20x5"}, "obzornik csv: bad year 20x5\nusage: obzornik [-C DIR] csv"},
+      {{"csv", "--month=13"}, "obzornik csv: bad month 13 (1..12)\n"},
+      {{"word", "--current-date", "--month", "5"},
+       "obzornik word: --month goes with --current-date only together with --nir-months\n"},
+      {{"csv", "extra"}, "obzornik csv: unexpected argument extra\n"},
+      {{"csv", "--tick", "Отрасль", "--out", "x.ods"},
+       "obzornik csv: cannot write .ods: the CSV export writes .csv, .xlsx (or - for stdout)\n"
+       "usage:"},
+      {{"xlsx", "--tick", "Отрасль", "--out", "x.csv"},
+       "obzornik xlsx: cannot write .csv: the workbook export writes .xlsx\n"},
+      {{"csv", "--tick", "Отрасль", "--out", "x"},
+       "obzornik csv: cannot write a file without an extension: the CSV export writes .csv"},
+      {{"word", "--tick", "Отрасль", "--out", "x.xyz"},
+       "obzornik word: cannot write .xyz: the formats are .rtf .doc .docx .odt .pdf .txt "
+       ".html\n"},
+      {{"word", "--tick", "Отрасль", "--out", "-"}, "obzornik word: the Word document goes"},
+      {{"preview", "--code", "1", "--text", "--out", "p.txt"}, "obzornik preview: --text prints"},
+      {{"tree", "--bogus"}, "obzornik tree: unknown option --bogus\n"},
+      {{"list", "--holding", "all"}, "obzornik list: bad holding all (any, vegakom or ladors)\n"},
+      {{"templates", "x"}, "obzornik templates: unexpected argument x\n"},
+      {{"dbf"}, "obzornik dbf: one table expected\nusage: obzornik dbf TABLE\n"},
+      {{"bogus"}, "obzornik: unknown command bogus\nusage: obzornik [-C DIR] [COMMAND"},
+      {{"--bogus"}, "obzornik: unknown option --bogus\n"},
+      {{"-C"}, "obzornik: option -C needs a value (-C DIR)\n"},
+  };
+  const auto before = Snapshot(root_ / "inst");
+  for (const auto& c : cases) {
+    ProgramRun run = InInst(c.args);
+    const std::string shown = c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : "");
+    EXPECT_EQ(run.status, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_TRUE(StartsWith(run.err, c.err)) << shown << "\n" << run.err;
+  }
+  EXPECT_EQ(Snapshot(root_ / "inst"), before);
+}
+
+TEST_F(CommandLine, HelpAndVersionOnStdout) {
+  ProgramRun help = RunObzornik(root_, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(StartsWith(help.out, "usage: obzornik [-C DIR] [COMMAND [options]]\n"));
+
+  ProgramRun version = RunObzornik(root_, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "obzornik " OBZ_PROJECT_VERSION "\n");
+
+  // Every command listed has a help of its own with its options and an example.
+  const std::set<std::string> commands = ListedCommands(help.out);
+  EXPECT_EQ(commands, (std::set<std::string>{"check", "csv", "dbf", "demo", "list", "preview",
+                                             "templates", "tree", "word", "xlsx"}));
+  for (const std::string& command : commands) {
+    ProgramRun run = RunObzornik(root_, {command, "--help"});
+    EXPECT_EQ(run.status, 0) << command;
+    EXPECT_TRUE(StartsWith(run.out, "usage: obzornik ")) << command;
+    EXPECT_NE(run.out.find("  -h, --help"), std::string::npos) << command;
+    EXPECT_NE(run.out.find("\nExamples:\n  obzornik "), std::string::npos) << command;
+  }
+  ProgramRun csv_help = RunObzornik(root_, {"csv", "--help"});
+  for (const char* option :
+       {"--year YYYY", "--month 1..12", "--current-date", "--nir-months",
+        "--holding any|vegakom|ladors", "--short", "--tick PATH", "--code EKOD", "--out FILE"})
+    EXPECT_NE(csv_help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+}
+
+TEST_F(CommandLine, MissingFolderGivesTheSystemsReason) {
+  ProgramRun run = RunObzornik(root_, {"-C", "/nonexistent/x", "csv"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "obzornik: cannot change to directory /nonexistent/x: No such file or directory\n");
+}
+
+// The demo never lays itself over an installation: not over its settings, not over one of
+// its tables (in any case); --force writes over it.
+TEST_F(CommandLine, DemoRefusesAnInstallationUnlessForced) {
+  const fs::path dir = Scratch();
+  const struct {
+    const char* file;
+  } cases[] = {{"settings.ini"}, {"STAT/2025/p1_TLG.DBF"}, {"data/sprpr.dbt"}};
+  for (const auto& c : cases) {
+    fs::path folder = dir / "case";
+    fs::remove_all(folder);
+    fs::create_directories((folder / c.file).parent_path());
+    std::ofstream(folder / c.file) << "precious";
+    const auto before = Snapshot(folder);
+    ProgramRun run = RunObzornik(dir, {"demo", "case", "--year", "2025"});
+    EXPECT_EQ(run.status, 2) << c.file;
+    EXPECT_TRUE(StartsWith(run.err, "obzornik demo: case already holds an installation"))
+        << run.err;
+    EXPECT_EQ(Snapshot(folder), before) << c.file;
+  }
+  ProgramRun forced =
+      RunObzornik(dir, {"demo", "case", "--year", "2025", "--enterprises", "1", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out, "case: 1 enterprise, report year 2025 with data up to month 12\n");
+  EXPECT_NE(FileText(dir / "case/settings.ini"), "precious");
+}
+
+// The demo's list of its files is the files it writes, so the refusal sees all of them.
+TEST_F(CommandLine, DemoRefusesEveryFileItWrites) {
+  const fs::path dir = Scratch();
+  ASSERT_EQ(RunObzornik(dir, {"demo", "d", "--year", "2025", "--enterprises", "2"}).status, 0);
+  for (const auto& [file, bytes] : Snapshot(dir / "d")) {
+    fs::path lone = dir / "lone";
+    fs::remove_all(lone);
+    fs::create_directories((lone / file).parent_path());
+    fs::copy_file(dir / "d" / file, lone / file);
+    EXPECT_EQ(RunObzornik(dir, {"demo", "lone", "--year", "2025"}).status, 2) << file;
+  }
+}
+
+// Folders and files named with characters code page 1251 lacks, or with bytes that are not
+// UTF-8, are used as typed.
+TEST_F(CommandLine, PathsReachTheFileSystemAsTyped) {
+  const fs::path dir = Scratch();
+  const std::string folder = "M\xC3\xBCller \xE9";
+  ASSERT_EQ(RunObzornik(dir, {"demo", folder, "--enterprises", "3", "--year", "2025"}).status, 0);
+  ASSERT_TRUE(fs::exists(dir / folder / "settings.ini"));
+
+  const std::string out =
+      "Gr\xC3\xB6\xC3\x9F"
+      "e \xF0\x9F\x93\x8A.csv";
+  ProgramRun named =
+      RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025", "--out", out});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, out + "\n");
+  EXPECT_FALSE(FileText(dir / folder / out).empty());
+
+  ProgramRun dated = RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025"});
+  EXPECT_EQ(dated.status, 0) << dated.err;
+  const fs::path printed = dated.out.substr(0, dated.out.size() - 1);
+  EXPECT_EQ(printed.parent_path(), fs::canonical(dir / folder / "out"));
+  EXPECT_TRUE(FileText(printed) == FileText(dir / folder / out));
+}
+
+// "--out -" is stdout for the CSV, the preview and the tree; no file named "-" appears.
+TEST_F(CommandLine, OutDashIsStdout) {
+  ProgramRun to_file = InInst({"csv", "--tick", "Отрасль", "--out", "dash.csv"});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  ProgramRun csv = InInst({"csv", "--tick", "Отрасль", "--out", "-"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_TRUE(csv.out == FileText(root_ / "inst/dash.csv"));
+  fs::remove(root_ / "inst/dash.csv");
+
+  // The root's label holds the time of the run: the lines below it are compared.
+  auto below_root = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  ProgramRun tree = InInst({"tree", "--tick", "Отрасль"});
+  EXPECT_EQ(tree.status, 0);
+  EXPECT_TRUE(below_root(InInst({"tree", "--tick", "Отрасль", "--out", "-"}).out) ==
+              below_root(tree.out));
+  EXPECT_EQ(InInst({"tree", "--tick", "Отрасль", "--out=tree.txt"}).out, "");
+  EXPECT_TRUE(below_root(FileText(root_ / "inst/tree.txt")) == below_root(tree.out));
+  fs::remove(root_ / "inst/tree.txt");
+
+  const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
+  ProgramRun preview = InInst({"preview", "--code", code});
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_TRUE(StartsWith(preview.out, "{\\rtf"));
+  EXPECT_EQ(InInst({"preview", "--code", code, "--out", "-"}).out, preview.out);
+  EXPECT_FALSE(fs::exists(root_ / "inst/-"));
+}
+
+// The extension of --out picks the format; a format that needs LibreOffice is refused up
+// front when there is none.
+TEST_F(CommandLine, PreviewFormatFollowsTheExtension) {
+  const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
+  ProgramRun text = InInst({"preview", "--code", code, "--text"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(InInst({"preview", "--code", code, "--out", "p.txt"}).status, 0);
+  EXPECT_EQ(FileText(root_ / "inst/p.txt"), text.out);
+  EXPECT_EQ(InInst({"preview", "--code", code, "--out", "p.rtf"}).status, 0);
+  EXPECT_EQ(FileText(root_ / "inst/p.rtf"), InInst({"preview", "--code", code}).out);
+
+  ProgramRun no_office = RunObzornik(
+      root_, {"-C", "inst", "preview", "--code", code, "--out", "p.pdf"}, {"PATH=/nonexistent"});
+  EXPECT_EQ(no_office.status, 1);
+  EXPECT_EQ(no_office.err,
+            "obzornik preview: Не удалось сохранить p.pdf: для формата .pdf нужен LibreOffice "
+            "(soffice), он не найден\n");
+  EXPECT_FALSE(fs::exists(root_ / "inst/p.pdf"));
+  for (const char* f : {"p.txt", "p.rtf"}) fs::remove(root_ / "inst" / f);
+}
+
+// The command's own messages keep the form "obzornik COMMAND: ", one line each; a form table
+// not found is named with the year and the folders searched.
+TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
+  ProgramRun run = InInst({"csv", "--tick", "Отрасль", "--year", "2020"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(lines.size(), 6u) << run.err;
+  EXPECT_EQ(lines[0],
+            "obzornik csv: неудалось найди базу данных: P1_tlg (year 2020; searched stat/2020/, "
+            "archive/20/)");
+  EXPECT_EQ(lines[2],  // the research table of the year before
+            "obzornik csv: неудалось найди базу данных: NIOKR (year 2019; searched stat/2019/, "
+            "archive/19/)");
+  for (const std::string& line : lines)
+    EXPECT_TRUE(StartsWith(line, "obzornik csv: неудалось найди базу данных: ")) << line;
+
+  ProgramRun none = InInst({"word"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "obzornik word: Невыбранно не одного предприятия\n");
+}
+
+TEST_F(CommandLine, DbfSaysWhatIsNotATable) {
+  const fs::path dir = Scratch();
+  std::string noise;
+  for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+  std::ofstream(dir / "noise.dbf", std::ios::binary) << noise;
+  std::ofstream(dir / "short.dbf", std::ios::binary) << "\x03\x19\x06";
+  for (const char* name : {"noise.dbf", "short.dbf"}) {
+    ProgramRun run = RunObzornik(dir, {"dbf", name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err, std::string("obzornik dbf: ") + name + " is not a DBF table\n");
+  }
+}
+
+// list: one line per ticked enterprise, five tab-separated fields, as the export narrows it.
+TEST_F(CommandLine, ListPrintsTheTickedEnterprises) {
+  ProgramRun all = InInst({"list", "--tick", "Отрасль"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::vector<std::string> lines = Lines(all.out);
+  ASSERT_EQ(lines.size(), 8u);
+  for (const std::string& line : lines)
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+
+  ProgramRun csv = InInst({"csv", "--tick", "Отрасль", "--out", "-"});
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 9);  // and the closing blank line
+
+  ProgramRun one = InInst({"list", "--code", lines[2].substr(0, lines[2].find('\t'))});
+  EXPECT_EQ(one.out, lines[2] + "\n");
+  ProgramRun members = InInst({"list", "--tick", "Отрасль", "--holding", "vegakom"});
+  EXPECT_LT(Lines(members.out).size(), lines.size());
+  for (const std::string& line : Lines(members.out))  // the flags of Вегаком and Ладорс
+    EXPECT_TRUE(line.ends_with("\t1\t0") || line.ends_with("\t1\t1")) << line;
+  EXPECT_EQ(InInst({"list"}).out, "");  // nothing ticked
+}
+
+// The words the bash completion offers for the command line `words` (the last one is
+// being completed), run in `dir` with the program on the PATH.
+std::set<std::string> Completions(const fs::path& dir, const std::string& words) {
+  const fs::path script = dir / "complete.bash";
+  std::ofstream(script) << "cd '" << dir.string() << "'\n"
+                        << "PATH='" << fs::path(OBZ_EXECUTABLE).parent_path().string()
+                        << "':$PATH\n"
+                        << "source '" OBZ_SOURCE_DIR "/packaging/obzornik.bash'\n"
+                        << "COMP_WORDS=(" << words << ")\n"
+                        << "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                        << "_obzornik\n"
+                        << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+  std::set<std::string> offered;
+  std::FILE* pipe = ::popen(("bash '" + script.string() + "'").c_str(), "r");
+  if (!pipe) return offered;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string word(line);
+    if (!word.empty() && word.back() == '\n') word.pop_back();
+    if (!word.empty()) offered.insert(word);
+  }
+  ::pclose(pipe);
+  fs::remove(script);
+  return offered;
+}
+
+// The completion offers what the program takes: every option each command's help lists,
+// and the values of the options with a fixed set of them.
+TEST_F(CommandLine, BashCompletionFollowsTheHelp) {
+  for (const std::string& command : ListedCommands(RunObzornik(root_, {"--help"}).out)) {
+    std::set<std::string> listed;
+    for (const std::string& line : Lines(RunObzornik(root_, {command, "--help"}).out)) {
+      if (!StartsWith(line, "  --") && !StartsWith(line, "  -h, --help")) continue;
+      const std::string option = StartsWith(line, "  -h") ? "--help" : line.substr(2);
+      listed.insert(option.substr(0, option.find(' ')));
+    }
+    EXPECT_EQ(Completions(root_, "obzornik " + command + " --"), listed) << command;
+  }
+  std::set<std::string> first_words = ListedCommands(RunObzornik(root_, {"--help"}).out);
+  first_words.insert({"-C", "--help", "--version"});
+  EXPECT_EQ(Completions(root_, "obzornik ''"), first_words);
+  EXPECT_EQ(Completions(root_, "obzornik cs"), std::set<std::string>{"csv"});
+  EXPECT_EQ(Completions(root_, "obzornik -C inst word --holding ''"),
+            (std::set<std::string>{"any", "vegakom", "ladors"}));
+  std::set<std::string> codes;
+  for (const std::string& line : Lines(InInst({"list", "--tick", "Отрасль"}).out))
+    codes.insert(line.substr(0, line.find('\t')));
+  EXPECT_EQ(Completions(root_, "obzornik -C inst preview --code ''"), codes);
+}
+
+#ifdef OBZ_GUI_BUILD
+// A display that cannot be opened is said in one line with exit status 2.
+TEST_F(CommandLine, UnreachableDisplayIsOneLine) {
+  ProgramRun run =
+      RunObzornik(root_, {"-C", "inst"}, {"DISPLAY=:97", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "obzornik: cannot open the display :97; run a command instead (obzornik --help)\n");
+}
+#endif
+
+}  // namespace

@@ -1,7 +1,7 @@
 // obzornik [-C DIR] [COMMAND [options]]: without a command the main window opens.
 #include <cstdio>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/console.h"

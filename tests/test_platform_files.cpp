@@ -339,22 +339,24 @@ namespace {
 // current directory and through a path given by the user; the case-insensitive search
 // still finds the tables beside them.
 TEST_F(FilesTest, CarriedPathsReachTheOsExactly) {
+#ifdef _WIN32
+  const std::string folder = "M\xC3\xBCller \xE2\x9C\x93";  // "Müller ✓": names are UTF-16 there
+#else
   const std::string folder = "M\xC3\xBCller \xE2\x9C\x93 \xE9";  // "Müller ✓ " and a Latin-1 byte
-  fs::create_directories(folder + "/data");
+#endif
   Make(folder + "/data/SPRPR.DBF");
-  fs::current_path(folder);
+  fs::current_path(FsPath(folder));
   const std::string dir = CurrentDirectory();
-  EXPECT_EQ(OsPath(dir), (root_ / folder).string());
+  EXPECT_EQ(FsPath(OsPath(dir)), root_ / FsPath(folder));
   EXPECT_TRUE(FileExists(dir + "\\data\\sprpr.dbf"));
-  EXPECT_EQ(OsPath(dir + "\\data\\sprpr.dbf"), (root_ / folder / "data/SPRPR.DBF").string());
+  EXPECT_EQ(FsPath(OsPath(dir + "\\data\\sprpr.dbf")), root_ / FsPath(folder + "/data/SPRPR.DBF"));
 
   const std::string out = PathFromOs(
       "Gr\xC3\xB6\xC3\x9F"
       "e.csv");
   ASSERT_TRUE(WriteTextFile(dir + "\\" + out, "x"));
-  EXPECT_TRUE(fs::exists(root_ / folder /
-                         "Gr\xC3\xB6\xC3\x9F"
-                         "e.csv"));
+  EXPECT_TRUE(fs::exists(root_ / FsPath(folder + "/Gr\xC3\xB6\xC3\x9F"
+                                                 "e.csv")));
   EXPECT_TRUE(FileExists(dir + "\\" +
                          PathFromOs("GR\xC3\xB6\xC3\x9F"
                                     "E.CSV")));

@@ -1,5 +1,13 @@
 // The command line end to end: exit status, stdout, the form of the messages on stderr
 // and the files in the installation before and after, on a small demo installation.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(CommandLineOnWindows, RunsThroughFork) {
+  GTEST_SKIP() << "runs obzornik through fork and exec; on Windows scripts/test-windows.sh "
+                  "compares obzornik.exe with the Linux program";
+}
+#else
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -402,3 +410,4 @@ TEST_F(CommandLine, UnreachableDisplayIsOneLine) {
 #endif
 
 }  // namespace
+#endif  // _WIN32

@@ -10,21 +10,21 @@ namespace shell {
 namespace {
 
 constexpr OptionDef kYear{"--year", "YYYY",
-                           "the report year (default: the one the window proposes)"};
+                          "the report year (default: the one the window proposes)"};
 constexpr OptionDef kMonth{"--month", "1..12",
-                            "the report month (default: the one the window proposes)"};
+                           "the report month (default: the one the window proposes)"};
 constexpr OptionDef kCurrentDate{
     "--current-date", "",
     "report on the latest data received (\"Отчёт на текущую дату\"); takes no --month "
     "unless with --nir-months"};
 constexpr OptionDef kNirMonths{"--nir-months", "",
-                                "the research forms by the chosen month (\"Мес. НИОКР-ов\")"};
+                               "the research forms by the chosen month (\"Мес. НИОКР-ов\")"};
 constexpr OptionDef kHolding{"--holding", "any|vegakom|ladors",
-                              "only the members of a holding (\"Пренадлежность\"), e.g. vegakom"};
+                             "only the members of a holding (\"Пренадлежность\"), e.g. vegakom"};
 constexpr OptionDef kShort{"--short", "", "the short profile, without the detailed rows"};
 constexpr OptionDef kTick{"--tick", "PATH",
-                           "click the check mark of the tree node at PATH, in order, e.g. "
-                           "'Регионы\\Центральный ФО'"};
+                          "click the check mark of the tree node at PATH, in order, e.g. "
+                          "'Регионы\\Центральный ФО'"};
 constexpr OptionDef kCode{"--code", "EKOD", "tick the enterprise with this code under Отрасль"};
 
 constexpr OptionDef kCsvTable[] = {
@@ -62,9 +62,9 @@ constexpr OptionDef kCheckTable[] = {
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
      "instead of the table on stdout"}};
 constexpr OptionDef kSplit{"--split", "DIR",
-                            "one document per enterprise in DIR instead of one document"};
+                           "one document per enterprise in DIR instead of one document"};
 constexpr OptionDef kFormat{"--format", "rtf|doc|docx|odt|pdf",
-                             "the format of the documents of --split (default doc)"};
+                            "the format of the documents of --split (default doc)"};
 constexpr OptionDef kWordTable[] = {
     kYear,
     kMonth,
@@ -93,8 +93,8 @@ constexpr OptionDef kPreviewTable[] = {
     {"--text", "", "the profile as plain text on stdout instead of RTF"}};
 // Every option of the report commands, for the parser.
 constexpr OptionDef kAllTable[] = {kYear,        kMonth,           kCurrentDate, kNirMonths,
-                                    kHolding,     kShort,           kTick,        kCode,
-                                    kCsvTable[8], kPreviewTable[7], kSplit,       kFormat};
+                                   kHolding,     kShort,           kTick,        kCode,
+                                   kCsvTable[8], kPreviewTable[7], kSplit,       kFormat};
 
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;

@@ -1,5 +1,8 @@
 #include "support/program_run.h"
 
+// The program is run through fork and exec; the Windows test run compares obzornik.exe
+// with the Linux program in scripts/test-windows.sh instead.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,3 +64,4 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
 }
 
 }  // namespace testsupport
+#endif  // _WIN32

@@ -349,7 +349,10 @@ TEST_F(FilesTest, CarriedPathsReachTheOsExactly) {
   const std::string dir = CurrentDirectory();
   EXPECT_EQ(FsPath(OsPath(dir)), root_ / FsPath(folder));
   EXPECT_TRUE(FileExists(dir + "\\data\\sprpr.dbf"));
-  EXPECT_EQ(FsPath(OsPath(dir + "\\data\\sprpr.dbf")), root_ / FsPath(folder + "/data/SPRPR.DBF"));
+  // The same file: found by its case on Linux, named as typed where names ignore case.
+  std::error_code ec;
+  EXPECT_TRUE(fs::equivalent(FsPath(OsPath(dir + "\\data\\sprpr.dbf")),
+                             root_ / FsPath(folder + "/data/SPRPR.DBF"), ec));
 
   const std::string out = PathFromOs(
       "Gr\xC3\xB6\xC3\x9F"

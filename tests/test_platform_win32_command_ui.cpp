@@ -112,6 +112,17 @@ TEST(Win32CommandUi, ProcessMessagesDispatchesWhatWaitsAndKeepsTheQuit) {
   ::PostMessageW(rig.window.Handle(), WM_APP, 0, 0);
   ui.ProcessMessages();
   EXPECT_EQ(seen, 2);
+  // Keys go to the window as in a dialog box: Esc in a control is the command IDCANCEL.
+  int cancels = 0;
+  rig.window.OnMessage([&](UINT message, WPARAM wparam, LPARAM) {
+    if (message != WM_COMMAND || LOWORD(wparam) != IDCANCEL) return false;
+    ++cancels;
+    return true;
+  });
+  HWND edit = rig.window.AddChild(L"EDIT", WS_TABSTOP, 100, 20);
+  ::PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  ui.ProcessMessages();
+  EXPECT_EQ(cancels, 1);
   ::PostQuitMessage(3);
   ui.ProcessMessages();
   MSG message{};

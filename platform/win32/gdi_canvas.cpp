@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/win32/win32_text.h"
+#include "platform/win32/window_font.h"
 
 namespace platform::win32 {
 namespace {
@@ -44,9 +45,7 @@ struct PenAndBrush {
 
 GdiCanvas::GdiCanvas(int width, int height) : dc_(::CreateCompatibleDC(nullptr)) {
   if (!dc_) throw std::runtime_error("no memory device context for the canvas");
-  font_.reset(::CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  font_.reset(CreateWindowFont());
   if (font_) ::SelectObject(dc_.get(), font_.get());
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc_.get(), &metrics);

@@ -15,6 +15,12 @@ void RegisterCommonControls() {
   ::InitCommonControlsEx(&classes);
 }
 
+void DispatchWindowMessage(HWND window, MSG& message) {
+  if (window != nullptr && ::IsDialogMessageW(window, &message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageW(&message);
+}
+
 void Win32Gauge::SetRange(int min, int max) {
   const int position = std::clamp(Position(), min, max);
   ::SendMessageW(control_, PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
@@ -56,8 +62,7 @@ void Win32CommandUi::ProcessMessages() {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
+    DispatchWindowMessage(window_, message);
   }
 }
 

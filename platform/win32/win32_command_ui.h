@@ -16,6 +16,11 @@ namespace platform::win32 {
 /// Registers the common control classes the windows use (progress bar, status bar).
 void RegisterCommonControls();
 
+/// Hands one message of the thread's queue on, as the main loop and ProcessMessages do:
+/// the window's dialog keys first (Tab and the arrows between its controls, Esc as the
+/// command IDCANCEL), everything else translated and dispatched. No window: only the latter.
+void DispatchWindowMessage(HWND window, MSG& message);
+
 /// The gauge over a progress bar control; the range and position are the control's, the
 /// visibility its WS_VISIBLE style (so it reads back what was set, also in a hidden window).
 class Win32Gauge final : public platform::ProgressGauge {
@@ -49,8 +54,8 @@ class Win32CommandUi final : public platform::CommandUi {
 
   void ShowMessage(std::string_view text) override;
   ProgressGauge& Gauge() override { return gauge_; }
-  /// Dispatches the messages waiting in the thread's queue, then returns; a WM_QUIT is put
-  /// back for the main loop.
+  /// Dispatches the messages waiting in the thread's queue (DispatchWindowMessage), then
+  /// returns; a WM_QUIT is put back for the main loop.
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override;
   bool StopRequested() const override { return stop_requested_; }

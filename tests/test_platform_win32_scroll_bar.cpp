@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "support/win32_test_window.h"
 
@@ -118,6 +119,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScrollCase>& param_info) {
       return std::string(param_info.param.name);
     });
+
+// A thumb dragged by the mouse over a range wider than the 16 bits of the message lands
+// where the control tracked it. The button and the moves are queued before the press: the
+// control's tracking loop takes them from the queue.
+TEST(Win32ScrollBar, DraggedThumbKeepsAllThirtyTwoBitsOfAWideRange) {
+  ScrollRig rig;
+  OBZ_SKIP_WITHOUT_WINDOWS(rig.window);
+  constexpr int kMax = 1000000;
+  rig.bar->SetMax(kMax);
+  std::vector<int> tracked;
+  rig.bar->SetOnChange([&] { tracked.push_back(rig.bar->Position()); });
+  const HWND control = rig.bar->Control();
+  const int arrow = ::GetSystemMetrics(SM_CYVSCROLL);
+  const int grab = arrow + 3;  // inside the thumb at the top
+  const int drop = 100;        // about halfway down the 200-pixel bar
+  ::PostMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(8, drop));
+  ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(8, drop));
+  ::SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, grab));
+  ASSERT_FALSE(tracked.empty()) << "the control did not track the thumb";
+  EXPECT_GT(rig.bar->Position(), 0xFFFF);
+  EXPECT_LT(rig.bar->Position(), kMax);
+  EXPECT_EQ(rig.ControlInfo().nPos, rig.bar->Position());
+}
 
 TEST(Win32ScrollBar, HandlerMayBeReplacedOrRemoved) {
   ScrollRig rig;

@@ -11,10 +11,9 @@ namespace {
 
 using namespace platform::literals;
 using fixtures::FormRow;
+using fixtures::kNbsp;
 using fixtures::MakeFormTable;
 using indicators::IndicatorContext;
-
-const std::string kNbsp = "\xA0";
 
 TEST(CommandPeriod, QuarterOfEveryMonthIndex) {
   // (m + 1) div 3 - 1 with results outside 0..3 becoming 3.

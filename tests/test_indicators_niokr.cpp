@@ -13,28 +13,19 @@ namespace {
 using namespace platform::literals;
 using fixtures::Emitted;
 using fixtures::FormRow;
-using indicators::IndicatorContext;
-
-const std::string kNbsp = "\xA0";
+using fixtures::kNbsp;
 
 // A context for enterprise "5" whose current and previous-year research rows are given.
 class NiokrTest : public ::testing::Test {
  protected:
-  NiokrTest() : ctx(ui) { ctx.Sink = sink.Sink(); }
-
   void Load(const std::vector<FormRow>& cur, const std::vector<FormRow>& prev, int quarter = 1) {
-    ctx.ReportQuarter = static_cast<std::uint8_t>(quarter);
-    ctx.FormTables[indicators::sfNiokr] = fixtures::MakeFormTable(indicators::sfNiokr, cur);
-    ctx.FormTables[indicators::sfNiokrPrev] =
-        fixtures::MakeFormTable(indicators::sfNiokrPrev, prev);
-    niokr = indicators::EnterpriseView(ctx, indicators::sfNiokr, "5", 3);
-    prev_niokr = indicators::EnterpriseView(ctx, indicators::sfNiokrPrev, "5", 3);
+    rig.ctx.ReportQuarter = static_cast<std::uint8_t>(quarter);
+    niokr = rig.Load(indicators::sfNiokr, cur, "5", 3);
+    prev_niokr = rig.Load(indicators::sfNiokrPrev, prev, "5", 3);
   }
 
-  platform::ConsoleUi ui;
-  IndicatorContext ctx;
+  fixtures::BlockRig rig;
   indicators::FormView niokr, prev_niokr;
-  fixtures::RecordingSink sink;
 };
 
 TEST_F(NiokrTest, GrowthTexts) {
@@ -45,7 +36,7 @@ TEST_F(NiokrTest, GrowthTexts) {
   const Case cases[] = {{150, 0, "-"}, {0, 80, "-"}, {0, 0, ""}, {150, 120, "125,0"}, {-5, 5, ""}};
   for (const Case& c : cases) {
     Load({{"5", 2, {{"K02_3", c.cur}}}}, {{"5", 2, {{"K02_3", c.prev}}}});
-    EXPECT_EQ(indicators::NiokrGrowth(ctx, niokr, prev_niokr, 2), c.expected)
+    EXPECT_EQ(indicators::NiokrGrowth(rig.ctx, niokr, prev_niokr, 2), c.expected)
         << c.cur << " " << c.prev;
   }
 }
@@ -64,7 +55,7 @@ TEST_F(NiokrTest, PairGrowthTexts) {
   for (const Case& c : cases) {
     Load({{"5", 8, {{"K02_3", c.cur8}}}, {"5", 10, {{"K02_3", c.cur10}}}},
          {{"5", 8, {{"K02_3", c.prev8}}}, {"5", 10, {{"K02_3", c.prev10}}}});
-    EXPECT_EQ(indicators::NiokrPairGrowth(ctx, niokr, prev_niokr, 8, 10), c.expected);
+    EXPECT_EQ(indicators::NiokrPairGrowth(rig.ctx, niokr, prev_niokr, 8, 10), c.expected);
   }
 }
 
@@ -73,18 +64,18 @@ TEST_F(NiokrTest, QuarterValueReadsTheNextGroup) {
   for (int q = 0; q < 4; ++q) {
     const std::string cell = indicators::PeriodCellName('K', q + 1, 3);
     Load({{"5", 1, {{cell, 100.0 + q}}}}, {{"5", 1, {{cell, 50}}}}, q);
-    sink.calls.clear();
-    indicators::EmitNiokrShort(ctx, niokr);
-    ASSERT_FALSE(sink.calls.empty());
-    EXPECT_EQ(sink.calls[0], (Emitted{"_ниокр_001_3"_w, std::to_string(100 + q) + ",0"}));
-    EXPECT_EQ(indicators::NiokrGrowth(ctx, niokr, prev_niokr, 1),
+    rig.sink.calls.clear();
+    indicators::EmitNiokrShort(rig.ctx, niokr);
+    ASSERT_FALSE(rig.sink.calls.empty());
+    EXPECT_EQ(rig.sink.calls[0], (Emitted{"_ниокр_001_3"_w, std::to_string(100 + q) + ",0"}));
+    EXPECT_EQ(indicators::NiokrGrowth(rig.ctx, niokr, prev_niokr, 1),
               indicators::PercentText(100.0 + q, 50));
   }
 }
 
 TEST_F(NiokrTest, ShortBlockNamesAndOrder) {
   Load({{"5", 224, {{"K02_3", 1234.5}, {"K02_1", 7}}}}, {});
-  indicators::EmitNiokrShort(ctx, niokr);
+  indicators::EmitNiokrShort(rig.ctx, niokr);
   const std::vector<Emitted> expected = {
       {"_ниокр_001_3"_w, "0,0"}, {"_ниокр_101_3"_w, "0,0"},
       {"_ниокр_201_3"_w, "0,0"}, {"_ниокр_002_3"_w, "0,0"},
@@ -92,18 +83,18 @@ TEST_F(NiokrTest, ShortBlockNamesAndOrder) {
       {"_ниокр_008_3"_w, "0,0"}, {"_ниокр_010_3"_w, "0,0"},
       {"_ниокр_126_3"_w, "0,0"}, {"_ниокр_224_3"_w, "1" + kNbsp + "234,5"},
   };
-  EXPECT_EQ(sink.calls, expected);
+  EXPECT_EQ(rig.sink.calls, expected);
 }
 
 TEST_F(NiokrTest, DetailBlockHoldsEveryShortName) {
   Load({{"5", 352, {{"K02_2", 3}, {"K02_3", 9}}}, {"5", 1, {{"K02_5", 2.25}}}}, {});
-  indicators::EmitNiokrDetail(ctx, niokr);
-  ASSERT_EQ(sink.calls.size(), 336u);
-  EXPECT_EQ(sink.calls.front().name, "_ниокр_001_1"_w);
-  EXPECT_EQ(sink.calls[4], (Emitted{"_ниокр_001_5"_w, "2,3"}));
-  EXPECT_EQ(sink.calls.back(), (Emitted{"_ниокр_352_2"_w, "3,0"}));
+  indicators::EmitNiokrDetail(rig.ctx, niokr);
+  ASSERT_EQ(rig.sink.calls.size(), 336u);
+  EXPECT_EQ(rig.sink.calls.front().name, "_ниокр_001_1"_w);
+  EXPECT_EQ(rig.sink.calls[4], (Emitted{"_ниокр_001_5"_w, "2,3"}));
+  EXPECT_EQ(rig.sink.calls.back(), (Emitted{"_ниокр_352_2"_w, "3,0"}));
   std::set<std::string> names;
-  for (const Emitted& e : sink.calls) {
+  for (const Emitted& e : rig.sink.calls) {
     EXPECT_TRUE(names.insert(e.name).second) << e.name;
     EXPECT_FALSE(e.isText);
   }
@@ -121,7 +112,7 @@ TEST_F(NiokrTest, SummaryWithRowOne) {
         {"5", 126, {{"K02_3", 1}}},
         {"5", 224, {{"K02_3", 1}}}},
        {{"5", 1, {{"K02_3", 160}}}, {"5", 8, {{"K02_3", 20}}}});
-  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
+  indicators::EmitNiokrSummary(rig.ctx, niokr, prev_niokr);
   const std::vector<Emitted> expected = {
       {"ниокр_001_3_"_w, "125,0"},     {"ниокр_101_3_"_w, "-"},     {"ниокр_201_3_"_w, ""},
       {"ниокр_002_3_"_w, ""},          {"ниокр_005_3_"_w, ""},      {"ниокр_006_3_"_w, ""},
@@ -130,14 +121,14 @@ TEST_F(NiokrTest, SummaryWithRowOne) {
       {"ниокр_008+010_"_w, "12,5"},    {"ниокр_126+224_"_w, "1,0"}, {"_ниокр_008+010_3"_w, "25,0"},
       {"_ниокр_126+224_3"_w, "2,0"},
   };
-  EXPECT_EQ(sink.calls, expected);
+  EXPECT_EQ(rig.sink.calls, expected);
 }
 
 TEST_F(NiokrTest, SummaryWithoutRowOneFallsBack) {
   Load({{"5", 101, {{"K02_3", 50}}}, {"5", 8, {{"K02_3", 10}}}}, {});
-  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
-  ASSERT_EQ(sink.calls.size(), 14u);
-  const std::vector<Emitted> tail(sink.calls.begin() + 8, sink.calls.end());
+  indicators::EmitNiokrSummary(rig.ctx, niokr, prev_niokr);
+  ASSERT_EQ(rig.sink.calls.size(), 14u);
+  const std::vector<Emitted> tail(rig.sink.calls.begin() + 8, rig.sink.calls.end());
   const std::vector<Emitted> expected = {
       {"ниокр_101_%"_w, ""},       {"ниокр_201_%"_w, ""},          {"(ниокр_008+010_%)"_w, ""},
       {"(ниокр_126+224_%)"_w, ""}, {"_ниокр_008+010_3"_w, "10,0"}, {"_ниокр_126+224_3"_w, ""},
@@ -148,12 +139,12 @@ TEST_F(NiokrTest, SummaryWithoutRowOneFallsBack) {
 TEST_F(NiokrTest, EmptyQuarterGroup) {
   // The rows fill K01 only; the block reads K02.
   Load({{"5", 1, {{"K01_3", 10}}}, {"5", 8, {{"K01_3", 10}}}}, {{"5", 1, {{"K01_3", 10}}}});
-  indicators::EmitNiokrShort(ctx, niokr);
-  indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
-  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(sink.calls[i].value, "0,0");
-  for (std::size_t i = 10; i < sink.calls.size(); ++i)
-    EXPECT_EQ(sink.calls[i].value, "") << sink.calls[i].name;
-  EXPECT_EQ(sink.calls[20].name, "(ниокр_008+010_%)"_w);
+  indicators::EmitNiokrShort(rig.ctx, niokr);
+  indicators::EmitNiokrSummary(rig.ctx, niokr, prev_niokr);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(rig.sink.calls[i].value, "0,0");
+  for (std::size_t i = 10; i < rig.sink.calls.size(); ++i)
+    EXPECT_EQ(rig.sink.calls[i].value, "") << rig.sink.calls[i].name;
+  EXPECT_EQ(rig.sink.calls[20].name, "(ниокр_008+010_%)"_w);
 }
 
 }  // namespace

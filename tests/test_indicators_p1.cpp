@@ -11,32 +11,17 @@ namespace {
 using namespace platform::literals;
 using fixtures::Emitted;
 using fixtures::FormRow;
-using indicators::IndicatorContext;
-
-const std::string kNbsp = "\xA0";
+using fixtures::kNbsp;
+using fixtures::ValueOf;
 
 // Runs the block for enterprise "7" with the month index cbm (CB2 as given).
 std::vector<Emitted> RunP1(const std::vector<FormRow>& rows, int cbm, bool cb2 = false,
                            int* month = nullptr) {
-  platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
-  fixtures::RecordingSink sink;
-  ctx.Window.CBM = cbm;
-  ctx.Window.CB2 = cb2;
-  ctx.Window.CBYear = "2008";
-  ctx.BeginCommand();
-  ctx.Sink = sink.Sink();
-  ctx.FormTables[indicators::sfP1] = fixtures::MakeFormTable(indicators::sfP1, rows);
-  const int m =
-      indicators::EmitP1Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP1, "7"));
+  fixtures::BlockRig rig;
+  rig.Begin(cbm, cb2);
+  const int m = indicators::EmitP1Indicators(rig.ctx, rig.Load(indicators::sfP1, rows, "7"));
   if (month) *month = m;
-  return sink.calls;
-}
-
-std::string ValueOf(const std::vector<Emitted>& calls, std::string_view name) {
-  for (const Emitted& e : calls)
-    if (e.name == name) return e.value;
-  return "<absent>";
+  return rig.sink.calls;
 }
 
 TEST(P1Block, WholeSequence) {

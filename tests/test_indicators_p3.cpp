@@ -13,30 +13,15 @@ namespace {
 using namespace platform::literals;
 using fixtures::Emitted;
 using fixtures::FormRow;
-using indicators::IndicatorContext;
-
-const std::string kNbsp = "\xA0";
+using fixtures::kNbsp;
+using fixtures::ValueOf;
 
 std::vector<Emitted> RunP3(const std::vector<FormRow>& rows, bool detailed, int cbm,
                            bool cb2 = false) {
-  platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
-  fixtures::RecordingSink sink;
-  ctx.Window.CBM = cbm;
-  ctx.Window.CB2 = cb2;
-  ctx.Window.CBYear = "2008";
-  ctx.BeginCommand();
-  ctx.Sink = sink.Sink();
-  ctx.FormTables[indicators::sfP3] = fixtures::MakeFormTable(indicators::sfP3, rows);
-  indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP3, "9"),
-                               detailed);
-  return sink.calls;
-}
-
-std::string ValueOf(const std::vector<Emitted>& calls, std::string_view name) {
-  for (const Emitted& e : calls)
-    if (e.name == name) return e.value;
-  return "<absent>";
+  fixtures::BlockRig rig;
+  rig.Begin(cbm, cb2);
+  indicators::EmitP3Indicators(rig.ctx, rig.Load(indicators::sfP3, rows, "9"), detailed);
+  return rig.sink.calls;
 }
 
 TEST(P3Block, HeadingOfTheLatestMonth) {
@@ -121,14 +106,13 @@ TEST(P3Block, Row177) {
 }
 
 TEST(P3Block, YearBeforeOfNoYear) {
-  platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
-  fixtures::RecordingSink sink;
-  ctx.Sink = sink.Sink();
-  indicators::EmitP3Indicators(ctx, {indicators::sfP3, 1, nullptr}, false);  // no year, no table
-  EXPECT_EQ(ValueOf(sink.calls, "год04"_w), "-1");
-  EXPECT_EQ(ValueOf(sink.calls, "мес03"_w), "1");
-  EXPECT_EQ(ValueOf(sink.calls, "п3_001_01"_w), "0");
+  fixtures::BlockRig rig;
+  rig.ctx.Window.CBYear.clear();
+  rig.Begin(0);
+  indicators::EmitP3Indicators(rig.ctx, {indicators::sfP3, 1, nullptr}, false);  // no table
+  EXPECT_EQ(rig.ValueOf("год04"_w), "-1");
+  EXPECT_EQ(rig.ValueOf("мес03"_w), "1");
+  EXPECT_EQ(rig.ValueOf("п3_001_01"_w), "0");
 }
 
 }  // namespace

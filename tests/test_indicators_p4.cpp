@@ -11,50 +11,30 @@ namespace {
 using namespace platform::literals;
 using fixtures::Emitted;
 using fixtures::FormRow;
-using indicators::IndicatorContext;
+using fixtures::kNbsp;
 
-const std::string kNbsp = "\xA0";
 const std::string kPhrase = "мес02\\~мес.  год02\\~года"_w;
 
 class P4Test : public ::testing::Test {
  protected:
-  P4Test() : ctx(ui) {
-    ctx.Window.CBYear = "2008";
-    ctx.Sink = sink.Sink();
-  }
-
   // П-4 rows of enterprise "3" with the month index cbm; the primary view holds П-1 rows
   // (industrial) or НИОКР rows (research) of the same enterprise. Returns the block's month.
   int Run(const std::vector<FormRow>& p4, int cbm, bool industrial, int period_mark,
           const std::vector<FormRow>& primary = {}, const std::vector<FormRow>& prev = {},
           bool short_layout = false) {
-    ctx.Window.CBM = cbm;
-    ctx.BeginCommand();
-    ctx.P4ShortLayout = short_layout;
+    rig.Begin(cbm);
+    rig.ctx.P4ShortLayout = short_layout;
     const indicators::TStatForm primary_slot = industrial ? indicators::sfP1 : indicators::sfNiokr;
-    ctx.FormTables[primary_slot] = fixtures::MakeFormTable(primary_slot, primary);
-    ctx.FormTables[indicators::sfNiokrPrev] =
-        fixtures::MakeFormTable(indicators::sfNiokrPrev, prev);
-    ctx.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
     const std::uint8_t column = industrial ? 1 : 3;
-    const indicators::FormView primary_view =
-        indicators::EnterpriseView(ctx, primary_slot, "3", column);
-    indicators::FormView prev_view;
-    if (!industrial)
-      prev_view = indicators::EnterpriseView(ctx, indicators::sfNiokrPrev, "3", column);
-    return indicators::EmitP4Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP4, "3"),
-                                        primary_view, prev_view,
+    const indicators::FormView primary_view = rig.Load(primary_slot, primary, "3", column);
+    const indicators::FormView prev_niokr = rig.Load(indicators::sfNiokrPrev, prev, "3", column);
+    return indicators::EmitP4Indicators(rig.ctx, rig.Load(indicators::sfP4, p4, "3"), primary_view,
+                                        industrial ? indicators::FormView{} : prev_niokr,
                                         static_cast<std::uint8_t>(period_mark), industrial);
   }
+  std::string ValueOf(std::string_view name) const { return rig.ValueOf(name); }
 
-  std::string ValueOf(std::string_view name) const {
-    const Emitted* e = sink.Find(name);
-    return e ? e->value : "<absent>";
-  }
-
-  platform::ConsoleUi ui;
-  IndicatorContext ctx;
-  fixtures::RecordingSink sink;
+  fixtures::BlockRig rig;
 };
 
 // Long layout, months 1..3: headcount 100, 110, 120 (average 110), base 100 a month,
@@ -90,7 +70,7 @@ TEST_F(P4Test, IndustrialWholeSequence) {
       {"_п1/п4"_w, "20,0"},   // 2200 / 110
       {"п1/п4_"_w, "133,3"},  // against column 5 of February: 1500 / 100
   };
-  EXPECT_EQ(sink.calls, expected);
+  EXPECT_EQ(rig.sink.calls, expected);
   EXPECT_EQ(month, 3);
 }
 
@@ -114,17 +94,17 @@ TEST_F(P4Test, PeriodHeading) {
       {false, 0, 1, true, ""},
   };
   for (const Case& c : cases) {
-    sink.calls.clear();
+    rig.sink.calls.clear();
     const std::string cell = indicators::PeriodCellName('M', c.p4_month, 1);
     Run({{"3", 1, {{cell, 10}}}}, 11, c.industrial, c.period_mark);
-    ASSERT_FALSE(sink.calls.empty());
+    ASSERT_FALSE(rig.sink.calls.empty());
     if (c.matches) {
-      EXPECT_EQ(sink.calls[0], (Emitted{"мес02"_w, std::to_string(c.p4_month)}));
-      EXPECT_EQ(sink.calls[1], (Emitted{"год02"_w, "2008"}));
+      EXPECT_EQ(rig.sink.calls[0], (Emitted{"мес02"_w, std::to_string(c.p4_month)}));
+      EXPECT_EQ(rig.sink.calls[1], (Emitted{"год02"_w, "2008"}));
     } else {
-      EXPECT_EQ(sink.calls[0], (Emitted{kPhrase, c.phrase, true}))
+      EXPECT_EQ(rig.sink.calls[0], (Emitted{kPhrase, c.phrase, true}))
           << c.period_mark << " " << c.p4_month;
-      EXPECT_NE(sink.calls[1].name, "год02"_w);
+      EXPECT_NE(rig.sink.calls[1].name, "год02"_w);
     }
   }
 }
@@ -157,7 +137,7 @@ TEST_F(P4Test, ShortAndLongLayoutSums) {
        "1" + kNbsp + "000"},
   };
   for (const Case& c : cases) {
-    sink.calls.clear();
+    rig.sink.calls.clear();
     Run(c.rows, 2, true, 3, {}, {}, c.short_layout);
     EXPECT_EQ(ValueOf("_п4_ср_числ"_w), c.headcount);
     EXPECT_EQ(ValueOf("_п4_ср_зп"_w), c.salary);
@@ -168,7 +148,7 @@ TEST_F(P4Test, ShortAndLongLayoutSums) {
 
 TEST_F(P4Test, NoHeadcount) {
   EXPECT_EQ(Run({}, 5, true, 6, {{"3", 1, {{"M06_4", 500}}}}), 1);  // nothing to step back over
-  const std::vector<Emitted> tail(sink.calls.end() - 6, sink.calls.end());
+  const std::vector<Emitted> tail(rig.sink.calls.end() - 6, rig.sink.calls.end());
   const std::vector<Emitted> expected = {
       {"_п4_ср_числ"_w, "0"}, {"п4_ср_числ_"_w, ""}, {"_п4_ср_зп"_w, ""},
       {"п4_ср_зп_"_w, ""},    {"_п1/п4"_w, ""},      {"п1/п4_"_w, ""},
@@ -191,8 +171,8 @@ TEST_F(P4Test, ResearchPerEmployee) {
   EXPECT_EQ(ValueOf("_п4_ср_числ"_w), "100");
   EXPECT_EQ(ValueOf("_1ниокр/п4"_w), "5,0");
   EXPECT_EQ(ValueOf("1ниокр/п4_"_w), "125,0");
-  EXPECT_EQ(sink.calls.back().name, "1ниокр/п4_"_w);
-  EXPECT_EQ(sink.Find("_п1/п4"_w), nullptr);
+  EXPECT_EQ(rig.sink.calls.back().name, "1ниокр/п4_"_w);
+  EXPECT_EQ(rig.sink.Find("_п1/п4"_w), nullptr);
 }
 
 TEST_F(P4Test, ResearchWithoutHeadcountLeavesTheRatiosEmpty) {
@@ -216,14 +196,11 @@ TEST(FixedAssetBlock, RowOneByRowSeven) {
         {"3ф_01_01м"_w, "411" + kNbsp + "522,00 мес."_w}}},
   };
   for (const Case& c : cases) {
-    platform::ConsoleUi ui;
-    IndicatorContext ctx(ui);
-    fixtures::RecordingSink sink;
-    ctx.Sink = sink.Sink();
-    ctx.FormTables[indicators::sf3F] = fixtures::MakeFormTable(
-        indicators::sf3F, {{"3", 1, {{"M05_1", c.row1}}}, {"3", 7, {{"M05_1", c.row7}}}});
-    indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, indicators::sf3F, "3"), 5);
-    EXPECT_EQ(sink.calls, c.expected) << c.row1 << " " << c.row7;
+    fixtures::BlockRig rig;
+    const indicators::FormView view = rig.Load(
+        indicators::sf3F, {{"3", 1, {{"M05_1", c.row1}}}, {"3", 7, {{"M05_1", c.row7}}}}, "3");
+    indicators::Emit3FIndicators(rig.ctx, view, 5);
+    EXPECT_EQ(rig.sink.calls, c.expected) << c.row1 << " " << c.row7;
   }
 }
 

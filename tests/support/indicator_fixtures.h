@@ -1,10 +1,12 @@
-// Test helpers for the indicator blocks: form tables built in code and a sink
-// that records every (name, value, isText) call.
+// Test helpers for the indicator blocks: form tables built in code, a sink that records
+// every (name, value, isText) call, and the command context a block test runs in.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,13 @@
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
+#include "platform/ui/messages.h"
 #include "util/table_array.h"
 
 namespace fixtures {
+
+/// The non-breaking space (code page 1251) that groups the thousands of a formatted number.
+inline const std::string kNbsp = "\xA0";
 
 /// One row of a form table: enterprise code, row code and the non-zero period cells.
 struct FormRow {
@@ -77,6 +83,43 @@ class RecordingSink {
     return nullptr;
   }
   std::vector<Emitted> calls;
+};
+
+/// The value of the first call with this name, or "<absent>".
+inline std::string ValueOf(const std::vector<Emitted>& calls, std::string_view name) {
+  for (const Emitted& e : calls)
+    if (e.name == name) return e.value;
+  return "<absent>";
+}
+
+/// A block test's command: a console UI, a context whose sink records every call, and
+/// the report year 2008 of the tables built in code.
+class BlockRig {
+ public:
+  BlockRig() : ctx(ui) {
+    ctx.Window.CBYear = "2008";
+    ctx.Sink = sink.Sink();
+  }
+  BlockRig(const BlockRig&) = delete;
+  BlockRig& operator=(const BlockRig&) = delete;
+
+  /// Sets the month index and "Отчёт на текущую дату", then starts the command.
+  void Begin(int cbm, bool cb2 = false) {
+    ctx.Window.CBM = cbm;
+    ctx.Window.CB2 = cb2;
+    ctx.BeginCommand();
+  }
+  /// Makes `rows` the slot's table and returns enterprise `code`'s view of it.
+  indicators::FormView Load(indicators::TStatForm slot, const std::vector<FormRow>& rows,
+                            std::string_view code, std::uint8_t default_column = 1) {
+    ctx.FormTables[slot] = MakeFormTable(slot, rows);
+    return indicators::EnterpriseView(ctx, slot, code, default_column);
+  }
+  std::string ValueOf(std::string_view name) const { return fixtures::ValueOf(sink.calls, name); }
+
+  platform::ConsoleUi ui;
+  indicators::IndicatorContext ctx;
+  RecordingSink sink;
 };
 
 }  // namespace fixtures

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cmath>
-
 #include <cstring>
 #include <filesystem>
 #include <ios>
@@ -14,6 +12,7 @@
 #include "dbf/memory_file.h"
 #include "platform/datetime.h"
 #include "support/dbf_builder.h"
+#include "support/scratch_dir.h"
 #include "util/strings.h"
 
 namespace {
@@ -745,8 +744,8 @@ TEST_F(DbfDataTest, LogFileOfAWritableTable) {
 
 TEST(DbfOsFiles, UpperCaseNamesAndBackslashesAreFound) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("obz_dbf_os_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("dbf_os");
+  const fs::path& dir = scratch.Path();
   DbfBuilder b(0x83);
   b.Field("NAME", 'C', 4).Field("M", 'M', 10);
   std::uint32_t memo = b.TextMemo("memo text");
@@ -780,7 +779,6 @@ TEST(DbfOsFiles, UpperCaseNamesAndBackslashesAreFound) {
   EXPECT_TRUE(dbf::TFileHandle::RenameFile((dir / "new.bin").string(), (dir / "old.bin").string()));
   EXPECT_TRUE(dbf::TFileHandle::DeleteFile((dir / "old.bin").string()));
   EXPECT_FALSE(dbf::TFileHandle::FileExists((dir / "old.bin").string()));
-  fs::remove_all(dir);
 }
 
 TEST(DbfParseMode, Modes) {

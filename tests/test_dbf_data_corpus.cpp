@@ -22,6 +22,7 @@
 #include "support/corpus.h"
 #include "support/file_bytes.h"
 #include "support/json.h"
+#include "support/scratch_dir.h"
 #include "util/strings.h"
 
 namespace {
@@ -319,9 +320,8 @@ TEST_F(Corpus, DbaseIvMemosEndAtTheirStoredLength) {
 
 TEST_F(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
   // dbase_83 read without its ".dbt": a copy of the data file alone.
-  fs::path dir =
-      fs::temp_directory_path() / ("obz_dbf_nomemo_" + std::to_string(testsupport::ProcessId()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("dbf_nomemo");
+  const fs::path& dir = scratch.Path();
   fs::copy_file(kCorpus + "/dbase_83.dbf", dir / "dbase_83.dbf",
                 fs::copy_options::overwrite_existing);
   // The corpus is read-only; a read-only copy could not be deleted on Windows.
@@ -342,8 +342,6 @@ TEST_F(Corpus, TableWithoutItsMemoFileGivesBlockNumbers) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
-  table.Close();
-  fs::remove_all(dir);
 }
 
 }  // namespace

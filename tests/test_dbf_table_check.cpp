@@ -14,6 +14,7 @@
 #include "dbf/form_table.h"
 #include "dbf/memory_file.h"
 #include "support/dbf_builder.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -90,16 +91,9 @@ TEST(TableWarnings, TheTableIsReadAsItsHeaderSaysAllTheSame) {
 
 class SpecialFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("obz_special_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string Base(const char* name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  const testsupport::ScratchDir scratch_{"special"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 TEST_F(SpecialFiles, AreNeverOpenedAsTables) {

@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "support/dbf_builder.h"
 #include "support/recording_canvas.h"
+#include "support/scratch_dir.h"
 #include "tree/checkable.h"
 
 using namespace directory;
@@ -60,24 +61,6 @@ const FieldSpec kFields[] = {
     {"PROIZ_SIZE", 'N', 9, 2},
     {"U_ST_OSN_F", 'N', 14, 1},
     {"NUMB_IN_IS", 'C', 4},
-};
-
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("obz_directory_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Writes the table "<dir>/sprpr" (text layout, 866 text, PRIM in the memo file) and returns
@@ -164,7 +147,7 @@ Record Enterprise(std::string code, std::string name) {
 class DirectoryLoad : public ::testing::Test {
  protected:
   tree::TTree tree_{nullptr, nullptr, nullptr, "root"};
-  TempDir dir_;
+  testsupport::ScratchDir dir_{"directory"};
 };
 
 }  // namespace
@@ -193,7 +176,7 @@ TEST_F(DirectoryLoad, ReadsEveryFieldOfADetailedRecord) {
             {"PROIZ_SIZE", "12.25"},
             {"U_ST_OSN_F", "12344.5"},
             {"NUMB_IN_IS", "07"}});
-  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), {r}), true);
+  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), {r}), true);
   ASSERT_EQ(directory.size(), 1u);
   const TRecPred& rec = directory[0];
   EXPECT_EQ(rec.Code, "12345");
@@ -240,7 +223,7 @@ TEST_F(DirectoryLoad, ShortLoadTakesTheShortAddressAndLeavesTheCardEmpty) {
             {"MOB", "1"},
             {"PRIM", "Директор - Петров\r\n"},
             {"U_ST_OSN_F", "5"}});
-  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), {r}), false);
+  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), {r}), false);
   ASSERT_EQ(directory.size(), 1u);
   const TRecPred& rec = directory[0];
   EXPECT_EQ(platform::Cp1251ToUtf8(rec.Address), "краткий" + std::string(23, ' '));
@@ -276,7 +259,7 @@ TEST_F(DirectoryLoad, FilesEachEnterpriseUnderTheCategoriesItsCodesSelect) {
     r.insert(cases[i].codes.begin(), cases[i].codes.end());
     records.push_back(r);
   }
-  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), records), true);
+  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), records), true);
   ASSERT_EQ(directory.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::vector<std::string> folders;
@@ -297,7 +280,7 @@ TEST_F(DirectoryLoad, LeavesSortByBytesAndKeepTableOrderForEqualNames) {
   records[0]["NUMB_IN_IS"] = "9";
   records[4]["IS"] = "2";
   records[4]["NUMB_IN_IS"] = "10";
-  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), records), true);
+  TArRecPred directory = LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), records), true);
   // Latin before Ё (0xA8) before ё (0xB8) before А (0xC0); upper case before lower case.
   EXPECT_EQ(
       LabelsUnder(tree_, "Отрасль"),
@@ -317,7 +300,7 @@ TEST_F(DirectoryLoad, LabelsFromDataAreStoredAsTheyStand) {
   records[0]["IS"] = "1";
   records[0]["NUMB_IN_IS"] = "%x%";
   std::int64_t counter = tree::AutoCounter;
-  LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), records), true);
+  LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), records), true);
   EXPECT_EQ(LabelsUnder(tree_, "Отрасль"),
             (std::vector<std::string>{"A%B", "Цех %DATE% и %AUTO%"}));
   EXPECT_EQ(LabelsUnder(tree_, "Интегрированные структуры\\структура 1"),
@@ -327,7 +310,7 @@ TEST_F(DirectoryLoad, LabelsFromDataAreStoredAsTheyStand) {
 
 TEST_F(DirectoryLoad, PresentsTheTreeClosedUncheckedAndUnhighlighted) {
   TArRecPred directory =
-      LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), {Enterprise("1", "Завод")}), true);
+      LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), {Enterprise("1", "Завод")}), true);
   EXPECT_TRUE(tree_.Expanded);
   EXPECT_EQ(tree_.SelectedRow, tree::kNoRow);
   ASSERT_EQ(tree_.Count(), 5u);
@@ -355,7 +338,7 @@ TEST_F(DirectoryLoad, FinishingPaintsTheRootAndTheFiveCategories) {
   tree::TTree painted(&canvas, nullptr, nullptr, "%Name%");
   painted.HeightRef = &height;
   painted.WidthRef = &width;
-  LoadDirectoryTree(painted, WriteDirectory(dir_.path(), {Enterprise("1", "Завод")}), true);
+  LoadDirectoryTree(painted, WriteDirectory(dir_.Path(), {Enterprise("1", "Завод")}), true);
   EXPECT_EQ(painted.Text(), "TTree");  // the root's label is expanded
   EXPECT_EQ(painted.RowCount, 6u);
   std::vector<std::string> texts;
@@ -369,7 +352,7 @@ TEST_F(DirectoryLoad, FinishingPaintsTheRootAndTheFiveCategories) {
 TEST_F(DirectoryLoad, AMissingTableLeavesTheBareSkeleton) {
   bool opened = true;
   TArRecPred directory =
-      LoadDirectoryTree(tree_, (dir_.path() / "nothing").string(), true, &opened);
+      LoadDirectoryTree(tree_, (dir_.Path() / "nothing").string(), true, &opened);
   EXPECT_FALSE(opened);
   EXPECT_TRUE(directory.empty());
   EXPECT_TRUE(LeavesOf(tree_).empty());
@@ -382,7 +365,7 @@ TEST_F(DirectoryLoad, ArrayHasOneElementPerRecordAndLeavesPointIntoIt) {
   for (int i = 0; i < 50; ++i) records.push_back(Enterprise(std::to_string(i), "Завод"));
   bool opened = false;
   TArRecPred directory =
-      LoadDirectoryTree(tree_, WriteDirectory(dir_.path(), records), true, &opened);
+      LoadDirectoryTree(tree_, WriteDirectory(dir_.Path(), records), true, &opened);
   EXPECT_TRUE(opened);
   ASSERT_EQ(directory.size(), 50u);
   const TRecPred* first = &directory[0];
@@ -397,7 +380,7 @@ TEST_F(DirectoryLoad, ArrayHasOneElementPerRecordAndLeavesPointIntoIt) {
 // A damaged header cannot make the directory larger than the records the file holds.
 TEST_F(DirectoryLoad, AHeaderAnnouncingMoreRecordsThanTheFileHoldsIsCapped) {
   TArRecPred directory = LoadDirectoryTree(
-      tree_, WriteDirectory(dir_.path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 4000000000u),
+      tree_, WriteDirectory(dir_.Path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 4000000000u),
       true);
   EXPECT_EQ(directory.size(), 2u);
   EXPECT_EQ(LabelsUnder(tree_, "Отрасль"), (std::vector<std::string>{"А", "Б"}));
@@ -406,7 +389,7 @@ TEST_F(DirectoryLoad, AHeaderAnnouncingMoreRecordsThanTheFileHoldsIsCapped) {
 TEST_F(DirectoryLoad, ReportsTheDamageOfTheTableAndReadsItAllTheSame) {
   TDirectoryLoad report;
   const std::string base =
-      WriteDirectory(dir_.path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 7);
+      WriteDirectory(dir_.Path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 7);
   TArRecPred directory = LoadDirectoryTree(tree_, base, true, report);
   EXPECT_TRUE(report.opened);
   EXPECT_EQ(
@@ -417,12 +400,12 @@ TEST_F(DirectoryLoad, ReportsTheDamageOfTheTableAndReadsItAllTheSame) {
 
   // A sound table: nothing to say.
   tree::TTree sound{nullptr, nullptr, nullptr, "root"};
-  LoadDirectoryTree(sound, WriteDirectory(dir_.path(), {Enterprise("1", "А")}), true, report);
+  LoadDirectoryTree(sound, WriteDirectory(dir_.Path(), {Enterprise("1", "А")}), true, report);
   EXPECT_TRUE(report.warnings.empty());
 }
 
 TEST_F(DirectoryLoad, ATableWithNoneOfTheDirectorysFieldsIsNamed) {
-  const std::string base = (dir_.path() / "other").string();
+  const std::string base = (dir_.Path() / "other").string();
   ASSERT_TRUE(dbftest::DbfBuilder()
                   .Field("KOD_ZAV", 'C', 5)
                   .Field("K01_1", 'N', 5)
@@ -443,10 +426,10 @@ TEST_F(DirectoryLoad, ATableThatIsAFifoIsNamedAndLeavesTheSkeleton) {
 #ifdef _WIN32
   GTEST_SKIP() << "no FIFOs on Windows";
 #else
-  const fs::path fifo = dir_.path() / "sprpr.dbf";
+  const fs::path fifo = dir_.Path() / "sprpr.dbf";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   TDirectoryLoad report;
-  TArRecPred directory = LoadDirectoryTree(tree_, (dir_.path() / "sprpr").string(), true, report);
+  TArRecPred directory = LoadDirectoryTree(tree_, (dir_.Path() / "sprpr").string(), true, report);
   EXPECT_FALSE(report.opened);
   EXPECT_TRUE(directory.empty());
   EXPECT_EQ(report.warnings, (std::vector<std::string>{fifo.string() + " is not a regular file"}));

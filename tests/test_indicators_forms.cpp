@@ -8,6 +8,7 @@
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
+#include "support/scratch_dir.h"
 #include "util/table_array.h"
 
 namespace {
@@ -26,15 +27,9 @@ indicators::Settings DefaultNames() {
 class FormFilesTest : public ::testing::Test {
  protected:
   FormFilesTest() : ctx(ui) {
-    root = fs::temp_directory_path() /
-           ("obz_forms_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
     ctx.Window.CBYear = "2008";
     ctx.BeginCommand();
   }
-  ~FormFilesTest() override { fs::remove_all(root); }
 
   // An empty file: locating checks existence only.
   std::string Touch(const std::string& relative) {
@@ -56,7 +51,8 @@ class FormFilesTest : public ::testing::Test {
   indicators::Settings settings = DefaultNames();
   platform::ConsoleUi ui;
   IndicatorContext ctx;
-  fs::path root;
+  const testsupport::ScratchDir scratch{"forms"};
+  const fs::path& root = scratch.Path();
 };
 
 TEST_F(FormFilesTest, YearMarkersAndThePreviousYear) {

@@ -3,7 +3,6 @@
 #include "output/batch.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/recording_automation.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST_F(BatchGuardTest, GivesBackOnlyWhatItTook) {
 // templates do not open, the CSV export whose tables do not load.
 TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("obz_batch_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("batch");
+  const fs::path& dir = scratch.Path();
   indicators::Settings settings;
   settings.IndustryTemplate = (dir / "missing.doc").string();
   settings.ScienceTemplate = settings.IndustryTemplate;
@@ -147,7 +147,6 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_FALSE(ctx_.FormTables[indicators::sfP1]);
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_FALSE(entry.path().filename().string().starts_with("out_")) << entry.path();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,28 +3,30 @@
 // the check names the month each profile shows and says "no data" exactly where the
 // profile shows none. Also the texts of its table and summary.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "indicators/forms.h"
 #include "output/completeness.h"
-#include "output/profile.h"
 #include "platform/text.h"
-#include "platform/ui/messages.h"
 #include "shell/core/demo.h"
 #include "shell/core/installation.h"
+#include "support/demo_installation.h"
+#include "support/profile_rig.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace platform::literals;
 using State = output::FormCompleteness::State;
 
 // The values of one profile by name (the last value of a name wins).
 struct Profile {
+  explicit Profile(const std::vector<fixtures::Emitted>& calls) {
+    for (const fixtures::Emitted& call : calls) values[call.name] = call.value;
+  }
   std::map<std::string, std::string> values;
   bool Has(std::string_view name) const { return values.contains(std::string(name)); }
   const std::string& operator[](std::string_view name) const {
@@ -41,21 +43,7 @@ int StaffMonthOf(const Profile& p) {
   return next == 1 ? 12 : next - 1;
 }
 
-class CompletenessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("obz_completeness_" + std::to_string(getpid()));
-    previous_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  fs::path previous_;
-};
-
-TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
+TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
   int stepped_back = 0, missing = 0, present = 0;
   for (int last_month : {3, 9}) {
     shell::DemoOptions demo;
@@ -63,36 +51,25 @@ TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
     demo.seed = 11 + last_month;
     demo.year = 2024;
     demo.last_month = last_month;
-    std::string error;
-    fs::current_path(previous_);  // Windows removes no folder that is the current one
-    fs::remove_all(dir_);
-    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, demo, nullptr, &error)) << error;
-    fs::current_path(dir_);
+    const testsupport::ScratchDir dir("completeness");
+    ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+    const testsupport::CurrentDir in_dir(dir.Path());
     shell::Installation inst = shell::LoadInstallation();
     ASSERT_FALSE(inst.directory.empty());
 
     for (int month : {0, 5, 11}) {
       SCOPED_TRACE("data to " + std::to_string(last_month) + ", month " +
                    std::to_string(month + 1));
-      platform::ConsoleUi ui;
-      indicators::IndicatorContext ctx(ui);
-      ctx.Window.CBYear = "2024";
-      ctx.Window.CBM = month;
-      ctx.BeginCommand();
-      ctx.Mode = indicators::OutputMode::Csv;
-      Profile profile;
-      ctx.Sink = [&](std::string_view name, std::string_view value, bool) {
-        profile.values[std::string(name)] = std::string(value);
-      };
-      ASSERT_TRUE(indicators::LocateFormFiles(ctx, inst.settings));
-      indicators::SetCommandPeriod(ctx, inst.period.DefMonth);
-      ASSERT_TRUE(indicators::LoadFormTables(ctx, {}));
+      indicators::WindowOptions window;
+      window.CBYear = "2024";
+      window.CBM = month;
+      testsupport::ProfileRig rig(window, inst.settings, inst.period.DefMonth);
+      ASSERT_TRUE(rig.Ready());
 
       for (const directory::TRecPred& rec : inst.directory) {
         SCOPED_TRACE(rec.Code);
-        profile.values.clear();
-        output::AssembleProfile(ctx, rec);
-        const output::EnterpriseCompleteness check = output::CheckEnterprise(ctx, rec);
+        const Profile profile(rig.Profile(rec));
+        const output::EnterpriseCompleteness check = output::CheckEnterprise(rig.ctx, rec);
         const auto& f = check.forms;
         for (const auto& form : f) {
           present += form.state == State::kPresent;
@@ -121,7 +98,6 @@ TEST_F(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
         EXPECT_EQ(f[indicators::sf3F].state == State::kMissing, profile["_3ф_01_01"_wv].empty());
         EXPECT_EQ(f[indicators::sfP3].period, std::stoi(profile["мес03"_wv]));
       }
-      indicators::FreeFormTables(ctx);
     }
   }
   // The installations give every kind of answer.

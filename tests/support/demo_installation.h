@@ -1,0 +1,24 @@
+// Demo installations for the tests that run the commands or the window on one (the
+// tests link the shell library).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "shell/core/demo.h"
+
+namespace testsupport {
+
+/// Writes the demo installation of `demo` into `dir`, as `obzornik demo` does; the failure
+/// names the folder and the reason.
+inline ::testing::AssertionResult WriteDemo(const std::filesystem::path& dir,
+                                            const shell::DemoOptions& demo) {
+  std::string error;
+  if (shell::WriteDemoInstallation(dir, demo, nullptr, &error))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no demo installation in " << dir << ": " << error;
+}
+
+}  // namespace testsupport

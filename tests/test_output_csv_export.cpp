@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "support/file_bytes.h"
 #include "support/indicator_fixtures.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -229,16 +230,13 @@ platform::ProcessResult RunObzornik(const std::vector<std::string>& args) {
 class CsvCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("obz_csv_export_" + std::to_string(testsupport::ProcessId()));
-    std::filesystem::remove_all(dir_);
     auto demo = RunObzornik({"demo", platform::Utf8Path(dir_), "--enterprises", "12", "--seed", "4",
                              "--year", "2025", "--last-month", "9"});
     ASSERT_EQ(demo.exit_code, 0) << demo.output;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::filesystem::path dir_;
+  const testsupport::ScratchDir scratch_{"csv_export"};
+  const std::filesystem::path& dir_ = scratch_.Path();
 };
 
 TEST_F(CsvCommandTest, DemoLinesByteForByte) {

@@ -16,6 +16,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughAPosixShell) {
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "output/clip_words.h"
 #include "output/template_check.h"
@@ -24,8 +25,10 @@ TEST(WordCommandsTestOnWindows, RunsThroughAPosixShell) {
 #include "platform/text.h"
 #include "shell/core/demo.h"
 #include "shell/core/demo_templates.h"
+#include "support/demo_installation.h"
 #include "support/file_bytes.h"
 #include "support/pdf_pages.h"
+#include "support/scratch_dir.h"
 #include "util/strings.h"
 
 namespace {
@@ -54,18 +57,16 @@ CommandRun Obzornik(const fs::path& dir, const std::string& args) {
 class WordCommandsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("obz_word_" + std::to_string(getpid()));
-    shell::DemoOptions options;
-    options.enterprises = 24;
-    options.year = 2025;
-    options.last_month = 12;
-    std::string error;
-    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
+    scratch_ = std::make_unique<testsupport::ScratchDir>("word");
+    dir_ = scratch_->Path();
+    ASSERT_TRUE(testsupport::WriteDemo(dir_, {.enterprises = 24, .year = 2025, .last_month = 12}));
   }
-  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
+  static std::unique_ptr<testsupport::ScratchDir> scratch_;
   static fs::path dir_;
 };
 
+std::unique_ptr<testsupport::ScratchDir> WordCommandsTest::scratch_;
 fs::path WordCommandsTest::dir_;
 
 // The names of the enterprises the tree lists under "Отрасль", in its order.
@@ -240,13 +241,9 @@ TEST(TemplateCheck, BytesThatCannotBeATemplateAreNamed) {
 }
 
 TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
-  const fs::path dir = fs::temp_directory_path() / ("obz_word_cut_" + std::to_string(getpid()));
-  shell::DemoOptions options;
-  options.enterprises = 3;
-  options.year = 2025;
-  options.last_month = 12;
-  std::string error;
-  ASSERT_TRUE(shell::WriteDemoInstallation(dir, options, nullptr, &error)) << error;
+  const testsupport::ScratchDir scratch("word_cut");
+  const fs::path& dir = scratch.Path();
+  ASSERT_TRUE(testsupport::WriteDemo(dir, {.enterprises = 3, .year = 2025, .last_month = 12}));
   const fs::path industry = dir / "data" / "Бланк обзорника (промышленность).doc";
   const std::string rtf = testsupport::ReadFileBytes(industry.string());
   fs::resize_file(industry, rtf.size() / 2);
@@ -262,7 +259,6 @@ TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
               std::string::npos)
         << message;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

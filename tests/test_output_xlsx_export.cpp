@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "output/xlsx_export.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -150,17 +149,9 @@ int ColumnOf(output::XlsxSheet sheet, std::string_view name) {
 
 class XlsxWorkbookTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("obz_xlsx_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    path_ = (dir_ / "out.xlsx").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-  std::string path_;
+  const testsupport::ScratchDir scratch_{"xlsx"};
+  const fs::path& dir_ = scratch_.Path();
+  const std::string path_ = (dir_ / "out.xlsx").string();
 };
 
 std::vector<output::ProfileField> Fields(
@@ -334,8 +325,8 @@ std::string CsvLineOf(const ReadSheet& sheet, output::XlsxSheet kind, int row, b
 // blocks step back, the П-4 month misses the research quarter and the research quarter
 // is empty this year: the workbook holds the CSV's values, cell by cell.
 TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
-  const fs::path dir = fs::temp_directory_path() / ("obz_xlsx_cmd_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const testsupport::ScratchDir scratch("xlsx_cmd");
+  const fs::path& dir = scratch.Path();
   const std::string exe = Quote(OBZ_EXECUTABLE);
   ASSERT_EQ(std::system((exe + " demo " + Quote(dir.string()) +
                          " --enterprises 40 --seed 7 --year 2025 --last-month 9 >/dev/null")
@@ -400,7 +391,6 @@ TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
     workbooks += entry.path().extension() == ".xlsx";
   }
   EXPECT_EQ(workbooks, 2);
-  fs::remove_all(dir);
 }
 
 }  // namespace

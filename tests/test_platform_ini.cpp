@@ -1,7 +1,6 @@
 #include "platform/ini.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/scratch_dir.h"
 
 using namespace platform::literals;
 
@@ -113,9 +113,8 @@ TEST(IniFile, OddBytesNeverFail) {
 }
 
 TEST(IniFile, LoadReadsFileMissingFileIsEmpty) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("obz_ini_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("ini");
+  const std::filesystem::path& dir = scratch.Path();
   std::ofstream(dir / "SETTINGS.INI", std::ios::binary) << "[Other]\nresult=D:\\out\\\n";
   const std::string folder = Utf8ToCp1251(dir.string());
   EXPECT_EQ(IniFile::Load(folder + "\\settings.ini").ReadString("Other", "result", ""),
@@ -123,7 +122,6 @@ TEST(IniFile, LoadReadsFileMissingFileIsEmpty) {
   IniFile missing = IniFile::Load(folder + "\\absent.ini");
   EXPECT_FALSE(missing.HasSection("Other"));
   EXPECT_EQ(missing.ReadString("Other", "result", "def"), "def");
-  fs::remove_all(dir);
 }
 
 }  // namespace

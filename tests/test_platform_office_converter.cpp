@@ -28,6 +28,7 @@ TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
 #include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
 #include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -36,25 +37,6 @@ using namespace std::chrono_literals;
 using platform::LibreOffice;
 
 constexpr std::string_view kPdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
-
-// A folder of the test, not registered for removal on interrupt (a forked copy of
-// the test that is interrupted must leave it alone).
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "obz-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A script standing in for soffice: it finds --convert-to and --outdir as soffice
 // gets them and then runs `behaviour` with $target the file LibreOffice would
@@ -78,8 +60,8 @@ class FakeOffice {
                                     behaviour + "\n");
     fs::permissions(Path(), fs::perms::owner_all);
   }
-  std::string Path() const { return folder_.Path() + "/soffice"; }
-  std::string PidFile() const { return folder_.Path() + "/pid"; }
+  std::string Path() const { return (folder_.Path() / "soffice").string(); }
+  std::string PidFile() const { return (folder_.Path() / "pid").string(); }
   // The pid the script left, waiting for it a while (0 when none came).
   pid_t WaitForPid() const {
     for (int i = 0; i < 500; ++i) {
@@ -92,7 +74,9 @@ class FakeOffice {
   }
 
  private:
-  ScratchFolder folder_;
+  // Not registered for removal on interrupt: a forked copy of the test that is interrupted
+  // must leave it alone.
+  testsupport::ScratchDir folder_{"fake_office"};
 };
 
 // A detached process that records its pid and waits to be killed; the script goes
@@ -237,7 +221,7 @@ TEST(RunProgram, NothingOutlivesAKilledCaller) {
 
 TEST(Interrupt, SigtermEndsTheConverterAndRemovesItsFolders) {
   FakeOffice fake(kDetach + "exec sleep 600");
-  ScratchFolder tmp;  // the caller's temporary folder
+  const testsupport::ScratchDir tmp("caller_tmp");  // the caller's temporary folder
   pid_t caller = Fork([&] {
     ::setenv("TMPDIR", tmp.Path().c_str(), 1);
     platform::InstallInterruptCleanup();

@@ -17,6 +17,9 @@
 #include "platform/rtf/rich_model.h"
 #include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
+#include "support/file_bytes.h"
+#include "support/pdf_pages.h"
+#include "support/scratch_dir.h"
 
 extern char** environ;
 
@@ -241,21 +244,6 @@ bool RunWithTimeLimit(std::vector<std::string> args, int seconds) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int PdfPageCount(const std::filesystem::path& pdf) {
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string data = ss.str();
-  int pages = 0;
-  for (std::size_t at = data.find("/Type"); at != std::string::npos;
-       at = data.find("/Type", at + 1)) {
-    std::size_t k = at + 5;
-    while (k < data.size() && data[k] == ' ') ++k;
-    if (data.compare(k, 5, "/Page") == 0 && (k + 5 >= data.size() || data[k + 5] != 's')) ++pages;
-  }
-  return pages;
-}
-
 TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
   if (FindOnPath("soffice").empty() || FindOnPath("timeout").empty())
     GTEST_SKIP() << "soffice is not installed";
@@ -275,19 +263,17 @@ TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
   doc.AppendPageBreak();
   doc.Paste(ends_with_row);
 
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("obz_rtf_lo_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const testsupport::ScratchDir scratch("rtf_lo");
+  const std::filesystem::path& dir = scratch.Path();
   const std::filesystem::path rtf = dir / "merged.rtf";
   std::ofstream(rtf, std::ios::binary) << doc.ToRtf();
   const bool converted = RunWithTimeLimit(
       {"soffice", "-env:UserInstallation=file://" + (dir / "profile").string(), "--headless",
        "--convert-to", "pdf", "--outdir", dir.string(), rtf.string()},
       180);
-  const int pages = converted ? PdfPageCount(dir / "merged.pdf") : -1;
-  std::filesystem::remove_all(dir);
   ASSERT_TRUE(converted) << "soffice failed or ran too long";
-  EXPECT_EQ(pages, 4);
+  EXPECT_EQ(testsupport::PdfPageCount(testsupport::ReadFileBytes((dir / "merged.pdf").string())),
+            4u);
 }
 
 #else

@@ -20,6 +20,7 @@ TEST(ObzornikDbfOnWindows, RunsThroughAPosixShell) {
 
 #include "support/corpus.h"
 #include "support/dbf_builder.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -90,9 +91,7 @@ TEST_F(ObzornikDbfOnCorpus, TableMarkedAs1251IsReadAsItIsStored) {
 }
 
 TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("obz_dbf_marking_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir dir("dbf_marking");
   struct Case {
     std::uint8_t marking;
     const char* header;
@@ -103,7 +102,7 @@ TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
       {0x57, "marking=0x57 codepage=1251"}, {0x7A, "marking=0x7A codepage=1251"},
   };
   for (const Case& c : cases) {
-    const std::string base = (dir / "t").string();
+    const std::string base = (dir.Path() / "t").string();
     // "Я" stored as 866 (9F) and as 1251 (DF): the chosen code page reads one of them as "Я".
     ASSERT_TRUE(dbftest::DbfBuilder()
                     .LanguageDriver(c.marking)
@@ -121,7 +120,6 @@ TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
     EXPECT_NE(run.out.find(converted ? "1\t \t\xD0\xAF\t" : "\t\xD0\xAF\n"), std::string::npos)
         << run.out;
   }
-  fs::remove_all(dir);
 }
 
 TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
@@ -137,9 +135,8 @@ TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
 }
 
 TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("obz_dbf_damage_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testsupport::ScratchDir scratch("dbf_damage");
+  const std::filesystem::path& dir = scratch.Path();
   const std::string base = (dir / "t").string();
   ASSERT_TRUE(dbftest::DbfBuilder()
                   .Field("A", 'C', 2)
@@ -163,7 +160,6 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
   std::ifstream fifo_err(err);
   std::getline(fifo_err, line);
   EXPECT_EQ(line, "obzornik dbf: " + (dir / "fifo").string() + ".dbf is not a regular file");
-  fs::remove_all(dir);
 }
 
 TEST(ObzornikDbf, ErrorsAndUsage) {

@@ -22,6 +22,7 @@ TEST(TreeCommandOnWindows, RunsThroughAPosixShell) {
 
 #include "dbf/dbf_writer.h"
 #include "platform/text.h"
+#include "support/scratch_dir.h"
 #include "util/strings.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +51,6 @@ std::string ReadAll(const fs::path& path) {
 class TreeCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("obz_tree_cli_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "settings.ini") << "[Other]\nSPRPR=sprpr\n";
     struct Row {
       const char* name;
@@ -89,10 +86,6 @@ class TreeCommand : public ::testing::Test {
     }
     ASSERT_TRUE(writer.Finish());
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   // `shell_prefix` goes before the command (a time or memory limit of the shell).
   RunResult Tree(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
@@ -116,7 +109,8 @@ class TreeCommand : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  const testsupport::ScratchDir scratch_{"tree_cli"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 }  // namespace

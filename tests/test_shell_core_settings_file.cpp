@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 using namespace platform::literals;
 
@@ -21,22 +22,14 @@ using util::Ars;
 // A fresh working folder, in which the test may write "settings.ini".
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("obz_settings_" + std::to_string(testsupport::ProcessId()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    cwd_ = platform::Utf8ToCp1251(platform::Utf8Path(dir_));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void WriteIni(const std::string& bytes) {
     std::ofstream(dir_ / "settings.ini", std::ios::binary) << bytes;
   }
   indicators::Settings Read() { return ReadSettings(SettingsFileName(cwd_), cwd_); }
 
-  fs::path dir_;
-  std::string cwd_;
+  const testsupport::ScratchDir scratch_{"settings"};
+  const fs::path& dir_ = scratch_.Path();
+  const std::string cwd_ = platform::Utf8ToCp1251(platform::Utf8Path(dir_));
 };
 
 TEST_F(SettingsTest, NoFileGivesTheDefaults) {

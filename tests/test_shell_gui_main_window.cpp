@@ -28,6 +28,8 @@
 #include "shell/gui/main_window.h"
 #include "shell/gui/preview_window.h"
 #include "shell/gui/status_line.h"
+#include "support/demo_installation.h"
+#include "support/scratch_dir.h"
 #include "tree/checkable.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,18 +63,14 @@ class GuiTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     App();
-    dir_ = fs::temp_directory_path() / ("obz_gui_" + std::to_string(getpid()));
-    shell::DemoOptions options;
-    options.enterprises = 40;
-    options.year = 2025;
-    options.last_month = 12;
-    std::string error;
-    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
-    fs::current_path(dir_);
+    scratch_ = std::make_unique<testsupport::ScratchDir>("gui");
+    dir_ = scratch_->Path();
+    ASSERT_TRUE(testsupport::WriteDemo(dir_, {.enterprises = 40, .year = 2025, .last_month = 12}));
+    in_dir_ = std::make_unique<testsupport::CurrentDir>(dir_);
   }
   static void TearDownTestSuite() {
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir_);
+    in_dir_.reset();
+    scratch_.reset();
   }
 
   void SetUp() override {
@@ -152,6 +150,8 @@ class GuiTest : public ::testing::Test {
     return c ? c->CheckValue : 255;
   }
 
+  static std::unique_ptr<testsupport::ScratchDir> scratch_;
+  static std::unique_ptr<testsupport::CurrentDir> in_dir_;
   static fs::path dir_;
   QTimer closer_;
   std::vector<std::string> messages_;  // UTF-8
@@ -159,6 +159,8 @@ class GuiTest : public ::testing::Test {
   std::unique_ptr<TForm2> preview_;
 };
 
+std::unique_ptr<testsupport::ScratchDir> GuiTest::scratch_;
+std::unique_ptr<testsupport::CurrentDir> GuiTest::in_dir_;
 fs::path GuiTest::dir_;
 
 TEST_F(GuiTest, ControlsHaveTheirNamesPlacesCaptionsAndStates) {
@@ -913,22 +915,17 @@ namespace {
 
 TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
   App();
-  const fs::path dir = fs::temp_directory_path() / ("obz_gui_damaged_" + std::to_string(getpid()));
-  shell::DemoOptions options;
-  options.enterprises = 5;
-  options.year = 2025;
-  options.last_month = 12;
-  std::string error;
-  ASSERT_TRUE(shell::WriteDemoInstallation(dir, options, nullptr, &error)) << error;
+  const testsupport::ScratchDir scratch("gui_damaged");
+  const fs::path& dir = scratch.Path();
+  ASSERT_TRUE(testsupport::WriteDemo(dir, {.enterprises = 5, .year = 2025, .last_month = 12}));
   // The directory cut right after its header.
   const fs::path table = dir / "data" / "SPRPR.DBF";
   std::string head(32, '\0');
   std::ifstream(table, std::ios::binary).read(head.data(), 32);
   fs::resize_file(table,
                   static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8));
-  const fs::path before = fs::current_path();
-  fs::current_path(dir);
   {
+    const testsupport::CurrentDir in_dir(dir);
     TForm1 form;
     const std::string status = platform::qt::FromQString(form.Status->FullText());
     EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
@@ -938,8 +935,6 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
     EXPECT_TRUE(form.Tree->CollectData().empty());
     EXPECT_EQ(form.Tree->Count(), 5u);  // the five categories
   }
-  fs::current_path(before);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-/// The page objects ("/Type/Page", not the "/Type/Pages" tree) of the PDF bytes.
+/// The page objects ("/Type/Page" or "/Type /Page", not the "/Type/Pages" tree) of the PDF
+/// bytes.
 std::size_t PdfPageCount(std::string_view pdf);
 
 }  // namespace testsupport

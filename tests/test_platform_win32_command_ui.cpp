@@ -64,23 +64,13 @@ TEST(Win32Gauge, KeepsItsRangeAndPositionInTheControl) {
   EXPECT_TRUE(gauge.Visible());  // shown, though its window is hidden
 }
 
-TEST(Win32CommandUi, WarningsGoToTheStatusBarJoinedUntilCleared) {
+TEST(Win32CommandUi, WarningGoesToTheStatusBar) {
   UiRig rig;
   OBZ_SKIP_WITHOUT_WINDOWS(rig.window);
   Win32CommandUi ui = rig.Ui();
   ui.Warn("таблица повреждена"_w);
-  ui.Warn("second");
-  ASSERT_EQ(rig.statuses.size(), 2u);
-  EXPECT_EQ(rig.statuses[1], "таблица повреждена; second"_w);
-  EXPECT_EQ(ui.Warnings(), (std::vector<std::string>{"таблица повреждена"_w, "second"}));
-  ui.ClearWarnings();
-  ui.Warn("third");
-  EXPECT_EQ(rig.statuses.back(), "third");
-  EXPECT_FALSE(ui.StopRequested());
-  ui.RequestStop();
-  EXPECT_TRUE(ui.StopRequested());
-  ui.ClearStop();
-  EXPECT_FALSE(ui.StopRequested());
+  EXPECT_EQ(rig.statuses, std::vector<std::string>{"таблица повреждена"_w});
+  Win32CommandUi(rig.window.Handle(), rig.progress).Warn("no status bar: nothing happens");
 }
 
 TEST(Win32CommandUi, StayOnTopSetsAndClearsTheTopmostStyle) {
@@ -139,7 +129,8 @@ TEST(Win32CommandUi, MessageBoxHasTheApplicationTitleAndTheText) {
   std::atomic<bool> found{false};
   std::wstring text;
   std::thread closer([&] {
-    for (int attempt = 0; attempt < 200 && !found; ++attempt) {
+    // Up to a minute for a machine under load (the box shows within a second here).
+    for (int attempt = 0; attempt < 1200 && !found; ++attempt) {
       HWND box = ::FindWindowW(L"#32770", platform::win32::kApplicationTitle);
       if (box != nullptr) {
         wchar_t buffer[256] = {};

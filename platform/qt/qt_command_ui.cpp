@@ -18,8 +18,7 @@ void QtCommandUi::ShowMessage(std::string_view text) {
 }
 
 void QtCommandUi::Warn(std::string_view text) {
-  warnings_.append(ToQString(text));
-  if (show_status_) show_status_(warnings_.join(QStringLiteral("; ")));
+  if (show_status_) show_status_(ToQString(text));
 }
 
 void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }

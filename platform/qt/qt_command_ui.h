@@ -1,11 +1,11 @@
-// The command UI of a window: message boxes with the application title as caption,
-// the progress gauge over a QProgressBar, warnings in the status bar, the message loop
-// and the stay-on-top style.
+// The command UI of a window over its widgets: message boxes with the application title as
+// caption, the progress gauge over a QProgressBar, a text in the status bar, the message
+// loop and the stay-on-top style. The stop request and the warnings of a command are the
+// shared window logic's (shell/window).
 #pragma once
 
 #include <QProgressBar>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -39,22 +39,13 @@ class QtCommandUi final : public CommandUi {
   ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override;
-  bool StopRequested() const override { return stop_requested_; }
-  void RequestStop() { stop_requested_ = true; }
-  /// A new command starts without the stop of the last one.
-  void ClearStop() { stop_requested_ = false; }
-  /// Shows the warning in the status bar after the others since ClearWarnings.
+  /// Puts the text into the status bar (the window logic gathers a command's warnings).
   void Warn(std::string_view text) override;
-  /// Starts a new list of warnings (at the start of a command).
-  void ClearWarnings() { warnings_.clear(); }
-  const QStringList& Warnings() const { return warnings_; }
 
  private:
   QWidget* window_;
   QtGauge gauge_;
   std::function<void(const QString&)> show_status_;
-  QStringList warnings_;
-  bool stop_requested_ = false;
 };
 
 }  // namespace platform::qt

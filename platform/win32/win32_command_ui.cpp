@@ -72,14 +72,7 @@ void Win32CommandUi::SetStayOnTop(bool on) {
 }
 
 void Win32CommandUi::Warn(std::string_view text) {
-  warnings_.emplace_back(text);
-  if (!show_status_) return;
-  std::string joined;
-  for (const std::string& warning : warnings_) {
-    if (!joined.empty()) joined += "; ";
-    joined += warning;
-  }
-  show_status_(joined);
+  if (show_status_) show_status_(text);
 }
 
 }  // namespace platform::win32

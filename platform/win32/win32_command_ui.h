@@ -1,12 +1,11 @@
-// The command UI of a window: message boxes with the application title as caption, the
-// progress gauge over a progress bar control (PROGRESS_CLASS), warnings in the status
-// bar, the message loop and the stay-on-top style.
+// The command UI of a window over its controls: message boxes with the application title
+// as caption, the progress gauge over a progress bar control (PROGRESS_CLASS), a text in
+// the status bar, the message loop and the stay-on-top style. The stop request and the
+// warnings of a command are the shared window logic's (shell/window).
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/ui/messages.h"
 #include "platform/win32/win_api.h"
@@ -58,23 +57,13 @@ class Win32CommandUi final : public platform::CommandUi {
   /// returns; a WM_QUIT is put back for the main loop.
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override;
-  bool StopRequested() const override { return stop_requested_; }
-  void RequestStop() { stop_requested_ = true; }
-  /// A new command starts without the stop of the last one.
-  void ClearStop() { stop_requested_ = false; }
-  /// Shows the warning in the status bar after the others since ClearWarnings, "; " between.
+  /// Puts the text into the status bar (the window logic gathers a command's warnings).
   void Warn(std::string_view text) override;
-  /// Starts a new list of warnings (at the start of a command).
-  void ClearWarnings() { warnings_.clear(); }
-  /// The warnings since ClearWarnings, code page 1251, oldest first.
-  const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:
   HWND window_;
   Win32Gauge gauge_;
   std::function<void(std::string_view)> show_status_;
-  std::vector<std::string> warnings_;
-  bool stop_requested_ = false;
 };
 
 }  // namespace platform::win32

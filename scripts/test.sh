@@ -61,8 +61,9 @@ stage_asan() {
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" build_and_test build/asan
 }
 
-# obzornik.exe and the Qt-free tests built with MinGW-w64 and run under Wine; the program's
-# output compared byte for byte with the Linux program of the strict build.
+# obzornik.exe and the Qt-free tests built with MinGW-w64 and run under Wine (the tests of
+# the native window's controls on a virtual X display: Wine makes windows only on one); the
+# program's output compared byte for byte with the Linux program of the strict build.
 stage_windows() {
   configure build/strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS"

@@ -3,23 +3,21 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
-TEST(ObzornikDbfOnWindows, RunsThroughAPosixShell) {
-  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+TEST(ObzornikDbfOnWindows, RunsThroughFork) {
+  GTEST_SKIP() << "runs obzornik through fork and exec; on Windows scripts/test-windows.sh "
                   "compares obzornik.exe with the Linux program";
 }
 #else
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/corpus.h"
 #include "support/dbf_builder.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -27,24 +25,16 @@ namespace {
 const std::string kCorpus = testsupport::CorpusDbfDir();
 using ObzornikDbfOnCorpus = testsupport::CorpusTest;
 
-struct CommandRun {
-  int status = -1;
-  std::string out;
-};
+using testsupport::ProgramRun;
 
-CommandRun RunDbf(const std::string& args, const std::string& err_file = "/dev/null") {
-  CommandRun run;
-  std::string command =
-      std::string("'") + OBZ_EXECUTABLE + "' dbf " + args + " 2>'" + err_file + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+ProgramRun RunDbf(const std::vector<std::string>& operands) {
+  std::vector<std::string> args = {"dbf"};
+  args.insert(args.end(), operands.begin(), operands.end());
+  return testsupport::RunObzornik(std::filesystem::current_path(), args);
 }
+
+// The first line of a text.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST_F(ObzornikDbfOnCorpus, PrintsATableWithOrWithoutItsExtension) {
   const std::string expected =
@@ -64,14 +54,14 @@ TEST_F(ObzornikDbfOnCorpus, PrintsATableWithOrWithoutItsExtension) {
       "MODEL 1990\n"
       "4\t \t               \t0\tF\t01.01.1900\t0\t          \n";
   for (const char* name : {"cars_del", "cars_del.dbf", "cars_del.DBF"}) {
-    CommandRun run = RunDbf("'" + kCorpus + "/" + name + "'");
+    ProgramRun run = RunDbf({kCorpus + "/" + name});
     EXPECT_EQ(run.status, 0) << name;
     EXPECT_EQ(run.out, expected) << name;
   }
 }
 
 TEST_F(ObzornikDbfOnCorpus, Cp866TextComesOutAsUtf8) {
-  CommandRun run = RunDbf("'" + kCorpus + "/cbrf_122019n1'");
+  ProgramRun run = RunDbf({kCorpus + "/cbrf_122019n1"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("records=442 typed=0 fields=4 marking=0x00 codepage=866\n", 0), 0u);
   EXPECT_NE(run.out.find("2\t \t1000\t\xD0\x91\xD0\xB0\xD0\xBD\xD0\xBA \xD0\x92\xD0\xA2\xD0\x91 "
@@ -80,7 +70,7 @@ TEST_F(ObzornikDbfOnCorpus, Cp866TextComesOutAsUtf8) {
 }
 
 TEST_F(ObzornikDbfOnCorpus, TableMarkedAs1251IsReadAsItIsStored) {
-  CommandRun run = RunDbf("'" + kCorpus + "/cp1251.dbf'");
+  ProgramRun run = RunDbf({kCorpus + "/cp1251.dbf"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("records=4 typed=0 fields=2 marking=0xC9 codepage=1251\n", 0), 0u)
       << run.out;
@@ -112,10 +102,9 @@ TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
                     .Text(0, "\x9F")
                     .Text(1, "\xDF")
                     .WriteFiles(base));
-    CommandRun run = RunDbf("'" + base + "'");
+    ProgramRun run = RunDbf({base});
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-              std::string("records=1 typed=0 fields=2 ") + c.header);
+    EXPECT_EQ(FirstLine(run.out), std::string("records=1 typed=0 fields=2 ") + c.header);
     const bool converted = std::string(c.header).find("866") != std::string::npos;
     EXPECT_NE(run.out.find(converted ? "1\t \t\xD0\xAF\t" : "\t\xD0\xAF\n"), std::string::npos)
         << run.out;
@@ -126,7 +115,7 @@ TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
   int tables = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
     if (entry.path().extension() != ".dbf") continue;
-    CommandRun run = RunDbf("'" + entry.path().string() + "'");
+    ProgramRun run = RunDbf({entry.path().string()});
     EXPECT_EQ(run.status, 0) << entry.path();
     EXPECT_EQ(run.out.rfind("records=", 0), 0u) << entry.path();
     ++tables;
@@ -144,28 +133,24 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
                   .Text(0, "ok")
                   .StoredRecordCount(3)
                   .WriteFiles(base));
-  const std::string err = (dir / "err.txt").string();
-  CommandRun run = RunDbf("'" + base + "'", err);
+  ProgramRun run = RunDbf({base});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("1\t \tok\n"), std::string::npos) << run.out;
-  std::ifstream in(err);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "obzornik dbf: " + base + ".dbf: the header counts 3 records, the file holds 1");
+  EXPECT_EQ(FirstLine(run.err),
+            "obzornik dbf: " + base + ".dbf: the header counts 3 records, the file holds 1");
 
   // A FIFO: named, and no wait for a writer.
   ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
-  run = RunDbf("'" + (dir / "fifo").string() + "'", err);
+  run = RunDbf({(dir / "fifo").string()});
   EXPECT_EQ(run.status, 1);
-  std::ifstream fifo_err(err);
-  std::getline(fifo_err, line);
-  EXPECT_EQ(line, "obzornik dbf: " + (dir / "fifo").string() + ".dbf is not a regular file");
+  EXPECT_EQ(FirstLine(run.err),
+            "obzornik dbf: " + (dir / "fifo").string() + ".dbf is not a regular file");
 }
 
 TEST(ObzornikDbf, ErrorsAndUsage) {
-  EXPECT_EQ(RunDbf("'" + kCorpus + "/no_such_table'").status, 1);
-  EXPECT_EQ(RunDbf("").status, 2);
-  EXPECT_EQ(RunDbf("a b").status, 2);
+  EXPECT_EQ(RunDbf({kCorpus + "/no_such_table"}).status, 1);
+  EXPECT_EQ(RunDbf({}).status, 2);
+  EXPECT_EQ(RunDbf({"a", "b"}).status, 2);
 }
 
 }  // namespace

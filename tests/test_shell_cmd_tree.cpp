@@ -2,17 +2,15 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
-TEST(TreeCommandOnWindows, RunsThroughAPosixShell) {
-  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+TEST(TreeCommandOnWindows, RunsThroughFork) {
+  GTEST_SKIP() << "runs obzornik through fork and exec; on Windows scripts/test-windows.sh "
                   "compares obzornik.exe with the Linux program";
 }
 #else
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +20,7 @@ TEST(TreeCommandOnWindows, RunsThroughAPosixShell) {
 
 #include "dbf/dbf_writer.h"
 #include "platform/text.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "util/strings.h"
 
@@ -29,24 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ProgramRun;
 
 class TreeCommand : public ::testing::Test {
  protected:
@@ -87,19 +69,10 @@ class TreeCommand : public ::testing::Test {
     ASSERT_TRUE(writer.Finish());
   }
 
-  // `shell_prefix` goes before the command (a time or memory limit of the shell).
-  RunResult Tree(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-    std::string command =
-        shell_prefix + Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " tree";
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command +=
-        " >" + Quote((dir_ / "out.txt").string()) + " 2>" + Quote((dir_ / "err.txt").string());
-    RunResult run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadAll(dir_ / "out.txt");
-    run.err = ReadAll(dir_ / "err.txt");
-    return run;
+  ProgramRun Tree(const std::vector<std::string>& options, testsupport::RunLimits limits = {}) {
+    std::vector<std::string> args = {"-C", dir_.string(), "tree"};
+    args.insert(args.end(), options.begin(), options.end());
+    return testsupport::RunObzornik(dir_, args, {}, limits);
   }
 
   static std::vector<std::string> Lines(const std::string& text) {
@@ -116,7 +89,7 @@ class TreeCommand : public ::testing::Test {
 }  // namespace
 
 TEST_F(TreeCommand, TicksThenFilterPrintTheKeptNodesWithTheirMarks) {
-  RunResult run =
+  ProgramRun run =
       Tree({"--tick", "Отрасль\\Бета", "--tick", "Форма собственности\\ФГУП", "--filter", "Бета"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines = Lines(run.out);
@@ -141,7 +114,7 @@ TEST_F(TreeCommand, TicksThenFilterPrintTheKeptNodesWithTheirMarks) {
 }
 
 TEST_F(TreeCommand, WithoutOptionsListsEveryNodeAndTheEnterprisesInByteOrder) {
-  RunResult run = Tree({});
+  ProgramRun run = Tree({});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), 1u + 66 + 8);
@@ -155,7 +128,7 @@ TEST_F(TreeCommand, WithoutOptionsListsEveryNodeAndTheEnterprisesInByteOrder) {
 }
 
 TEST_F(TreeCommand, SelectingARadioCategoryChecksEverythingBelowIt) {
-  RunResult run = Tree({"--tick", "Регионы", "--filter", "Альфа"});
+  ProgramRun run = Tree({"--tick", "Регионы", "--filter", "Альфа"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> lines = Lines(run.out);
   lines.erase(lines.begin());
@@ -174,7 +147,7 @@ TEST_F(TreeCommand, SelectingARadioCategoryChecksEverythingBelowIt) {
 
 TEST_F(TreeCommand, ATickPathNamingNoNodeIsAnError) {
   for (const char* path : {"Отрасль\\Дельта", "Нет такого", "Отрасль\\Бета\\Цех", ""}) {
-    RunResult run = Tree({"--tick", path});
+    ProgramRun run = Tree({"--tick", path});
     EXPECT_EQ(run.status, 2) << path;
     EXPECT_NE(run.err.find(std::string("no node at path ") + path), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << path;
@@ -185,7 +158,7 @@ TEST_F(TreeCommand, BadArgumentsAreUsageErrors) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--tick"}, std::vector<std::string>{"--color", "red"},
         std::vector<std::string>{"Отрасль"}}) {
-    RunResult run = Tree(args);
+    ProgramRun run = Tree(args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage: obzornik"), std::string::npos) << run.err;
   }
@@ -194,7 +167,7 @@ TEST_F(TreeCommand, BadArgumentsAreUsageErrors) {
 TEST_F(TreeCommand, ADirectoryThatIsAFifoIsNamedAndLeavesTheCategories) {
   ASSERT_TRUE(fs::remove(dir_ / "SPRPR.DBF"));
   ASSERT_EQ(::mkfifo((dir_ / "SPRPR.DBF").c_str(), 0600), 0);
-  RunResult run = Tree({}, "timeout 60 ");  // it used to wait for a writer forever
+  ProgramRun run = Tree({}, {.seconds = 60});  // it used to wait for a writer forever
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("sprpr.dbf is not a regular file"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
@@ -203,7 +176,7 @@ TEST_F(TreeCommand, ADirectoryThatIsAFifoIsNamedAndLeavesTheCategories) {
 
 TEST_F(TreeCommand, ADirectoryCutAfterItsHeaderIsNamed) {
   fs::resize_file(dir_ / "SPRPR.DBF", 32 + 6 * 32 + 1);
-  RunResult run = Tree({});
+  ProgramRun run = Tree({});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("obzornik tree: "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("sprpr.dbf: the header promises 3 records, but the file ends after its "
@@ -230,7 +203,7 @@ TEST_F(TreeCommand, ADirectoryTooLargeForTheMemoryStopsWithItsMessage) {
   header.back() = 0x0D;
   { std::ofstream(table, std::ios::binary | std::ios::trunc) << header; }
   fs::resize_file(table, std::uintmax_t{1} << 32);
-  RunResult run = Tree({}, "ulimit -v 4000000; ");
+  ProgramRun run = Tree({}, {.address_space = 4000000ull * 1024});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("obzornik tree: not enough memory to load "), std::string::npos)
       << run.err;

@@ -9,21 +9,23 @@ TEST(CommandLineOnWindows, RunsThroughFork) {
 }
 #else
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
-using testsupport::FileText;
 using testsupport::ProgramRun;
+using testsupport::ReadFileBytes;
 using testsupport::RunObzornik;
 
 namespace {
@@ -33,7 +35,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir))
     if (entry.is_regular_file())
-      files[fs::relative(entry.path(), dir).string()] = FileText(entry.path());
+      files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path().string());
   return files;
 }
 
@@ -68,13 +70,12 @@ std::set<std::string> ListedCommands(const std::string& help) {
 class CommandLine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("obz_command_line_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    scratch_ = std::make_unique<testsupport::ScratchDir>("command_line");
+    root_ = scratch_->Path();
     ProgramRun demo = RunObzornik(root_, {"demo", "inst", "--enterprises", "8"});
     ASSERT_EQ(demo.status, 0) << demo.err;
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   // A fresh folder of the test's own under the root.
   fs::path Scratch() const {
@@ -89,9 +90,11 @@ class CommandLine : public ::testing::Test {
     return RunObzornik(root_, args);
   }
 
+  static std::unique_ptr<testsupport::ScratchDir> scratch_;
   static fs::path root_;
 };
 
+std::unique_ptr<testsupport::ScratchDir> CommandLine::scratch_;
 fs::path CommandLine::root_;
 
 // Bad command lines stop before any work: status 2, nothing on stdout, the message in the
@@ -203,7 +206,7 @@ TEST_F(CommandLine, DemoRefusesAnInstallationUnlessForced) {
       RunObzornik(dir, {"demo", "case", "--year", "2025", "--enterprises", "1", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(forced.out, "case: 1 enterprise, report year 2025 with data up to month 12\n");
-  EXPECT_NE(FileText(dir / "case/settings.ini"), "precious");
+  EXPECT_NE(ReadFileBytes((dir / "case/settings.ini").string()), "precious");
 }
 
 // The demo's list of its files is the files it writes, so the refusal sees all of them.
@@ -234,13 +237,13 @@ TEST_F(CommandLine, PathsReachTheFileSystemAsTyped) {
       RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025", "--out", out});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.out, out + "\n");
-  EXPECT_FALSE(FileText(dir / folder / out).empty());
+  EXPECT_FALSE(ReadFileBytes((dir / folder / out).string()).empty());
 
   ProgramRun dated = RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025"});
   EXPECT_EQ(dated.status, 0) << dated.err;
   const fs::path printed = dated.out.substr(0, dated.out.size() - 1);
   EXPECT_EQ(printed.parent_path(), fs::canonical(dir / folder / "out"));
-  EXPECT_TRUE(FileText(printed) == FileText(dir / folder / out));
+  EXPECT_TRUE(ReadFileBytes(printed.string()) == ReadFileBytes((dir / folder / out).string()));
 }
 
 // "--out -" is stdout for the CSV, the preview and the tree; no file named "-" appears.
@@ -249,7 +252,7 @@ TEST_F(CommandLine, OutDashIsStdout) {
   ASSERT_EQ(to_file.status, 0) << to_file.err;
   ProgramRun csv = InInst({"csv", "--tick", "Отрасль", "--out", "-"});
   EXPECT_EQ(csv.status, 0) << csv.err;
-  EXPECT_TRUE(csv.out == FileText(root_ / "inst/dash.csv"));
+  EXPECT_TRUE(csv.out == ReadFileBytes((root_ / "inst/dash.csv").string()));
   fs::remove(root_ / "inst/dash.csv");
 
   // The root's label holds the time of the run: the lines below it are compared.
@@ -259,7 +262,8 @@ TEST_F(CommandLine, OutDashIsStdout) {
   EXPECT_TRUE(below_root(InInst({"tree", "--tick", "Отрасль", "--out", "-"}).out) ==
               below_root(tree.out));
   EXPECT_EQ(InInst({"tree", "--tick", "Отрасль", "--out=tree.txt"}).out, "");
-  EXPECT_TRUE(below_root(FileText(root_ / "inst/tree.txt")) == below_root(tree.out));
+  EXPECT_TRUE(below_root(ReadFileBytes((root_ / "inst/tree.txt").string())) ==
+              below_root(tree.out));
   fs::remove(root_ / "inst/tree.txt");
 
   const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
@@ -277,9 +281,10 @@ TEST_F(CommandLine, PreviewFormatFollowsTheExtension) {
   ProgramRun text = InInst({"preview", "--code", code, "--text"});
   ASSERT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(InInst({"preview", "--code", code, "--out", "p.txt"}).status, 0);
-  EXPECT_EQ(FileText(root_ / "inst/p.txt"), text.out);
+  EXPECT_EQ(ReadFileBytes((root_ / "inst/p.txt").string()), text.out);
   EXPECT_EQ(InInst({"preview", "--code", code, "--out", "p.rtf"}).status, 0);
-  EXPECT_EQ(FileText(root_ / "inst/p.rtf"), InInst({"preview", "--code", code}).out);
+  EXPECT_EQ(ReadFileBytes((root_ / "inst/p.rtf").string()),
+            InInst({"preview", "--code", code}).out);
 
   ProgramRun no_office = RunObzornik(
       root_, {"-C", "inst", "preview", "--code", code, "--out", "p.pdf"}, {"PATH=/nonexistent"});

@@ -4,24 +4,18 @@
 // with the Linux program in scripts/test-windows.sh instead.
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "support/file_bytes.h"
 
 namespace testsupport {
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env) {
+                       const std::vector<std::string>& env, RunLimits limits) {
   ProgramRun run;
   char out_name[] = "/tmp/obz_run_out_XXXXXX";
   char err_name[] = "/tmp/obz_run_err_XXXXXX";
@@ -42,6 +36,11 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
         ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (limits.address_space > 0) {
+      const rlimit memory{limits.address_space, limits.address_space};
+      if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
+    }
+    if (limits.seconds > 0) ::alarm(limits.seconds);  // the timer outlives exec
     std::vector<char*> argv;
     std::string program = OBZ_EXECUTABLE;
     argv.push_back(program.data());
@@ -56,8 +55,8 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
     run.status = WEXITSTATUS(status);
   ::close(out_fd);
   ::close(err_fd);
-  run.out = FileText(out_name);
-  run.err = FileText(err_name);
+  run.out = ReadFileBytes(out_name);
+  run.err = ReadFileBytes(err_name);
   ::unlink(out_name);
   ::unlink(err_name);
   return run;

@@ -1,7 +1,8 @@
 // Runs the obzornik executable in a folder and captures what it did, for the end-to-end
-// tests of the command line.
+// tests of the command line (POSIX only: fork and exec).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@ struct ProgramRun {
   std::string err;
 };
 
+/// Limits of one run; 0 is none.
+struct RunLimits {
+  unsigned seconds = 0;             // SIGALRM ends the program after this time
+  std::uint64_t address_space = 0;  // bytes of virtual memory (RLIMIT_AS)
+};
+
 /// Runs OBZ_EXECUTABLE with `args` (passed as they are) in `dir`, stdin from /dev/null.
 /// `env` entries ("NAME=value", or "NAME" to remove NAME) change the environment first.
 ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {});
-
-/// The bytes of a file; empty when it cannot be read.
-std::string FileText(const std::filesystem::path& path);
+                       const std::vector<std::string>& env = {}, RunLimits limits = {});
 
 }  // namespace testsupport

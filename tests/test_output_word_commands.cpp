@@ -4,19 +4,18 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
-TEST(WordCommandsTestOnWindows, RunsThroughAPosixShell) {
-  GTEST_SKIP() << "runs obzornik through a POSIX shell; on Windows scripts/test-windows.sh "
+TEST(WordCommandsTestOnWindows, RunsThroughFork) {
+  GTEST_SKIP() << "runs obzornik through fork and exec; on Windows scripts/test-windows.sh "
                   "compares obzornik.exe with the Linux program";
 }
 #else
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "output/clip_words.h"
 #include "output/template_check.h"
@@ -28,6 +27,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughAPosixShell) {
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
 #include "support/pdf_pages.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "util/strings.h"
 
@@ -36,22 +36,20 @@ namespace {
 using namespace platform::literals;
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int status = -1;
-  std::string out;
-};
+using testsupport::ProgramRun;
 
-// Runs the program in `dir` with the arguments (UTF-8), capturing stdout.
-CommandRun Obzornik(const fs::path& dir, const std::string& args) {
-  std::string command = "'" + std::string(OBZ_EXECUTABLE) + "' -C '" + dir.string() + "' " + args;
-  CommandRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) run.out.append(buf, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+// The program run on the installation in `dir` with the arguments.
+ProgramRun Obzornik(const fs::path& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"-C", dir.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::RunObzornik(dir, argv);
+}
+
+// The Word batch of the whole branch for December 2025, then `more`.
+std::vector<std::string> BranchWord(const std::vector<std::string>& more) {
+  std::vector<std::string> args = {"word", "--year", "2025", "--month", "12", "--tick", "Отрасль"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
 }
 
 class WordCommandsTest : public ::testing::Test {
@@ -71,7 +69,7 @@ fs::path WordCommandsTest::dir_;
 
 // The names of the enterprises the tree lists under "Отрасль", in its order.
 std::vector<std::string> BranchNames(const fs::path& dir) {
-  CommandRun tree = Obzornik(dir, "tree --tick 'Отрасль'");
+  ProgramRun tree = Obzornik(dir, {"tree", "--tick", "Отрасль"});
   std::vector<std::string> names;
   std::string marker = "    [x] ";  // a leaf two levels below the root
   for (std::string_view line : util::SplitString(tree.out, "\n"))
@@ -82,9 +80,8 @@ std::vector<std::string> BranchNames(const fs::path& dir) {
 
 TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLeft) {
   const std::string out = (dir_ / "batch.rtf").string();
-  CommandRun run =
-      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + out + "'");
-  ASSERT_EQ(run.status, 0);
+  ProgramRun run = Obzornik(dir_, BranchWord({"--out", out}));
+  ASSERT_EQ(run.status, 0) << run.err;
   const std::string rtf = testsupport::ReadFileBytes(out);
   ASSERT_FALSE(rtf.empty());
 
@@ -111,9 +108,8 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
 TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
   const std::string out = (dir_ / "batch.pdf").string();
-  CommandRun run =
-      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + out + "'");
-  ASSERT_EQ(run.status, 0);
+  ProgramRun run = Obzornik(dir_, BranchWord({"--out", out}));
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(testsupport::PdfPageCount(testsupport::ReadFileBytes(out)), BranchNames(dir_).size());
 }
 
@@ -121,18 +117,15 @@ TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
 // written, are the pages of the whole document; a second run never replaces a file.
 TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
   const std::string whole = (dir_ / "whole.rtf").string();
-  ASSERT_EQ(
-      Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --out '" + whole + "'").status,
-      0);
+  ASSERT_EQ(Obzornik(dir_, BranchWord({"--out", whole})).status, 0);
   std::vector<std::string> pages;
   for (std::string_view page :
        util::SplitString(platform::rtf::PlainText(testsupport::ReadFileBytes(whole)), "\f"))
     pages.emplace_back(page);
 
   const fs::path folder = dir_ / "split";
-  CommandRun run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --split '" +
-                                      folder.string() + "' --format rtf");
-  ASSERT_EQ(run.status, 0);
+  ProgramRun run = Obzornik(dir_, BranchWord({"--split", folder.string(), "--format", "rtf"}));
+  ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> files;
   for (std::string_view line : util::SplitString(run.out, "\n"))
     if (!line.empty()) files.emplace_back(line);
@@ -144,9 +137,8 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
     EXPECT_EQ(platform::rtf::PlainText(testsupport::ReadFileBytes(files[i])), pages[i]);
   }
   // The same names are taken now: the second run numbers its files.
-  run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Отрасль' --split '" + folder.string() +
-                           "' --format rtf");
-  ASSERT_EQ(run.status, 0);
+  run = Obzornik(dir_, BranchWord({"--split", folder.string(), "--format", "rtf"}));
+  ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(" (2).rtf"), std::string::npos);
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
@@ -164,9 +156,9 @@ TEST(SplitNames, RefusedCharactersAreReplaced) {
 TEST_F(WordCommandsTest, SplitIntoPdfFilesConvertsEachProfile) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";
   const fs::path folder = dir_ / "split_pdf";
-  CommandRun run = Obzornik(dir_, "word --year 2025 --month 12 --tick 'Регионы' --split '" +
-                                      folder.string() + "' --format pdf");
-  ASSERT_EQ(run.status, 0);
+  ProgramRun run = Obzornik(dir_, {"word", "--year", "2025", "--month", "12", "--tick", "Регионы",
+                                   "--split", folder.string(), "--format", "pdf"});
+  ASSERT_EQ(run.status, 0) << run.err;
   std::size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     ++files;
@@ -177,19 +169,21 @@ TEST_F(WordCommandsTest, SplitIntoPdfFilesConvertsEachProfile) {
 }
 
 TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {
-  CommandRun text = Obzornik(dir_, "preview --year 2025 --month 12 --code 10001 --text");
+  ProgramRun text =
+      Obzornik(dir_, {"preview", "--year", "2025", "--month", "12", "--code", "10001", "--text"});
   ASSERT_EQ(text.status, 0);
   const std::vector<std::string> names = BranchNames(dir_);
   EXPECT_NE(text.out.find("Производство за 12 мес. 2025 г."), std::string::npos);
-  CommandRun rtf = Obzornik(dir_, "preview --year 2025 --month 12 --code 10001");
+  ProgramRun rtf =
+      Obzornik(dir_, {"preview", "--year", "2025", "--month", "12", "--code", "10001"});
   ASSERT_EQ(rtf.status, 0);
   EXPECT_TRUE(rtf.out.starts_with("{\\rtf"));
-  EXPECT_EQ(Obzornik(dir_, "preview --year 2025").status, 1);  // no enterprise: a message
+  EXPECT_EQ(Obzornik(dir_, {"preview", "--year", "2025"}).status, 1);  // no enterprise: a message
 }
 
 TEST_F(WordCommandsTest, BatchWithNothingTickedStopsWithItsMessage) {
-  EXPECT_EQ(Obzornik(dir_, "word --year 2025").status, 1);
-  EXPECT_EQ(Obzornik(dir_, "word --holding nobody").status, 2);
+  EXPECT_EQ(Obzornik(dir_, {"word", "--year", "2025"}).status, 1);
+  EXPECT_EQ(Obzornik(dir_, {"word", "--holding", "nobody"}).status, 2);
 }
 
 TEST(TemplateCheck, ReportsNamesMissingAndHeldTwiceButNotNamesInsideLongerOnes) {
@@ -247,13 +241,12 @@ TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
   const fs::path industry = dir / "data" / "Бланк обзорника (промышленность).doc";
   const std::string rtf = testsupport::ReadFileBytes(industry.string());
   fs::resize_file(industry, rtf.size() / 2);
-  const std::string err = (dir / "err.txt").string();
-  for (const std::string& command :
-       {std::string("templates"), std::string("word --tick 'Отрасль' --year 2025 --month 12")}) {
-    CommandRun run = Obzornik(dir, command + " 2>'" + err + "'");
-    EXPECT_EQ(run.status, 1) << command;
-    EXPECT_EQ(run.out, "") << command;
-    const std::string message = testsupport::ReadFileBytes(err);
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"templates"}, BranchWord({})}) {
+    ProgramRun run = Obzornik(dir, command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_EQ(run.out, "") << command[0];
+    const std::string& message = run.err;
     EXPECT_NE(message.find("the template "), std::string::npos) << message;
     EXPECT_NE(message.find("Бланк обзорника (промышленность).doc is cut short: "),
               std::string::npos)

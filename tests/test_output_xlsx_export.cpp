@@ -5,7 +5,6 @@
 #include <minizip/unzip.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,6 +14,7 @@
 #include "output/xlsx_export.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -278,8 +278,6 @@ TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
 
 // ---------------------------------------------------------------- against the CSV
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
 // The cell back as the typed cell it was written from.
 output::XlsxCell Typed(const ReadCell* cell) {
   output::XlsxCell typed;
@@ -327,33 +325,35 @@ std::string CsvLineOf(const ReadSheet& sheet, output::XlsxSheet kind, int row, b
 TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
   const testsupport::ScratchDir scratch("xlsx_cmd");
   const fs::path& dir = scratch.Path();
-  const std::string exe = Quote(OBZ_EXECUTABLE);
-  ASSERT_EQ(std::system((exe + " demo " + Quote(dir.string()) +
-                         " --enterprises 40 --seed 7 --year 2025 --last-month 9 >/dev/null")
-                            .c_str()),
-            0);
+  // The command `command` of the whole branch with `options`, then `more`.
+  const auto branch = [&](const char* command, const std::vector<std::string>& options,
+                          const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"-C", dir.string(), command, "--tick", "Отрасль"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return testsupport::RunObzornik(dir, args);
+  };
+  const testsupport::ProgramRun demo =
+      testsupport::RunObzornik(dir, {"demo", dir.string(), "--enterprises", "40", "--seed", "7",
+                                     "--year", "2025", "--last-month", "9"});
+  ASSERT_EQ(demo.status, 0) << demo.err;
   struct Run {
-    std::string options;
+    std::vector<std::string> options;
     bool detailed;
   };
-  const Run runs[] = {{"--year 2025 --month 12", true},
-                      {"--year 2025 --month 6 --short", false},
-                      {"--year 2024 --current-date --holding vegakom", true}};
+  const Run runs[] = {{{"--year", "2025", "--month", "12"}, true},
+                      {{"--year", "2025", "--month", "6", "--short"}, false},
+                      {{"--year", "2024", "--current-date", "--holding", "vegakom"}, true}};
   for (const Run& run : runs) {
-    SCOPED_TRACE(run.options);
-    const std::string common = exe + " -C " + Quote(dir.string());
+    std::string options;
+    for (const std::string& option : run.options) options += option + " ";
+    SCOPED_TRACE(options);
     const fs::path csv = dir / "run.csv";
     const fs::path xlsx = dir / "run.xlsx";
     fs::remove(csv);
     fs::remove(xlsx);
-    ASSERT_EQ(std::system((common + " csv --tick 'Отрасль' " + run.options + " --out " +
-                           Quote(csv.string()) + " >/dev/null")
-                              .c_str()),
-              0);
-    ASSERT_EQ(std::system((common + " xlsx --tick 'Отрасль' " + run.options + " --out " +
-                           Quote(xlsx.string()) + " >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(branch("csv", run.options, {"--out", csv.string()}).status, 0);
+    ASSERT_EQ(branch("xlsx", run.options, {"--out", xlsx.string()}).status, 0);
     // CSV lines by enterprise kind, in order (the field "vd" is the second).
     std::vector<std::string> industry_lines, science_lines;
     std::string text = testsupport::ReadFileBytes(csv.string());
@@ -382,10 +382,8 @@ TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
     EXPECT_EQ(science.At(static_cast<int>(science_lines.size()) + 2, 0), nullptr);
   }
   // Without --out the workbook goes to the result folder and never replaces one there.
-  const std::string twice = exe + " -C " + Quote(dir.string()) +
-                            " xlsx --tick 'Отрасль' --year 2025 --month 9 >/dev/null";
-  ASSERT_EQ(std::system(twice.c_str()), 0);
-  ASSERT_EQ(std::system(twice.c_str()), 0);
+  ASSERT_EQ(branch("xlsx", {"--year", "2025", "--month", "9"}, {}).status, 0);
+  ASSERT_EQ(branch("xlsx", {"--year", "2025", "--month", "9"}, {}).status, 0);
   int workbooks = 0;
   for (const auto& entry : fs::directory_iterator(dir / "out")) {
     workbooks += entry.path().extension() == ".xlsx";

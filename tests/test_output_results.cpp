@@ -21,6 +21,7 @@ TEST(ResultFilesOnWindows, RunsObzornikThroughAPosixShellWithSignalsAndFullDisks
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -30,8 +31,12 @@ TEST(ResultFilesOnWindows, RunsObzornikThroughAPosixShellWithSignalsAndFullDisks
 #include "platform/ui/messages.h"
 #include "shell/core/demo.h"
 #include "shell/core/installation.h"
+#include "support/demo_installation.h"
+#include "support/fake_office.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"
+#include "support/program_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -39,70 +44,28 @@ using namespace platform::literals;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;  // UTF-8
-};
-
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// A fake LibreOffice: a script that finds the output file soffice would write ($target)
-// and runs `behaviour`; $pidfile is where it may leave its pid.
-std::string FakeOfficeScript(const std::string& pidfile, const std::string& behaviour) {
-  return "#!/bin/sh\n"
-         "pidfile=" +
-         Quote(pidfile) +
-         "\n"
-         "while [ $# -gt 1 ]; do\n"
-         "  case \"$1\" in\n"
-         "    --convert-to) fmt=\"$2\"; shift ;;\n"
-         "    --outdir) out=\"$2\"; shift ;;\n"
-         "  esac\n"
-         "  shift\n"
-         "done\n"
-         "target=\"$out/document.${fmt%%:*}\"\n" +
-         behaviour + "\n";
-}
+using testsupport::ProgramRun;
 
 class ResultFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("obz_results_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    shell::DemoOptions options;
-    options.enterprises = 3;
-    options.year = 2025;
-    options.last_month = 12;
-    std::string error;
-    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
+    ASSERT_TRUE(testsupport::WriteDemo(dir_, {.enterprises = 3, .year = 2025, .last_month = 12}));
     fs::create_directories(dir_ / "tmp");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  // The program in the installation, with TMPDIR inside it; `env` goes before the command.
-  CommandRun Obzornik(const std::string& args, const std::string& env = {}) const {
-    const fs::path out = dir_ / "tmp" / "stdout", err = dir_ / "tmp" / "stderr";
-    const std::string command = "TMPDIR=" + Quote((dir_ / "tmp").string()) + " " + env + " " +
-                                Quote(OBZ_EXECUTABLE) + " -C " + Quote(dir_.string()) + " " + args +
-                                " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    CommandRun run;
-    int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = testsupport::ReadFileBytes(out.string());
-    run.err = testsupport::ReadFileBytes(err.string());
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+  // The program in the installation with the arguments, TMPDIR inside it and `env` besides.
+  ProgramRun Obzornik(const std::vector<std::string>& args,
+                      std::vector<std::string> env = {}) const {
+    std::vector<std::string> argv = {"-C", dir_.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    env.push_back("TMPDIR=" + (dir_ / "tmp").string());
+    return testsupport::RunObzornik(dir_, argv, env);
   }
 
   // Sets the fake converter as the settings' Office program.
   void UseFakeOffice(const std::string& behaviour) {
     const std::string fake = (dir_ / "fake-soffice").string();
-    testsupport::WriteFileBytes(fake, FakeOfficeScript(PidFile(), behaviour));
-    fs::permissions(fake, fs::perms::owner_all);
+    testsupport::WriteFakeOffice(fake, PidFile(), behaviour);
     std::string ini = testsupport::ReadFileBytes((dir_ / "settings.ini").string());
     std::size_t other = ini.find('\n', ini.find("[Other]"));
     ASSERT_NE(other, std::string::npos);
@@ -114,10 +77,8 @@ class ResultFilesTest : public ::testing::Test {
 
   // The code of the first enterprise of the installation (UTF-8).
   std::string FirstCode() const {
-    const fs::path cwd = fs::current_path();
-    fs::current_path(dir_);
-    shell::Installation inst = shell::LoadInstallation();
-    fs::current_path(cwd);
+    const testsupport::CurrentDir in_dir(dir_);
+    const shell::Installation inst = shell::LoadInstallation();
     return inst.directory.size() > 0 ? platform::Cp1251ToUtf8(inst.directory[0].Code) : "";
   }
 
@@ -127,7 +88,8 @@ class ResultFilesTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  const testsupport::ScratchDir scratch_{"results"};
+  const fs::path& dir_ = scratch_.Path();
 };
 
 const std::string kCrash = "printf '%%PDF-1.4 partial' > \"$target\"; kill -SEGV $$";
@@ -137,7 +99,7 @@ TEST_F(ResultFilesTest, DateTimeNamesNeverReplaceAnEarlierResult) {
   fs::remove_all(dir_ / "out");  // the result folder of the settings is made when missing
   std::vector<std::string> printed;
   for (int run = 0; run < 3; ++run) {
-    CommandRun csv = Obzornik("csv --tick 'Отрасль' --year 2025 --month 12");
+    ProgramRun csv = Obzornik({"csv", "--tick", "Отрасль", "--year", "2025", "--month", "12"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     printed.push_back(csv.out);
   }
@@ -149,7 +111,8 @@ TEST_F(ResultFilesTest, DateTimeNamesNeverReplaceAnEarlierResult) {
               printed.end())
         << name;
   }
-  CommandRun word = Obzornik("word --tick 'Отрасль' --year 2025 --month 12", "PATH=/nonexistent");
+  ProgramRun word = Obzornik({"word", "--tick", "Отрасль", "--year", "2025", "--month", "12"},
+                             {"PATH=/nonexistent"});
   ASSERT_EQ(word.status, 0) << word.err;
   EXPECT_EQ(Names(dir_ / "out").size(), 4u);
   EXPECT_EQ(word.out.find('\\'), std::string::npos) << word.out;  // the path as the OS writes it
@@ -157,37 +120,47 @@ TEST_F(ResultFilesTest, DateTimeNamesNeverReplaceAnEarlierResult) {
 
 TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
   testsupport::WriteFileBytes((dir_ / "old.csv").string(), "old");
-  CommandRun replaced = Obzornik("csv --tick 'Отрасль' --year 2025 --month 12 --out old.csv");
+  ProgramRun replaced =
+      Obzornik({"csv", "--tick", "Отрасль", "--year", "2025", "--month", "12", "--out", "old.csv"});
   EXPECT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_GT(fs::file_size(dir_ / "old.csv"), 100u);
 
   struct Case {
-    std::string args;
-    const char* env;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
     std::string message;  // what stderr holds
   };
   const std::string missing = (dir_ / "missing").string();
   const Case cases[] = {
-      {"csv --out missing/x.csv", "", "Не удалось сохранить missing/x.csv: папка missing: "},
-      {"word --out missing/x.doc", "", "Не удалось сохранить missing/x.doc: папка missing: "},
-      {"preview --code " + FirstCode() + " --out missing/x.rtf", "",
+      {{"csv", "--out", "missing/x.csv"},
+       {},
+       "Не удалось сохранить missing/x.csv: папка missing: "},
+      {{"word", "--out", "missing/x.doc"},
+       {},
+       "Не удалось сохранить missing/x.doc: папка missing: "},
+      {{"preview", "--code", FirstCode(), "--out", "missing/x.rtf"},
+       {},
        "Не удалось сохранить missing/x.rtf: папка missing: "},
-      {"word --out x.pdf", "PATH=/nonexistent",
+      {{"word", "--out", "x.pdf"},
+       {"PATH=/nonexistent"},
        "Не удалось сохранить x.pdf: для формата .pdf нужен LibreOffice (soffice), он не найден"},
-      {"word --out x.DOCX", "PATH=/nonexistent", "для формата .docx нужен LibreOffice"},
+      {{"word", "--out", "x.DOCX"}, {"PATH=/nonexistent"}, "для формата .docx нужен LibreOffice"},
   };
   for (const Case& c : cases) {
+    const std::string what = c.args[0] + " " + c.args[2];
+    std::vector<std::string> args = c.args;
     // The preview takes no ticks: it shows the enterprise of its --code.
-    const bool preview = c.args.starts_with("preview");
-    CommandRun run =
-        Obzornik(c.args + (preview ? "" : " --tick 'Отрасль'") + " --year 2025", c.env);
-    EXPECT_EQ(run.status, 1) << c.args;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    if (args[0] != "preview") args.insert(args.end(), {"--tick", "Отрасль"});
+    args.insert(args.end(), {"--year", "2025"});
+    ProgramRun run = Obzornik(args, c.env);
+    EXPECT_EQ(run.status, 1) << what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << what << "\n" << run.err;
     // Found before the work: no converter started, nothing written anywhere.
-    EXPECT_FALSE(fs::exists(dir_ / "x.pdf")) << c.args;
-    EXPECT_FALSE(fs::exists(dir_ / "x.DOCX")) << c.args;
+    EXPECT_FALSE(fs::exists(dir_ / "x.pdf")) << what;
+    EXPECT_FALSE(fs::exists(dir_ / "x.DOCX")) << what;
   }
-  CommandRun xlsx = Obzornik("xlsx --out missing/x.xlsx --tick 'Отрасль' --year 2025");
+  ProgramRun xlsx =
+      Obzornik({"xlsx", "--out", "missing/x.xlsx", "--tick", "Отрасль", "--year", "2025"});
   if (xlsx.err.find("unknown command") == std::string::npos) {  // built with the workbook
     EXPECT_EQ(xlsx.status, 1);
     EXPECT_NE(xlsx.err.find("Не удалось сохранить missing/x.xlsx: папка missing: "),
@@ -215,8 +188,10 @@ TEST_F(ResultFilesTest, AFailedConversionKeepsTheOldFileAndTheDocumentAsRtf) {
     SCOPED_TRACE(c.out);
     const std::string old_bytes = std::string(c.old) == "pdf" ? kOldPdf : std::string(c.old);
     if (*c.out) testsupport::WriteFileBytes((dir_ / c.out).string(), old_bytes);
-    const std::string out = *c.out ? std::string(" --out ") + c.out : "";
-    CommandRun run = Obzornik("word --tick 'Отрасль' --year 2025 --month 12" + out);
+    std::vector<std::string> args = {"word", "--tick",  "Отрасль", "--year",
+                                     "2025", "--month", "12"};
+    if (*c.out) args.insert(args.end(), {"--out", c.out});
+    ProgramRun run = Obzornik(args);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("LibreOffice ended with signal 11"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -289,15 +264,10 @@ class CsvInProcessTest : public ResultFilesTest {
  protected:
   void SetUp() override {
     ResultFilesTest::SetUp();
-    old_cwd_ = fs::current_path();
-    fs::current_path(dir_);
+    in_dir_.emplace(dir_);
     inst_ = shell::LoadInstallation();
     for (std::size_t i = 0; i < inst_.directory.size(); ++i)
       selection_.push_back(&inst_.directory[i]);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    ResultFilesTest::TearDown();
   }
   std::optional<std::string> Export(platform::ConsoleUi& ui, const std::string& out) {
     indicators::IndicatorContext ctx(ui);
@@ -307,7 +277,7 @@ class CsvInProcessTest : public ResultFilesTest {
                                 platform::Utf8ToCp1251(out));
   }
 
-  fs::path old_cwd_;
+  std::optional<testsupport::CurrentDir> in_dir_;
   shell::Installation inst_;
   output::Selection selection_;
 };

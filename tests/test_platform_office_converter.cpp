@@ -27,6 +27,7 @@ TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
 #include "platform/office/document_check.h"
 #include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
+#include "support/fake_office.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 
@@ -38,27 +39,11 @@ using platform::LibreOffice;
 
 constexpr std::string_view kPdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
 
-// A script standing in for soffice: it finds --convert-to and --outdir as soffice
-// gets them and then runs `behaviour` with $target the file LibreOffice would
-// write; $pidfile is where a process of interest leaves its pid.
+// A script standing in for soffice in a folder of its own (WriteFakeOffice).
 class FakeOffice {
  public:
   explicit FakeOffice(const std::string& behaviour) {
-    testsupport::WriteFileBytes(Path(),
-                                "#!/bin/sh\n"
-                                "pidfile='" +
-                                    PidFile() +
-                                    "'\n"
-                                    "while [ $# -gt 1 ]; do\n"
-                                    "  case \"$1\" in\n"
-                                    "    --convert-to) fmt=\"$2\"; shift ;;\n"
-                                    "    --outdir) out=\"$2\"; shift ;;\n"
-                                    "  esac\n"
-                                    "  shift\n"
-                                    "done\n"
-                                    "target=\"$out/document.${fmt%%:*}\"\n" +
-                                    behaviour + "\n");
-    fs::permissions(Path(), fs::perms::owner_all);
+    testsupport::WriteFakeOffice(Path(), PidFile(), behaviour);
   }
   std::string Path() const { return (folder_.Path() / "soffice").string(); }
   std::string PidFile() const { return (folder_.Path() / "pid").string(); }

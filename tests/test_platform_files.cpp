@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"
+#include "support/scratch_dir.h"
 
 using namespace platform::literals;
 
@@ -27,19 +28,6 @@ using testsupport::Native;
 // A fresh folder under the system temp dir; the test's current directory while it lives.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_cwd_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            ("obz_files_" + std::to_string(testsupport::ProcessId()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
-  }
   // Creates a file (UTF-8 relative path) holding `bytes`, with its folders.
   static void Make(const std::string& utf8, const std::string& bytes = "x") {
     fs::path p = FsPath(utf8);
@@ -48,7 +36,9 @@ class FilesTest : public ::testing::Test {
   }
   std::string Root1251() const { return Utf8ToCp1251(Utf8Path(root_)); }
 
-  fs::path old_cwd_, root_;
+  const testsupport::ScratchDir scratch_{"files"};
+  const fs::path& root_ = scratch_.Path();
+  const testsupport::CurrentDir in_root_{root_};
 };
 
 TEST(LowerCase1251, LatinAndCyrillicLetters) {

@@ -2,21 +2,25 @@
 
 #include <QFontMetrics>
 
+#include "shell/window/status_fit.h"
+
 namespace shell::gui {
 namespace {
 
-bool BreakAfter(QChar c) {
-  return c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
-
-// The text on two lines of the width, broken after a blank or a slash (the blank stays at
-// the end of the first line); empty when it does not fit so.
+// The text on two lines of the width (see shell/window/status_fit.h); empty when it does
+// not fit so.
 QString TwoLines(const QString& text, const QFontMetrics& fm, int width) {
-  qsizetype cut = 0;
-  for (qsizetype i = 1; i < text.size(); ++i)
-    if (BreakAfter(text[i - 1]) && fm.horizontalAdvance(text.left(i)) <= width) cut = i;
-  if (cut == 0 || fm.horizontalAdvance(text.mid(cut)) > width) return QString();
-  return text.left(cut) + QLatin1Char('\n') + text.mid(cut);
+  const std::size_t cut = window::TwoLineCut(
+      static_cast<std::size_t>(text.size()),
+      [&](std::size_t i) { return char32_t{text[static_cast<qsizetype>(i)].unicode()}; },
+      [&](std::size_t begin, std::size_t end) {
+        return fm.horizontalAdvance(
+            text.mid(static_cast<qsizetype>(begin), static_cast<qsizetype>(end - begin)));
+      },
+      width);
+  if (cut == 0) return QString();
+  const auto at = static_cast<qsizetype>(cut);
+  return text.left(at) + QLatin1Char('\n') + text.mid(at);
 }
 
 }  // namespace
@@ -48,7 +52,7 @@ void StatusLine::Fit() {
     setText(text_);
     return;
   }
-  for (int size = full_size - 1; size >= 9; --size) {
+  for (int size = full_size - 1; size >= window::kSmallestStatusFont; --size) {
     f.setPixelSize(size);
     const QFontMetrics fm(f);
     if (2 * fm.lineSpacing() > room.height()) continue;

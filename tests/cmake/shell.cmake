@@ -34,6 +34,14 @@ if(TARGET test_shell_gui_main_window)
 endif()
 # The shared window logic without a toolkit.
 obz_test(test_shell_window_anchors LIBS obz_shell_window)
+obz_test(test_shell_window_status_fit LIBS obz_shell_window)
+# The native Windows windows, under Wine with a virtual display.
+if(TARGET obz_win32)
+  obz_test(test_shell_win32_main_window LIBS obz_win32)
+  add_dependencies(test_shell_win32_main_window obzornik)
+  target_compile_definitions(test_shell_win32_main_window PRIVATE
+    OBZ_PROGRAM="$<TARGET_FILE:obzornik>" OBZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+endif()
 # The option parser and the command line end to end.
 obz_test(test_shell_command_registry LIBS obz_shell)
 obz_test(test_shell_main LIBS obz_util)

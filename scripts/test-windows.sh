@@ -7,6 +7,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)} bash scripts/build-windows.sh --test
+# The window tests leave screenshots of the windows as BMP files: PNG copies for a look.
+bash scripts/install-deps.sh imagemagick
+for shot in build/win/screenshots/*.bmp; do
+  [ -e "$shot" ] && convert "$shot" "${shot%.bmp}.png"
+done
 
 linux=${OBZ_LINUX_BIN:-$PWD/build/strict/shell/obzornik}
 exe=$PWD/build/win/shell/obzornik.exe

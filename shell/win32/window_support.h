@@ -1,0 +1,53 @@
+// What the two windows share over the Windows API: child windows placed by their anchors
+// (shell/window/anchors.h) when the parent's client area changes size, the window font,
+// the registration of a window class and the object behind a window.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/win_api.h"
+#include "shell/window/anchors.h"
+
+namespace shell::win32 {
+
+class AnchoredChildren {
+ public:
+  /// The client size the design places were measured in.
+  explicit AnchoredChildren(window::Size design_size) : design_size_(design_size) {}
+  /// Places the child at its design place and keeps it anchored from now on.
+  void Add(HWND child, window::Rect design, unsigned edges);
+  /// Moves every child for a client area of width x height pixels.
+  void Place(int width, int height) const;
+
+ private:
+  struct Entry {
+    HWND child;
+    window::Rect design;
+    unsigned edges;
+  };
+  window::Size design_size_;
+  std::vector<Entry> entries_;
+};
+
+/// The font of the windows, Tahoma of `pixels` pixels (or the face the font mapper puts in
+/// its place); the caller deletes it.
+HFONT CreateWindowFont(int pixels);
+inline constexpr int kWindowFontPixels = 13;
+
+/// Registers a window class of this program once (the later calls find it registered).
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style = 0,
+                         HBRUSH background = nullptr);
+
+/// The object behind a window of this program, kept in its user data from WM_NCCREATE
+/// (the creation parameter) on; null before.
+template <class T>
+T* WindowObject(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* object = static_cast<T*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+    return object;
+  }
+  return reinterpret_cast<T*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+}  // namespace shell::win32

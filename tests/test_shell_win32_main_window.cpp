@@ -1,0 +1,391 @@
+// The native main and preview windows on a small demo installation under Wine's virtual
+// display: the caption, the places of the controls, the tree painted and shown, a click on
+// a check box, the CSV button against the command line, the preview's RichEdit. Screenshots
+// of the windows are saved as BMP files (the test command makes PNGs of them) for a look.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/wide_text.h"
+#include "platform/win32/win32_text.h"
+#include "shell/core/demo.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/preview_window.h"
+#include "shell/window/form_design.h"
+#include "support/file_bytes.h"
+#include "tree/checkable.h"
+
+namespace {
+
+using namespace platform::literals;
+using shell::win32::TForm1;
+using shell::win32::TForm2;
+namespace fs = std::filesystem;
+namespace form1 = shell::window::form1;
+
+// Dispatches what waits in the queue, so the windows paint and answer.
+void Pump() {
+  MSG message{};
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+// A message box would wait for a click: a watcher closes every box of the application
+// title and keeps its text.
+class MessageBoxCloser {
+ public:
+  MessageBoxCloser() : thread_([this] { Watch(); }) {}
+  ~MessageBoxCloser() {
+    done_ = true;
+    thread_.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  void Watch() {
+    while (!done_) {
+      if (HWND box = ::FindWindowW(L"#32770", platform::win32::kApplicationTitle)) {
+        wchar_t text[1024] = {};
+        ::GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
+        {
+          std::lock_guard lock(mutex_);
+          texts_.push_back(platform::Utf8FromWide(text));
+        }
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  std::atomic<bool> done_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread thread_;
+};
+
+// The pixels of a window's client area as the screen shows them, 0x00BBGGRR.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> bgr;
+  platform::Color At(int x, int y) const {
+    const std::uint32_t v = bgr[static_cast<std::size_t>(y) * width + x];  // 0x00RRGGBB
+    return platform::Rgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+};
+
+// Copies a part of a device context into top-down 32-bit pixels.
+Pixels Grab(HDC source, int left, int top, int width, int height) {
+  Pixels p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC memory = ::CreateCompatibleDC(source);
+  HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(memory, 0, 0, width, height, source, left, top, SRCCOPY);
+  ::GdiFlush();
+  std::memcpy(p.bgr.data(), bits, p.bgr.size() * 4);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+  return p;
+}
+
+Pixels Shown(HWND control) {
+  ::UpdateWindow(control);
+  RECT r{};
+  ::GetClientRect(control, &r);
+  HDC dc = ::GetDC(control);
+  Pixels p = Grab(dc, 0, 0, r.right, r.bottom);
+  ::ReleaseDC(control, dc);
+  return p;
+}
+
+// The window with its frame as the screen shows it, into OBZ_SCREENSHOT_DIR/NAME.bmp.
+void Screenshot(HWND window, const char* name) {
+  Pump();
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  HDC screen = ::GetDC(nullptr);
+  Pixels p = Grab(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  ::ReleaseDC(nullptr, screen);
+  for (std::uint32_t& v : p.bgr) v |= 0xFF000000;  // opaque: the fourth byte is read as alpha
+  fs::create_directories(platform::FsPath(OBZ_SCREENSHOT_DIR));
+  std::ofstream out(platform::FsPath(std::string(OBZ_SCREENSHOT_DIR) + "/" + name + ".bmp"),
+                    std::ios::binary);
+  const std::uint32_t image_size = static_cast<std::uint32_t>(p.bgr.size() * 4);
+  BITMAPFILEHEADER file{0x4D42, 14 + 40 + image_size, 0, 0, 14 + 40};
+  BITMAPINFOHEADER info{sizeof(info), p.width, -p.height, 1, 32, BI_RGB, image_size, 0, 0, 0, 0};
+  out.write(reinterpret_cast<const char*>(&file), 14);
+  out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+  out.write(reinterpret_cast<const char*>(p.bgr.data()), image_size);
+}
+
+// A control's place in the client area of the window.
+shell::window::Rect PlaceIn(HWND window, HWND control) {
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+// Runs obzornik.exe with the arguments (UTF-8) and waits for it; its exit code.
+int RunProgram(const std::vector<std::string>& args) {
+  std::string program = OBZ_PROGRAM;
+  // The build names the program by its Unix path under Wine: drive Z: is the root folder.
+  if (program.starts_with('/')) {
+    for (char& c : program)
+      if (c == '/') c = '\\';
+    program = "Z:" + program;
+  }
+  std::wstring line = L"\"" + platform::WideFromUtf8(program) + L"\"";
+  for (const std::string& a : args) line += L" \"" + platform::WideFromUtf8(a) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+    return -1;
+  ::WaitForSingleObject(process.hProcess, 120000);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("obz_win32_" + std::to_string(::GetCurrentProcessId()));
+    shell::DemoOptions options;
+    options.enterprises = 40;
+    options.year = 2025;
+    options.last_month = 12;
+    std::string error;
+    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
+    fs::current_path(dir_);
+  }
+  static void TearDownTestSuite() {
+    fs::current_path(fs::temp_directory_path());
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void SetUp() override {
+    try {
+      form_ = std::make_unique<TForm1>();
+      preview_ = std::make_unique<TForm2>();
+    } catch (const std::runtime_error& error) {
+      GTEST_SKIP() << error.what()
+                   << ": Wine makes windows only with a display (the test command runs this "
+                      "test under xvfb-run)";
+    }
+    form_->SetPreview(preview_.get());
+    ::ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+    // The demo holds the year 2025; choose it and December like a user would.
+    ::SendMessageW(form_->CBYear, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                   reinterpret_cast<LPARAM>(L"2025"));
+    ::SendMessageW(form_->CBM, CB_SETCURSEL, 11, 0);
+    Pump();
+  }
+
+  int RowHeight() const { return form_->Canvas().TextHeight("T"); }
+  int RowY(int row) const { return row * RowHeight() + RowHeight() / 2; }
+  // The tree node on a displayed row (the root is row 0), highlighted.
+  tree::TreeClass* NodeOnRow(int row) {
+    form_->Tree->SelectAt(0, RowY(row));
+    return form_->Tree->Highlighted;
+  }
+  // The x of the check glyph of the node on a row (a little right of its glyph start).
+  int CheckX(int row) {
+    NodeOnRow(row);
+    return form_->Tree->HighlightX + 4;
+  }
+  // A left click on the tree control, as the mouse sends it.
+  void Click(int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    ::PostMessageW(form_->TreeCanvas, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(form_->TreeCanvas, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+  // The screen shows the picture the tree last painted (but for the focus frame).
+  bool ShowsThePaintedTree() {
+    const Pixels shown = Shown(form_->TreeCanvas);
+    const auto& canvas = form_->Canvas();
+    if (shown.width != canvas.Width() || shown.height != canvas.Height()) return false;
+    for (int y = 1; y + 1 < shown.height; ++y)
+      for (int x = 1; x + 1 < shown.width; ++x)
+        if (shown.At(x, y) != canvas.PixelAt(x, y)) return false;
+    return true;
+  }
+  // The pixels of the tree canvas within a rectangle, row by row.
+  std::vector<platform::Color> Painted(int left, int top, int right, int bottom) {
+    std::vector<platform::Color> pixels;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) pixels.push_back(form_->Canvas().PixelAt(x, y));
+    return pixels;
+  }
+  static std::uint8_t Check(tree::TreeClass* node) {
+    const tree::Checkable* c = tree::AsCheckable(node);
+    return c ? c->CheckValue : 255;
+  }
+
+  static fs::path dir_;
+  MessageBoxCloser boxes_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TForm2> preview_;
+};
+
+fs::path Win32WindowTest::dir_;
+
+TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
+  wchar_t caption[64] = {};
+  ::GetWindowTextW(form_->Handle(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Обзорник v1.2");
+  RECT client{};
+  ::GetClientRect(form_->Handle(), &client);
+  EXPECT_EQ(client.right, form1::kDesignSize.width);
+  EXPECT_EQ(client.bottom, form1::kDesignSize.height);
+  const HWND w = form_->Handle();
+  struct Expect {
+    const char* name;
+    HWND control;
+    shell::window::Rect rect;
+  } controls[] = {
+      {"Label1", form_->Label1, {6, 582, 49, 16}},
+      {"E", form_->E, {61, 581, 265, 24}},
+      {"Panel1", form_->Panel1, {6, 135, 309, 394}},
+      {"Button1", form_->Button1, {229, 611, 97, 24}},
+      {"Button2", form_->Button2, {317, 135, 12, 394}},
+      {"Button3", form_->Button3, {229, 641, 97, 25}},
+      {"CB2", form_->CB2, {16, 9, 225, 16}},
+      {"RGPri", form_->RGPri, {8, 536, 313, 39}},
+      {"StatB", form_->StatB, {0, 672, 333, 26}},
+  };
+  for (const Expect& e : controls) EXPECT_EQ(PlaceIn(w, e.control), e.rect) << e.name;
+  // The tree and its bars fill Panel1 inside its frame of one pixel.
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->TreeCanvas), (shell::window::Rect{1, 1, 291, 371}));
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBY), (shell::window::Rect{292, 1, 16, 371}));
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBX), (shell::window::Rect{1, 372, 291, 21}));
+  EXPECT_FALSE(::IsWindowVisible(form_->G));
+  EXPECT_FALSE(::IsWindowVisible(form_->Stop));
+  EXPECT_EQ(platform::win32::ControlText(form_->Button3), "CSV");
+  EXPECT_EQ(::SendMessageW(form_->CBM, CB_GETCOUNT, 0, 0), 12);
+  EXPECT_EQ(::SendMessageW(form_->RGPriItems[0], BM_GETCHECK, 0, 0), BST_CHECKED);
+  // The tree shows the root and the five top-level categories.
+  EXPECT_EQ(form_->Tree->RowCount, 6u);
+  Screenshot(w, "win32_main_window");
+}
+
+TEST_F(Win32WindowTest, TheTreeIsPaintedOnTheCanvasAndShownOnTheScreen) {
+  // Six rows of text: dark pixels on each, none below them.
+  const int width = form_->Canvas().Width();
+  for (int row = 0; row < 6; ++row) {
+    int dark = 0;
+    for (platform::Color c : Painted(0, row * RowHeight(), width, (row + 1) * RowHeight()))
+      if (platform::RedOf(c) < 100 && platform::GreenOf(c) < 100 && platform::BlueOf(c) < 100)
+        ++dark;
+    EXPECT_GT(dark, 20) << "row " << row;
+  }
+  EXPECT_TRUE(ShowsThePaintedTree());
+  // A resize paints the tree again at the new size, and the screen shows it.
+  RECT frame{};
+  ::GetWindowRect(form_->Handle(), &frame);
+  ::SetWindowPos(form_->Handle(), nullptr, 0, 0, frame.right - frame.left + 100,
+                 frame.bottom - frame.top + 60, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  EXPECT_EQ(PlaceIn(form_->Handle(), form_->Button3), (shell::window::Rect{329, 701, 97, 25}));
+  EXPECT_EQ(form_->Canvas().Width(), 391);
+  EXPECT_EQ(form_->Canvas().Height(), 431);
+  EXPECT_TRUE(ShowsThePaintedTree());
+}
+
+TEST_F(Win32WindowTest, AClickOnTheCheckBoxTicksTheEnterpriseAndTheScreenShowsIt) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());  // "Отрасль"
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  const int row = 6;  // the first enterprise of the branch
+  tree::TreeClass* leaf = NodeOnRow(row);
+  ASSERT_NE(leaf, nullptr);
+  ASSERT_EQ(Check(leaf), 0);
+  const int x = CheckX(row);
+  form_->Tree->Repaint();
+  Pump();
+  const auto box = [&] {
+    return Painted(x - 6, row * RowHeight(), x + 10, (row + 1) * RowHeight());
+  };
+  const auto before = box();
+  Click(x, RowY(row));
+  EXPECT_EQ(Check(leaf), 1);
+  EXPECT_NE(box(), before) << "the tick is not painted";
+  EXPECT_TRUE(ShowsThePaintedTree());
+  Screenshot(form_->Handle(), "win32_ticked");
+  Click(x, RowY(row));
+  EXPECT_EQ(Check(leaf), 0);
+  EXPECT_EQ(box(), before);
+}
+
+TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
+  const int branch_row = 5;  // "Отрасль"
+  Click(CheckX(branch_row), RowY(branch_row));
+  ::SendMessageW(form_->Button3, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(::IsWindowEnabled(form_->Button3));
+  EXPECT_FALSE(::IsWindowVisible(form_->Stop));
+  EXPECT_TRUE(form_->StatusText().starts_with("файл CSV сохранён: "_w +
+                                              platform::DisplayPath(form_->LastOutput()) +
+                                              " (предприятий: 40)"_w))
+      << platform::Cp1251ToUtf8(form_->StatusText());
+  Screenshot(form_->Handle(), "win32_csv");
+  const std::string cli = (dir_ / "cli.csv").string();
+  ASSERT_EQ(RunProgram({"csv", "--tick", "Отрасль", "--year", "2025", "--month", "12", "--out",
+                        platform::Utf8FromWide(platform::FsPath(cli).wstring())}),
+            0);
+  const std::string window_bytes = testsupport::ReadFileBytes(form_->LastOutput());
+  EXPECT_FALSE(window_bytes.empty());
+  EXPECT_EQ(window_bytes,
+            testsupport::ReadFileBytes(platform::Utf8FromWide(platform::FsPath(cli).wstring())));
+}
+
+TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  tree::TreeClass* leaf = NodeOnRow(6);
+  ASSERT_NE(leaf, nullptr);
+  const auto* rec = static_cast<const directory::TRecPred*>(leaf->Data);
+  ::SendMessageW(form_->Button2, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  ASSERT_TRUE(::IsWindowVisible(preview_->Handle()));
+  EXPECT_EQ(platform::win32::ControlText(preview_->Handle()),
+            "(" + rec->Code + ")" + rec->ShortName);
+  // The RTF was read as RTF: the text holds the enterprise's name and no control words.
+  const std::string text = preview_->ShownText();
+  EXPECT_NE(text.find(rec->ShortName), std::string::npos) << platform::Cp1251ToUtf8(text);
+  EXPECT_EQ(text.find("\\par"), std::string::npos);
+  EXPECT_EQ(text.find("{\\rtf"), std::string::npos);
+  Screenshot(preview_->Handle(), "win32_preview");
+}
+
+}  // namespace

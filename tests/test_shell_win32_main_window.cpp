@@ -343,6 +343,37 @@ TEST_F(Win32WindowTest, AClickOnTheCheckBoxTicksTheEnterpriseAndTheScreenShowsIt
   EXPECT_EQ(box(), before);
 }
 
+TEST_F(Win32WindowTest, KeysAndTheScrollBarsMoveTheTreeAndTheScreenShowsIt) {
+  ::SetFocus(form_->TreeCanvas);
+  ::SendMessageW(form_->TreeCanvas, WM_KEYDOWN, VK_END, 0);  // "Отрасль", the last row
+  Pump();
+  ASSERT_EQ(form_->Tree->Highlighted, form_->Tree->Items().back());
+  ::SendMessageW(form_->TreeCanvas, WM_KEYDOWN, VK_RIGHT, 0);  // opens it
+  Pump();
+  EXPECT_GT(form_->Tree->RowCount, 6u);
+  EXPECT_TRUE(ShowsThePaintedTree());
+  // The bar's own messages, as a click on its lower part sends them.
+  HWND bar = form_->SBY;
+  ::SendMessageW(form_->Panel1, WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(bar));
+  Pump();
+  SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(form_->SBY, SB_CTL, &info);
+  EXPECT_GT(info.nPos, 0);
+  EXPECT_TRUE(ShowsThePaintedTree()) << "the screen shows the tree before the scroll";
+  ::SendMessageW(form_->Panel1, WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar));
+  Pump();
+  ::GetScrollInfo(form_->SBY, SB_CTL, &info);
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_TRUE(ShowsThePaintedTree());
+  // The wheel over the tree scrolls it down.
+  ::SendMessageW(form_->TreeCanvas, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  ::SendMessageW(form_->TreeCanvas, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(20, 20));
+  Pump();
+  ::GetScrollInfo(form_->SBY, SB_CTL, &info);
+  EXPECT_GT(info.nPos, 0);
+  EXPECT_TRUE(ShowsThePaintedTree()) << "the screen shows the tree before the wheel";
+}
+
 TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
   const int branch_row = 5;  // "Отрасль"
   Click(CheckX(branch_row), RowY(branch_row));

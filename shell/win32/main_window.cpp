@@ -359,6 +359,13 @@ void TForm1::ShowPreview(const std::string& rtf, const std::string& caption,
   preview_->ShowNote(note);
 }
 
+void TForm1::OnWheel(int delta) {
+  if (!Tree) return;
+  FormMouseWheel(delta);
+  // The wheel moves the bar, which paints the tree: the control shows the new picture.
+  ::InvalidateRect(TreeCanvas, nullptr, FALSE);
+}
+
 std::optional<window::TreeKey> TForm1::TreeKeyOf(WPARAM virtual_key) {
   using window::TreeKey;
   switch (virtual_key) {
@@ -469,7 +476,7 @@ LRESULT TForm1::OnFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case WM_MOUSEWHEEL:
-      FormMouseWheel(GET_WHEEL_DELTA_WPARAM(wparam));
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
     case WM_KEYDOWN:
       if (wparam == VK_ESCAPE) {
@@ -518,14 +525,18 @@ LRESULT TForm1::OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       panel1_.Place(LOWORD(lparam), HIWORD(lparam));
       return 0;
+    // A move of a bar paints the tree at the new position (the tree listens to its bars);
+    // the control then shows the new picture.
     case WM_HSCROLL:
-      if (sbx_ && reinterpret_cast<HWND>(lparam) == SBX) sbx_->HandleScroll(wparam);
+      if (sbx_ && reinterpret_cast<HWND>(lparam) == SBX && sbx_->HandleScroll(wparam))
+        ::InvalidateRect(TreeCanvas, nullptr, FALSE);
       return 0;
     case WM_VSCROLL:
-      if (sby_ && reinterpret_cast<HWND>(lparam) == SBY) sby_->HandleScroll(wparam);
+      if (sby_ && reinterpret_cast<HWND>(lparam) == SBY && sby_->HandleScroll(wparam))
+        ::InvalidateRect(TreeCanvas, nullptr, FALSE);
       return 0;
     case WM_MOUSEWHEEL:
-      FormMouseWheel(GET_WHEEL_DELTA_WPARAM(wparam));
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
     default:
       return ::DefWindowProcW(Panel1, message, wparam, lparam);
@@ -588,7 +599,7 @@ LRESULT TForm1::OnCanvasMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       TreeCanvasMouseLeave();
       return 0;
     case WM_MOUSEWHEEL:
-      FormMouseWheel(GET_WHEEL_DELTA_WPARAM(wparam));
+      OnWheel(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;

@@ -90,6 +90,8 @@ class TForm1 final : public window::MainWindowLogic {
                   int id, DWORD ex_style = 0);
   void OnCommand(int id, int notification);
   void PlaceControls(int width, int height);
+  /// The wheel over the window, the tree or its bars.
+  void OnWheel(int delta);
   /// The status text fitted into the bar's room (shell/window/status_fit.h).
   void DrawStatus(HDC dc, RECT room);
   /// The tree key of a virtual key; none for a key the tree does not use.

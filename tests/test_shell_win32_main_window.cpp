@@ -4,6 +4,7 @@
 // of the windows are saved as BMP files (the test command makes PNGs of them) for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -396,6 +397,26 @@ TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
   EXPECT_FALSE(window_bytes.empty());
   EXPECT_EQ(window_bytes,
             testsupport::ReadFileBytes(platform::Utf8FromWide(platform::FsPath(cli).wstring())));
+}
+
+TEST_F(Win32WindowTest, EscStopsTheBatchAfterTheEnterpriseInHandAndKeepsWhatWasMade) {
+  const int branch_row = 5;  // "Отрасль"
+  Click(CheckX(branch_row), RowY(branch_row));
+  // Esc waits in the queue: the batch's first look at the messages finds it.
+  ::PostMessageW(form_->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  ::SendMessageW(form_->Button3, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(form_->StatusText().starts_with("Остановлено: 1 из 40 предприятий, частичный "_w +
+                                              "файл CSV сохранён: "_w +
+                                              platform::DisplayPath(form_->LastOutput())))
+      << platform::Cp1251ToUtf8(form_->StatusText());
+  // The header and the one enterprise made.
+  const std::string csv = testsupport::ReadFileBytes(form_->LastOutput());
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
+  EXPECT_FALSE(::IsWindowVisible(form_->Stop));
+  EXPECT_TRUE(::IsWindowEnabled(form_->Button3));
 }
 
 TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {

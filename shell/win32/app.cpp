@@ -4,6 +4,7 @@
 
 #include "output/clip_words.h"
 #include "platform/console.h"
+#include "platform/win32/win32_command_ui.h"
 #include "platform/win32/win_api.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/preview_window.h"
@@ -25,9 +26,7 @@ int RunMainWindow(int, char**) {
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       // Tab, the arrows between radio buttons, and Esc as a stop, like in a dialog box.
-      if (main_window.Handle() && ::IsDialogMessageW(main_window.Handle(), &message)) continue;
-      ::TranslateMessage(&message);
-      ::DispatchMessageW(&message);
+      platform::win32::DispatchWindowMessage(main_window.Handle(), message);
     }
     return static_cast<int>(message.wParam);
   } catch (const std::exception& error) {

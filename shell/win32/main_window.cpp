@@ -8,6 +8,7 @@
 #include "platform/office/office_engine.h"
 #include "platform/wide_text.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/window_font.h"
 #include "shell/win32/preview_window.h"
 #include "shell/window/form_design.h"
 #include "shell/window/status_fit.h"
@@ -81,13 +82,14 @@ TForm1::TForm1(bool quit_on_close)
   RegisterWindowClass(kFormClass, FormProc, 0, face);
   RegisterWindowClass(kPanelClass, PanelProc, 0, face);
   RegisterWindowClass(kCanvasClass, CanvasProc, CS_DBLCLKS);
-  font_ = CreateWindowFont(kWindowFontPixels);
+  font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   // The frame, title bar included, goes to the screen's corner; the client area has the
   // design size. No WS_CLIPCHILDREN: the group box leaves its inside to the form's background.
   hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(window::kMainCaption).c_str(),
                             WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
                             nullptr, ::GetModuleHandleW(nullptr), this);
-  if (!hwnd_) throw std::runtime_error("the main window cannot be created (no display?)");
+  if (!hwnd_)
+    throw std::runtime_error("cannot open the window; run a command instead (obzornik --help)");
   const SIZE frame = FrameSize(hwnd_, form1::kDesignSize);
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
@@ -293,7 +295,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
   };
   // Draws in the font of `pixels` when `draw` says it fits.
   const auto in_font = [&](int pixels, const auto& draw) {
-    HFONT font = CreateWindowFont(pixels);
+    HFONT font = platform::win32::CreateWindowFont(pixels);
     HGDIOBJ old = ::SelectObject(dc, font);
     const bool drawn = draw();
     ::SelectObject(dc, old);
@@ -301,13 +303,14 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
     return drawn;
   };
   const UINT line = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
-  if (in_font(kWindowFontPixels, [&] {
+  if (in_font(platform::win32::kWindowFontPixels, [&] {
         if (width_of(0, text.size()) > width) return false;
         ::DrawTextW(dc, text.c_str(), -1, &room, line | DT_VCENTER);
         return true;
       }))
     return;
-  for (int pixels = kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont; --pixels) {
+  for (int pixels = platform::win32::kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont;
+       --pixels) {
     if (in_font(pixels, [&] {
           TEXTMETRICW metrics{};
           ::GetTextMetricsW(dc, &metrics);
@@ -328,7 +331,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
       return;
   }
   // Shortened in the middle: as much of the start and of the end as fits beside "…".
-  in_font(kWindowFontPixels, [&] {
+  in_font(platform::win32::kWindowFontPixels, [&] {
     const std::wstring ellipsis = L"\u2026";
     std::wstring shown = ellipsis;
     for (std::size_t keep = text.size(); keep-- > 0;) {

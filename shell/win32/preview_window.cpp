@@ -8,6 +8,7 @@
 
 #include "platform/wide_text.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/window_font.h"
 #include "shell/window/form_design.h"
 
 namespace shell::win32 {
@@ -40,7 +41,7 @@ TForm2::TForm2() {
   static const HMODULE rich_edit = ::LoadLibraryW(L"Msftedit.dll");
   if (!rich_edit) throw std::runtime_error("Msftedit.dll cannot be loaded");
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  font_ = CreateWindowFont(kWindowFontPixels);
+  font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   RECT frame{0, 0, form2::kDesignSize.width, form2::kDesignSize.height};
   ::AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -48,7 +49,7 @@ TForm2::TForm2() {
   hwnd_ = ::CreateWindowExW(0, kFormClass, platform::WideFromUtf8(form2::kCaption).c_str(), style,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
-  if (!hwnd_) throw std::runtime_error("the preview window cannot be created (no display?)");
+  if (!hwnd_) throw std::runtime_error("cannot open the preview window");
   const window::Rect r = form2::kRE.rect;
   RE = ::CreateWindowExW(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |

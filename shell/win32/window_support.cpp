@@ -16,12 +16,6 @@ void AnchoredChildren::Place(int width, int height) const {
   }
 }
 
-HFONT CreateWindowFont(int pixels) {
-  return ::CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_SWISS, L"Tahoma");
-}
-
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style, HBRUSH background) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);

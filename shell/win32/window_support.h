@@ -1,6 +1,6 @@
 // What the two windows share over the Windows API: child windows placed by their anchors
-// (shell/window/anchors.h) when the parent's client area changes size, the window font,
-// the registration of a window class and the object behind a window.
+// (shell/window/anchors.h) when the parent's client area changes size, the registration of a window
+// class and the object behind a window.
 #pragma once
 
 #include <vector>
@@ -28,11 +28,6 @@ class AnchoredChildren {
   window::Size design_size_;
   std::vector<Entry> entries_;
 };
-
-/// The font of the windows, Tahoma of `pixels` pixels (or the face the font mapper puts in
-/// its place); the caller deletes it.
-HFONT CreateWindowFont(int pixels);
-inline constexpr int kWindowFontPixels = 13;
 
 /// Registers a window class of this program once (the later calls find it registered).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, UINT style = 0,

@@ -29,11 +29,16 @@ function(obz_os_sources list_var)
   set(${list_var} ${${list_var}} PARENT_SCOPE)
 endfunction()
 
-# obz_test(NAME LIBS libs...): tests/NAME.cpp linked with the libraries and GoogleTest.
+# obz_test(NAME LIBS libs... [PROPERTIES name value...]): tests/NAME.cpp linked with the
+# libraries and GoogleTest; the properties go to each of its tests.
 function(obz_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} obz_testsupport GTest::gtest GTest::gtest_main)
+  set(properties)
+  if(ARG_PROPERTIES)
+    set(properties PROPERTIES ${ARG_PROPERTIES})
+  endif()
   # Found when ctest runs, so the build never runs a test program.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${properties})
 endfunction()

@@ -58,9 +58,19 @@ class MessageBoxCloser {
   }
 
  private:
+  // A box of this process (other test programs may show theirs on the same display).
+  static HWND OwnMessageBox() {
+    for (HWND box = nullptr;
+         (box = ::FindWindowExW(nullptr, box, L"#32770", platform::win32::kApplicationTitle));) {
+      DWORD process = 0;
+      ::GetWindowThreadProcessId(box, &process);
+      if (process == ::GetCurrentProcessId()) return box;
+    }
+    return nullptr;
+  }
   void Watch() {
     while (!done_) {
-      if (HWND box = ::FindWindowW(L"#32770", platform::win32::kApplicationTitle)) {
+      if (HWND box = OwnMessageBox()) {
         wchar_t text[1024] = {};
         ::GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(std::size(text)));
         {
@@ -313,9 +323,19 @@ TEST_F(Win32WindowTest, TheTreeIsPaintedOnTheCanvasAndShownOnTheScreen) {
   ::SetWindowPos(form_->Handle(), nullptr, 0, 0, frame.right - frame.left + 100,
                  frame.bottom - frame.top + 60, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
-  EXPECT_EQ(PlaceIn(form_->Handle(), form_->Button3), (shell::window::Rect{329, 701, 97, 25}));
-  EXPECT_EQ(form_->Canvas().Width(), 391);
-  EXPECT_EQ(form_->Canvas().Height(), 431);
+  // The size the system granted (the display may take a few pixels off) moves the anchored
+  // controls by as much as the client area grew.
+  RECT client{};
+  ::GetClientRect(form_->Handle(), &client);
+  const int dw = client.right - form1::kDesignSize.width;
+  const int dh = client.bottom - form1::kDesignSize.height;
+  EXPECT_GT(dw, 50);
+  EXPECT_GT(dh, 30);
+  EXPECT_EQ(PlaceIn(form_->Handle(), form_->Button3),
+            (shell::window::Rect{229 + dw, 641 + dh, 97, 25}));
+  EXPECT_EQ(PlaceIn(form_->Handle(), form_->E), (shell::window::Rect{61, 581 + dh, 265 + dw, 24}));
+  EXPECT_EQ(form_->Canvas().Width(), 291 + dw);
+  EXPECT_EQ(form_->Canvas().Height(), 371 + dh);
   EXPECT_TRUE(ShowsThePaintedTree());
 }
 

@@ -37,7 +37,9 @@ obz_test(test_shell_window_anchors LIBS obz_shell_window)
 obz_test(test_shell_window_status_fit LIBS obz_shell_window)
 # The native Windows windows, under Wine with a virtual display.
 if(TARGET obz_win32)
-  obz_test(test_shell_win32_main_window LIBS obz_win32)
+  # One at a time: each opens the main window at the screen's corner, and the screen is
+  # compared with the painted tree.
+  obz_test(test_shell_win32_main_window LIBS obz_win32 PROPERTIES RESOURCE_LOCK main_window_screen)
   add_dependencies(test_shell_win32_main_window obzornik)
   target_compile_definitions(test_shell_win32_main_window PRIVATE
     OBZ_PROGRAM="$<TARGET_FILE:obzornik>" OBZ_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -19,11 +19,12 @@
 #include "platform/text.h"
 #include "platform/wide_text.h"
 #include "platform/win32/win32_text.h"
-#include "shell/core/demo.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/preview_window.h"
 #include "shell/window/form_design.h"
+#include "support/demo_installation.h"
 #include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 #include "tree/checkable.h"
 
 namespace {
@@ -185,19 +186,14 @@ int RunProgram(const std::vector<std::string>& args) {
 class Win32WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("obz_win32_" + std::to_string(::GetCurrentProcessId()));
-    shell::DemoOptions options;
-    options.enterprises = 40;
-    options.year = 2025;
-    options.last_month = 12;
-    std::string error;
-    ASSERT_TRUE(shell::WriteDemoInstallation(dir_, options, nullptr, &error)) << error;
-    fs::current_path(dir_);
+    scratch_ = std::make_unique<testsupport::ScratchDir>("win32_window");
+    dir_ = scratch_->Path();
+    ASSERT_TRUE(testsupport::WriteDemo(dir_, {.enterprises = 40, .year = 2025, .last_month = 12}));
+    in_dir_ = std::make_unique<testsupport::CurrentDir>(dir_);
   }
   static void TearDownTestSuite() {
-    fs::current_path(fs::temp_directory_path());
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    in_dir_.reset();
+    scratch_.reset();
   }
 
   void SetUp() override {
@@ -259,13 +255,13 @@ class Win32WindowTest : public ::testing::Test {
     return c ? c->CheckValue : 255;
   }
 
-  static fs::path dir_;
+  static inline std::unique_ptr<testsupport::ScratchDir> scratch_;
+  static inline std::unique_ptr<testsupport::CurrentDir> in_dir_;
+  static inline fs::path dir_;
   MessageBoxCloser boxes_;
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<TForm2> preview_;
 };
-
-fs::path Win32WindowTest::dir_;
 
 TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
   wchar_t caption[64] = {};

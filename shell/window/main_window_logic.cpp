@@ -245,18 +245,18 @@ void MainWindowLogic::Button3Click() {
 }
 
 void MainWindowLogic::XlsxClick() {
-  RunCommand([this] {
 #ifdef OBZ_HAVE_XLSX
+  RunCommand([this] {
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
     auto written =
         output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w);
     if (written) last_output_ = *written;
     ReportResult("файл XLSX"_w, total, selection);
-#else
-    throw std::runtime_error("this build has no XLSX export");
-#endif
   });
+#else
+  RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });
+#endif
 }
 
 }  // namespace shell::window

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -36,14 +34,10 @@ unsigned RtfFormat() { return platform::RegisterClipboardFormat("Rich Text Forma
 // Hides LibreOffice from the engine for the lifetime of the object.
 class NoLibreOffice {
  public:
-  NoLibreOffice() : path_(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    testsupport::SetEnvironment("PATH", "/nonexistent-folder");
-    platform::SetOfficeProgram("");
-  }
-  ~NoLibreOffice() { testsupport::SetEnvironment("PATH", path_); }
+  NoLibreOffice() { platform::SetOfficeProgram(""); }
 
  private:
-  std::string path_;
+  testsupport::ScopedEnvironment path_{"PATH", "/nonexistent-folder"};
 };
 
 class EngineTest : public ::testing::Test {
@@ -226,80 +220,6 @@ TEST_F(EngineTest, AfterQuitEveryCallFails) {
   EXPECT_THROW(Call(documents, "Add"), AutomationError);
   EXPECT_THROW(Get(app_, "Documents"), AutomationError);
   EXPECT_THROW(platform::Put(app_, "DisplayAlerts", true), AutomationError);
-}
-
-#ifdef _WIN32
-constexpr const char* kSofficeOnPath = "\\soffice.exe";
-constexpr const char* kPathList = ";";
-// A program that takes about 30 seconds.
-const std::vector<std::string> kSlowProgram = {"C:\\windows\\system32\\ping.exe", "-n", "30",
-                                               "127.0.0.1"};
-#else
-constexpr const char* kSofficeOnPath = "/soffice";
-constexpr const char* kPathList = ":/bin";
-const std::vector<std::string> kSlowProgram = {"/bin/sleep", "30"};
-#endif
-
-TEST(OfficeProgram, FoundOnThePathOrWhereTheSettingsSay) {
-  platform::TempFolder folder;
-  std::string fake = platform::OsPath(folder.Path() + "/my-office");
-  testsupport::WriteFileBytes(fake, "#!/bin/sh\n");
-  std::filesystem::permissions(platform::FsPath(fake), std::filesystem::perms::owner_all);
-  EXPECT_EQ(platform::FindSoffice(fake), fake);
-  NoLibreOffice hidden;
-  EXPECT_EQ(platform::FindSoffice(folder.Path() + "/missing"), std::nullopt);
-  testsupport::SetEnvironment("PATH", folder.Path() + kPathList);
-  std::filesystem::rename(platform::FsPath(fake), platform::FsPath(folder.Path() + kSofficeOnPath));
-  EXPECT_EQ(platform::FindSoffice(""), folder.Path() + kSofficeOnPath);
-}
-
-TEST(RunProgram, ArgumentsReachTheProgramUnchangedAndATimeLimitKillsIt) {
-  platform::TempFolder folder;
-  // The program repeats the name of a table it cannot open.
-  const std::string odd = "a b; rm -rf x $(id) \"q\" \\\"\\ %PATH% end\\";
-  auto run =
-      platform::RunProgram({OBZ_EXECUTABLE, "dbf", odd}, folder.Path(), std::chrono::seconds(20));
-  EXPECT_TRUE(run.started);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.output.find("cannot open the table " + odd + "\n"), std::string::npos)
-      << run.output;
-
-  auto began = std::chrono::steady_clock::now();
-  auto slow = platform::RunProgram(kSlowProgram, folder.Path(), std::chrono::milliseconds(300));
-  EXPECT_TRUE(slow.timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
-
-  auto missing =
-      platform::RunProgram({folder.Path() + "/nothing"}, folder.Path(), std::chrono::seconds(5));
-  EXPECT_FALSE(missing.started);
-}
-
-TEST(QuoteArgument, TheWindowsRuntimeReadsEachArgumentBack) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"plain", "plain"},
-      {"", "\"\""},
-      {"a b", "\"a b\""},
-      {"tab\there", "\"tab\there\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"C:\\dir\\", "C:\\dir\\"},                  // no blank: backslashes stay single
-      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},      // doubled before the closing quote
-      {"x\\\"y z", "\"x\\\\\\\"y z\""},            // one backslash and a quote: three and a quote
-      {"\\\\server\\a b", "\"\\\\server\\a b\""},  // backslashes before other bytes stay
-  };
-  for (const auto& [arg, quoted] : cases) EXPECT_EQ(platform::QuoteArgument(arg), quoted) << arg;
-  EXPECT_EQ(platform::CommandLine({"C:\\LO\\soffice.exe", "--convert-to", "a b"}),
-            "C:\\LO\\soffice.exe --convert-to \"a b\"");
-}
-
-TEST(FileUrl, EncodesEveryByteOutsideTheUnreservedSet) {
-  EXPECT_EQ(platform::FileUrl("/tmp/obz-office-a_b.c~/profile"),
-            "file:///tmp/obz-office-a_b.c~/profile");
-  EXPECT_EQ(platform::FileUrl("/tmp/a b%#?\xD0\x9F"), "file:///tmp/a%20b%25%23%3F%D0%9F");
-  EXPECT_EQ(platform::FileUrl("C:/Temp/x"), "file:///C:/Temp/x");
-#ifdef _WIN32
-  EXPECT_EQ(platform::FileUrl("C:\\Temp\\obz-office-1\\profile"),
-            "file:///C:/Temp/obz-office-1/profile");
-#endif
 }
 
 }  // namespace

@@ -50,4 +50,12 @@ void SetEnvironment(const char* name, const std::string& value) {
 #endif
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  const char* old = std::getenv(name);
+  old_ = old ? old : "";
+  SetEnvironment(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_, old_); }
+
 }  // namespace testsupport

@@ -20,4 +20,18 @@ int ProcessId();
 /// Sets an environment variable of the test process (setenv, or _putenv_s on Windows).
 void SetEnvironment(const char* name, const std::string& value);
 
+/// Sets an environment variable while it lives, then gives it back the value it had (an
+/// empty one where it was unset).
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+};
+
 }  // namespace testsupport

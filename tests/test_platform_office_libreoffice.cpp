@@ -1,23 +1,110 @@
-// The converter run: a fake LibreOffice (a shell script) that crashes, hangs, writes
-// garbage or leaves detached processes behind; the format check of what it wrote; the
-// end of everything it started, also when the caller is interrupted or killed.
-#ifdef _WIN32
+// The LibreOffice layer: where soffice is found, a program run with its arguments and its
+// time limit, the Windows command line, file URLs; and the converter run: a fake
+// LibreOffice (a shell script) that crashes, hangs, writes garbage or leaves detached
+// processes behind, the format check of what it wrote, the end of everything it started,
+// also when the caller is interrupted or killed.
+#include "platform/office/libreoffice.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/file_bytes.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSofficeOnPath = "\\soffice.exe";
+constexpr const char* kPathList = ";";
+// A program that takes about 30 seconds.
+const std::vector<std::string> kSlowProgram = {"C:\\windows\\system32\\ping.exe", "-n", "30",
+                                               "127.0.0.1"};
+#else
+constexpr const char* kSofficeOnPath = "/soffice";
+constexpr const char* kPathList = ":/bin";
+const std::vector<std::string> kSlowProgram = {"/bin/sleep", "30"};
+#endif
+
+TEST(OfficeProgram, FoundOnThePathOrWhereTheSettingsSay) {
+  platform::TempFolder folder;
+  std::string fake = platform::OsPath(folder.Path() + "/my-office");
+  testsupport::WriteFileBytes(fake, "#!/bin/sh\n");
+  std::filesystem::permissions(platform::FsPath(fake), std::filesystem::perms::owner_all);
+  EXPECT_EQ(platform::FindSoffice(fake), fake);
+  const testsupport::ScopedEnvironment path("PATH", "/nonexistent-folder");
+  EXPECT_EQ(platform::FindSoffice(folder.Path() + "/missing"), std::nullopt);
+  testsupport::SetEnvironment("PATH", folder.Path() + kPathList);
+  std::filesystem::rename(platform::FsPath(fake), platform::FsPath(folder.Path() + kSofficeOnPath));
+  EXPECT_EQ(platform::FindSoffice(""), folder.Path() + kSofficeOnPath);
+}
+
+TEST(RunProgram, ArgumentsReachTheProgramUnchangedAndATimeLimitKillsIt) {
+  platform::TempFolder folder;
+  // The program repeats the name of a table it cannot open.
+  const std::string odd = "a b; rm -rf x $(id) \"q\" \\\"\\ %PATH% end\\";
+  auto run =
+      platform::RunProgram({OBZ_EXECUTABLE, "dbf", odd}, folder.Path(), std::chrono::seconds(20));
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("cannot open the table " + odd + "\n"), std::string::npos)
+      << run.output;
+
+  auto began = std::chrono::steady_clock::now();
+  auto slow = platform::RunProgram(kSlowProgram, folder.Path(), std::chrono::milliseconds(300));
+  EXPECT_TRUE(slow.timed_out);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(20));
+
+  auto missing =
+      platform::RunProgram({folder.Path() + "/nothing"}, folder.Path(), std::chrono::seconds(5));
+  EXPECT_FALSE(missing.started);
+}
+
+TEST(QuoteArgument, TheWindowsRuntimeReadsEachArgumentBack) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"},
+      {"", "\"\""},
+      {"a b", "\"a b\""},
+      {"tab\there", "\"tab\there\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\dir\\", "C:\\dir\\"},                  // no blank: backslashes stay single
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},      // doubled before the closing quote
+      {"x\\\"y z", "\"x\\\\\\\"y z\""},            // one backslash and a quote: three and a quote
+      {"\\\\server\\a b", "\"\\\\server\\a b\""},  // backslashes before other bytes stay
+  };
+  for (const auto& [arg, quoted] : cases) EXPECT_EQ(platform::QuoteArgument(arg), quoted) << arg;
+  EXPECT_EQ(platform::CommandLine({"C:\\LO\\soffice.exe", "--convert-to", "a b"}),
+            "C:\\LO\\soffice.exe --convert-to \"a b\"");
+}
+
+TEST(FileUrl, EncodesEveryByteOutsideTheUnreservedSet) {
+  EXPECT_EQ(platform::FileUrl("/tmp/obz-office-a_b.c~/profile"),
+            "file:///tmp/obz-office-a_b.c~/profile");
+  EXPECT_EQ(platform::FileUrl("/tmp/a b%#?\xD0\x9F"), "file:///tmp/a%20b%25%23%3F%D0%9F");
+  EXPECT_EQ(platform::FileUrl("C:/Temp/x"), "file:///C:/Temp/x");
+#ifdef _WIN32
+  EXPECT_EQ(platform::FileUrl("C:\\Temp\\obz-office-1\\profile"),
+            "file:///C:/Temp/obz-office-1/profile");
+#endif
+}
+
+}  // namespace
+
+#ifdef _WIN32
 TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
-  GTEST_SKIP() << "the fake converters are shell scripts; the Windows run of a program is "
-                  "tested by RunProgram in test_platform_office_engine";
+  GTEST_SKIP() << "the fake converters are shell scripts";
 }
 #else
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -25,10 +112,8 @@ TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
 #include "platform/interrupt.h"
 #include "platform/office/automation.h"
 #include "platform/office/document_check.h"
-#include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
 #include "support/fake_office.h"
-#include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -415,6 +415,42 @@ TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
             testsupport::ReadFileBytes(platform::Utf8FromWide(platform::FsPath(cli).wstring())));
 }
 
+TEST_F(Win32WindowTest, TheWordButtonWritesTheDocumentOfTheCommandLine) {
+  const int structures_row = 2;  // "Интегрированные структуры": a few enterprises
+  Click(CheckX(structures_row), RowY(structures_row));
+  ::SendMessageW(form_->Button1, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  ASSERT_TRUE(form_->LastOutput().ends_with(".doc")) << form_->LastOutput();
+  EXPECT_FALSE(::IsWindowVisible(form_->G));
+  // The window stays on top only while the batch runs.
+  EXPECT_FALSE(::GetWindowLongPtrW(form_->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  const std::string cli =
+      platform::Utf8FromWide(platform::FsPath((dir_ / "cli.doc").string()).wstring());
+  ASSERT_EQ(RunProgram({"word", "--tick", "Интегрированные структуры", "--year", "2025", "--month",
+                        "12", "--out", cli}),
+            0);
+  const std::string window_bytes = testsupport::ReadFileBytes(form_->LastOutput());
+  EXPECT_TRUE(window_bytes.starts_with("{\\rtf"));
+  EXPECT_EQ(window_bytes, testsupport::ReadFileBytes(cli));
+}
+
+TEST_F(Win32WindowTest, TabGoesDownTheWindowAndTheFrameKeepsTheMinimumSize) {
+  const HWND w = form_->Handle();
+  const HWND order[] = {
+      form_->CB2,           form_->CBYear, form_->CBM,     form_->TreeCanvas, form_->Button2,
+      form_->RGPriItems[0], form_->E,      form_->Button1, form_->Button3,    form_->CB2};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_EQ(::GetNextDlgTabItem(w, order[i - 1], FALSE), order[i]) << "after stop " << i - 1;
+  MINMAXINFO limits{};
+  ::SendMessageW(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT least{0, 0, form1::kMinimumSize.width, form1::kMinimumSize.height};
+  ::AdjustWindowRectEx(&least, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_EXSTYLE)));
+  EXPECT_EQ(limits.ptMinTrackSize.x, least.right - least.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, least.bottom - least.top);
+}
+
 TEST_F(Win32WindowTest, EscStopsTheBatchAfterTheEnterpriseInHandAndKeepsWhatWasMade) {
   const int branch_row = 5;  // "Отрасль"
   Click(CheckX(branch_row), RowY(branch_row));

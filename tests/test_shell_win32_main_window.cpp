@@ -391,6 +391,23 @@ TEST_F(Win32WindowTest, KeysAndTheScrollBarsMoveTheTreeAndTheScreenShowsIt) {
   EXPECT_TRUE(ShowsThePaintedTree()) << "the screen shows the tree before the wheel";
 }
 
+TEST_F(Win32WindowTest, EveryKeyReleasedInTheFilterNarrowsTheTree) {
+  static_cast<tree::TreeDir*>(form_->Tree->Items().back())->SetExpanded(true);
+  form_->Tree->Repaint();
+  const std::uint32_t all_rows = form_->Tree->RowCount;
+  const auto type = [&](const wchar_t* text) {
+    ::SetWindowTextW(form_->E, text);
+    ::SendMessageW(form_->E, WM_KEYUP, VK_END, 0);
+    Pump();
+  };
+  type(L"zzzz");
+  EXPECT_LT(form_->Tree->RowCount, all_rows);
+  EXPECT_TRUE(ShowsThePaintedTree());
+  type(L"");
+  EXPECT_EQ(form_->Tree->RowCount, all_rows);
+  EXPECT_TRUE(ShowsThePaintedTree());
+}
+
 TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
   const int branch_row = 5;  // "Отрасль"
   Click(CheckX(branch_row), RowY(branch_row));

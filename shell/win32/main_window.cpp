@@ -169,6 +169,8 @@ void TForm1::CreateControls() {
         BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kIdRadio0 + i);
   }
   ::SendMessageW(RGPriItems[0], BM_SETCHECK, BST_CHECKED, 0);
+  // The filter runs at every key released in E, also one that leaves the text as it was.
+  ::SetWindowSubclass(E, FilterEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Stop = AddControl(WC_BUTTONW, form1::kStop, button, kIdStop);
 
   // The tree and its bars inside Panel1's sunken frame of one pixel.
@@ -420,9 +422,6 @@ void TForm1::OnCommand(int id, int notification) {
     case kIdCBNir:
       if (notification == BN_CLICKED) CBNirClick();
       break;
-    case kIdE:
-      if (notification == EN_CHANGE && Tree) FilterChanged(ControlText(E));
-      break;
     default:
       break;
   }
@@ -506,6 +505,15 @@ LRESULT TForm1::OnFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return ::DefWindowProcW(hwnd_, message, wparam, lparam);
+}
+
+LRESULT CALLBACK TForm1::FilterEditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR, DWORD_PTR data) {
+  const LRESULT result = ::DefSubclassProc(hwnd, message, wparam, lparam);
+  auto* form = reinterpret_cast<TForm1*>(data);
+  if (message == WM_KEYUP && form->Tree) form->FilterChanged(ControlText(hwnd));
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FilterEditProc, 0);
+  return result;
 }
 
 LRESULT CALLBACK TForm1::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -216,8 +216,10 @@ TEST_F(CsvLineTest, IndustrialAndResearchFieldCounts) {
 
 // ---------------------------------------------------------------- the command end to end
 
-// The exit code of obzornik run with `args` (stdout and stderr kept in the result's output).
-platform::ProcessResult RunObzornik(const std::vector<std::string>& args) {
+// obzornik run with `args` in a fresh folder through the program runner of the converter,
+// which works on Windows as well (stdout and stderr together in the result's output, cut
+// to a few kilobytes).
+platform::ProcessResult RunThroughProcessRunner(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {OBZ_EXECUTABLE};
   argv.insert(argv.end(), args.begin(), args.end());
   platform::TempFolder work;
@@ -230,8 +232,8 @@ platform::ProcessResult RunObzornik(const std::vector<std::string>& args) {
 class CsvCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto demo = RunObzornik({"demo", platform::Utf8Path(dir_), "--enterprises", "12", "--seed", "4",
-                             "--year", "2025", "--last-month", "9"});
+    auto demo = RunThroughProcessRunner({"demo", platform::Utf8Path(dir_), "--enterprises", "12",
+                                         "--seed", "4", "--year", "2025", "--last-month", "9"});
     ASSERT_EQ(demo.exit_code, 0) << demo.output;
   }
 
@@ -241,8 +243,9 @@ class CsvCommandTest : public ::testing::Test {
 
 TEST_F(CsvCommandTest, DemoLinesByteForByte) {
   const std::filesystem::path out = dir_ / "out.csv";
-  auto csv = RunObzornik({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
-                          "2025", "--month", "12", "--out", platform::Utf8Path(out)});
+  auto csv =
+      RunThroughProcessRunner({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
+                               "2025", "--month", "12", "--out", platform::Utf8Path(out)});
   ASSERT_EQ(csv.exit_code, 0) << csv.output;
   const std::string file = testsupport::ReadFileBytes(platform::Utf8Path(out));
 
@@ -306,8 +309,9 @@ TEST_F(CsvCommandTest, AFormTableCutAfterItsHeaderIsNamedAndTheFileStillWritten)
       static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8);
   std::filesystem::resize_file(p1, header_length);
   const std::filesystem::path out = dir_ / "out.csv";
-  auto csv = RunObzornik({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
-                          "2025", "--month", "12", "--out", platform::Utf8Path(out)});
+  auto csv =
+      RunThroughProcessRunner({"-C", platform::Utf8Path(dir_), "csv", "--tick", "Отрасль", "--year",
+                               "2025", "--month", "12", "--out", platform::Utf8Path(out)});
   ASSERT_EQ(csv.exit_code, 0) << csv.output;
   EXPECT_FALSE(testsupport::ReadFileBytes(platform::Utf8Path(out)).empty());
   const std::string& message = csv.output;  // stdout and stderr

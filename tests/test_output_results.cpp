@@ -5,9 +5,10 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
-TEST(ResultFilesOnWindows, RunsObzornikThroughAPosixShellWithSignalsAndFullDisks) {
-  GTEST_SKIP() << "runs obzornik through a POSIX shell, with signals, a file size limit and a "
-                  "tmpfs; on Windows scripts/test-windows.sh compares obzornik.exe with the "
+TEST(ResultFilesOnWindows, RunsObzornikThroughForkWithSignalsAndFullDisks) {
+  GTEST_SKIP() << "runs obzornik through fork and exec, with a converter made of a shell "
+                  "script, signals, a file size limit and a tmpfs; on Windows "
+                  "scripts/test-windows.sh compares obzornik.exe with the "
                   "Linux program";
 }
 #else

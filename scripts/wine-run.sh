@@ -15,6 +15,9 @@ if [ ! -f "$WINEPREFIX/.obz-ready" ]; then
     flock 9
     if [ ! -f "$WINEPREFIX/.obz-ready" ]; then
       "$wine" wineboot --init >/dev/null 2>&1 || true
+      # Windows framed by Wine itself: without a window manager (the virtual display of the
+      # tests) Wine would wait two seconds for one whenever a window closes.
+      "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
       touch "$WINEPREFIX/.obz-ready"
     fi
   ) 9>"$WINEPREFIX.lock"

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/os_file.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -42,6 +43,17 @@ int OsWhence(OsFile::Origin origin) {
 }
 
 std::string OsError(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+// The OS path of a file to replace or remove: its folder found as OsPath finds it (ignoring
+// case), the name itself exactly as written, so that "A.CSV" never replaces a file "a.csv".
+// (A new file takes no name that exists in another case: see WriteNewFile.)
+std::string TargetOsPath(std::string_view path1251) {
+  const std::size_t cut = path1251.find_last_of("\\/");
+  if (cut == std::string_view::npos) return Cp1251ToUtf8(path1251);
+  std::string folder = cut == 0 ? std::string("/") : OsPath(path1251.substr(0, cut));
+  if (folder.back() != '/') folder += '/';
+  return folder + Cp1251ToUtf8(path1251.substr(cut + 1));
+}
 
 // The folder of a UTF-8 OS path, "." for a bare name.
 std::string OsFolderOf(const std::string& os_path) {
@@ -239,7 +251,7 @@ void OsFile::Close() {
 
 WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
   WriteOutcome outcome{std::string(path1251), {}};
-  std::string os_path = OsPath(path1251);
+  std::string os_path = TargetOsPath(path1251);
   if (os_path.empty()) {
     outcome.error = "no file name";
     return outcome;
@@ -317,7 +329,7 @@ std::string FolderWriteProblem(std::string_view folder1251) {
 }
 
 bool RemoveFile(std::string_view path1251) {
-  std::string os_path = OsPath(path1251);
+  std::string os_path = TargetOsPath(path1251);
   return ::unlink(os_path.c_str()) == 0 || errno == ENOENT;
 }
 

@@ -223,6 +223,22 @@ TEST_F(FilesTest, ReplaceFileNeverWritesThroughASymbolicLink) {
   EXPECT_EQ(testsupport::ReadFileBytes("link.csv"), "result");
 }
 
+// A result is replaced and removed under its name as given, never under another case of
+// it ("--out A.CSV" must not replace "a.csv"); only its folder is found ignoring case.
+TEST_F(FilesTest, ResultsKeepTheCaseOfTheirName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names ignore case: the names are one file";
+#endif
+  Make("out/a.csv", "old");
+  ASSERT_TRUE(ReplaceFile("OUT\\A.CSV", "new"));
+  ASSERT_TRUE(ReplaceFile("Out\\A.csv", "newer"));
+  EXPECT_EQ(NamesIn("out"), (std::set<std::string>{"a.csv", "A.CSV", "A.csv"}));
+  EXPECT_TRUE(RemoveFile("out\\A.Csv"));
+  EXPECT_EQ(testsupport::ReadFileBytes("out/a.csv"), "old");
+  EXPECT_EQ(testsupport::ReadFileBytes("out/A.CSV"), "new");
+  EXPECT_EQ(testsupport::ReadFileBytes("out/A.csv"), "newer");
+}
+
 TEST_F(FilesTest, AFailedWriteLeavesTheOldFileWhole) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no file size limit of a process";

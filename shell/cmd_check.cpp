@@ -2,6 +2,7 @@
 // profile steps back to an earlier month, for the ticked enterprises.
 #include <stdexcept>
 
+#include "output/batch.h"
 #include "output/completeness.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -35,27 +36,21 @@ using namespace platform::literals;
 }
 
 // Writes the table to `out`: a workbook for ".xlsx", else UTF-8 text (with a byte order
-// mark, ";" between the fields) that spreadsheets open as it is.
-void WriteCheckFile(const std::string& out, const std::string& table_tabs) {
-  platform::WriteOutcome saved;
+// mark, ";" between the fields) that spreadsheets open as it is. The reason when it cannot.
+std::optional<std::string> WriteCheckFile(const std::string& out, const std::string& table_tabs) {
   if (shell::IsWorkbookName(out)) {
 #ifdef OBZ_HAVE_XLSX
-    if (auto error = output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t')))
-      throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(out) + ": " +
-                               *error);
-    return;
+    return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'));
 #else
     throw std::runtime_error("this build has no XLSX export");
 #endif
-  } else {
-    std::string text = table_tabs;
-    for (char& c : text) c = c == '\t' ? ';' : c;
-    saved = platform::ReplaceFile(out, "\xEF\xBB\xBF" + platform::Cp1251ToUtf8(text));
   }
-  if (!saved) {
-    throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(saved.path) +
-                             ": " + saved.error);
-  }
+  std::string text = table_tabs;
+  for (char& c : text) c = c == '\t' ? ';' : c;
+  platform::WriteOutcome saved =
+      platform::ReplaceFile(out, "\xEF\xBB\xBF" + platform::Cp1251ToUtf8(text));
+  if (saved) return std::nullopt;
+  return saved.error;
 }
 
 std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
@@ -63,6 +58,9 @@ std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Insta
   if (!options.out.empty() && options.out != "-")
     if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
       throw shell::ReportUsageError(*error);
+  // A file that cannot be written is found before the work, and said as the exports say it.
+  const bool to_file = !options.out.empty() && options.out != "-";
+  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out)) return std::nullopt;
   auto rows = output::RunCompletenessCheck(
       ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()), inst.period.DefMonth);
   if (!rows) return std::nullopt;
@@ -72,7 +70,10 @@ std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Insta
     std::erase(text, '\r');
     return text;
   }
-  WriteCheckFile(options.out, table);
+  if (auto error = WriteCheckFile(options.out, table)) {
+    ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, *error));
+    return std::nullopt;
+  }
   return platform::OsPath(options.out) + "\n";
 }
 

@@ -154,7 +154,7 @@ int RunDbf(const shell::CommandArgs& args) {
     return 1;
   }
   table.Close();
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return shell::FinishStdout("dbf");
 }
 
 const shell::CommandRegistrar kReg{kDbf};

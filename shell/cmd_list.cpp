@@ -87,7 +87,7 @@ int RunList(const shell::CommandArgs& args) {
            '\t' + (rec->InVegakom ? "1" : "0") + '\t' + (rec->InLadors ? "1" : "0") + '\n';
   }
   platform::WriteUtf8(stdout, out);
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return shell::FinishStdout("list");
 }
 
 const shell::CommandRegistrar kReg{kList};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/batch.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -97,12 +98,15 @@ int RunTree(const shell::CommandArgs& args) {
   std::string out;
   PrintNode(tree, 0, out);
   if (!options.out.empty()) {
-    if (platform::WriteTextFile(options.out, out)) return 0;
-    shell::PrintError("tree", "Не удалось сохранить " + platform::OsPath(options.out));
-    return 2;
+    platform::WriteOutcome saved = platform::ReplaceFile(options.out, out);
+    if (saved) return 0;
+    // Said as the exports say a result that cannot be written, with the same status.
+    shell::PrintError("tree",
+                      platform::Cp1251ToUtf8(output::SaveFailedMessage(options.out, saved.error)));
+    return 1;
   }
   platform::WriteUtf8(stdout, out);
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return shell::FinishStdout("tree");
 }
 
 const shell::CommandRegistrar kReg{kTree};

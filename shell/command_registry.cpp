@@ -1,6 +1,8 @@
 #include "shell/command_registry.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
 
 #include "platform/console.h"
 
@@ -123,6 +125,17 @@ void PrintError(std::string_view command, std::string_view message) {
   line += message;
   line += '\n';
   platform::WriteUtf8(stderr, line);
+}
+
+int FinishStdout(std::string_view command) {
+  errno = 0;
+  // A write that failed earlier leaves the stream's error mark; a flush may then succeed.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int error = errno;
+  std::string message = "cannot write to standard output";
+  if (error != 0) message += ": " + std::generic_category().message(error);
+  PrintError(command, message);
+  return 2;
 }
 
 int UsageError(const CommandInfo& command, std::string_view message) {

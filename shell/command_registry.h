@@ -66,6 +66,10 @@ std::optional<std::string> ParseArgs(const CommandArgs& args, std::span<const Op
 /// for an empty command name), the message in UTF-8.
 void PrintError(std::string_view command, std::string_view message);
 
+/// The exit status of a command that wrote its result on stdout: 0 when every byte got
+/// there; else (a full disk, a closed descriptor) the message on stderr and 2.
+int FinishStdout(std::string_view command);
+
 /// A usage error: the message, the command's usage line and where the help is, on stderr.
 /// Returns the exit status 2.
 int UsageError(const CommandInfo& command, std::string_view message);

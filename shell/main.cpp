@@ -67,11 +67,11 @@ int main(int argc, char** argv) {
     const std::string& arg = arguments[i];
     if (arg == "-h" || arg == "--help") {
       PrintTo(stdout, ProgramHelp());
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return shell::FinishStdout("");
     }
     if (arg == "-V" || arg == "--version") {
       PrintTo(stdout, std::string("obzornik ") + OBZ_VERSION + "\n");
-      return std::fflush(stdout) == 0 ? 0 : 2;
+      return shell::FinishStdout("");
     }
     if (arg != "-C") break;
     if (i + 1 >= count) return GlobalUsageError("option -C needs a value (-C DIR)");
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     return shell::UsageError(*command, *error);
   if (parsed.help) {
     PrintTo(stdout, shell::CommandHelp(*command));
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return shell::FinishStdout(command->name);
   }
   return command->run(args);
 }

@@ -9,8 +9,10 @@ TEST(CommandLineOnWindows, RunsThroughFork) {
 }
 #else
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -316,6 +318,66 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   ProgramRun none = InInst({"word"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "obzornik word: Невыбранно не одного предприятия\n");
+}
+
+// Runs the program in `dir` with stdout on /dev/full; the exit status and stderr.
+ProgramRun RunOntoFullDisk(const fs::path& dir, const std::vector<std::string>& args) {
+  auto quoted = [](const std::string& word) { return "'" + word + "'"; };
+  const fs::path err = dir / "full.err";
+  std::string command = "cd " + quoted(dir.string()) + " && exec " + quoted(OBZ_EXECUTABLE);
+  for (const std::string& arg : args) command += " " + quoted(arg);
+  command += " >/dev/full 2>" + quoted(err.string()) + " </dev/null";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = ReadFileBytes(err.string());
+  fs::remove(err);
+  return run;
+}
+
+// A result that cannot be written is a failure of every command that writes one: a file
+// into a missing folder ends with status 1 and the reason, output that never reached
+// stdout with status 2 and the reason; nothing is left behind.
+TEST_F(CommandLine, UnwritableResultsAreFailures) {
+  const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
+  const struct {
+    std::vector<std::string> args;
+    const char* err;  // what stderr starts with
+  } to_missing_folder[] = {
+      {{"csv", "--code", code, "--out", "missing/x.csv"},
+       "obzornik csv: Не удалось сохранить missing/x.csv: папка missing: "},
+      {{"word", "--code", code, "--out", "missing/x.doc"},
+       "obzornik word: Не удалось сохранить missing/x.doc: папка missing: "},
+      {{"preview", "--code", code, "--out", "missing/x.rtf"},
+       "obzornik preview: Не удалось сохранить missing/x.rtf: папка missing: "},
+      {{"check", "--code", code, "--out", "missing/x.csv"},
+       "obzornik check: Не удалось сохранить missing/x.csv: папка missing: "},
+      {{"tree", "--out", "missing/x.txt"}, "obzornik tree: Не удалось сохранить missing/x.txt: "},
+  };
+  const auto before = Snapshot(root_ / "inst");
+  for (const auto& c : to_missing_folder) {
+    ProgramRun run = InInst(c.args);
+    EXPECT_EQ(run.status, 1) << c.args.front();
+    EXPECT_EQ(run.out, "") << c.args.front();
+    EXPECT_TRUE(StartsWith(run.err, c.err)) << run.err;
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } to_full_stdout[] = {
+      {{"-C", "inst", "list", "--tick", "Отрасль"}, "obzornik list: cannot write to standard"},
+      {{"-C", "inst", "preview", "--code", code}, "obzornik preview: cannot write to standard"},
+      {{"-C", "inst", "csv", "--code", code, "--out", "-"}, "obzornik csv: cannot write to st"},
+      {{"-C", "inst", "tree"}, "obzornik tree: cannot write to standard output"},
+      {{"dbf", "inst/data/SPRPR.dbf"}, "obzornik dbf: cannot write to standard output"},
+      {{"--help"}, "obzornik: cannot write to standard output"},
+  };
+  for (const auto& c : to_full_stdout) {
+    ProgramRun run = RunOntoFullDisk(root_, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_TRUE(StartsWith(run.err, c.err)) << run.err;
+  }
+  EXPECT_EQ(Snapshot(root_ / "inst"), before);
 }
 
 TEST_F(CommandLine, DbfSaysWhatIsNotATable) {

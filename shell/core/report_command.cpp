@@ -108,7 +108,7 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
     } else {
       std::fwrite(result->data(), 1, result->size(), stdout);
     }
-    return std::fflush(stdout) == 0 ? 0 : 2;
+    return FinishStdout(name);
   } catch (const dbf::TableMemoryError& error) {
     PrintError(name, platform::Cp1251ToUtf8(error.what()));
     return 1;

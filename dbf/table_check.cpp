@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/files.h"
+
 namespace dbf {
 
 namespace {
@@ -14,7 +16,10 @@ std::string Num(std::uint64_t n) { return std::to_string(n); }
 
 std::string Records(std::uint64_t n) { return Num(n) + (n == 1 ? " record" : " records"); }
 
-std::string TableFile(const std::string& file_name) { return file_name + ".dbf"; }
+// The table's file as the OS writes it, for the messages ("data\\sprpr" is "data/sprpr.dbf").
+std::string TableFile(const std::string& file_name) {
+  return platform::DisplayPath(file_name + ".dbf");
+}
 
 /// Bytes a record needs: the deletion mark and every field at its computed place.
 std::uint64_t RecordBytesNeeded(const TDBF_Data& table) {

@@ -8,6 +8,7 @@
 #include "dbf/table_check.h"
 #include "directory/classification.h"
 #include "directory/record_reader.h"
+#include "platform/files.h"
 #include "tree/checkable.h"
 
 namespace directory {
@@ -62,9 +63,9 @@ void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
   }
   report.warnings = dbf::HeaderWarnings(table, table_name);
   if (!HasDirectoryFields(table))
-    report.warnings.push_back(table_name +
+    report.warnings.push_back(platform::DisplayPath(table_name) +
                               ".dbf has none of the fields of an enterprise directory (EKOD, "
-                              "NAME_SOKR2, WD, KOD_OKRUG …)");
+                              "NAME_SOKR2, WD, KOD_OKRUG ...)");
 }
 
 }  // namespace

@@ -67,10 +67,8 @@ int RunList(const shell::CommandArgs& args) {
     }
   }
   shell::Installation inst = shell::LoadInstallation();
-  if (!inst.directory_opened)
-    shell::PrintError("list", "directory table " +
-                                  platform::Cp1251ToUtf8(inst.settings.DirectoryTable) +
-                                  ".dbf not found");
+  // The damage of the directory is said as the other commands say it.
+  if (!shell::ReportStart(inst, "list")) return 1;
   if (auto error = shell::ApplyTicks(inst, ticks)) {
     shell::PrintError("list", *error);
     return 2;

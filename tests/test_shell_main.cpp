@@ -380,6 +380,34 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
   EXPECT_EQ(Snapshot(root_ / "inst"), before);
 }
 
+// A damaged directory is named by every command that reads it, under its path as the OS
+// writes it, and the commands still run.
+TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const fs::path table = dir / "inst/data/SPRPR.DBF";
+  const std::string good = ReadFileBytes(table.string());
+  const struct {
+    std::string bytes;
+    const char* err;
+  } damages[] = {
+      {good.substr(0, 4) + std::string("\xFF\x00\x00\x00", 4) + good.substr(8),
+       ": data/SPRPR.dbf: the header counts 255 records, the file holds 8\n"},
+      {std::string(good.size(), '\0'),
+       ": data/SPRPR.dbf has none of the fields of an enterprise directory (EKOD, NAME_SOKR2, "
+       "WD, KOD_OKRUG ...)\n"},
+  };
+  for (const auto& damage : damages) {
+    std::ofstream(table, std::ios::binary | std::ios::trunc) << damage.bytes;
+    for (const char* command : {"list", "tree", "csv"}) {
+      std::vector<std::string> args = {"-C", "inst", command, "--tick", "Отрасль"};
+      if (std::string(command) != "list") args.insert(args.end(), {"--out", "-"});
+      ProgramRun run = RunObzornik(dir, args);
+      EXPECT_TRUE(StartsWith(run.err, std::string("obzornik ") + command + damage.err)) << run.err;
+    }
+  }
+}
+
 TEST_F(CommandLine, DbfSaysWhatIsNotATable) {
   const fs::path dir = Scratch();
   std::string noise;

@@ -65,8 +65,10 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
   // A table that exists but could not be opened says why among the warnings.
   if (!inst.directory_opened && inst.directory_warnings.empty())
-    platform::Print(stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
-                    platform::Cp1251ToUtf8(inst.settings.DirectoryTable).c_str(), missing_suffix);
+    platform::Print(
+        stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
+        platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
+        missing_suffix);
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

@@ -158,8 +158,8 @@ shell::window::Rect PlaceIn(HWND window, HWND control) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-// Runs obzornik.exe with the arguments (UTF-8) and waits for it; its exit code.
-int RunProgram(const std::vector<std::string>& args) {
+// Starts obzornik.exe with the arguments (UTF-8); false when it cannot be started.
+bool StartProgram(const std::vector<std::string>& args, PROCESS_INFORMATION& process) {
   std::string program = OBZ_PROGRAM;
   // The build names the program by its Unix path under Wine: drive Z: is the root folder.
   if (program.starts_with('/')) {
@@ -171,16 +171,41 @@ int RunProgram(const std::vector<std::string>& args) {
   for (const std::string& a : args) line += L" \"" + platform::WideFromUtf8(a) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-    return -1;
-  ::WaitForSingleObject(process.hProcess, 120000);
-  DWORD code = 0;
-  ::GetExitCodeProcess(process.hProcess, &code);
+  return ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process);
+}
+
+// Waits for a started program to end (two minutes at most); its exit code, -1 when it is
+// still running.
+int ExitCode(PROCESS_INFORMATION& process) {
+  DWORD code = static_cast<DWORD>(-1);
+  if (::WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0)
+    ::GetExitCodeProcess(process.hProcess, &code);
+  else
+    ::TerminateProcess(process.hProcess, 1);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return static_cast<int>(code);
+}
+
+// Runs obzornik.exe with the arguments and waits for it; its exit code.
+int RunProgram(const std::vector<std::string>& args) {
+  PROCESS_INFORMATION process{};
+  if (!StartProgram(args, process)) return -1;
+  return ExitCode(process);
+}
+
+// The main window of another process, waited for up to ten seconds; null when none came.
+HWND MainWindowOf(DWORD process_id) {
+  for (int tries = 0; tries < 200; ++tries) {
+    for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, nullptr, L"Обзорник v1.2"));) {
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(w, &owner);
+      if (owner == process_id && ::IsWindowVisible(w)) return w;
+    }
+    ::Sleep(50);
+  }
+  return nullptr;
 }
 
 class Win32WindowTest : public ::testing::Test {
@@ -486,6 +511,25 @@ TEST_F(Win32WindowTest, EscStopsTheBatchAfterTheEnterpriseInHandAndKeepsWhatWasM
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
   EXPECT_FALSE(::IsWindowVisible(form_->Stop));
   EXPECT_TRUE(::IsWindowEnabled(form_->Button3));
+}
+
+// The program itself: without a command it opens the window on the installation of -C,
+// and closing the window ends it with status 0.
+TEST_F(Win32WindowTest, TheProgramWithoutACommandOpensTheWindowAndEndsWhenItCloses) {
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(StartProgram({"-C", platform::Utf8FromWide(dir_.wstring())}, process));
+  const HWND window = MainWindowOf(process.dwProcessId);
+  if (!window) {
+    ::TerminateProcess(process.hProcess, 1);
+    ExitCode(process);
+    FAIL() << "no window of the program";
+  }
+  RECT client{};
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, form1::kDesignSize.width);
+  EXPECT_EQ(client.bottom, form1::kDesignSize.height);
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(process), 0);
 }
 
 TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {

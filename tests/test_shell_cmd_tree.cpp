@@ -14,7 +14,6 @@ TEST(TreeCommandOnWindows, RunsThroughFork) {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::Lines;
 using testsupport::ProgramRun;
 
 class TreeCommand : public ::testing::Test {
@@ -73,13 +73,6 @@ class TreeCommand : public ::testing::Test {
     std::vector<std::string> args = {"-C", dir_.string(), "tree"};
     args.insert(args.end(), options.begin(), options.end());
     return testsupport::RunObzornik(dir_, args, {}, limits);
-  }
-
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
   }
 
   const testsupport::ScratchDir scratch_{"tree_cli"};

@@ -26,6 +26,7 @@ TEST(CommandLineOnWindows, RunsThroughFork) {
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using testsupport::Lines;
 using testsupport::ProgramRun;
 using testsupport::ReadFileBytes;
 using testsupport::RunObzornik;
@@ -43,18 +44,6 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
 }
 
 // The command names of the "Commands:" section of the program's help.

@@ -11,9 +11,22 @@
 #include <cstdlib>
 
 #include "support/file_bytes.h"
+#endif
 
 namespace testsupport {
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+#ifndef _WIN32
 ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::vector<std::string>& env, RunLimits limits) {
   ProgramRun run;
@@ -61,6 +74,6 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
   ::unlink(err_name);
   return run;
 }
+#endif  // _WIN32
 
 }  // namespace testsupport
-#endif  // _WIN32

@@ -26,4 +26,7 @@ struct RunLimits {
 ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {}, RunLimits limits = {});
 
+/// The lines of what a program wrote, without their "\n"; the last one may lack it.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace testsupport

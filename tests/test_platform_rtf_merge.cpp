@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -215,6 +216,101 @@ TEST(Merge, MergeTablesGivesTheRenumberedBody) {
   Document active = ParseDocument(kActive);
   const std::string body = MergeTables(active, ParseDocument(kPasted));
   EXPECT_EQ(Params(body, {"f"}), "f2 f1 ");  // no default-font fix-up here
+}
+
+// --- Pastes under a header seen before: one pass over the body -------------
+
+const std::string kKnownHeader =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0 {\\fonttbl{\\f0\\froman\\fcharset204\\fprq2 Times New "
+    "Roman;}{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\fmodern\\fcharset0 Courier New;}"
+    "{\\f3\\fnil\\fcharset2 Symbol;}}\r\n{\\colortbl ;\\red0\\green0\\blue0 ;}\r\n"
+    "{\\stylesheet{\\ql\\widctlpar\\f0\\fs24\\lang1049 Normal;}}\r\n"
+    "\\paperw11906\\paperh16838 ";
+
+// The same pastes into two documents: through the parsed document each time, and as
+// text (a header seen before goes the short way). Both must give the same bytes.
+struct TwoWays {
+  MergedDocument reference, shortcut;
+  void Paste(const std::string& rtf) {
+    reference.Paste(ParseDocument(rtf));
+    shortcut.Paste(rtf);
+  }
+  void Break() {
+    reference.AppendPageBreak();
+    shortcut.AppendPageBreak();
+  }
+};
+
+TEST(MergeKnownHeader, BodiesGiveTheBytesOfTheWholeWay) {
+  // Bodies of profiles as a fill leaves them: blanks before braces, lost line breaks,
+  // 8-bit text, tabs and control characters, fonts of other code pages, open groups.
+  const char* const kBodies[] = {
+      "\\pard\\plain \\'c0\\'e1 \\b text\\b0\\par \r\n\\pard x\\par \r\n",
+      "\\trowd\\cellx3700 \\pard\\intbl\\f1\\ql \\cell\\pard\\intbl 5\\cell\\row \r\n",
+      "\\pard\\par\\'ef\\'f0\\par\\pard \\fs024 \xe0\xe1\tz\x01 y\\cf1.\\line end",
+      "{\\f2 ascii only}{\\b\\f1 \\'e0}\\pard plain\\plain \\'e1 \\~\\-\\_ \\{\\}\\\\\\*\\par",
+      "\\pard {\\f3 a}\\par",            // symbol font: the whole way
+      "\\pard {\\f2 \\'e0}\\par",        // Cyrillic in a Latin font changes the font
+      "\\pard \\u1072?\\uc0 x\\par",     // \u and \uc
+      "\\pard \\'E0 \\'41\\par",         // upper-case hex, an ASCII byte as hex
+      "\\pard {\\pict\\bin3 {}\\}\\par", // binary data
+      "\\pard {\\b open group",          // groups the document does not close
+      "\\pard \\fs99999999999 x\\par",   // a number the tokenizer clamps
+      "\\sect\\par\\row\\cell",          // no text at all
+      "",                                // nothing
+      "{\\*\\bkmkstart a}\\pard\\sl-192\\slmult0 -5\\par\\page\\par",
+  };
+  for (bool breaks : {false, true}) {
+    TwoWays two;
+    for (const char* body : kBodies) {
+      SCOPED_TRACE(body);
+      for (int i = 0; i < 2; ++i) {
+        two.Paste(kKnownHeader + body + "}");
+        if (breaks) two.Break();
+        ASSERT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
+      }
+    }
+    EXPECT_GE(two.shortcut.known_header_pastes(), 14u);
+  }
+}
+
+TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
+  const char* const kPieces[] = {
+      "\\pard",   "\\plain", "\\par",  "\\par \r\n", "\\cell", "\\row \r\n", "\\trowd", "\\intbl",
+      "\\f0",     "\\f1 ",   "\\f2",   "\\f3",      "\\f7",   "\\b",        "\\b0 ",    "\\fs24",
+      "\\cf1",    "\\sect",  "\\page", "\\tab",     "\\line", "{",          "}",        " ",
+      "text",     "-12",     ".",      "\\'e0",     "\\'c0",  "\xe0",       "\t",       "\r\n",
+      "\\~",      "\\{",     "\\\\",   "\\*",       "\\'41",  "\\u1072?",   "\\'E0",    "\\'",
+      "\\",       "\\s0",    "5",      "\\ql ",     "\\bullet"};
+  std::mt19937 random(12);
+  std::size_t known = 0;
+  for (int round = 0; round < 40; ++round) {
+    TwoWays two;
+    for (int paste = 0; paste < 12; ++paste) {
+      std::string body;
+      const int length = std::uniform_int_distribution<int>(0, 40)(random);
+      for (int k = 0; k < length; ++k)
+        body += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(
+            random)];
+      SCOPED_TRACE(body);
+      two.Paste(kKnownHeader + body + "}");
+      if (random() % 3 != 0) two.Break();
+      ASSERT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
+    }
+    known += two.shortcut.known_header_pastes();
+  }
+  EXPECT_GE(known, 40u);  // the short way is taken often enough to be tested
+}
+
+TEST(MergeKnownHeader, HeadersThatRenumberTakeTheWholeWay) {
+  // Its Arial becomes font 1 here, not 5: every paste is parsed, and still merged right.
+  const std::string renumbered =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
+      "{\\f5\\fswiss\\fcharset204 Arial;}}\\pard\\f5 a\\par}";
+  TwoWays two;
+  for (int i = 0; i < 3; ++i) two.Paste(renumbered);
+  EXPECT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
+  EXPECT_EQ(two.shortcut.known_header_pastes(), 0u);
 }
 
 // --- Through LibreOffice: the page count of a merged document ---------------

@@ -600,6 +600,53 @@ Document ParseDocument(std::string_view rtf) {
   return doc;
 }
 
+std::optional<BodyStart> FindBodyStart(std::string_view rtf) {
+  Tokenizer tokenizer(rtf);
+  Token t;
+  do {
+    if (!tokenizer.Next(t)) return std::nullopt;
+  } while (IsBlankText(t));
+  if (t.kind != TokenKind::kGroupStart || !tokenizer.Next(t) || !t.Is("rtf")) return std::nullopt;
+  int ansicpg = 1252;
+  auto found = [&ansicpg](std::size_t offset) {
+    return BodyStart{offset, ansicpg == 1251 ? 1251 : 1252};
+  };
+  for (;;) {
+    const std::size_t at = tokenizer.position();
+    if (!tokenizer.Next(t)) return found(rtf.size());
+    if (t.kind == TokenKind::kGroupStart) {
+      // The group's word as GroupWord reads it: \word or \*\word.
+      Tokenizer look = tokenizer;
+      Token first, second;
+      bool starred = false;
+      std::string_view word;
+      if (look.Next(first)) {
+        if (first.kind == TokenKind::kControlSymbol && first.symbol == '*') {
+          starred = true;
+          if (look.Next(second) && second.kind == TokenKind::kControlWord) word = second.word;
+        } else if (first.kind == TokenKind::kControlWord) {
+          word = first.word;
+        }
+      }
+      if (word != "fonttbl" && word != "colortbl" && word != "stylesheet" &&
+          !IsHeaderGroupWord(word, starred))
+        return found(at);
+      for (int depth = 1; depth > 0 && tokenizer.Next(t);) {
+        if (t.kind == TokenKind::kGroupStart) ++depth;
+        if (t.kind == TokenKind::kGroupEnd) --depth;
+      }
+      continue;
+    }
+    if (t.kind == TokenKind::kGroupEnd) return found(at);  // the document ends without a body
+    if (t.kind == TokenKind::kControlWord && !IsBodyWord(t.word)) {
+      ansicpg = CodePageOfHeaderWord(t, ansicpg);
+      continue;
+    }
+    if (IsBlankText(t)) continue;
+    return found(at);
+  }
+}
+
 std::string FontEntryRtf(const FontEntry& font) {
   Writer w;
   w.GroupStart();

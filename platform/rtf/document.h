@@ -61,6 +61,16 @@ struct Document {
 /// what could be read) into the normalised form.
 Document ParseDocument(std::string_view rtf);
 
+/// Where ParseDocument finds the body of an RTF text: the offset of its first body
+/// token (the header groups, header words and document formatting come before it),
+/// and the code page the header declares (1251 or 1252, as ParseDocument reads it).
+struct BodyStart {
+  std::size_t offset = 0;
+  int ansicpg = 1252;
+};
+/// Reads the header only; nullopt when the text is not RTF.
+std::optional<BodyStart> FindBodyStart(std::string_view rtf);
+
 /// An empty Word-style document: default font Times New Roman (charset 204),
 /// an automatic colour, the "Normal" style, an A4 page.
 Document EmptyDocument();

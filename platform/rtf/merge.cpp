@@ -1,10 +1,12 @@
 #include "platform/rtf/merge.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <set>
 #include <unordered_map>
 
+#include "platform/rtf/charset.h"
 #include "platform/rtf/tokenizer.h"
 #include "platform/rtf/writer.h"
 
@@ -239,6 +241,248 @@ bool EndsOpen(std::string_view body) {
   return open;
 }
 
+
+// ---- the one-pass normalisation of a body under a known header ----
+
+// What the normaliser does with the text of a font: 1251 bytes stay \'xx (kCyrillic: a
+// charset 204 font, or a number with no entry); only ASCII text is left as it is
+// (kAscii: fonts read in 1251 or 1252); anything else takes the whole way (kOther).
+enum FontKind : char { kCyrillic, kAscii, kOther };
+
+FontKind KindOfFont(const FontEntry& font) {
+  if (font.charset == 204) return kCyrillic;
+  const int page = CodePageOfCharset(font.charset, 1251);
+  return page == 1251 || page == 1252 ? kAscii : kOther;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+constexpr std::size_t kNoSplit = static_cast<std::size_t>(-1);
+
+// What the rewrite of a normalised body needs to know of it.
+struct BodyMarks {
+  // Where the line after the first text (or table) ends: the page break of a paste
+  // changes nothing after it.
+  std::size_t split = kNoSplit;
+  int open = -1;  // the body ends inside a paragraph (1), not (0), no text at all (-1)
+};
+
+// The body the normaliser of ParseDocument would write for `in` (the text after the header,
+// whose tables are known), written into `out` without building tokens. False, with `out`
+// unspecified, for anything outside the forms handled here.
+class KnownBodyNormalizer {
+ public:
+  KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font)
+      : kinds_(kinds), default_font_(default_font) {}
+
+  bool Run(std::string_view in, std::string& out, BodyMarks& marks) {
+    out.clear();
+    out.reserve(in.size() + 64);
+    out_ = &out;
+    marks_ = &marks;
+    marks = BodyMarks{};
+    after_word_ = false;
+    cleared_ = false;
+    stack_.clear();
+    SetFont(default_font_);
+    std::size_t p = 0;
+    const std::size_t n = in.size();
+    while (p < n) {
+      const char c = in[p];
+      if (c == '\r' || c == '\n') {
+        ++p;
+      } else if (c == '{') {
+        stack_.push_back(font_);
+        out += '{';
+        after_word_ = false;
+        ++p;
+      } else if (c == '}') {
+        if (stack_.empty()) break;  // the brace that closes the document
+        if (stack_.back() != font_) SetFont(stack_.back());
+        stack_.pop_back();
+        out += '}';
+        after_word_ = false;
+        ++p;
+      } else if (c == '\\') {
+        if (!Control(in, p)) return false;
+      } else if (!Text(in, p)) {
+        return false;
+      }
+    }
+    for (std::size_t k = 0; k < stack_.size(); ++k) out += '}';
+    if (!stack_.empty()) after_word_ = false;
+    if (after_word_) out += ' ';
+    return true;
+  }
+
+ private:
+  void SetFont(int number) {
+    font_ = number;
+    auto it = kinds_.find(number);
+    kind_ = it == kinds_.end() ? kCyrillic : static_cast<FontKind>(it->second);
+  }
+
+  // A token of the normalised body as the rewrite reads it.
+  void Mark(const Token& t) {
+    int state = -1;
+    if (EndsParagraph(t)) {
+      state = 0;
+    } else if (IsText(t)) {
+      state = 1;
+    }
+    MarkState(state, IsText(t) || StartsTable(t));
+  }
+  void MarkState(int state, bool clears) {
+    if (state >= 0) marks_->open = state;
+    if (clears) cleared_ = true;
+  }
+  void MarkText() { MarkState(1, true); }
+  // Mark for a control word, without comparing it with every word the rewrite knows:
+  // only words of the lengths and first letters of those words are looked at.
+  void MarkWord(const Token& t) {
+    const std::string_view w = t.word;
+    const bool may_matter = w.size() >= 3 && w.size() <= 9 &&
+                            std::string_view("bceilnprst").find(w[0]) != std::string_view::npos;
+    if (may_matter) Mark(t);
+  }
+
+  bool Control(std::string_view in, std::size_t& p) {
+    const std::size_t n = in.size();
+    if (p + 1 >= n) return false;
+    const char d = in[p + 1];
+    std::string& out = *out_;
+    if (IsLetter(d)) {
+      std::size_t q = p + 1;
+      while (q < n && IsLetter(in[q])) ++q;
+      Token t;
+      t.kind = TokenKind::kControlWord;
+      t.word = in.substr(p + 1, q - p - 1);
+      bool negative = false;
+      if (q + 1 < n && in[q] == '-' && IsDigit(in[q + 1])) {
+        negative = true;
+        ++q;
+      }
+      const std::size_t digits = q;
+      std::int64_t value = 0;
+      while (q < n && IsDigit(in[q])) value = value * 10 + (in[q++] - '0');
+      if (q - digits > 9) return false;  // the tokenizer would clamp it
+      t.has_param = q > digits;
+      t.param = static_cast<std::int32_t>(negative ? -value : value);
+      if (q < n && in[q] == ' ') ++q;  // the delimiter
+      if (t.word == "bin" || t.word == "u" || t.word == "uc" || t.word == "ansicpg") return false;
+      out += '\\';
+      out += t.word;
+      if (t.has_param) {
+        char buffer[16];
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, t.param).ptr);
+      }
+      after_word_ = true;
+      if (t.word == "f" && t.has_param) SetFont(t.param);
+      if (t.word == "plain" && font_ != default_font_) SetFont(default_font_);
+      MarkWord(t);
+      if (t.word == "par" || t.word == "row" || t.word == "sect") {
+        out += " \r\n";
+        after_word_ = false;
+        if (cleared_ && marks_->split == kNoSplit) marks_->split = out.size();
+      }
+      p = q;
+      return true;
+    }
+    if (d == '\'') {
+      if (p + 3 >= n) return false;
+      const int hi = HexValue(in[p + 2]), lo = HexValue(in[p + 3]);
+      if (hi < 0 || lo < 0 || hi < 8 || kind_ != kCyrillic) return false;
+      out += "\\'";
+      out += kHexDigits[hi];
+      out += kHexDigits[lo];
+      after_word_ = false;
+      MarkText();
+      p += 4;
+      return true;
+    }
+    if (d == '\r' || d == '\n') return false;
+    Token t;
+    t.kind = TokenKind::kControlSymbol;
+    t.symbol = d;
+    out += '\\';
+    out += d;
+    after_word_ = false;
+    Mark(t);
+    p += 2;
+    return true;
+  }
+
+  bool Text(std::string_view in, std::size_t& p) {
+    std::string& out = *out_;
+    const std::size_t size_before = out.size();
+    const std::size_t n = in.size();
+    for (; p < n; ++p) {
+      const char c = in[p];
+      if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n') break;
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte >= 0x80) {
+        if (kind_ != kCyrillic) return false;
+        out += "\\'";
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
+        after_word_ = false;
+      } else if (c == '\t') {
+        out += "\\tab";
+        after_word_ = true;
+      } else if (byte >= 0x20) {
+        if (kind_ == kOther) return false;
+        if (after_word_) out += ' ';
+        after_word_ = false;
+        out += c;
+      }
+    }
+    if (out.size() != size_before) MarkText();
+    return true;
+  }
+
+  const std::unordered_map<int, char>& kinds_;
+  int default_font_;
+  std::string* out_ = nullptr;
+  BodyMarks* marks_ = nullptr;
+  bool after_word_ = false;
+  bool cleared_ = false;
+  std::vector<int> stack_;  // the fonts of the enclosing groups
+  int font_ = 0;
+  FontKind kind_ = kCyrillic;
+};
+
+bool SameTables(const Document& a, const Document& b) {
+  auto same_font = [](const FontEntry& x, const FontEntry& y) {
+    return x.number == y.number && x.family == y.family && x.charset == y.charset &&
+           x.pitch == y.pitch && x.name == y.name && x.extra == y.extra;
+  };
+  auto same_style = [](const StyleEntry& x, const StyleEntry& y) {
+    return x.kind == y.kind && x.number == y.number && x.name == y.name && x.body == y.body;
+  };
+  return a.default_font == b.default_font && a.colors == b.colors &&
+         std::equal(a.fonts.begin(), a.fonts.end(), b.fonts.begin(), b.fonts.end(), same_font) &&
+         std::equal(a.styles.begin(), a.styles.end(), b.styles.begin(), b.styles.end(),
+                    same_style);
+}
+
+bool KeepsNumbers(const Maps& maps, const Document& pasted) {
+  for (const FontEntry& f : pasted.fonts)
+    if (maps.Map(RefKind::kFont, f.number) != f.number) return false;
+  for (std::size_t i = 0; i < pasted.colors.size(); ++i)
+    if (maps.Map(RefKind::kColor, static_cast<int>(i)) != static_cast<int>(i)) return false;
+  for (const StyleEntry& s : pasted.styles)
+    if (maps.Map(RefKind::kStyle, s.number) != s.number) return false;
+  return true;
+}
+
 }  // namespace
 
 std::string MergeTables(Document& active, const Document& pasted) {
@@ -255,9 +499,20 @@ MergedDocument::MergedDocument(std::string_view rtf) : doc_(ParseDocument(rtf)) 
   open_paragraph_ = EndsOpen(doc_.body);
 }
 
-void MergedDocument::Paste(std::string_view rtf) { Paste(ParseDocument(rtf)); }
+void MergedDocument::Paste(std::string_view rtf) {
+  const std::optional<BodyStart> start = FindBodyStart(rtf);
+  const std::string_view header = start ? rtf.substr(0, start->offset) : std::string_view();
+  if (start && known_ && known_->text == header && PasteKnownBody(rtf.substr(start->offset))) {
+    ++known_header_pastes_;
+    return;
+  }
+  const Document pasted = ParseDocument(rtf);
+  if (PasteParsed(pasted) && start && start->ansicpg == 1251) RememberHeader(header, pasted);
+}
 
-void MergedDocument::Paste(const Document& pasted) {
+void MergedDocument::Paste(const Document& pasted) { PasteParsed(pasted); }
+
+bool MergedDocument::PasteParsed(const Document& pasted) {
   const Maps maps = MergeTableEntries(doc_, pasted);
   // The first paste into an empty document brings its page setup along.
   if (doc_.body.empty() && !pasted.doc_format.empty()) doc_.doc_format = pasted.doc_format;
@@ -279,6 +534,47 @@ void MergedDocument::Paste(const Document& pasted) {
   doc_.body += Rewrite(pasted.body, options, open);
   open_paragraph_ = open;
   break_pending_ = false;
+  return !other_default && KeepsNumbers(maps, pasted);
+}
+
+// The header is known only when its tables read alone are the tables the whole document
+// gave: then the body did not change a font (Cyrillic text makes a font charset 204).
+void MergedDocument::RememberHeader(std::string_view header, const Document& pasted) {
+  Document alone = ParseDocument(std::string(header) + "}");
+  if (!SameTables(alone, pasted)) return;
+  KnownHeader known;
+  known.text = std::string(header);
+  for (const FontEntry& font : alone.fonts) known.font_kinds.emplace(font.number, KindOfFont(font));
+  known.default_font = alone.default_font;
+  known_ = std::move(known);
+}
+
+bool MergedDocument::PasteKnownBody(std::string_view body) {
+  if (doc_.body.empty()) return false;  // the first paste brings the page setup
+  BodyMarks marks;
+  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font);
+  if (!normalizer.Run(body, scratch_, marks)) return false;
+  Writer prefix;
+  if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
+  prefix.ControlWord("pard");
+  prefix.ControlWord("plain");
+  doc_.body += prefix.Take();
+  if (!break_pending_) {
+    doc_.body += scratch_;
+    if (marks.open >= 0) open_paragraph_ = marks.open == 1;
+    return true;
+  }
+  // The page break goes into the first paragraph: only the text up to the end of the line
+  // of the first text is rewritten, the rest is already what the rewrite would write.
+  const std::size_t split = std::min(marks.split, scratch_.size());
+  RewriteOptions options;
+  options.page_break_before = true;
+  bool open = open_paragraph_;
+  doc_.body += Rewrite(std::string_view(scratch_).substr(0, split), options, open);
+  doc_.body.append(scratch_, split, std::string::npos);
+  open_paragraph_ = marks.open >= 0 ? marks.open == 1 : open;
+  break_pending_ = false;
+  return true;
 }
 
 void MergedDocument::AppendPageBreak() { break_pending_ = true; }

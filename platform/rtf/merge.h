@@ -3,8 +3,10 @@
 // costs the size of the pasted text only, however long the document grows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/rtf/document.h"
 
@@ -23,6 +25,12 @@ class MergedDocument {
   /// body is renumbered; its other header groups are dropped, and so is its
   /// document formatting (page size, margins) unless this document is still
   /// empty, as a paste does.
+  ///
+  /// A paste whose header (the text before its body) is the one of an earlier paste whose
+  /// tables kept their numbers here is appended without building its document: its body
+  /// is brought into the normalised form in one pass over its bytes. Bodies that pass
+  /// needs more for (\u, \bin, 8-bit text in a font of another code page, ...) take the
+  /// whole way; both give the same bytes.
   void Paste(std::string_view rtf);
   void Paste(const Document& pasted);
 
@@ -38,9 +46,25 @@ class MergedDocument {
   const std::string& body() const { return doc_.body; }
   const Document& document() const { return doc_; }
   bool empty() const { return doc_.body.empty(); }
+  /// How many pastes were appended through a known header (without building their document).
+  std::size_t known_header_pastes() const { return known_header_pastes_; }
 
  private:
+  // A header whose fonts, colours and styles are in this document under their own numbers.
+  struct KnownHeader {
+    std::string text;                          // the pasted RTF before its body
+    std::unordered_map<int, char> font_kinds;  // font number -> kind (see merge.cpp)
+    int default_font = 0;
+  };
+  // Pastes a parsed document; true when every number of its tables stayed as it was.
+  bool PasteParsed(const Document& pasted);
+  bool PasteKnownBody(std::string_view body);
+  void RememberHeader(std::string_view header, const Document& pasted);
+
   Document doc_;
+  std::optional<KnownHeader> known_;
+  std::string scratch_;  // the normalised body of a paste
+  std::size_t known_header_pastes_ = 0;
   bool break_pending_ = false;
   bool open_paragraph_ = false;  // the body ends inside a paragraph
 };

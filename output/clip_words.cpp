@@ -214,12 +214,38 @@ void WordSink(std::string& work_text, std::string_view name, std::string_view va
   work_text = fill.Text();
 }
 
+namespace {
+
+// The fill of ctx.WorkText when the template hooks began none: it keeps the text the values
+// went into as its template, so a value is never searched again; a WorkText set anew
+// (not the text this fill gave) starts a new fill.
+class WorkTextFill {
+ public:
+  void Fill(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
+    if (!fill_ || work_text != filled_) {
+      prepared_ = std::make_unique<PreparedTemplate>(work_text);
+      fill_ = std::make_unique<TemplateFill>(*prepared_);
+    }
+    fill_->Fill(name, value, isText);
+    filled_ = fill_->Text();
+    work_text = filled_;
+  }
+
+ private:
+  std::unique_ptr<PreparedTemplate> prepared_;
+  std::unique_ptr<TemplateFill> fill_;
+  std::string filled_;
+};
+
+}  // namespace
+
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
-  return [&ctx](std::string_view name, std::string_view value, bool isText) {
+  auto work_fill = std::make_shared<WorkTextFill>();
+  return [&ctx, work_fill](std::string_view name, std::string_view value, bool isText) {
     if (TemplateFill* fill = ClipWordsInst.ActiveFill())
       fill->Fill(name, value, isText);
     else
-      WordSink(ctx.WorkText, name, value, isText);
+      work_fill->Fill(ctx.WorkText, name, value, isText);
   };
 }
 

@@ -121,12 +121,13 @@ std::string RtfEscape(std::string_view text);
 /// characters are dropped. So data can never add markup to the document.
 std::string RtfEscapeValue(std::string_view text);
 
-/// The Word sink on a working text: the first occurrence of RtfEscape(name)
-/// is replaced by the value, escaped by RtfEscapeValue when isText is true
-/// and verbatim otherwise (such values are RTF, e.g. "\cell").
+/// One replacement in a working text: the first occurrence of RtfEscape(name) is
+/// replaced by the value, escaped by RtfEscapeValue when isText is true and verbatim
+/// otherwise (such values are RTF, e.g. "\cell"). Called again on its result it would
+/// search the values too: a sequence of values goes through a TemplateFill.
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
-/// The command's Sink: fills the profile the template hooks began in ClipWordsInst (no
-/// value is searched again); outside one, WordSink on ctx.WorkText.
+/// The command's Sink: fills the profile the template hooks began in ClipWordsInst;
+/// outside one, ctx.WorkText through a fill of its own. No value is searched again.
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
 
 /// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:

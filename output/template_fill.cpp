@@ -125,6 +125,19 @@ bool TemplateFill::OpenControlWordBefore(std::size_t pos) const {
   return EndsWithOpenControlWord(std::string(reversed.rbegin(), reversed.rend()));
 }
 
+bool TemplateFill::OpenControlWordBeforeQuick(std::size_t pos) const {
+  // Template text back to the end of the value before: when the control-word characters
+  // before pos begin inside it, no value takes part and the text is read in place.
+  auto it = std::lower_bound(placed_.begin(), placed_.end(), pos,
+                             [](const Placement& p, std::size_t a) { return p.at < a; });
+  const std::size_t from = it == placed_.begin() ? 0 : std::prev(it)->at + std::prev(it)->length;
+  const std::string_view text = std::string_view(prepared_->text_).substr(from, pos - from);
+  std::size_t k = text.size();
+  while (k > 0 && InControlWord(text[k - 1])) --k;
+  if (k == 0) return OpenControlWordBefore(pos);
+  return EndsWithOpenControlWord(text.substr(k));
+}
+
 void TemplateFill::Fill(std::string_view name, std::string_view value, bool isText) {
   const PreparedTemplate::Step& step = StepFor(name);
   const std::size_t at = step.at, length = step.length;
@@ -134,7 +147,7 @@ void TemplateFill::Fill(std::string_view name, std::string_view value, bool isTe
   // A name that follows a control word directly ("\cell\'ef...") must not let the value
   // or the text after it run into that word.
   const char next = !inserted.empty() ? inserted.front() : CharAfter(at + length);
-  if (WouldExtendControlWord(next) && OpenControlWordBefore(at)) inserted.insert(0, 1, ' ');
+  if (WouldExtendControlWord(next) && OpenControlWordBeforeQuick(at)) inserted.insert(0, 1, ' ');
   auto it = std::lower_bound(placed_.begin(), placed_.end(), at,
                              [](const Placement& p, std::size_t a) { return p.at < a; });
   placed_.insert(it, Placement{at, length, std::move(inserted)});

@@ -65,6 +65,7 @@ class TemplateFill {
   const Placement* EndingAt(std::size_t pos) const;
   char CharAfter(std::size_t pos) const;
   bool OpenControlWordBefore(std::size_t pos) const;
+  bool OpenControlWordBeforeQuick(std::size_t pos) const;
 
   PreparedTemplate* prepared_;
   PreparedTemplate::Step scratch_;  // the step of a sequence no longer kept

@@ -163,6 +163,16 @@ TEST(WordSink, TheContextSinkWorksOnWorkText) {
   ctx.Sink = output::MakeWordSink(ctx);
   ctx.Sink("_x_", "{1}", true);
   EXPECT_EQ(ctx.WorkText, "<\\{1\\}> <_x_>");
+  // A value is never searched again: "{м" before "ес01" spells the escaped "мес01".
+  const std::string month = output::RtfEscape("мес01"_w);
+  ctx.WorkText = "_v_" + output::RtfEscape("ес01"_w) + " <" + month + ">";
+  ctx.Sink("_v_", "{м"_w, true);
+  ctx.Sink("мес01"_w, "5", false);
+  EXPECT_EQ(ctx.WorkText, "\\{" + month + " <5>");
+  // A WorkText set anew is a new template.
+  ctx.WorkText = "<_x_>";
+  ctx.Sink("_x_", "2", false);
+  EXPECT_EQ(ctx.WorkText, "<2>");
 }
 
 TEST(CleanLineBreaks, JoinsAcrossBreaksNextToEscapesAndJoinChars) {

@@ -275,9 +275,60 @@ struct BodyMarks {
   int open = -1;  // the body ends inside a paragraph (1), not (0), no text at all (-1)
 };
 
+// What a control word is to the one-pass normaliser, as bits: the lists of IsContent,
+// EndsParagraph and StartsTable, the words after which a line break is written, the words
+// that change the font, and those it leaves to the whole way (\bin, \u, \uc, \ansicpg).
+enum WordRole {
+  kTextWord = 1,
+  kEndsParagraph = 2,
+  kStartsTable = 4,
+  kLineEnd = 8,
+  kFontWord = 16,
+  kPlainWord = 32,
+  kRefused = 64,
+};
+
+int RoleOfWord(std::string_view w) {
+  constexpr int kParagraphEnd = kTextWord | kEndsParagraph;
+  switch (w.size()) {
+    case 1:
+      return w == "f" ? kFontWord : w == "u" ? kRefused : 0;
+    case 2:
+      return w == "uc" ? kRefused : 0;
+    case 3:
+      if (w == "par" || w == "row") return kParagraphEnd | kLineEnd;
+      return w == "tab" ? kTextWord : w == "bin" ? kRefused : 0;
+    case 4:
+      if (w == "sect") return kParagraphEnd | kLineEnd;
+      if (w == "cell") return kParagraphEnd;
+      return w == "line" || w == "page" ? kTextWord : 0;
+    case 5:
+      if (w == "plain") return kPlainWord;
+      if (w == "trowd" || w == "intbl") return kStartsTable;
+      return w == "chpgn" ? kTextWord : 0;
+    case 6:
+      return w == "emdash" || w == "endash" || w == "bullet" || w == "lquote" || w == "rquote"
+                 ? kTextWord
+                 : 0;
+    case 7:
+      return w == "ansicpg" ? kRefused : 0;
+    case 8:
+      return w == "nestcell" ? kTextWord : 0;
+    case 9:
+      return w == "ldblquote" || w == "rdblquote" ? kTextWord : 0;
+    default:
+      return 0;
+  }
+}
+
+bool IsPrintableText(char c) {
+  return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+}
+
 // The body the normaliser of ParseDocument would write for `in` (the text after the header,
-// whose tables are known), written into `out` without building tokens. False, with `out`
-// unspecified, for anything outside the forms handled here.
+// whose tables are known), written into `out` without building tokens: what stays as it
+// is gets copied in runs, only the places where the normalised form differs are written
+// apart. False, with `out` unspecified, for anything outside the forms handled here.
 class KnownBodyNormalizer {
  public:
   KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font)
@@ -286,37 +337,39 @@ class KnownBodyNormalizer {
   bool Run(std::string_view in, std::string& out, BodyMarks& marks) {
     out.clear();
     out.reserve(in.size() + 64);
+    in_ = in;
     out_ = &out;
     marks_ = &marks;
     marks = BodyMarks{};
     after_word_ = false;
     cleared_ = false;
     stack_.clear();
+    run_ = 0;
     SetFont(default_font_);
     std::size_t p = 0;
     const std::size_t n = in.size();
     while (p < n) {
       const char c = in[p];
-      if (c == '\r' || c == '\n') {
-        ++p;
+      if (c == '\\') {
+        if (!Control(p)) return false;
       } else if (c == '{') {
         stack_.push_back(font_);
-        out += '{';
         after_word_ = false;
         ++p;
       } else if (c == '}') {
         if (stack_.empty()) break;  // the brace that closes the document
         if (stack_.back() != font_) SetFont(stack_.back());
         stack_.pop_back();
-        out += '}';
         after_word_ = false;
         ++p;
-      } else if (c == '\\') {
-        if (!Control(in, p)) return false;
-      } else if (!Text(in, p)) {
+      } else if (c == '\r' || c == '\n') {
+        Skip(p, p + 1);
+        ++p;
+      } else if (!Text(p)) {
         return false;
       }
     }
+    Flush(p);
     for (std::size_t k = 0; k < stack_.size(); ++k) out += '}';
     if (!stack_.empty()) after_word_ = false;
     if (after_word_) out += ' ';
@@ -324,6 +377,18 @@ class KnownBodyNormalizer {
   }
 
  private:
+  // The input from run_ up to `to` goes out as it is.
+  void Flush(std::size_t to) {
+    out_->append(in_.data() + run_, to - run_);
+    run_ = to;
+  }
+  // The input from `from` up to `to` is left out.
+  void Skip(std::size_t from, std::size_t to) {
+    Flush(from);
+    run_ = to;
+  }
+  std::size_t OutputAt(std::size_t p) const { return out_->size() + (p - run_); }
+
   void SetFont(int number) {
     font_ = number;
     auto it = kinds_.find(number);
@@ -345,64 +410,29 @@ class KnownBodyNormalizer {
     if (clears) cleared_ = true;
   }
   void MarkText() { MarkState(1, true); }
-  // Mark for a control word, without comparing it with every word the rewrite knows:
-  // only words of the lengths and first letters of those words are looked at.
-  void MarkWord(const Token& t) {
-    const std::string_view w = t.word;
-    const bool may_matter = w.size() >= 3 && w.size() <= 9 &&
-                            std::string_view("bceilnprst").find(w[0]) != std::string_view::npos;
-    if (may_matter) Mark(t);
+  // Mark for a control word: what Mark gives, from the word's length and letters.
+  void MarkWord(std::string_view w) {
+    const int role = RoleOfWord(w);
+    MarkState(role & kEndsParagraph ? 0 : role & kTextWord ? 1 : -1,
+              (role & (kTextWord | kStartsTable)) != 0);
   }
 
-  bool Control(std::string_view in, std::size_t& p) {
+  bool Control(std::size_t& p) {
+    const std::string_view in = in_;
     const std::size_t n = in.size();
     if (p + 1 >= n) return false;
     const char d = in[p + 1];
-    std::string& out = *out_;
-    if (IsLetter(d)) {
-      std::size_t q = p + 1;
-      while (q < n && IsLetter(in[q])) ++q;
-      Token t;
-      t.kind = TokenKind::kControlWord;
-      t.word = in.substr(p + 1, q - p - 1);
-      bool negative = false;
-      if (q + 1 < n && in[q] == '-' && IsDigit(in[q + 1])) {
-        negative = true;
-        ++q;
-      }
-      const std::size_t digits = q;
-      std::int64_t value = 0;
-      while (q < n && IsDigit(in[q])) value = value * 10 + (in[q++] - '0');
-      if (q - digits > 9) return false;  // the tokenizer would clamp it
-      t.has_param = q > digits;
-      t.param = static_cast<std::int32_t>(negative ? -value : value);
-      if (q < n && in[q] == ' ') ++q;  // the delimiter
-      if (t.word == "bin" || t.word == "u" || t.word == "uc" || t.word == "ansicpg") return false;
-      out += '\\';
-      out += t.word;
-      if (t.has_param) {
-        char buffer[16];
-        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, t.param).ptr);
-      }
-      after_word_ = true;
-      if (t.word == "f" && t.has_param) SetFont(t.param);
-      if (t.word == "plain" && font_ != default_font_) SetFont(default_font_);
-      MarkWord(t);
-      if (t.word == "par" || t.word == "row" || t.word == "sect") {
-        out += " \r\n";
-        after_word_ = false;
-        if (cleared_ && marks_->split == kNoSplit) marks_->split = out.size();
-      }
-      p = q;
-      return true;
-    }
+    if (IsLetter(d)) return Word(p);
     if (d == '\'') {
       if (p + 3 >= n) return false;
       const int hi = HexValue(in[p + 2]), lo = HexValue(in[p + 3]);
-      if (hi < 0 || lo < 0 || hi < 8 || kind_ != kCyrillic) return false;
-      out += "\\'";
-      out += kHexDigits[hi];
-      out += kHexDigits[lo];
+      if (hi < 8 || lo < 0 || kind_ != kCyrillic) return false;  // below 0x80: as text
+      if (in[p + 2] != kHexDigits[hi] || in[p + 3] != kHexDigits[lo]) {
+        Skip(p, p + 4);
+        *out_ += "\\'";
+        *out_ += kHexDigits[hi];
+        *out_ += kHexDigits[lo];
+      }
       after_word_ = false;
       MarkText();
       p += 4;
@@ -412,46 +442,107 @@ class KnownBodyNormalizer {
     Token t;
     t.kind = TokenKind::kControlSymbol;
     t.symbol = d;
-    out += '\\';
-    out += d;
     after_word_ = false;
     Mark(t);
     p += 2;
     return true;
   }
 
-  bool Text(std::string_view in, std::size_t& p) {
-    std::string& out = *out_;
-    const std::size_t size_before = out.size();
+  bool Word(std::size_t& p) {
+    const std::string_view in = in_;
     const std::size_t n = in.size();
+    std::size_t q = p + 1;
+    while (q < n && IsLetter(in[q])) ++q;
+    Token t;
+    t.kind = TokenKind::kControlWord;
+    t.word = in.substr(p + 1, q - p - 1);
+    bool negative = false;
+    if (q + 1 < n && in[q] == '-' && IsDigit(in[q + 1])) {
+      negative = true;
+      ++q;
+    }
+    const std::size_t digits = q;
+    std::int64_t value = 0;
+    while (q < n && IsDigit(in[q])) value = value * 10 + (in[q++] - '0');
+    const std::size_t count = q - digits;
+    // Numbers the writer would write otherwise ("024", "-0") or the tokenizer would clamp.
+    if (count > 9 || (count > 1 && in[digits] == '0') || (negative && value == 0)) return false;
+    t.has_param = count > 0;
+    t.param = static_cast<std::int32_t>(negative ? -value : value);
+    const int role = RoleOfWord(t.word);
+    if (role & kRefused) return false;
+    if ((role & kFontWord) && t.has_param) SetFont(t.param);
+    if ((role & kPlainWord) && font_ != default_font_) SetFont(default_font_);
+    MarkWord(t.word);
+    const bool space = q < n && in[q] == ' ';
+    if (role & kLineEnd) {
+      // The line break after it: " \r\n".
+      if (space && q + 2 < n && in[q + 1] == '\r' && in[q + 2] == '\n') {
+        p = q + 3;
+      } else {
+        Flush(q);
+        *out_ += " \r\n";
+        run_ = p = space ? q + 1 : q;
+      }
+      after_word_ = false;
+      if (cleared_ && marks_->split == kNoSplit) marks_->split = OutputAt(p);
+      return true;
+    }
+    after_word_ = true;
+    p = q;
+    if (!space) return true;
+    if (q + 1 < n && IsPrintableText(in[q + 1])) {
+      after_word_ = false;  // the blank the writer puts before that text
+    } else {
+      Skip(q, q + 1);
+    }
+    p = q + 1;
+    return true;
+  }
+
+  bool Text(std::size_t& p) {
+    const std::string_view in = in_;
+    const std::size_t n = in.size();
+    bool any = false;
     for (; p < n; ++p) {
       const char c = in[p];
       if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n') break;
       const auto byte = static_cast<unsigned char>(c);
-      if (byte >= 0x80) {
-        if (kind_ != kCyrillic) return false;
-        out += "\\'";
-        out += kHexDigits[byte >> 4];
-        out += kHexDigits[byte & 0xF];
-        after_word_ = false;
-      } else if (c == '\t') {
-        out += "\\tab";
-        after_word_ = true;
-      } else if (byte >= 0x20) {
+      if (byte >= 0x20 && byte < 0x80) {
         if (kind_ == kOther) return false;
-        if (after_word_) out += ' ';
+        if (after_word_) {
+          Flush(p);
+          *out_ += ' ';
+          after_word_ = false;
+        }
+        any = true;
+      } else if (byte >= 0x80) {
+        if (kind_ != kCyrillic) return false;
+        Skip(p, p + 1);
+        *out_ += "\\'";
+        *out_ += kHexDigits[byte >> 4];
+        *out_ += kHexDigits[byte & 0xF];
         after_word_ = false;
-        out += c;
+        any = true;
+      } else if (c == '\t') {
+        Skip(p, p + 1);
+        *out_ += "\\tab";
+        after_word_ = true;
+        any = true;
+      } else {
+        Skip(p, p + 1);  // other control characters are dropped
       }
     }
-    if (out.size() != size_before) MarkText();
+    if (any) MarkText();
     return true;
   }
 
   const std::unordered_map<int, char>& kinds_;
   int default_font_;
+  std::string_view in_;
   std::string* out_ = nullptr;
   BodyMarks* marks_ = nullptr;
+  std::size_t run_ = 0;  // where the input not yet copied starts
   bool after_word_ = false;
   bool cleared_ = false;
   std::vector<int> stack_;  // the fonts of the enclosing groups

@@ -148,7 +148,7 @@ TEST(Merge, EveryReferenceOfThePastedBodyIsRenumbered) {
       "{\\stylesheet{Normal;}{\\s1 One;}}\\pard\\plain A\\par}";
   MergedDocument doc(active);
   doc.Paste(pasted);
-  const std::string body = doc.body();
+  const std::string body = doc.BodyPart(0, doc.body_size());
   EXPECT_EQ(
       Params(body.substr(body.find("\\trowd")), {"s", "cs", "f", "af", "cf", "cb", "highlight",
                                                  "chcbpat", "ulc", "clcbpat", "clcfpat", "brdrcf"}),
@@ -164,7 +164,7 @@ TEST(Merge, PageBreakAfterATableRowStartsTheNextParagraph) {
   doc.Paste(table);
   doc.AppendPageBreak();
   doc.Paste(table);
-  const std::string body = doc.body();
+  const std::string body = doc.BodyPart(0, doc.body_size());
   // the break rides on the paragraph properties, not on a \page after \row
   EXPECT_EQ(body.find("\\page "), std::string::npos);
   EXPECT_NE(body.find("\\pagebb\\'cf"), std::string::npos) << body;
@@ -311,6 +311,38 @@ TEST(MergeKnownHeader, HeadersThatRenumberTakeTheWholeWay) {
   for (int i = 0; i < 3; ++i) two.Paste(renumbered);
   EXPECT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
   EXPECT_EQ(two.shortcut.known_header_pastes(), 0u);
+}
+
+TEST(Merge, ALongDocumentGoesOnInAScratchFile) {
+  // 150 pastes of about 40 KB: the body passes the few megabytes kept in memory.
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
+  const std::string pasted = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
+                             "Times New Roman;}}\\pard\\plain " + line + "\\par}";
+  MergedDocument doc;
+  for (int i = 0; i < 150; ++i) doc.Paste(pasted);
+  EXPECT_LT(doc.document().body.size(), std::size_t{4} << 20);
+  EXPECT_GT(doc.body_size(), std::uint64_t{5} << 20);
+  const std::string rtf = doc.ToRtf();
+  const std::size_t head = rtf.size() - doc.body_size() - 1;
+  const std::string body = rtf.substr(head, doc.body_size());
+  EXPECT_EQ(body.substr(0, 12), "\\pard\\plain ");
+  for (auto [begin, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 100},
+                            {(4u << 20) - 50, (4u << 20) + 50},
+                            {doc.body_size() - 10, doc.body_size() + 10}})
+    EXPECT_EQ(doc.BodyPart(begin, end), body.substr(begin, end - begin));
+  std::string pieces;
+  ASSERT_TRUE(doc.WriteRtf([&](std::string_view piece) {
+    pieces += piece;
+    return true;
+  }));
+  EXPECT_TRUE(pieces == rtf);
+  // Every paste is there, whole and in order.
+  std::size_t pastes = 0;
+  for (std::size_t at = body.find(line); at != std::string::npos; at = body.find(line, at + 1))
+    ++pastes;
+  EXPECT_EQ(pastes, 150u);
+  EXPECT_TRUE(body.ends_with(line + "\\par \r\n"));
 }
 
 // --- Through LibreOffice: the page count of a merged document ---------------

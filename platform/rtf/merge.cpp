@@ -606,7 +606,7 @@ void MergedDocument::Paste(const Document& pasted) { PasteParsed(pasted); }
 bool MergedDocument::PasteParsed(const Document& pasted) {
   const Maps maps = MergeTableEntries(doc_, pasted);
   // The first paste into an empty document brings its page setup along.
-  if (doc_.body.empty() && !pasted.doc_format.empty()) doc_.doc_format = pasted.doc_format;
+  if (empty() && !pasted.doc_format.empty()) doc_.doc_format = pasted.doc_format;
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
   prefix.ControlWord("pard");
@@ -625,6 +625,7 @@ bool MergedDocument::PasteParsed(const Document& pasted) {
   doc_.body += Rewrite(pasted.body, options, open);
   open_paragraph_ = open;
   break_pending_ = false;
+  SpillBody();
   return !other_default && KeepsNumbers(maps, pasted);
 }
 
@@ -641,7 +642,7 @@ void MergedDocument::RememberHeader(std::string_view header, const Document& pas
 }
 
 bool MergedDocument::PasteKnownBody(std::string_view body) {
-  if (doc_.body.empty()) return false;  // the first paste brings the page setup
+  if (empty()) return false;  // the first paste brings the page setup
   BodyMarks marks;
   KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font);
   if (!normalizer.Run(body, scratch_, marks)) return false;
@@ -653,6 +654,7 @@ bool MergedDocument::PasteKnownBody(std::string_view body) {
   if (!break_pending_) {
     doc_.body += scratch_;
     if (marks.open >= 0) open_paragraph_ = marks.open == 1;
+    SpillBody();
     return true;
   }
   // The page break goes into the first paragraph: only the text up to the end of the line
@@ -665,17 +667,65 @@ bool MergedDocument::PasteKnownBody(std::string_view body) {
   doc_.body.append(scratch_, split, std::string::npos);
   open_paragraph_ = marks.open >= 0 ? marks.open == 1 : open;
   break_pending_ = false;
+  SpillBody();
   return true;
 }
 
 void MergedDocument::AppendPageBreak() { break_pending_ = true; }
 
-std::string MergedDocument::ToRtf() const {
-  if (!break_pending_) return rtf::ToRtf(doc_);
+void MergedDocument::SpillBody() {
+  if (doc_.body.size() < kBodyInMemory) return;
+  if (spill_.Append(doc_.body)) doc_.body.clear();  // else the body stays in memory
+}
+
+std::string MergedDocument::BodyPart(std::uint64_t begin, std::uint64_t end) const {
+  std::string part;
+  end = std::min(end, body_size());
+  if (begin >= end) return part;
+  const std::uint64_t spilled = spill_.size();
+  if (begin < spilled && !spill_.ReadAt(begin, std::min(end, spilled) - begin, part)) return {};
+  if (end > spilled) {
+    const std::uint64_t from = std::max(begin, spilled) - spilled;
+    part.append(doc_.body, from, end - spilled - from);
+  }
+  return part;
+}
+
+bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write) const {
+  Document tables;
+  tables.header = doc_.header;
+  tables.default_font = doc_.default_font;
+  tables.fonts = doc_.fonts;
+  tables.colors = doc_.colors;
+  tables.styles = doc_.styles;
+  tables.header_groups = doc_.header_groups;
+  tables.doc_format = doc_.doc_format;
+  std::string head = rtf::ToRtf(tables);
+  head.pop_back();  // the brace that closes the document comes last
+  if (!write(head)) return false;
+  constexpr std::size_t kPiece = std::size_t{4} << 20;
+  std::string piece;
+  for (std::uint64_t at = 0; at < spill_.size(); at += kPiece) {
+    piece.clear();
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, spill_.size() - at));
+    if (!spill_.ReadAt(at, size, piece) || !write(piece)) return false;
+  }
   Writer tail;
-  if (open_paragraph_) tail.ControlWord("par");
-  WriteBreakParagraph(tail);
-  return rtf::ToRtf(doc_, tail.Take());
+  if (break_pending_) {
+    if (open_paragraph_) tail.ControlWord("par");
+    WriteBreakParagraph(tail);
+  }
+  return write(doc_.body) && write(tail.Take()) && write("}");
+}
+
+std::string MergedDocument::ToRtf() const {
+  std::string rtf;
+  rtf.reserve(static_cast<std::size_t>(body_size()) + 4096);
+  WriteRtf([&rtf](std::string_view piece) {
+    rtf += piece;
+    return true;
+  });
+  return rtf;
 }
 
 }  // namespace platform::rtf

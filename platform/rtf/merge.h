@@ -1,14 +1,19 @@
 // A document built by pastes, as the office engine's active document keeps
 // it: the header tables and a body buffer are kept apart, so that a paste
 // costs the size of the pasted text only, however long the document grows.
+// Past a few megabytes the body goes on into a scratch file: the memory of a
+// long document does not grow with it (it stays in memory when no file can be made).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/rtf/document.h"
+#include "platform/scratch_file.h"
 
 namespace platform::rtf {
 
@@ -42,10 +47,15 @@ class MergedDocument {
 
   /// The whole document as RTF.
   std::string ToRtf() const;
-  /// The body as RTF (normalised), e.g. for a copy of the whole story.
-  const std::string& body() const { return doc_.body; }
+  /// The whole document as RTF in pieces, in order (the bytes of ToRtf); false when
+  /// `write` gives false or the scratch file cannot be read.
+  bool WriteRtf(const std::function<bool(std::string_view)>& write) const;
+  /// The length of the body and a part of it, [begin, end) (cut at the end).
+  std::uint64_t body_size() const { return spill_.size() + doc_.body.size(); }
+  std::string BodyPart(std::uint64_t begin, std::uint64_t end) const;
+  /// The tables; its body is only the part not yet written to the scratch file.
   const Document& document() const { return doc_; }
-  bool empty() const { return doc_.body.empty(); }
+  bool empty() const { return body_size() == 0; }
   /// How many pastes were appended through a known header (without building their document).
   std::size_t known_header_pastes() const { return known_header_pastes_; }
 
@@ -59,9 +69,12 @@ class MergedDocument {
   // Pastes a parsed document; true when every number of its tables stayed as it was.
   bool PasteParsed(const Document& pasted);
   bool PasteKnownBody(std::string_view body);
+  void SpillBody();
+  static constexpr std::size_t kBodyInMemory = std::size_t{4} << 20;
   void RememberHeader(std::string_view header, const Document& pasted);
 
   Document doc_;
+  platform::ScratchFile spill_;  // the body before doc_.body
   std::optional<KnownHeader> known_;
   std::string scratch_;  // the normalised body of a paste
   std::size_t known_header_pastes_ = 0;

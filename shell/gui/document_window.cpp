@@ -56,15 +56,15 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
     hide();
     return;
   }
-  const std::string& body = view.document.body();
-  if (body.size() < body_size_) {  // another document
+  const std::uint64_t size = view.document.body_size();
+  if (size < body_size_) {  // another document
     page_starts_.clear();
     shown_page_ = 0;
     wanted_page_ = 0;
     View->clear();
   }
-  if (body.size() > body_size_) page_starts_.push_back(body_size_);
-  body_size_ = body.size();
+  if (size > body_size_) page_starts_.push_back(body_size_);
+  body_size_ = size;
   if (!isVisible()) show();
   if (page_starts_.empty()) return;
 
@@ -77,12 +77,12 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
 }
 
 void DocumentWindow::ShowPage(const platform::OfficeView& view, int page) {
-  const std::string& body = view.document.body();
   const auto index = static_cast<std::size_t>(page - 1);
-  const std::size_t begin = page_starts_[index];
-  const std::size_t end = index + 1 < page_starts_.size() ? page_starts_[index + 1] : body.size();
+  const std::uint64_t begin = page_starts_[index];
+  const std::uint64_t end =
+      index + 1 < page_starts_.size() ? page_starts_[index + 1] : view.document.body_size();
   std::string part = "{\\rtf1\\ansi\\ansicpg1251 ";
-  part.append(std::string_view(body).substr(begin, end - begin));
+  part += view.document.BodyPart(begin, end);
   part += '}';
   View->setHtml(RichTextHtml(part, view.zoom_percent / 100.0));
   shown_page_ = page;

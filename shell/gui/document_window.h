@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -50,8 +51,8 @@ class DocumentWindow : public QWidget {
   void ShowCount();
 
   // Where each page starts in the document body: one page per paste.
-  std::vector<std::size_t> page_starts_;
-  std::size_t body_size_ = 0;
+  std::vector<std::uint64_t> page_starts_;
+  std::uint64_t body_size_ = 0;
   int shown_page_ = 0;
   int wanted_page_ = 0;  // 0: follow the latest page
   int follow_interval_ms_;

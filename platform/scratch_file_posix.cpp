@@ -1,0 +1,69 @@
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/scratch_file.h"
+
+namespace platform {
+
+bool ScratchFile::Create() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/.obz-scratch-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());  // O_EXCL, mode 0600
+  if (fd < 0) return false;
+  ::unlink(pattern.c_str());
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  handle_ = fd;
+  return true;
+}
+
+bool ScratchFile::Append(std::string_view bytes) {
+  if (failed_ || (handle_ == kNone && !Create())) {
+    failed_ = true;
+    return false;
+  }
+  const int fd = static_cast<int>(handle_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(size_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  size_ += bytes.size();
+  return true;
+}
+
+bool ScratchFile::ReadAt(std::uint64_t offset, std::size_t size, std::string& out) const {
+  if (offset + size > size_) return false;
+  if (size == 0) return true;
+  const std::size_t start = out.size();
+  out.resize(start + size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(static_cast<int>(handle_), out.data() + start + done, size - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.resize(start);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void ScratchFile::Close() {
+  if (handle_ != kNone) ::close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
+}  // namespace platform

@@ -249,15 +249,15 @@ TEST(MergeKnownHeader, BodiesGiveTheBytesOfTheWholeWay) {
       "\\trowd\\cellx3700 \\pard\\intbl\\f1\\ql \\cell\\pard\\intbl 5\\cell\\row \r\n",
       "\\pard\\par\\'ef\\'f0\\par\\pard \\fs024 \xe0\xe1\tz\x01 y\\cf1.\\line end",
       "{\\f2 ascii only}{\\b\\f1 \\'e0}\\pard plain\\plain \\'e1 \\~\\-\\_ \\{\\}\\\\\\*\\par",
-      "\\pard {\\f3 a}\\par",            // symbol font: the whole way
-      "\\pard {\\f2 \\'e0}\\par",        // Cyrillic in a Latin font changes the font
-      "\\pard \\u1072?\\uc0 x\\par",     // \u and \uc
-      "\\pard \\'E0 \\'41\\par",         // upper-case hex, an ASCII byte as hex
-      "\\pard {\\pict\\bin3 {}\\}\\par", // binary data
-      "\\pard {\\b open group",          // groups the document does not close
-      "\\pard \\fs99999999999 x\\par",   // a number the tokenizer clamps
-      "\\sect\\par\\row\\cell",          // no text at all
-      "",                                // nothing
+      "\\pard {\\f3 a}\\par",             // symbol font: the whole way
+      "\\pard {\\f2 \\'e0}\\par",         // Cyrillic in a Latin font changes the font
+      "\\pard \\u1072?\\uc0 x\\par",      // \u and \uc
+      "\\pard \\'E0 \\'41\\par",          // upper-case hex, an ASCII byte as hex
+      "\\pard {\\pict\\bin3 {}\\}\\par",  // binary data
+      "\\pard {\\b open group",           // groups the document does not close
+      "\\pard \\fs99999999999 x\\par",    // a number the tokenizer clamps
+      "\\sect\\par\\row\\cell",           // no text at all
+      "",                                 // nothing
       "{\\*\\bkmkstart a}\\pard\\sl-192\\slmult0 -5\\par\\page\\par",
   };
   for (bool breaks : {false, true}) {
@@ -276,12 +276,12 @@ TEST(MergeKnownHeader, BodiesGiveTheBytesOfTheWholeWay) {
 
 TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
   const char* const kPieces[] = {
-      "\\pard",   "\\plain", "\\par",  "\\par \r\n", "\\cell", "\\row \r\n", "\\trowd", "\\intbl",
-      "\\f0",     "\\f1 ",   "\\f2",   "\\f3",      "\\f7",   "\\b",        "\\b0 ",    "\\fs24",
-      "\\cf1",    "\\sect",  "\\page", "\\tab",     "\\line", "{",          "}",        " ",
-      "text",     "-12",     ".",      "\\'e0",     "\\'c0",  "\xe0",       "\t",       "\r\n",
-      "\\~",      "\\{",     "\\\\",   "\\*",       "\\'41",  "\\u1072?",   "\\'E0",    "\\'",
-      "\\",       "\\s0",    "5",      "\\ql ",     "\\bullet"};
+      "\\pard", "\\plain", "\\par",  "\\par \r\n", "\\cell",  "\\row \r\n", "\\trowd", "\\intbl",
+      "\\f0",   "\\f1 ",   "\\f2",   "\\f3",       "\\f7",    "\\b",        "\\b0 ",   "\\fs24",
+      "\\cf1",  "\\sect",  "\\page", "\\tab",      "\\line",  "{",          "}",       " ",
+      "text",   "-12",     ".",      "\\'e0",      "\\'c0",   "\xe0",       "\t",      "\r\n",
+      "\\~",    "\\{",     "\\\\",   "\\*",        "\\'41",   "\\u1072?",   "\\'E0",   "\\'",
+      "\\",     "\\s0",    "5",      "\\ql ",      "\\bullet"};
   std::mt19937 random(12);
   std::size_t known = 0;
   for (int round = 0; round < 40; ++round) {
@@ -290,8 +290,8 @@ TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
       std::string body;
       const int length = std::uniform_int_distribution<int>(0, 40)(random);
       for (int k = 0; k < length; ++k)
-        body += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(
-            random)];
+        body +=
+            kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(random)];
       SCOPED_TRACE(body);
       two.Paste(kKnownHeader + body + "}");
       if (random() % 3 != 0) two.Break();
@@ -317,8 +317,10 @@ TEST(Merge, ALongDocumentGoesOnInAScratchFile) {
   // 150 pastes of about 40 KB: the body passes the few megabytes kept in memory.
   std::string line;
   for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
-  const std::string pasted = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
-                             "Times New Roman;}}\\pard\\plain " + line + "\\par}";
+  const std::string pasted =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
+      "Times New Roman;}}\\pard\\plain " +
+      line + "\\par}";
   MergedDocument doc;
   for (int i = 0; i < 150; ++i) doc.Paste(pasted);
   EXPECT_LT(doc.document().body.size(), std::size_t{4} << 20);

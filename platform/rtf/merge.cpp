@@ -241,7 +241,6 @@ bool EndsOpen(std::string_view body) {
   return open;
 }
 
-
 // ---- the one-pass normalisation of a body under a known header ----
 
 // What the normaliser does with the text of a font: 1251 bytes stay \'xx (kCyrillic: a
@@ -321,9 +320,7 @@ int RoleOfWord(std::string_view w) {
   }
 }
 
-bool IsPrintableText(char c) {
-  return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
-}
+bool IsPrintableText(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
 
 // The body the normaliser of ParseDocument would write for `in` (the text after the header,
 // whose tables are known), written into `out` without building tokens: what stays as it
@@ -413,7 +410,9 @@ class KnownBodyNormalizer {
   // Mark for a control word: what Mark gives, from the word's length and letters.
   void MarkWord(std::string_view w) {
     const int role = RoleOfWord(w);
-    MarkState(role & kEndsParagraph ? 0 : role & kTextWord ? 1 : -1,
+    MarkState(role & kEndsParagraph ? 0
+              : role & kTextWord    ? 1
+                                    : -1,
               (role & (kTextWord | kStartsTable)) != 0);
   }
 
@@ -560,8 +559,7 @@ bool SameTables(const Document& a, const Document& b) {
   };
   return a.default_font == b.default_font && a.colors == b.colors &&
          std::equal(a.fonts.begin(), a.fonts.end(), b.fonts.begin(), b.fonts.end(), same_font) &&
-         std::equal(a.styles.begin(), a.styles.end(), b.styles.begin(), b.styles.end(),
-                    same_style);
+         std::equal(a.styles.begin(), a.styles.end(), b.styles.begin(), b.styles.end(), same_style);
 }
 
 bool KeepsNumbers(const Maps& maps, const Document& pasted) {

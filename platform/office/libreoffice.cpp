@@ -89,10 +89,13 @@ std::string CommandLine(const std::vector<std::string>& argv) {
   return line;
 }
 
-std::chrono::milliseconds ConversionLimit::For(std::size_t bytes) const {
+std::chrono::milliseconds ConversionLimit::For(std::size_t bytes, std::size_t pages) const {
   constexpr std::size_t kMegabyte = 1024 * 1024;
   const auto megabytes = static_cast<std::int64_t>((bytes + kMegabyte - 1) / kMegabyte);
-  return base + per_mb * megabytes;
+  const auto n = static_cast<double>(pages);
+  const auto by_pages = std::chrono::milliseconds(
+      static_cast<std::int64_t>(static_cast<double>(per_page.count()) * n * (1 + n / 2000)));
+  return base + std::max(per_mb * megabytes, by_pages);
 }
 
 LibreOffice::LibreOffice(std::string soffice, ConversionLimit limit)
@@ -118,7 +121,8 @@ std::string WithOutput(std::string message, const std::string& output) {
 }  // namespace
 
 std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_ext,
-                                 std::string_view target_ext, const WaitPump& pump) {
+                                 std::string_view target_ext, const WaitPump& pump,
+                                 std::size_t pages) {
   // Each run gets fresh folders, and the input a fixed plain name, so that no
   // name from outside reaches the command line.
   std::string run_dir = folder_.Path() + "/run" + std::to_string(++runs_);
@@ -147,7 +151,7 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
       "--convert-to", std::string(target_ext),
       "--outdir",     out_dir,
       input};
-  const std::chrono::milliseconds limit = limit_.For(bytes.size());
+  const std::chrono::milliseconds limit = limit_.For(bytes.size(), pages);
   ProcessResult run = RunProgram(argv, run_dir, limit, pump);
   std::string target_base(target_ext.substr(0, target_ext.find(':')));
   std::string output = out_dir + "/document." + target_base;

@@ -24,6 +24,10 @@ class RemoveOnInterrupt;
 /// when none exists. The result is an OS path (UTF-8).
 std::optional<std::string> FindSoffice(std::string_view configured);
 
+/// The first program `name` (".exe" added on Windows) in the folders of the PATH, as an OS
+/// path; nullopt when there is none.
+std::optional<std::string> FindProgram(std::string_view name);
+
 /// A private temporary folder, removed with everything in it when destroyed.
 class TempFolder {
  public:
@@ -65,20 +69,25 @@ using WaitPump = std::function<void()>;
 ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& work_dir,
                          std::chrono::milliseconds limit, const WaitPump& pump = {});
 
-/// How long one conversion may take: `base`, plus `per_mb` for each started megabyte
-/// of the document converted.
+/// How long one conversion may take: `base`, plus the larger of `per_mb` for each started
+/// megabyte of the document and, for a document of `pages` pages,
+/// per_page * pages * (1 + pages / 2000) (LibreOffice takes longer per page the longer
+/// the document is).
 struct ConversionLimit {
   std::chrono::milliseconds base = std::chrono::seconds(60);
   std::chrono::milliseconds per_mb = std::chrono::seconds(20);
+  std::chrono::milliseconds per_page = std::chrono::milliseconds(400);
 
   ConversionLimit() = default;
   ConversionLimit(std::chrono::milliseconds base_limit, std::chrono::milliseconds per_megabyte)
-      : base(base_limit), per_mb(per_megabyte) {}
+      : base(base_limit), per_mb(per_megabyte), per_page(0) {}
   /// A fixed limit, whatever the size.
   template <typename Rep, typename Period>
   ConversionLimit(std::chrono::duration<Rep, Period> fixed)  // NOLINT: a plain time converts
-      : base(std::chrono::duration_cast<std::chrono::milliseconds>(fixed)), per_mb(0) {}
-  std::chrono::milliseconds For(std::size_t bytes) const;
+      : base(std::chrono::duration_cast<std::chrono::milliseconds>(fixed)),
+        per_mb(0),
+        per_page(0) {}
+  std::chrono::milliseconds For(std::size_t bytes, std::size_t pages = 0) const;
 };
 
 /// One soffice installation used for conversions; it keeps one private
@@ -95,8 +104,10 @@ class LibreOffice {
   /// finish in time ("LibreOffice did not finish within 80 s"), ends by a signal
   /// ("LibreOffice ended with signal 11") or with an exit status other than 0, or
   /// writes nothing or something that is not a whole document of the target format.
+  /// `pages`: the pages the document has at least (for the time limit; 0: unknown).
   std::string Convert(std::string_view bytes, std::string_view input_ext,
-                      std::string_view target_ext, const WaitPump& pump = {});
+                      std::string_view target_ext, const WaitPump& pump = {},
+                      std::size_t pages = 0);
 
   const std::string& Soffice() const { return soffice_; }
   const ConversionLimit& Limit() const { return limit_; }

@@ -54,6 +54,10 @@ std::optional<std::string> FindSoffice(std::string_view configured) {
     std::string path = OsPath(configured);
     if (IsExecutableFile(path)) return path;
   }
+  return FindProgram("soffice");
+}
+
+std::optional<std::string> FindProgram(std::string_view name) {
   const char* env_path = std::getenv("PATH");
   std::string_view dirs = env_path ? env_path : "/usr/local/bin:/usr/bin:/bin";
   while (!dirs.empty()) {
@@ -61,7 +65,7 @@ std::optional<std::string> FindSoffice(std::string_view configured) {
     std::string_view dir = dirs.substr(0, colon);
     dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
     if (dir.empty()) continue;  // an empty entry would mean the current folder: skip it
-    std::string candidate = std::string(dir) + "/soffice";
+    std::string candidate = std::string(dir) + "/" + std::string(name);
     if (IsExecutableFile(candidate)) return candidate;
   }
   return std::nullopt;

@@ -84,6 +84,10 @@ std::optional<std::string> FindSoffice(std::string_view configured) {
     std::string candidate = base + "\\LibreOffice\\program\\soffice.exe";
     if (IsFile(candidate)) return candidate;
   }
+  return FindProgram("soffice");
+}
+
+std::optional<std::string> FindProgram(std::string_view name) {
   std::string_view dirs;
   std::string path_value = EnvironmentValue(L"PATH");
   dirs = path_value;
@@ -92,7 +96,7 @@ std::optional<std::string> FindSoffice(std::string_view configured) {
     std::string_view dir = dirs.substr(0, semicolon);
     dirs = semicolon == std::string_view::npos ? std::string_view{} : dirs.substr(semicolon + 1);
     if (dir.empty()) continue;
-    std::string candidate = std::string(dir) + "\\soffice.exe";
+    std::string candidate = std::string(dir) + "\\" + std::string(name) + ".exe";
     if (IsFile(candidate)) return candidate;
   }
   return std::nullopt;

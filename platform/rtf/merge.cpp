@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/rtf/charset.h"
@@ -589,6 +590,7 @@ MergedDocument::MergedDocument(std::string_view rtf) : doc_(ParseDocument(rtf)) 
 }
 
 void MergedDocument::Paste(std::string_view rtf) {
+  paste_starts_.push_back(body_size());
   const std::optional<BodyStart> start = FindBodyStart(rtf);
   const std::string_view header = start ? rtf.substr(0, start->offset) : std::string_view();
   if (start && known_ && known_->text == header && PasteKnownBody(rtf.substr(start->offset))) {
@@ -599,7 +601,10 @@ void MergedDocument::Paste(std::string_view rtf) {
   if (PasteParsed(pasted) && start && start->ansicpg == 1251) RememberHeader(header, pasted);
 }
 
-void MergedDocument::Paste(const Document& pasted) { PasteParsed(pasted); }
+void MergedDocument::Paste(const Document& pasted) {
+  paste_starts_.push_back(body_size());
+  PasteParsed(pasted);
+}
 
 bool MergedDocument::PasteParsed(const Document& pasted) {
   const Maps maps = MergeTableEntries(doc_, pasted);
@@ -689,7 +694,7 @@ std::string MergedDocument::BodyPart(std::uint64_t begin, std::uint64_t end) con
   return part;
 }
 
-bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write) const {
+std::string MergedDocument::TablesRtf() const {
   Document tables;
   tables.header = doc_.header;
   tables.default_font = doc_.default_font;
@@ -700,7 +705,20 @@ bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write
   tables.doc_format = doc_.doc_format;
   std::string head = rtf::ToRtf(tables);
   head.pop_back();  // the brace that closes the document comes last
-  if (!write(head)) return false;
+  return head;
+}
+
+std::string MergedDocument::TailRtf() const {
+  Writer tail;
+  if (break_pending_) {
+    if (open_paragraph_) tail.ControlWord("par");
+    WriteBreakParagraph(tail);
+  }
+  return tail.Take();
+}
+
+bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write) const {
+  if (!write(TablesRtf())) return false;
   constexpr std::size_t kPiece = std::size_t{4} << 20;
   std::string piece;
   for (std::uint64_t at = 0; at < spill_.size(); at += kPiece) {
@@ -708,12 +726,22 @@ bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, spill_.size() - at));
     if (!spill_.ReadAt(at, size, piece) || !write(piece)) return false;
   }
-  Writer tail;
-  if (break_pending_) {
-    if (open_paragraph_) tail.ControlWord("par");
-    WriteBreakParagraph(tail);
-  }
-  return write(doc_.body) && write(tail.Take()) && write("}");
+  return write(doc_.body) && write(TailRtf()) && write("}");
+}
+
+std::string MergedDocument::PastesRtf(std::size_t first, std::size_t last) const {
+  last = std::min(last, paste_starts_.size());
+  std::string rtf = TablesRtf();
+  if (first >= last) return rtf + "}";
+  const bool to_end = last == paste_starts_.size();
+  const std::uint64_t begin = paste_starts_[first];
+  const std::uint64_t end = to_end ? body_size() : paste_starts_[last];
+  const std::string part = BodyPart(begin, end);
+  if (part.size() != end - begin)
+    throw std::runtime_error("the document's scratch file cannot be read");
+  rtf += part;
+  if (to_end) rtf += TailRtf();
+  return rtf + "}";
 }
 
 std::string MergedDocument::ToRtf() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/rtf/document.h"
 #include "platform/scratch_file.h"
@@ -53,6 +54,12 @@ class MergedDocument {
   /// The length of the body and a part of it, [begin, end) (cut at the end).
   std::uint64_t body_size() const { return spill_.size() + doc_.body.size(); }
   std::string BodyPart(std::uint64_t begin, std::uint64_t end) const;
+  /// Where each paste began in the body, in order (a page break goes with the paste after it).
+  const std::vector<std::uint64_t>& paste_starts() const { return paste_starts_; }
+  /// The pastes [first, last) as a document of their own: the tables, page setup and
+  /// the body from the start of `first` to the start of `last` (to the end, with a
+  /// pending page break, when `last` is the number of pastes).
+  std::string PastesRtf(std::size_t first, std::size_t last) const;
   /// The tables; its body is only the part not yet written to the scratch file.
   const Document& document() const { return doc_; }
   bool empty() const { return body_size() == 0; }
@@ -70,6 +77,8 @@ class MergedDocument {
   bool PasteParsed(const Document& pasted);
   bool PasteKnownBody(std::string_view body);
   void SpillBody();
+  std::string TablesRtf() const;  // the document up to its body
+  std::string TailRtf() const;    // what ends the body: a pending page break
   static constexpr std::size_t kBodyInMemory = std::size_t{4} << 20;
   void RememberHeader(std::string_view header, const Document& pasted);
 
@@ -78,6 +87,7 @@ class MergedDocument {
   std::optional<KnownHeader> known_;
   std::string scratch_;  // the normalised body of a paste
   std::size_t known_header_pastes_ = 0;
+  std::vector<std::uint64_t> paste_starts_;
   bool break_pending_ = false;
   bool open_paragraph_ = false;  // the body ends inside a paragraph
 };

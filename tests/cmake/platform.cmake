@@ -14,6 +14,7 @@ obz_test(test_platform_office_clipboard LIBS obz_office)
 obz_test(test_platform_office_automation LIBS obz_office)
 obz_test(test_platform_office_engine LIBS obz_office obz_rtf)
 obz_test(test_platform_office_libreoffice LIBS obz_office)
+obz_test(test_platform_office_pdf_parts LIBS obz_office obz_rtf)
 obz_test(test_platform_ui_canvas LIBS obz_platform_ui)
 # platform/win32/: the native window's canvas, scroll bar and command UI, run under Wine.
 if(TARGET obz_platform_win32)

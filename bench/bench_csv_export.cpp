@@ -37,6 +37,7 @@
 #include "output/xlsx_export.h"
 #endif
 #include "platform/files.h"
+#include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -291,6 +292,58 @@ BENCHMARK(BM_WordBatchRtf)
     ->Arg(2000)
     ->Arg(1 << 30);  // the whole branch
 
+// ---- PDF of the first profiles (OBZ_BENCH_PDF_PROFILES, 1,000 unless set; 0: none): the
+// batch converted in parts side by side, against one LibreOffice process converting the
+// RTF of the same batch whole ----
+
+std::size_t PdfProfiles() {
+  return static_cast<std::size_t>(std::max(0, EnvInt("OBZ_BENCH_PDF_PROFILES", 1000)));
+}
+
+std::optional<std::string> RunWordTo(const Branch& b, const output::Selection& selection,
+                                     const std::string& file) {
+  Branch::Command command;
+  b.Prepare(command);
+  return output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
+                              (b.out_dir() / file).string());
+}
+
+void BM_PdfInParts(benchmark::State& state) {
+  if (PdfProfiles() == 0 || !platform::OfficeConverterAvailable()) {
+    state.SkipWithError("no LibreOffice, or OBZ_BENCH_PDF_PROFILES=0");
+    return;
+  }
+  Time(state, "pdf parts", 0, [](const Branch& b) {
+    return RunWordTo(b, FirstOf(b.selection(), static_cast<std::int64_t>(PdfProfiles())),
+                     "bench.pdf");
+  });
+}
+
+void BM_FloorPdfWhole(benchmark::State& state) {
+  const std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  if (PdfProfiles() == 0 || !soffice) {
+    state.SkipWithError("no LibreOffice, or OBZ_BENCH_PDF_PROFILES=0");
+    return;
+  }
+  const Branch& branch = Branch::Get();
+  if (!branch.ok() ||
+      !RunWordTo(branch, FirstOf(branch.selection(), static_cast<std::int64_t>(PdfProfiles())),
+                 "bench.rtf")) {
+    state.SkipWithError("the Word batch stopped with a message");
+    return;
+  }
+  const std::optional<std::string> rtf =
+      platform::ReadOsFile((branch.out_dir() / "bench.rtf").string());
+  Time(state, "floor pdf", 0, [&](const Branch&) -> std::optional<std::string> {
+    platform::LibreOffice office(*soffice, platform::ConversionLimit(std::chrono::hours(4)));
+    benchmark::DoNotOptimize(office.Convert(rtf.value_or(""), ".rtf", "pdf"));
+    return std::string();
+  });
+}
+
+BENCHMARK(BM_PdfInParts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FloorPdfWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // ---- floors: plain loops over the same files ----
 
 // One DBF file mapped whole, with the offsets of its fields.
@@ -524,6 +577,7 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
   char whole[32];
   std::snprintf(whole, sizeof whole, "word %5zu", b.selection().size());
   ratio(whole, "csv");
+  ratio("pdf parts", "floor pdf");
   const std::size_t all = b.selection().size();
   std::printf("word batch peak: %zu profiles %.1f MB (%.2f x DBF), %zu profiles %.1f MB\n", all,
               peak_mb("word"), peak_mb("word") / mb, all / 2, peak_mb("word half"));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,16 @@ struct WriteOutcome {
 /// file is then renamed over the target (a symbolic link there is replaced, not
 /// followed). A failed or interrupted write leaves the old file as it was.
 WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes);
+
+/// Takes one piece of a file's content; false when it could not be written (then the
+/// giver stops).
+using PieceSink = std::function<bool(std::string_view piece)>;
+/// Gives a file's content to the sink piece by piece, in order; an error text, or empty
+/// when all was given.
+using PieceSource = std::function<std::string(const PieceSink& write)>;
+/// ReplaceFile with the content in pieces, so that it never has to be in memory whole.
+/// An error of `content` fails the write as a write error does.
+WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content);
 
 /// Writes `bytes` as a new file, never replacing one: under `path1251` when no file
 /// has that name, else under the first free NumberedName 2, 3, ...

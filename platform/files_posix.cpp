@@ -106,9 +106,8 @@ class TempFile {
     return "no free temporary file name";
   }
 
-  // Writes everything, gives the file the mode of the file it replaces (when there is
-  // one) and flushes it to the disk; empty on success, else the OS's reason.
-  std::string WriteAll(std::string_view bytes, const std::string& os_target) {
+  // Writes the bytes at the end; empty on success, else the OS's reason.
+  std::string Write(std::string_view bytes) {
     const char* at = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -118,14 +117,25 @@ class TempFile {
       at += n;
       left -= static_cast<std::size_t>(n);
     }
+    return {};
+  }
+
+  // Gives the file the mode of the file it replaces (when there is one) and flushes it to
+  // the disk; empty on success, else the OS's reason.
+  std::string Finish(const std::string& os_target) {
     struct stat old {};
-    if (::lstat(os_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (!os_target.empty() && ::lstat(os_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
       ::fchmod(fd_, old.st_mode & 07777);
     if (::fsync(fd_) != 0 && errno != EINVAL) return OsError(errno);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return OsError(errno);
     return {};
+  }
+
+  std::string WriteAll(std::string_view bytes, const std::string& os_target) {
+    std::string error = Write(bytes);
+    return error.empty() ? Finish(os_target) : error;
   }
 
   const std::string& Path() const { return path_; }
@@ -250,6 +260,12 @@ void OsFile::Close() {
 }
 
 WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
+  return ReplaceFileInPieces(path1251, [bytes](const PieceSink& write) {
+    return write(bytes) ? std::string() : std::string("not written");
+  });
+}
+
+WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = TargetOsPath(path1251);
   if (os_path.empty()) {
@@ -259,7 +275,14 @@ WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
   std::string folder = OsFolderOf(os_path);
   TempFile temp;
   outcome.error = temp.Create(folder);
-  if (outcome.error.empty()) outcome.error = temp.WriteAll(bytes, os_path);
+  if (!outcome.error.empty()) return outcome;
+  std::string write_error;
+  const std::string content_error = content([&](std::string_view piece) {
+    if (write_error.empty()) write_error = temp.Write(piece);
+    return write_error.empty();
+  });
+  outcome.error = !write_error.empty() ? write_error : content_error;
+  if (outcome.error.empty()) outcome.error = temp.Finish(os_path);
   if (!outcome.error.empty()) return outcome;
   if (::rename(temp.Path().c_str(), os_path.c_str()) != 0) {
     outcome.error = OsError(errno);

@@ -96,8 +96,8 @@ class TempFile {
     return "no free temporary file name";
   }
 
-  // Writes everything and flushes it to the disk; empty on success, else the OS's reason.
-  std::string WriteAll(std::string_view bytes) {
+  // Writes the bytes at the end; empty on success, else the OS's reason.
+  std::string Write(std::string_view bytes) {
     const char* at = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -108,11 +108,21 @@ class TempFile {
       at += put;
       left -= put;
     }
+    return {};
+  }
+
+  // Flushes the file to the disk and closes it; empty on success, else the OS's reason.
+  std::string Finish() {
     if (!::FlushFileBuffers(handle_)) return OsError(::GetLastError());
     HANDLE h = handle_;
     handle_ = INVALID_HANDLE_VALUE;
     if (!::CloseHandle(h)) return OsError(::GetLastError());
     return {};
+  }
+
+  std::string WriteAll(std::string_view bytes) {
+    std::string error = Write(bytes);
+    return error.empty() ? Finish() : error;
   }
 
   const std::string& Path() const { return path_; }
@@ -196,6 +206,12 @@ void OsFile::Close() {
 }
 
 WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
+  return ReplaceFileInPieces(path1251, [bytes](const PieceSink& write) {
+    return write(bytes) ? std::string() : std::string("not written");
+  });
+}
+
+WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);
   if (os_path.empty()) {
@@ -204,7 +220,14 @@ WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
   }
   TempFile temp;
   outcome.error = temp.Create(OsFolderOf(os_path));
-  if (outcome.error.empty()) outcome.error = temp.WriteAll(bytes);
+  if (!outcome.error.empty()) return outcome;
+  std::string write_error;
+  const std::string content_error = content([&](std::string_view piece) {
+    if (write_error.empty()) write_error = temp.Write(piece);
+    return write_error.empty();
+  });
+  outcome.error = !write_error.empty() ? write_error : content_error;
+  if (outcome.error.empty()) outcome.error = temp.Finish();
   if (!outcome.error.empty()) return outcome;
   if (!::MoveFileExW(WideFromUtf8(temp.Path()).c_str(), WideFromUtf8(os_path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

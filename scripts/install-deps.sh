@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
   qt6-base-private-dev clang clang-format libclang-rt-14-dev dpkg-dev fonts-wine
-  libreoffice-writer-nogui libxlsxwriter-dev libminizip-dev "$@")
+  libreoffice-writer-nogui qpdf libxlsxwriter-dev libminizip-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

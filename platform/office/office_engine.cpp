@@ -1,6 +1,7 @@
 #include "platform/office/office_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
+#include "platform/office/pdf_parts.h"
 #include "platform/rtf/merge.h"
 #include "platform/rtf/normalize.h"
 #include "platform/rtf/plain_text.h"
@@ -107,19 +109,75 @@ std::string TextAsRtf(std::string_view text1251) {
   return rtf;
 }
 
-// Converts through LibreOffice with the progress shown on the status hook.
+std::string ConversionStatus(std::string_view to) {
+  return "Преобразование документа программой LibreOffice ("_w + std::string(to) + ")..."_w;
+}
+
+// Converts through LibreOffice with the progress shown on the status hook: the seconds
+// passed and the time limit, every ten seconds. `pages`: the pages of the document at
+// least (they lengthen the time limit).
 std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_view from_ext,
-                        std::string_view to) {
+                        std::string_view to, std::size_t pages = 0) {
   if (!lo) throw AutomationError("LibreOffice (soffice) is not available for this conversion");
-  ReportStatus("Преобразование документа программой LibreOffice ("_w + std::string(to) + ")..."_w);
+  const std::string status = ConversionStatus(to);
+  ReportStatus(status);
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit =
+      std::chrono::duration_cast<std::chrono::seconds>(lo->Limit().For(bytes.size(), pages));
+  std::int64_t shown = 0;
+  const WaitPump hook = WaitHook();
+  const WaitPump pump = [&] {
+    if (hook) hook();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    if (seconds < shown + 10) return;
+    shown = seconds - seconds % 10;
+    ReportStatus(status + " "_w + std::to_string(shown) + " с из не более "_w +
+                 std::to_string(limit.count()) + " с"_w);
+  };
   try {
-    std::string result = lo->Convert(bytes, from_ext, to, WaitHook());
+    std::string result = lo->Convert(bytes, from_ext, to, pump, pages);
     ReportStatus({});
     return result;
   } catch (const std::exception& e) {
     ReportStatus({});
     throw AutomationError(e.what());
   }
+}
+
+// A document of several pastes to PDF in parts side by side, joined by qpdf; the status
+// says how many parts are done.
+std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo,
+                           const std::string& qpdf) {
+  const std::string status = ConversionStatus("pdf");
+  ReportStatus(status);
+  std::size_t shown = 0;
+  const PdfPartsProgress progress = [&](std::size_t done, std::size_t parts) {
+    if (done == shown) return;
+    shown = done;
+    ReportStatus(status + " "_w + std::to_string(done) + " из "_w + std::to_string(parts) +
+                 " частей"_w);
+  };
+  try {
+    std::string pdf = ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(), PdfPartsPlan{},
+                                          WaitHook(), progress);
+    ReportStatus({});
+    return pdf;
+  } catch (const std::exception& e) {
+    ReportStatus({});
+    throw AutomationError(e.what());
+  }
+}
+
+// Writes the document as RTF under `path1251` piece by piece: the body is never held whole.
+void SaveRtfPieces(std::string_view path1251, const rtf::MergedDocument& doc) {
+  WriteOutcome written = ReplaceFileInPieces(path1251, [&doc](const PieceSink& write) {
+    return doc.WriteRtf(write) ? std::string() : std::string("the document cannot be read back");
+  });
+  if (!written)
+    throw AutomationError("The document could not be saved as " +
+                          Cp1251ToUtf8(DisplayPath(path1251)) + ": " + written.error);
 }
 
 // Writes an RTF document under `name` in the format its extension names; `office` gives
@@ -279,11 +337,36 @@ class DocumentObject : public EngineObject {
     if (!format.IsEmpty() && !as_rtf)
       throw AutomationError("Only the RTF format (6) can be named for SaveAs");
     if (as_rtf)
-      SaveBytes(name, doc_->content.ToRtf());
+      SaveRtfPieces(name, doc_->content);
     else
-      WriteDocument(doc_->content.ToRtf(), name, [this] { return engine_->Office(); });
+      Save(name);
     doc_->path = name;
     return {};
+  }
+
+  // As WriteDocument, with what only the document's own form allows: RTF written from it
+  // piece by piece, a .pdf of several pastes converted in parts (when qpdf is there), and
+  // the conversion's time limit by the pastes (a page each at least).
+  void Save(const std::string& name) {
+    const rtf::MergedDocument& doc = doc_->content;
+    const std::string ext = ExtensionOf(name);
+    if (ext != ".txt" && (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc()))) {
+      SaveRtfPieces(name, doc);
+      return;
+    }
+    LibreOffice* lo = ext == ".txt" ? nullptr : engine_->Office();
+    const std::vector<std::uint64_t>& pastes = doc.paste_starts();
+    if (lo && ext == ".pdf" && pastes.size() >= 2 && pastes.front() == 0) {
+      if (std::optional<std::string> qpdf = FindProgram("qpdf")) {
+        SaveBytes(name, ConvertInParts(doc, *lo, *qpdf));
+        return;
+      }
+    }
+    if (lo) {
+      SaveBytes(name, ConvertWith(lo, doc.ToRtf(), ".rtf", ext.substr(1), pastes.size()));
+      return;
+    }
+    WriteDocument(doc.ToRtf(), name, [] { return nullptr; });
   }
 
   DocRef doc_;

@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/office/automation.h"
+#include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
+#include "platform/office/office_engine.h"
 #include "platform/rtf/merge.h"
 #include "support/file_bytes.h"
 
@@ -132,12 +135,10 @@ TEST_F(PdfPartsThroughLibreOffice, TheJoinedDocumentHasThePagesOfEveryPartInOrde
   EXPECT_EQ(seen.back(), 4u);
 }
 
-TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
-  auto qpdf = platform::FindProgram("qpdf");
-  if (!qpdf) GTEST_SKIP() << "qpdf is not installed";
-  platform::TempFolder folder;
-  // Parts without the mark become empty PDFs; the marked one fails as LibreOffice would.
-  const std::string fake = folder.Path() + "/soffice";
+// A fake LibreOffice in `folder`: parts without the mark FAIL become empty PDFs, a marked
+// one fails as LibreOffice would.
+std::string FailingOffice(const std::string& folder, const std::string& qpdf) {
+  const std::string fake = folder + "/soffice";
   testsupport::WriteFileBytes(fake,
                               "#!/bin/sh\n"
                               "while [ $# -gt 1 ]; do\n"
@@ -147,8 +148,16 @@ TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
                               "if grep -q FAIL \"$1\"; then echo 'part 3 is unreadable' >&2; "
                               "exit 4; fi\n"
                               "exec '" +
-                                  *qpdf + "' --empty \"$out/document.pdf\"\n");
+                                  qpdf + "' --empty \"$out/document.pdf\"\n");
   fs::permissions(fake, fs::perms::owner_all);
+  return fake;
+}
+
+TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
+  auto qpdf = platform::FindProgram("qpdf");
+  if (!qpdf) GTEST_SKIP() << "qpdf is not installed";
+  platform::TempFolder folder;
+  const std::string fake = FailingOffice(folder.Path(), *qpdf);
   const platform::rtf::MergedDocument doc = SectionsDocument(12, 5);
   try {
     platform::ConvertToPdfInParts(doc, fake, *qpdf, platform::ConversionLimit(),
@@ -157,6 +166,39 @@ TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
   }
+}
+TEST(PdfParts, TheEngineSavesNoPartOfAFailedPdf) {
+  auto qpdf = platform::FindProgram("qpdf");
+  if (!qpdf) GTEST_SKIP() << "qpdf is not installed";
+  platform::TempFolder folder;
+  platform::SetOfficeProgram(FailingOffice(folder.Path(), *qpdf));
+  platform::AutoRef app = platform::NewOfficeEngine();
+  platform::Call(platform::Get(app, "Documents").ToObject(), "Add");
+  platform::AutoRef selection = platform::Get(app, "Selection").ToObject();
+  const unsigned rtf_format = platform::RegisterClipboardFormat(platform::kRtfClipboardFormatName);
+  for (int k = 0; k < 6; ++k) {
+    const std::string text = k == 4 ? "FAIL" : "Profile " + std::to_string(k);
+    ASSERT_TRUE(platform::Clipboard::SetTexts({{rtf_format, "{\\rtf1\\ansi " + text + "\\par}"}}));
+    platform::Call(selection, "Paste");
+    platform::Call(selection, "insertBreak", {std::int64_t{7}});
+  }
+  platform::AutoRef doc = platform::Get(app, "ActiveDocument").ToObject();
+  const std::string old_pdf = folder.Path() + "/old.pdf";
+  testsupport::WriteFileBytes(old_pdf, "%PDF-1.4 old\n%%EOF\n");
+  for (const std::string& name : {old_pdf, folder.Path() + "/new.pdf"}) {
+    try {
+      platform::Call(doc, "SaveAs", {name});
+      ADD_FAILURE() << "saved";
+    } catch (const platform::AutomationError& e) {
+      EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
+    }
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(old_pdf), "%PDF-1.4 old\n%%EOF\n");
+  EXPECT_FALSE(fs::exists(folder.Path() + "/new.pdf"));
+  for (const auto& entry : fs::directory_iterator(folder.Path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".obz-")) << entry.path();
+  platform::Call(app, "Quit", {false});
+  platform::SetOfficeProgram("");
 }
 #endif
 

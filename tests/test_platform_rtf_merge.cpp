@@ -276,12 +276,19 @@ TEST(MergeKnownHeader, BodiesGiveTheBytesOfTheWholeWay) {
 
 TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
   const char* const kPieces[] = {
-      "\\pard", "\\plain", "\\par",  "\\par \r\n", "\\cell",  "\\row \r\n", "\\trowd", "\\intbl",
-      "\\f0",   "\\f1 ",   "\\f2",   "\\f3",       "\\f7",    "\\b",        "\\b0 ",   "\\fs24",
-      "\\cf1",  "\\sect",  "\\page", "\\tab",      "\\line",  "{",          "}",       " ",
-      "text",   "-12",     ".",      "\\'e0",      "\\'c0",   "\xe0",       "\t",      "\r\n",
-      "\\~",    "\\{",     "\\\\",   "\\*",        "\\'41",   "\\u1072?",   "\\'E0",   "\\'",
-      "\\",     "\\s0",    "5",      "\\ql ",      "\\bullet"};
+      "\\pard",  "\\plain", "\\par",    "\\par \r\n", "\\cell", "\\row \r\n", "\\trowd",
+      "\\intbl", "\\f0",    "\\f1 ",    "\\f2",       "\\f3",   "\\f7",       "\\b",
+      "\\b0 ",   "\\fs24",  "\\cf1",    "\\sect",     "\\page", "\\tab",      "\\line",
+      "{",       "}",       " ",        "text",       "-12",    ".",          "\\'e0",
+      "\\'c0",   "\xe0",    "\t",       "\r\n",       "\\~",    "\\{",        "\\\\",
+      "\\*",     "\\'41",   "\\u1072?", "\\'E0",      "\\'",    "\\",         "\\s0",
+      "5",       "\\ql ",   "\\bullet", "\\f5 ",      "\\f9",   "\\cf2",      "\\s3"};
+  // The header of the first rounds keeps its numbers here, the other changes them.
+  const std::string renumbering_header =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0 {\\fonttbl{\\f0\\froman\\fcharset204 Times New "
+      "Roman;}{\\f5\\fswiss\\fcharset204 Arial;}{\\f9\\fmodern\\fcharset0 Courier New;}"
+      "{\\f3\\fnil\\fcharset2 Symbol;}}{\\colortbl ;\\red9\\green9\\blue9 ;\\red0\\green0\\blue0 ;}"
+      "{\\stylesheet{\\ql Normal;}{\\s3\\ql\\b heading;}}";
   std::mt19937 random(12);
   std::size_t known = 0;
   for (int round = 0; round < 40; ++round) {
@@ -293,7 +300,7 @@ TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
         body +=
             kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(random)];
       SCOPED_TRACE(body);
-      two.Paste(kKnownHeader + body + "}");
+      two.Paste((round < 20 ? kKnownHeader : renumbering_header) + body + "}");
       if (random() % 3 != 0) two.Break();
       ASSERT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
     }
@@ -302,15 +309,22 @@ TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
   EXPECT_GE(known, 40u);  // the short way is taken often enough to be tested
 }
 
-TEST(MergeKnownHeader, HeadersThatRenumberTakeTheWholeWay) {
-  // Its Arial becomes font 1 here, not 5: every paste is parsed, and still merged right.
+TEST(MergeKnownHeader, HeadersWhoseNumbersChangeAreRenumberedOnTheShortWay) {
+  // Its Arial becomes font 1 here, its red colour 1, its style 3 style 1.
   const std::string renumbered =
       "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}"
-      "{\\f5\\fswiss\\fcharset204 Arial;}}\\pard\\f5 a\\par}";
+      "{\\f5\\fswiss\\fcharset204 "
+      "Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+      "{\\stylesheet{\\ql Normal;}{\\s3\\ql\\b\\f5 heading;}}"
+      "\\pard\\s3\\f5\\cf2 a\\f0\\cf1\\f9 b\\par}";
   TwoWays two;
-  for (int i = 0; i < 3; ++i) two.Paste(renumbered);
+  for (int i = 0; i < 3; ++i) {
+    two.Paste(renumbered);
+    two.Break();
+  }
   EXPECT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
-  EXPECT_EQ(two.shortcut.known_header_pastes(), 0u);
+  EXPECT_EQ(two.shortcut.known_header_pastes(), 2u);
+  EXPECT_NE(two.shortcut.ToRtf().find("\\s1\\f1\\cf2 a\\f0\\cf1\\f9 b"), std::string::npos);
 }
 
 TEST(Merge, ALongDocumentGoesOnInAScratchFile) {

@@ -329,8 +329,12 @@ bool IsPrintableText(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c !=
 // apart. False, with `out` unspecified, for anything outside the forms handled here.
 class KnownBodyNormalizer {
  public:
-  KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font)
-      : kinds_(kinds), default_font_(default_font) {}
+  // `renumbered`: the fonts, colours and styles whose numbers change, as Maps orders them.
+  KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font,
+                      const std::unordered_map<int, int> (&renumbered)[3])
+      : kinds_(kinds), default_font_(default_font), renumbered_(renumbered) {
+    renumbers_ = !renumbered[0].empty() || !renumbered[1].empty() || !renumbered[2].empty();
+  }
 
   bool Run(std::string_view in, std::string& out, BodyMarks& marks) {
     out.clear();
@@ -474,6 +478,7 @@ class KnownBodyNormalizer {
     if ((role & kFontWord) && t.has_param) SetFont(t.param);
     if ((role & kPlainWord) && font_ != default_font_) SetFont(default_font_);
     MarkWord(t.word);
+    if (renumbers_ && t.has_param) Renumber(t, p, q);
     const bool space = q < n && in[q] == ' ';
     if (role & kLineEnd) {
       // The line break after it: " \r\n".
@@ -498,6 +503,21 @@ class KnownBodyNormalizer {
     }
     p = q + 1;
     return true;
+  }
+
+  // A reference to a font, colour or style whose number changes is written with the
+  // number it has here: the word from p, its number up to q.
+  void Renumber(const Token& t, std::size_t p, std::size_t q) {
+    const RefKind kind = ReferenceKind(t.word);
+    if (kind == RefKind::kNone) return;
+    const auto& numbers = renumbered_[kind == RefKind::kFont ? 0 : kind == RefKind::kColor ? 1 : 2];
+    auto it = numbers.find(t.param);
+    if (it == numbers.end()) return;
+    Skip(p, q);
+    *out_ += '\\';
+    *out_ += t.word;
+    char buffer[16];
+    out_->append(buffer, std::to_chars(buffer, buffer + sizeof buffer, it->second).ptr);
   }
 
   bool Text(std::size_t& p) {
@@ -539,6 +559,8 @@ class KnownBodyNormalizer {
 
   const std::unordered_map<int, char>& kinds_;
   int default_font_;
+  const std::unordered_map<int, int> (&renumbered_)[3];
+  bool renumbers_ = false;
   std::string_view in_;
   std::string* out_ = nullptr;
   BodyMarks* marks_ = nullptr;
@@ -561,16 +583,6 @@ bool SameTables(const Document& a, const Document& b) {
   return a.default_font == b.default_font && a.colors == b.colors &&
          std::equal(a.fonts.begin(), a.fonts.end(), b.fonts.begin(), b.fonts.end(), same_font) &&
          std::equal(a.styles.begin(), a.styles.end(), b.styles.begin(), b.styles.end(), same_style);
-}
-
-bool KeepsNumbers(const Maps& maps, const Document& pasted) {
-  for (const FontEntry& f : pasted.fonts)
-    if (maps.Map(RefKind::kFont, f.number) != f.number) return false;
-  for (std::size_t i = 0; i < pasted.colors.size(); ++i)
-    if (maps.Map(RefKind::kColor, static_cast<int>(i)) != static_cast<int>(i)) return false;
-  for (const StyleEntry& s : pasted.styles)
-    if (maps.Map(RefKind::kStyle, s.number) != s.number) return false;
-  return true;
 }
 
 }  // namespace
@@ -598,7 +610,11 @@ void MergedDocument::Paste(std::string_view rtf) {
     return;
   }
   const Document pasted = ParseDocument(rtf);
-  if (PasteParsed(pasted) && start && start->ansicpg == 1251) RememberHeader(header, pasted);
+  KnownHeader known;
+  if (PasteParsed(pasted, &known) && start && start->ansicpg == 1251) {
+    known.text = std::string(header);
+    RememberHeader(std::move(known), pasted);
+  }
 }
 
 void MergedDocument::Paste(const Document& pasted) {
@@ -606,8 +622,14 @@ void MergedDocument::Paste(const Document& pasted) {
   PasteParsed(pasted);
 }
 
-bool MergedDocument::PasteParsed(const Document& pasted) {
+bool MergedDocument::PasteParsed(const Document& pasted, KnownHeader* known) {
   const Maps maps = MergeTableEntries(doc_, pasted);
+  if (known) {
+    const NumberMap* kinds[3] = {&maps.font, &maps.color, &maps.style};
+    for (int k = 0; k < 3; ++k)
+      for (auto [from, to] : *kinds[k])
+        if (from != to) known->renumbered[k].emplace(from, to);
+  }
   // The first paste into an empty document brings its page setup along.
   if (empty() && !pasted.doc_format.empty()) doc_.doc_format = pasted.doc_format;
   Writer prefix;
@@ -629,16 +651,14 @@ bool MergedDocument::PasteParsed(const Document& pasted) {
   open_paragraph_ = open;
   break_pending_ = false;
   SpillBody();
-  return !other_default && KeepsNumbers(maps, pasted);
+  return !other_default;
 }
 
 // The header is known only when its tables read alone are the tables the whole document
 // gave: then the body did not change a font (Cyrillic text makes a font charset 204).
-void MergedDocument::RememberHeader(std::string_view header, const Document& pasted) {
-  Document alone = ParseDocument(std::string(header) + "}");
+void MergedDocument::RememberHeader(KnownHeader known, const Document& pasted) {
+  Document alone = ParseDocument(known.text + "}");
   if (!SameTables(alone, pasted)) return;
-  KnownHeader known;
-  known.text = std::string(header);
   for (const FontEntry& font : alone.fonts) known.font_kinds.emplace(font.number, KindOfFont(font));
   known.default_font = alone.default_font;
   known_ = std::move(known);
@@ -647,7 +667,7 @@ void MergedDocument::RememberHeader(std::string_view header, const Document& pas
 bool MergedDocument::PasteKnownBody(std::string_view body) {
   if (empty()) return false;  // the first paste brings the page setup
   BodyMarks marks;
-  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font);
+  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered);
   if (!normalizer.Run(body, scratch_, marks)) return false;
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");

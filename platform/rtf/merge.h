@@ -67,20 +67,23 @@ class MergedDocument {
   std::size_t known_header_pastes() const { return known_header_pastes_; }
 
  private:
-  // A header whose fonts, colours and styles are in this document under their own numbers.
+  // A header whose fonts, colours and styles are in this document's tables.
   struct KnownHeader {
     std::string text;                          // the pasted RTF before its body
     std::unordered_map<int, char> font_kinds;  // font number -> kind (see merge.cpp)
     int default_font = 0;
+    // The pasted numbers that are other numbers here (fonts, colours, styles).
+    std::unordered_map<int, int> renumbered[3];
   };
-  // Pastes a parsed document; true when every number of its tables stayed as it was.
-  bool PasteParsed(const Document& pasted);
+  // Pastes a parsed document; false when its default font needs a font word after every
+  // \plain (no known header then). `known` gets the numbers that changed.
+  bool PasteParsed(const Document& pasted, KnownHeader* known = nullptr);
   bool PasteKnownBody(std::string_view body);
   void SpillBody();
   std::string TablesRtf() const;  // the document up to its body
   std::string TailRtf() const;    // what ends the body: a pending page break
   static constexpr std::size_t kBodyInMemory = std::size_t{4} << 20;
-  void RememberHeader(std::string_view header, const Document& pasted);
+  void RememberHeader(KnownHeader known, const Document& pasted);
 
   Document doc_;
   platform::ScratchFile spill_;  // the body before doc_.body

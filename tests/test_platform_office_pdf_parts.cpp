@@ -56,6 +56,7 @@ TEST(PdfParts, TheTimeLimitGrowsFasterThanThePages) {
   EXPECT_EQ(platform::ConversionLimit(2min).For(100u << 20, 5000), 2min);
 }
 
+#ifndef _WIN32
 // A document of `pastes` pastes, each a section of its own width, so that the pages of a
 // PDF tell which paste they came from and in which order; `fail_at` marks one paste.
 platform::rtf::MergedDocument SectionsDocument(int pastes, int fail_at = -1) {
@@ -69,7 +70,6 @@ platform::rtf::MergedDocument SectionsDocument(int pastes, int fail_at = -1) {
   return doc;
 }
 
-#ifndef _WIN32
 // The output of a command (stdout), for qpdf's view of a PDF.
 std::string CommandOutput(const std::string& command) {
   std::string out;

@@ -32,11 +32,10 @@ class MergedDocument {
   /// document formatting (page size, margins) unless this document is still
   /// empty, as a paste does.
   ///
-  /// A paste whose header (the text before its body) is the one of an earlier paste whose
-  /// tables kept their numbers here is appended without building its document: its body
-  /// is brought into the normalised form in one pass over its bytes. Bodies that pass
-  /// needs more for (\u, \bin, 8-bit text in a font of another code page, ...) take the
-  /// whole way; both give the same bytes.
+  /// A paste whose header (the text before its body) is the one of an earlier paste is
+  /// appended without building its document: its body is normalised and renumbered in
+  /// one pass over its bytes. Bodies that pass leaves alone (\u, \bin, 8-bit text in a
+  /// font of another code page, ...) take the whole way; both give the same bytes.
   void Paste(std::string_view rtf);
   void Paste(const Document& pasted);
 

@@ -307,6 +307,12 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   ProgramRun none = InInst({"word"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "obzornik word: Невыбранно не одного предприятия\n");
+
+  // Started outside an installation: the message says that the settings are missing.
+  const fs::path empty = Scratch();
+  ProgramRun outside = RunObzornik(empty, {"list"});
+  EXPECT_EQ(outside.err, "obzornik list: directory table SPRPR.dbf not found; there is no " +
+                             fs::canonical(empty).string() + "/settings.ini\n");
 }
 
 // Runs the program in `dir` with stdout on /dev/full; the exit status and stderr.

@@ -46,6 +46,8 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
   inst.settings = ReadSettings(settings_file, current_dir);
+  inst.settings_file = settings_file;
+  inst.settings_found = platform::FileExists(settings_file);
   const platform::IniFile ini = platform::IniFile::Load(settings_file);
   inst.office_program = ini.ReadString("Other", "Office", "");
   platform::SetOfficeProgram(inst.office_program);
@@ -64,11 +66,17 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
 
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
   // A table that exists but could not be opened says why among the warnings.
-  if (!inst.directory_opened && inst.directory_warnings.empty())
+  if (!inst.directory_opened && inst.directory_warnings.empty()) {
+    // Started in a folder that is no installation: the settings are what is missing.
+    const std::string no_settings =
+        inst.settings_found
+            ? std::string()
+            : "; there is no " + platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings_file));
     platform::Print(
-        stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
+        stderr, "obzornik %s: directory table %s.dbf not found%s%s\n", command,
         platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
-        missing_suffix);
+        no_settings.c_str(), missing_suffix);
+  }
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

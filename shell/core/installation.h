@@ -22,6 +22,9 @@ struct Installation {
   std::unique_ptr<tree::TTree> tree;
   directory::TArRecPred directory;
   bool directory_opened = false;
+  /// The settings file of the current directory (code page 1251); whether it is there.
+  std::string settings_file;
+  bool settings_found = false;
   /// What is wrong with the directory table, read all the same (code page 1251).
   std::vector<std::string> directory_warnings;
   /// "not enough memory to load …" when its records did not fit: the tree then holds the

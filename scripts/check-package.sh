@@ -23,6 +23,10 @@ for file in ./usr/bin/obzornik ./usr/share/applications/obzornik.desktop \
 done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "no Qt 6 Widgets dependency" >&2; exit 1; }
 dpkg-deb -f "$deb" Recommends | grep -q 'libreoffice-writer' || { echo "LibreOffice not recommended" >&2; exit 1; }
+if dpkg-deb -f "$deb" Description | grep -q '^ *;'; then
+  echo "the package description holds the list separator of CMake" >&2
+  exit 1
+fi
 man_page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/obzornik.1)
 for command in csv word xlsx check preview list tree templates dbf demo; do
   grep -q "^\.SS $command\$" <<<"$man_page" || { echo "the manual page lacks $command" >&2; exit 1; }

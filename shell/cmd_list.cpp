@@ -63,7 +63,8 @@ int RunList(const shell::CommandArgs& args) {
                                  "bad holding " + option.value + " (any, vegakom or ladors)");
       holding = static_cast<int>(it - std::begin(kHoldings));
     } else {
-      ticks.push_back({option.def->name == "--code", platform::Utf8ToCp1251(option.value)});
+      ticks.push_back(
+          {option.def->name == "--code", platform::Utf8ToCp1251(option.value), option.value});
     }
   }
   shell::Installation inst = shell::LoadInstallation();

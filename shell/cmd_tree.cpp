@@ -35,7 +35,7 @@ const shell::CommandInfo kTree{"tree",
                                kExamples};
 
 struct TreeOptions {
-  std::vector<std::string> ticks;  // code page 1251
+  std::vector<std::string> ticks;  // UTF-8 as typed
   std::optional<std::string> filter;
   std::string out;  // as the file layer carries it; empty or "-": stdout
 };
@@ -46,7 +46,7 @@ std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOpti
   if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
   for (const auto& option : parsed.options) {
     if (option.def->name == "--tick")
-      options.ticks.push_back(platform::Utf8ToCp1251(option.value));
+      options.ticks.push_back(option.value);
     else if (option.def->name == "--filter")
       options.filter = platform::Utf8ToCp1251(option.value);
     else if (option.value != "-")
@@ -86,9 +86,9 @@ int RunTree(const shell::CommandArgs& args) {
   tree::TTree& tree = *inst.tree;
 
   for (const std::string& path : options.ticks) {
-    tree::TreeClass* node = shell::NodeAtPath(tree, path);
+    tree::TreeClass* node = shell::NodeAtPath(tree, platform::Utf8ToCp1251(path));
     if (!node) {
-      shell::PrintError("tree", "no node at path " + platform::Cp1251ToUtf8(path));
+      shell::PrintError("tree", "no node at path " + path);
       return 2;
     }
     shell::ClickCheckGlyph(*node);

@@ -139,7 +139,8 @@ TEST_F(TreeCommand, SelectingARadioCategoryChecksEverythingBelowIt) {
 }
 
 TEST_F(TreeCommand, ATickPathNamingNoNodeIsAnError) {
-  for (const char* path : {"Отрасль\\Дельта", "Нет такого", "Отрасль\\Бета\\Цех", ""}) {
+  // A path with characters code page 1251 lacks is named as typed.
+  for (const char* path : {"Отрасль\\Дельта", "Нет такого", "Отрасль\\Бета\\Цех", "", "Größe ✓"}) {
     ProgramRun run = Tree({"--tick", path});
     EXPECT_EQ(run.status, 2) << path;
     EXPECT_NE(run.err.find(std::string("no node at path ") + path), std::string::npos) << run.err;

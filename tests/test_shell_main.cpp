@@ -122,6 +122,8 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
       {{"preview", "--code", "1", "--text", "--out", "p.txt"}, "obzornik preview: --text prints"},
       {{"tree", "--bogus"}, "obzornik tree: unknown option --bogus\n"},
       {{"list", "--holding", "all"}, "obzornik list: bad holding all (any, vegakom or ladors)\n"},
+      {{"list", "--tick", "Größe ✓"}, "obzornik list: no node at path Größe ✓\n"},
+      {{"csv", "--tick", "Регионы\\Größe"}, "obzornik csv: no node at path Регионы\\Größe\n"},
       {{"templates", "x"}, "obzornik templates: unexpected argument x\n"},
       {{"dbf"}, "obzornik dbf: one table expected\nusage: obzornik dbf TABLE\n"},
       {{"bogus"}, "obzornik: unknown command bogus\nusage: obzornik [-C DIR] [COMMAND"},

@@ -150,7 +150,7 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       else
         return "bad holding " + value + " (any, vegakom or ladors)";
     } else if (a == "--tick" || a == "--code") {
-      options.ticks.push_back({a == "--code", platform::Utf8ToCp1251(value)});
+      options.ticks.push_back({a == "--code", platform::Utf8ToCp1251(value), value});
     } else if (a == "--out") {
       if (value.empty()) return "option --out needs a file name";
       // A path: carried as typed, whatever characters it holds.
@@ -178,7 +178,7 @@ std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<Tick
         t.by_code ? BranchLeafOf(*inst.tree, t.value) : NodeAtPath(*inst.tree, t.value);
     if (!node)
       return (t.by_code ? "no enterprise with code " : "no node at path ") +
-             platform::Cp1251ToUtf8(t.value);
+             (t.typed.empty() ? platform::Cp1251ToUtf8(t.value) : t.typed);
     ClickCheckGlyph(*node);
   }
   return std::nullopt;

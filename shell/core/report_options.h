@@ -24,6 +24,7 @@ struct ReportUsageError : std::runtime_error {
 struct TickRequest {
   bool by_code = false;  // --code EKOD instead of --tick PATH
   std::string value;     // code page 1251
+  std::string typed;     // UTF-8 as typed, for the messages (1251 lacks some characters)
 };
 
 struct ReportOptions {

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "shell/command_registry.h"
 #include "shell/core/installation.h"
+#include "shell/core/output_formats.h"
 #include "tree/checkable.h"
 #include "tree/tree.h"
 
@@ -24,7 +25,7 @@ constexpr shell::OptionDef kOptions[] = {
     {"--tick", "PATH",
      "click the check mark of the node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
     {"--filter", "PATTERN", "show only the enterprises whose names match PATTERN"},
-    {"--out", "FILE", "write the tree into FILE (UTF-8) instead of stdout; - is stdout"}};
+    {"--out", "FILE", "write the tree into FILE.txt (UTF-8) instead of stdout; - is stdout"}};
 constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
                                           "obzornik -C demo tree --filter 'завод'"};
 const shell::CommandInfo kTree{"tree",
@@ -52,6 +53,8 @@ std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOpti
     else if (option.value != "-")
       options.out = platform::PathFromOs(option.value);
   }
+  // Text under any other name would stand in for a file of that kind (settings.ini, a table).
+  if (!options.out.empty()) return shell::CheckOutputFormat(shell::OutputKind::kText, options.out);
   return std::nullopt;
 }
 

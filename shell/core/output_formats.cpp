@@ -30,6 +30,10 @@ std::optional<std::string> CheckOutputFormat(OutputKind kind, std::string_view o
     if (ext == ".xlsx") return std::nullopt;
     return "cannot write " + shown + ": the workbook export writes .xlsx";
   }
+  if (kind == OutputKind::kText) {
+    if (ext == ".txt") return std::nullopt;
+    return "cannot write " + shown + ": the tree is written as .txt (or - for stdout)";
+  }
   if (kind == OutputKind::kCsv) {
     if (ext == ".csv" || ext == ".xlsx") return std::nullopt;
     return "cannot write " + shown + ": the CSV export writes .csv, .xlsx (or - for stdout)";

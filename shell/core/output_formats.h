@@ -11,6 +11,7 @@ enum class OutputKind {
   kCsv,       // the CSV export: ".csv", and ".xlsx" for the workbook
   kWorkbook,  // the workbook: ".xlsx"
   kDocument,  // the Word document and the preview: ".rtf", ".txt" and the office formats
+  kText,      // the printed tree: ".txt"
 };
 
 /// Nothing when `out` (a path as the file layer carries it) names a format the command

@@ -119,6 +119,11 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
        "obzornik word: cannot write .xyz: the formats are .rtf .doc .docx .odt .pdf .txt "
        ".html\n"},
       {{"word", "--tick", "Отрасль", "--out", "-"}, "obzornik word: the Word document goes"},
+      {{"word", "--tick", "Отрасль", "--format", "pdf"},
+       "obzornik word: --format goes with --split; --out FILE picks the format by its "
+       "extension\nusage:"},
+      {{"word", "--tick", "Отрасль", "--split", "s", "--out", "x.doc"},
+       "obzornik word: --split DIR writes one file per enterprise; --out FILE goes without it\n"},
       {{"preview", "--code", "1", "--text", "--out", "p.txt"}, "obzornik preview: --text prints"},
       {{"tree", "--bogus"}, "obzornik tree: unknown option --bogus\n"},
       {{"tree", "--out", "settings.ini"},

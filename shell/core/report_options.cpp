@@ -167,6 +167,11 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
   // are asked for: a month given then would be ignored.
   if (w.CB2 && !w.CBNir && parsed.Has("--month"))
     return "--month goes with --current-date only together with --nir-months";
+  // --format is the format of the documents of --split, which writes no file of --out.
+  if (!options.format.empty() && options.split.empty())
+    return "--format goes with --split; --out FILE picks the format by its extension";
+  if (!options.split.empty() && !options.out.empty())
+    return "--split DIR writes one file per enterprise; --out FILE goes without it";
   if (options.text && !options.out.empty())
     return "--text prints on stdout; --out FILE.txt writes the plain text into a file";
   return std::nullopt;

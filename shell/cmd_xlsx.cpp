@@ -10,6 +10,8 @@ int RunXlsx(const shell::CommandArgs& args) {
       args, "xlsx", shell::ReportResult::kFile,
       [](indicators::IndicatorContext& ctx, shell::Installation& inst,
          const shell::ReportOptions& options) {
+        if (options.out == "-")
+          throw shell::ReportUsageError("the workbook goes into a file; --out FILE.xlsx");
         if (!options.out.empty())
           if (auto error = shell::CheckOutputFormat(shell::OutputKind::kWorkbook, options.out))
             throw shell::ReportUsageError(*error);

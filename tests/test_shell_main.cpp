@@ -113,6 +113,8 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
        "usage:"},
       {{"xlsx", "--tick", "Отрасль", "--out", "x.csv"},
        "obzornik xlsx: cannot write .csv: the workbook export writes .xlsx\n"},
+      {{"xlsx", "--tick", "Отрасль", "--out", "-"},
+       "obzornik xlsx: the workbook goes into a file; --out FILE.xlsx\nusage:"},
       {{"csv", "--tick", "Отрасль", "--out", "x"},
        "obzornik csv: cannot write a file without an extension: the CSV export writes .csv"},
       {{"word", "--tick", "Отрасль", "--out", "x.xyz"},

@@ -28,6 +28,26 @@ bool EndsWithOpenControlWord(std::string_view text) {
   return backslashes % 2 == 1;
 }
 
+// EndsWithOpenControlWord for text that follows other text: 1 or 0 when `text` decides,
+// -1 when the characters before it would (the control word may begin there).
+int OpenControlWordAtEnd(std::string_view text) {
+  std::size_t i = text.size();
+  const std::size_t at = i;
+  while (i > 0 && IsDigit(text[i - 1])) --i;
+  if (i == 0) return -1;
+  if (i < at && text[i - 1] == '-' && --i == 0) return -1;
+  const std::size_t letters_end = i;
+  while (i > 0 && IsAsciiLetter(text[i - 1])) --i;
+  if (i == letters_end) return 0;
+  if (i == 0) return -1;
+  if (text[i - 1] != '\\') return 0;
+  std::size_t backslashes = 0;
+  std::size_t j = i;
+  for (; j > 0 && text[j - 1] == '\\'; --j) ++backslashes;
+  if (j == 0) return -1;
+  return backslashes % 2 == 1 ? 1 : 0;
+}
+
 bool WouldExtendControlWord(char c) {
   return IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == ' ';
 }
@@ -126,16 +146,15 @@ bool TemplateFill::OpenControlWordBefore(std::size_t pos) const {
 }
 
 bool TemplateFill::OpenControlWordBeforeQuick(std::size_t pos) const {
-  // Template text back to the end of the value before: when the control-word characters
-  // before pos begin inside it, no value takes part and the text is read in place.
+  // The template text back to the end of the value before: when it decides, no value
+  // takes part and the text is read in place.
   auto it = std::lower_bound(placed_.begin(), placed_.end(), pos,
                              [](const Placement& p, std::size_t a) { return p.at < a; });
   const std::size_t from = it == placed_.begin() ? 0 : std::prev(it)->at + std::prev(it)->length;
   const std::string_view text = std::string_view(prepared_->text_).substr(from, pos - from);
-  std::size_t k = text.size();
-  while (k > 0 && InControlWord(text[k - 1])) --k;
-  if (k == 0) return OpenControlWordBefore(pos);
-  return EndsWithOpenControlWord(text.substr(k));
+  if (from == 0) return EndsWithOpenControlWord(text);
+  const int open = OpenControlWordAtEnd(text);
+  return open >= 0 ? open == 1 : OpenControlWordBefore(pos);
 }
 
 void TemplateFill::Fill(std::string_view name, std::string_view value, bool isText) {

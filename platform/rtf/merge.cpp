@@ -290,32 +290,38 @@ enum WordRole {
 
 int RoleOfWord(std::string_view w) {
   constexpr int kParagraphEnd = kTextWord | kEndsParagraph;
+  const char c = w.front();  // a word has a letter at least; the first one sorts them out
   switch (w.size()) {
     case 1:
-      return w == "f" ? kFontWord : w == "u" ? kRefused : 0;
+      return c == 'f' ? kFontWord : c == 'u' ? kRefused : 0;
     case 2:
       return w == "uc" ? kRefused : 0;
     case 3:
-      if (w == "par" || w == "row") return kParagraphEnd | kLineEnd;
-      return w == "tab" ? kTextWord : w == "bin" ? kRefused : 0;
+      if (c == 'p') return w == "par" ? kParagraphEnd | kLineEnd : 0;
+      if (c == 'r') return w == "row" ? kParagraphEnd | kLineEnd : 0;
+      if (c == 't') return w == "tab" ? kTextWord : 0;
+      return c == 'b' && w == "bin" ? kRefused : 0;
     case 4:
-      if (w == "sect") return kParagraphEnd | kLineEnd;
-      if (w == "cell") return kParagraphEnd;
-      return w == "line" || w == "page" ? kTextWord : 0;
+      if (c == 's') return w == "sect" ? kParagraphEnd | kLineEnd : 0;
+      if (c == 'c') return w == "cell" ? kParagraphEnd : 0;
+      if (c == 'l') return w == "line" ? kTextWord : 0;
+      return c == 'p' && w == "page" ? kTextWord : 0;
     case 5:
-      if (w == "plain") return kPlainWord;
-      if (w == "trowd" || w == "intbl") return kStartsTable;
-      return w == "chpgn" ? kTextWord : 0;
+      if (c == 'p') return w == "plain" ? kPlainWord : 0;
+      if (c == 't') return w == "trowd" ? kStartsTable : 0;
+      if (c == 'i') return w == "intbl" ? kStartsTable : 0;
+      return c == 'c' && w == "chpgn" ? kTextWord : 0;
     case 6:
-      return w == "emdash" || w == "endash" || w == "bullet" || w == "lquote" || w == "rquote"
-                 ? kTextWord
-                 : 0;
+      if (c == 'e') return w == "emdash" || w == "endash" ? kTextWord : 0;
+      if (c == 'b') return w == "bullet" ? kTextWord : 0;
+      if (c == 'l') return w == "lquote" ? kTextWord : 0;
+      return c == 'r' && w == "rquote" ? kTextWord : 0;
     case 7:
-      return w == "ansicpg" ? kRefused : 0;
+      return c == 'a' && w == "ansicpg" ? kRefused : 0;
     case 8:
-      return w == "nestcell" ? kTextWord : 0;
+      return c == 'n' && w == "nestcell" ? kTextWord : 0;
     case 9:
-      return w == "ldblquote" || w == "rdblquote" ? kTextWord : 0;
+      return (c == 'l' && w == "ldblquote") || (c == 'r' && w == "rdblquote") ? kTextWord : 0;
     default:
       return 0;
   }
@@ -412,9 +418,8 @@ class KnownBodyNormalizer {
     if (clears) cleared_ = true;
   }
   void MarkText() { MarkState(1, true); }
-  // Mark for a control word: what Mark gives, from the word's length and letters.
-  void MarkWord(std::string_view w) {
-    const int role = RoleOfWord(w);
+  // Mark for a control word: what Mark gives, from the word's role.
+  void MarkWord(int role) {
     MarkState(role & kEndsParagraph ? 0
               : role & kTextWord    ? 1
                                     : -1,
@@ -457,9 +462,7 @@ class KnownBodyNormalizer {
     const std::size_t n = in.size();
     std::size_t q = p + 1;
     while (q < n && IsLetter(in[q])) ++q;
-    Token t;
-    t.kind = TokenKind::kControlWord;
-    t.word = in.substr(p + 1, q - p - 1);
+    const std::string_view word = in.substr(p + 1, q - p - 1);
     bool negative = false;
     if (q + 1 < n && in[q] == '-' && IsDigit(in[q + 1])) {
       negative = true;
@@ -471,14 +474,14 @@ class KnownBodyNormalizer {
     const std::size_t count = q - digits;
     // Numbers the writer would write otherwise ("024", "-0") or the tokenizer would clamp.
     if (count > 9 || (count > 1 && in[digits] == '0') || (negative && value == 0)) return false;
-    t.has_param = count > 0;
-    t.param = static_cast<std::int32_t>(negative ? -value : value);
-    const int role = RoleOfWord(t.word);
+    const bool has_param = count > 0;
+    const auto param = static_cast<std::int32_t>(negative ? -value : value);
+    const int role = RoleOfWord(word);
     if (role & kRefused) return false;
-    if ((role & kFontWord) && t.has_param) SetFont(t.param);
+    if ((role & kFontWord) && has_param) SetFont(param);
     if ((role & kPlainWord) && font_ != default_font_) SetFont(default_font_);
-    MarkWord(t.word);
-    if (renumbers_ && t.has_param) Renumber(t, p, q);
+    MarkWord(role);
+    if (renumbers_ && has_param) Renumber(word, param, p, q);
     const bool space = q < n && in[q] == ' ';
     if (role & kLineEnd) {
       // The line break after it: " \r\n".
@@ -507,15 +510,15 @@ class KnownBodyNormalizer {
 
   // A reference to a font, colour or style whose number changes is written with the
   // number it has here: the word from p, its number up to q.
-  void Renumber(const Token& t, std::size_t p, std::size_t q) {
-    const RefKind kind = ReferenceKind(t.word);
+  void Renumber(std::string_view word, std::int32_t param, std::size_t p, std::size_t q) {
+    const RefKind kind = ReferenceKind(word);
     if (kind == RefKind::kNone) return;
     const auto& numbers = renumbered_[kind == RefKind::kFont ? 0 : kind == RefKind::kColor ? 1 : 2];
-    auto it = numbers.find(t.param);
+    auto it = numbers.find(param);
     if (it == numbers.end()) return;
     Skip(p, q);
     *out_ += '\\';
-    *out_ += t.word;
+    *out_ += word;
     char buffer[16];
     out_->append(buffer, std::to_chars(buffer, buffer + sizeof buffer, it->second).ptr);
   }

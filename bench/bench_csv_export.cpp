@@ -116,7 +116,7 @@ class Branch {
       error_ = *e;
       return;
     }
-    if (auto e = shell::ApplyTicks(inst_, {shell::TickRequest{false, "Отрасль"_w}})) {
+    if (auto e = shell::ApplyTicks(inst_, {shell::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
       error_ = *e;
       return;
     }

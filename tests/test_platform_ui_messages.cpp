@@ -48,9 +48,12 @@ TEST(ConsoleUi, EveryLineInTheFormSet) {
   });
   ui.ShowMessage("a\r\nb\r\n\r\n");
   ui.ShowMessage("Ж"_w + "\nb");
+  ui.SetWarningPrefix("obzornik csv: ");
+  ui.Warn("p1.dbf: cut");  // the prefix once, not once of each
   EXPECT_EQ(ui.Messages()[0], "a\r\nb\r\n\r\n");
   EXPECT_EQ(out.str(),
-            "obzornik csv: a\nobzornik csv: b (note)\nobzornik csv: Ж\nobzornik csv: b (note)\n");
+            "obzornik csv: a\nobzornik csv: b (note)\nobzornik csv: Ж\nobzornik csv: b (note)\n"
+            "obzornik csv: p1.dbf: cut\n");
 }
 
 TEST(ConsoleUi, SilentWithoutStream) {

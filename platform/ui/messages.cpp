@@ -37,7 +37,9 @@ void ConsoleUi::ShowMessage(std::string_view text) {
 
 void ConsoleUi::Warn(std::string_view text) {
   warnings_.emplace_back(text);
-  if (out_ != nullptr) PrintLines(warning_prefix_ + std::string(text));
+  // A line form puts its prefix before every line already, warnings included.
+  if (out_ != nullptr)
+    PrintLines(line_prefix_.empty() ? warning_prefix_ + std::string(text) : std::string(text));
 }
 
 void ConsoleUi::PrintLines(std::string_view text) {

@@ -442,7 +442,14 @@ void TDBF_Data::ComputeRecordCount() {
     count = 0;
   } else if (data_size_ >= 0) {
     std::int64_t body = data_size_ - header_.HeaderLength;
-    std::uint64_t held = body <= 0 ? 0 : (static_cast<std::uint64_t>(body) + length - 1) / length;
+    // A cut last record counts (its missing bytes read as blanks), but a single byte after
+    // the whole records is the end-of-file mark, or at most a deletion mark without fields:
+    // no record, or a header counting too many would add a blank one.
+    std::uint64_t held = 0;
+    if (body > 0) {
+      const std::uint64_t bytes = static_cast<std::uint64_t>(body);
+      held = bytes / length + (bytes % length > 1 ? 1 : 0);
+    }
     count = std::min(count, held);
   }
   // RecNo goes up to the count + 2 and must stay representable.

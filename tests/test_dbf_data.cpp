@@ -533,8 +533,8 @@ TEST_F(DbfDataTest, RecordCountNeverExceedsTheFile) {
     std::uint32_t expected;
   } cases[] = {
       {"count as stored", 3, 3, 3},
-      {"more than the file holds", 1000, 2, 3},  // two records and the 0x1A byte
-      {"huge count", 0xFFFFFFFF, 1, 2},
+      {"more than the file holds", 1000, 2, 2},  // the 0x1A byte after them is no record
+      {"huge count", 0xFFFFFFFF, 1, 1},
       {"fewer than the file holds", 1, 3, 1},
   };
   for (const Case& c : cases) {

@@ -201,7 +201,7 @@ TEST_F(TreeCommand, ADirectoryTooLargeForTheMemoryStopsWithItsMessage) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("obzornik tree: not enough memory to load "), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("sprpr.dbf (2147483616 records of 2 bytes)"), std::string::npos)
+  EXPECT_NE(run.err.find("sprpr.dbf (2147483615 records of 2 bytes)"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, "");
 #endif

@@ -413,6 +413,9 @@ TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {
       EXPECT_TRUE(StartsWith(run.err, std::string("obzornik ") + command + damage.err)) << run.err;
     }
   }
+  // A header counting too many adds no blank enterprise for the end-of-file byte.
+  std::ofstream(table, std::ios::binary | std::ios::trunc) << damages[0].bytes;
+  EXPECT_EQ(Lines(RunObzornik(dir, {"-C", "inst", "list", "--tick", "Отрасль"}).out).size(), 8u);
 }
 
 TEST_F(CommandLine, DbfSaysWhatIsNotATable) {

@@ -444,8 +444,10 @@ TEST_F(CommandLine, ListPrintsTheTickedEnterprises) {
   ProgramRun csv = InInst({"csv", "--tick", "Отрасль", "--out", "-"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 9);  // and the closing blank line
 
-  ProgramRun one = InInst({"list", "--code", lines[2].substr(0, lines[2].find('\t'))});
+  const std::string code = lines[2].substr(0, lines[2].find('\t'));
+  ProgramRun one = InInst({"list", "--code", code});
   EXPECT_EQ(one.out, lines[2] + "\n");
+  EXPECT_EQ(InInst({"list", "--code", code, "--code", code}).out, one.out);  // ticked, not toggled
   ProgramRun members = InInst({"list", "--tick", "Отрасль", "--holding", "vegakom"});
   EXPECT_LT(Lines(members.out).size(), lines.size());
   for (const std::string& line : Lines(members.out))  // the flags of Вегаком and Ладорс

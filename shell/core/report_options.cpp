@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/text.h"
+#include "tree/checkable.h"
 
 namespace shell {
 
@@ -184,6 +185,9 @@ std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<Tick
     if (!node)
       return (t.by_code ? "no enterprise with code " : "no node at path ") +
              (t.typed.empty() ? platform::Cp1251ToUtf8(t.value) : t.typed);
+    // --code ticks: a code given twice stays ticked, where a second click would clear it.
+    const tree::Checkable* check = tree::AsCheckable(node);
+    if (t.by_code && check && check->CheckValue) continue;
     ClickCheckGlyph(*node);
   }
   return std::nullopt;

@@ -15,10 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "output/batch.h"
 #include "platform/files.h"
+#include "platform/rtf/merge.h"
 #include "platform/text.h"
 #include "platform/wide_text.h"
 #include "platform/win32/win32_text.h"
+#include "shell/win32/document_window.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/preview_window.h"
 #include "shell/window/form_design.h"
@@ -30,6 +33,7 @@
 namespace {
 
 using namespace platform::literals;
+using shell::win32::DocumentWindow;
 using shell::win32::TForm1;
 using shell::win32::TForm2;
 namespace fs = std::filesystem;
@@ -129,15 +133,19 @@ Pixels Shown(HWND control) {
   return p;
 }
 
-// The window with its frame as the screen shows it, into OBZ_SCREENSHOT_DIR/NAME.bmp.
-void Screenshot(HWND window, const char* name) {
-  Pump();
+// The window with its frame as the screen shows it.
+Pixels WindowPicture(HWND window) {
   ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT r{};
   ::GetWindowRect(window, &r);
   HDC screen = ::GetDC(nullptr);
   Pixels p = Grab(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
   ::ReleaseDC(nullptr, screen);
+  return p;
+}
+
+// A picture into OBZ_SCREENSHOT_DIR/NAME.bmp.
+void SavePicture(Pixels p, const char* name) {
   for (std::uint32_t& v : p.bgr) v |= 0xFF000000;  // opaque: the fourth byte is read as alpha
   fs::create_directories(platform::FsPath(OBZ_SCREENSHOT_DIR));
   std::ofstream out(platform::FsPath(std::string(OBZ_SCREENSHOT_DIR) + "/" + name + ".bmp"),
@@ -148,6 +156,12 @@ void Screenshot(HWND window, const char* name) {
   out.write(reinterpret_cast<const char*>(&file), 14);
   out.write(reinterpret_cast<const char*>(&info), sizeof(info));
   out.write(reinterpret_cast<const char*>(p.bgr.data()), image_size);
+}
+
+// The window with its frame as the screen shows it, into OBZ_SCREENSHOT_DIR/NAME.bmp.
+void Screenshot(HWND window, const char* name) {
+  Pump();
+  SavePicture(WindowPicture(window), name);
 }
 
 // A control's place in the client area of the window.
@@ -223,7 +237,7 @@ class Win32WindowTest : public ::testing::Test {
 
   void SetUp() override {
     try {
-      form_ = std::make_unique<TForm1>();
+      form_ = std::make_unique<TForm1>(false, document_follow_ms_);
       preview_ = std::make_unique<TForm2>();
     } catch (const std::runtime_error& error) {
       GTEST_SKIP() << error.what()
@@ -280,6 +294,8 @@ class Win32WindowTest : public ::testing::Test {
     return c ? c->CheckValue : 255;
   }
 
+  // How often the document window shows the latest page of a Word batch.
+  int document_follow_ms_ = shell::window::kDocumentFollowIntervalMs;
   static inline std::unique_ptr<testsupport::ScratchDir> scratch_;
   static inline std::unique_ptr<testsupport::CurrentDir> in_dir_;
   static inline fs::path dir_;
@@ -551,6 +567,146 @@ TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {
   EXPECT_EQ(text.find("\\par"), std::string::npos);
   EXPECT_EQ(text.find("{\\rtf"), std::string::npos);
   Screenshot(preview_->Handle(), "win32_preview");
+}
+
+// The document window on its own, fed as the engine feeds it: the latest page, the count,
+// an older page typed into the page box, the wheel past the bottom of a page, Esc.
+TEST(Win32DocumentWindow, ShowsTheLatestPageAndAnOlderOneWhenAsked) {
+  std::unique_ptr<DocumentWindow> window;
+  try {
+    window = std::make_unique<DocumentWindow>(0);
+  } catch (const std::runtime_error& error) {
+    GTEST_SKIP() << error.what() << ": Wine makes windows only with a display";
+  }
+  int escapes = 0;
+  window->OnEscape = [&] { ++escapes; };
+  platform::rtf::MergedDocument doc;
+  const auto update = [&] { window->Update(platform::OfficeView{doc, 100.0, true}); };
+  const auto add_page = [&](int n) {
+    if (n > 1) doc.AppendPageBreak();
+    doc.Paste("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " +
+              std::to_string(n) + "\\par line two\\par}");
+    update();
+  };
+  update();
+  EXPECT_TRUE(::IsWindowVisible(window->Handle()));
+  for (int n = 1; n <= 5; ++n) add_page(n);
+  EXPECT_EQ(window->PageCount(), 5);
+  EXPECT_EQ(platform::win32::ControlText(window->Count), "из 5"_w);
+  EXPECT_EQ(platform::win32::ControlText(window->Page), "5");
+  EXPECT_NE(window->ShownText().find("Profile 5"), std::string::npos);
+  EXPECT_EQ(window->ShownText().find("Profile 4"), std::string::npos);
+  EXPECT_EQ(window->ShownText().find("\\par"), std::string::npos);
+
+  ::SetWindowTextW(window->Page, L"1");  // typed in; shown with the next change
+  add_page(6);
+  EXPECT_EQ(window->ShownPage(), 1);
+  EXPECT_NE(window->ShownText().find("Profile 1"), std::string::npos);
+  EXPECT_EQ(window->ShownText().find("Profile 6"), std::string::npos);
+  EXPECT_EQ(platform::win32::ControlText(window->Count), "из 6"_w);
+  EXPECT_EQ(platform::win32::ControlText(window->Page), "1");
+  // A short page is at its bottom: the wheel down turns to the next page.
+  ::SendMessageW(window->View, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(100, 100));
+  update();
+  EXPECT_EQ(window->ShownPage(), 2);
+  EXPECT_NE(window->ShownText().find("Profile 2"), std::string::npos);
+  Screenshot(window->Handle(), "win32_document_window");
+
+  ::SendMessageW(window->View, WM_KEYDOWN, VK_ESCAPE, 0);
+  ::SendMessageW(window->Page, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(escapes, 2);
+  window->EngineQuit();
+  EXPECT_FALSE(::IsWindowVisible(window->Handle()));
+  EXPECT_EQ(window->PageCount(), 0);
+  EXPECT_TRUE(window->ShownText().empty());
+}
+
+// What a Word batch shows in the document window, seen each time the window sets its count:
+// the pages, the page shown and its text. The page box is typed into as a user would,
+// between two pastes (a message the batch's message loop finds).
+class Win32WordBatchTest : public Win32WindowTest {
+ protected:
+  Win32WordBatchTest() { document_follow_ms_ = 0; }
+
+  struct Seen {
+    int pages;
+    int shown;
+    std::string text;
+  };
+  static constexpr UINT kTypePage = WM_APP + 17;
+
+  static LRESULT CALLBACK AfterMessage(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+    if (code == HC_ACTION && watched_ && m->message == WM_SETTEXT &&
+        m->hwnd == watched_->Document().Count)
+      watched_->Saw();
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static LRESULT CALLBACK BeforeMessage(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* m = reinterpret_cast<const MSG*>(lparam);
+    if (code == HC_ACTION && wparam == PM_REMOVE && watched_ && !m->hwnd && m->message == kTypePage)
+      ::SetWindowTextW(watched_->Document().Page, std::to_wstring(m->wParam).c_str());
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  const DocumentWindow& Document() const { return form_->Document(); }
+  void Saw() {
+    const DocumentWindow& w = Document();
+    seen_.push_back({w.PageCount(), w.ShownPage(), w.ShownText()});
+    picture_ = WindowPicture(w.Handle());
+    // At the second page back to the first; once it is shown, the latest page again.
+    const UINT_PTR type = asked_ == 0 && w.ShownPage() == 2   ? 1
+                          : asked_ == 1 && w.ShownPage() == 1 ? 999
+                                                              : 0;
+    if (type) {
+      ::PostThreadMessageW(::GetCurrentThreadId(), kTypePage, type, 0);
+      ++asked_;
+    }
+  }
+
+  static inline Win32WordBatchTest* watched_ = nullptr;
+  std::vector<Seen> seen_;
+  Pixels picture_;
+  int asked_ = 0;
+};
+
+TEST_F(Win32WordBatchTest, TheDocumentWindowShowsTheBatchPageByPage) {
+  const int branch_row = 5;  // "Отрасль": 40 enterprises
+  Click(CheckX(branch_row), RowY(branch_row));
+  const output::Selection made = output::SelectionOf(form_->Tree->CollectData());
+  ASSERT_EQ(made.size(), 40u);
+  watched_ = this;
+  HHOOK after =
+      ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, ::GetCurrentThreadId());
+  HHOOK before = ::SetWindowsHookExW(WH_GETMESSAGE, BeforeMessage, nullptr, ::GetCurrentThreadId());
+  ::SendMessageW(form_->Button1, BM_CLICK, 0, 0);
+  ::UnhookWindowsHookEx(before);
+  ::UnhookWindowsHookEx(after);
+  watched_ = nullptr;
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  ASSERT_TRUE(form_->LastOutput().ends_with(".doc")) << form_->LastOutput();
+  ASSERT_GE(seen_.size(), 3u);
+  if (!picture_.bgr.empty()) SavePicture(picture_, "win32_document_batch");
+
+  // Every page was shown as it came; the first page came back when asked for.
+  const Seen& first = seen_.front();
+  EXPECT_EQ(first.pages, 1);
+  EXPECT_NE(first.text.find(made.front()->ShortName), std::string::npos)
+      << platform::Cp1251ToUtf8(first.text);
+  const auto back = std::find_if(seen_.begin(), seen_.end(),
+                                 [](const Seen& s) { return s.pages > 2 && s.shown == 1; });
+  ASSERT_NE(back, seen_.end()) << "the first page did not come back";
+  EXPECT_EQ(back->text, first.text);
+  const Seen& last = seen_.back();
+  EXPECT_EQ(last.pages, 40);
+  EXPECT_EQ(last.shown, 40);
+  EXPECT_NE(last.text.find(made.back()->ShortName), std::string::npos)
+      << platform::Cp1251ToUtf8(last.text);
+  EXPECT_NE(last.text, first.text);
+  EXPECT_EQ(last.text.find("\\par"), std::string::npos);
+  // The engine has quit: the window is gone with the document.
+  EXPECT_FALSE(::IsWindowVisible(Document().Handle()));
+  EXPECT_EQ(Document().PageCount(), 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace platform::win32 {
 void RegisterCommonControls() {
   INITCOMMONCONTROLSEX classes{};
   classes.dwSize = sizeof(classes);
-  classes.dwICC = ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES;
+  classes.dwICC = ICC_PROGRESS_CLASS | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS;
   ::InitCommonControlsEx(&classes);
 }
 

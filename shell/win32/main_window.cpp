@@ -9,6 +9,7 @@
 #include "platform/wide_text.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/window_font.h"
+#include "shell/win32/document_window.h"
 #include "shell/win32/preview_window.h"
 #include "shell/window/form_design.h"
 #include "shell/window/status_fit.h"
@@ -73,7 +74,7 @@ void AddHint(HWND tips, HWND parent, HWND control, const char* text_utf8) {
 
 }  // namespace
 
-TForm1::TForm1(bool quit_on_close)
+TForm1::TForm1(bool quit_on_close, int document_follow_ms)
     : quit_on_close_(quit_on_close),
       panel3_(form1::kPanel3Design),
       panel1_({form1::kPanel1.rect.width, form1::kPanel1.rect.height}) {
@@ -94,6 +95,19 @@ TForm1::TForm1(bool quit_on_close)
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   ui_ = std::make_unique<platform::win32::Win32CommandUi>(hwnd_, G);
+  document_window_ = std::make_unique<DocumentWindow>(document_follow_ms);
+  document_window_->OnEscape = [this] { StopCommand(); };
+  platform::SetOfficeViewHook([this](const platform::OfficeView& view) {
+    // The document opens beside this window, which stays on top while the batch runs.
+    const HWND document = document_window_->Handle();
+    if (view.visible && !::IsWindowVisible(document)) {
+      RECT own{};
+      ::GetWindowRect(hwnd_, &own);
+      ::SetWindowPos(document, nullptr, own.right, own.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    document_window_->Update(view);
+  });
   // A conversion through LibreOffice takes a while: the status bar says what runs, and the
   // window keeps repainting and answering meanwhile (a stop has nothing to stop then).
   platform::SetOfficeStatusHook([this](std::string_view status) {
@@ -109,6 +123,7 @@ TForm1::TForm1(bool quit_on_close)
 }
 
 TForm1::~TForm1() {
+  platform::SetOfficeViewHook(nullptr);
   platform::SetOfficeStatusHook(nullptr);
   platform::SetOfficeWaitHook(nullptr);
   if (hwnd_) ::DestroyWindow(hwnd_);
@@ -363,6 +378,8 @@ void TForm1::ShowPreview(const std::string& rtf, const std::string& caption,
   preview_->ShowProfile(rtf, caption, frame.right, frame.top);
   preview_->ShowNote(note);
 }
+
+void TForm1::WordBatchEnded() { document_window_->EngineQuit(); }
 
 void TForm1::OnWheel(int delta) {
   if (!Tree) return;

@@ -15,23 +15,30 @@
 #include "platform/win32/win32_scroll_bar.h"
 #include "platform/win32/win_api.h"
 #include "shell/win32/window_support.h"
+#include "shell/window/document_pages.h"
 #include "shell/window/form_design.h"
 #include "shell/window/main_window_logic.h"
 
 namespace shell::win32 {
 
 class TForm2;
+class DocumentWindow;
 
 class TForm1 final : public window::MainWindowLogic {
  public:
   /// Creates the window (hidden) and its controls and runs FormCreate in the process's
-  /// current directory. With `quit_on_close` closing the window ends the message loop.
-  explicit TForm1(bool quit_on_close = false);
+  /// current directory. With `quit_on_close` closing the window ends the message loop. The
+  /// document window shows the latest page of a Word batch at most every
+  /// `document_follow_ms`.
+  explicit TForm1(bool quit_on_close = false,
+                  int document_follow_ms = window::kDocumentFollowIntervalMs);
   ~TForm1() override;
 
   HWND Handle() const { return hwnd_; }
   /// The preview window that ">" fills; created after the main window.
   void SetPreview(TForm2* preview) { preview_ = preview; }
+  /// The window of the office engine's document during a Word batch.
+  const DocumentWindow& Document() const { return *document_window_; }
   /// The tree's picture, as last painted.
   const platform::win32::GdiCanvas& Canvas() const { return canvas_; }
   /// The text of the status bar, code page 1251.
@@ -77,6 +84,7 @@ class TForm1 final : public window::MainWindowLogic {
   void CloseWindow() override;
   void ShowPreview(const std::string& rtf, const std::string& caption,
                    const std::string& note) override;
+  void WordBatchEnded() override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -102,6 +110,7 @@ class TForm1 final : public window::MainWindowLogic {
   HWND hwnd_ = nullptr;
   bool quit_on_close_ = false;
   TForm2* preview_ = nullptr;
+  std::unique_ptr<DocumentWindow> document_window_;
   HFONT font_ = nullptr;
   platform::win32::GdiCanvas canvas_{1, 1};
   // Panel3 is the client area above the status bar; Panel1 holds the tree and its bars.

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/wide_text.h"
@@ -20,26 +19,10 @@ namespace {
 constexpr wchar_t kFormClass[] = L"ObzornikTForm2";
 constexpr int kNoteHeight = 40;
 
-// The bytes of the RTF handed to the control piece by piece.
-struct RtfSource {
-  std::string_view rest;
-};
-
-DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
-  auto* source = reinterpret_cast<RtfSource*>(cookie);
-  const auto n = static_cast<LONG>(std::min<std::size_t>(source->rest.size(), size));
-  std::memcpy(buffer, source->rest.data(), static_cast<std::size_t>(n));
-  source->rest.remove_prefix(static_cast<std::size_t>(n));
-  *read = n;
-  return 0;
-}
-
 }  // namespace
 
 TForm2::TForm2() {
-  // The RichEdit 4.1 class (MSFTEDIT_CLASS) lives in Msftedit.dll, loaded for the process.
-  static const HMODULE rich_edit = ::LoadLibraryW(L"Msftedit.dll");
-  if (!rich_edit) throw std::runtime_error("Msftedit.dll cannot be loaded");
+  LoadRichEdit();
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -80,12 +63,7 @@ void TForm2::PlaceControls(int width, int height) {
 }
 
 void TForm2::ShowProfile(std::string_view rtf, std::string_view caption1251, int x, int y) {
-  ::SetWindowTextW(RE, L"");
-  RtfSource source{rtf};
-  EDITSTREAM stream{};
-  stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-  stream.pfnCallback = ReadRtf;
-  ::SendMessageW(RE, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+  StreamRtfIn(RE, rtf);
   platform::win32::SetControlText(hwnd_, caption1251);
   ::SetWindowPos(hwnd_, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
   ::ShowWindow(hwnd_, SW_SHOWNORMAL);

@@ -1,8 +1,9 @@
-// What the two windows share over the Windows API: child windows placed by their anchors
+// What the windows share over the Windows API: child windows placed by their anchors
 // (shell/window/anchors.h) when the parent's client area changes size, the registration of a window
-// class and the object behind a window.
+// class, the object behind a window, and the RichEdit control reading RTF.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/win_api.h"
@@ -44,5 +45,12 @@ T* WindowObject(HWND window, UINT message, LPARAM lparam) {
   }
   return reinterpret_cast<T*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
+
+/// Loads the RichEdit 4.1 control (MSFTEDIT_CLASS, of Msftedit.dll) for the process once;
+/// throws std::runtime_error when it cannot.
+void LoadRichEdit();
+
+/// Replaces the contents of a RichEdit control with the RTF document `rtf`, read as RTF.
+void StreamRtfIn(HWND rich_edit, std::string_view rtf);
 
 }  // namespace shell::win32

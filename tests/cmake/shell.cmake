@@ -35,6 +35,7 @@ endif()
 # The shared window logic without a toolkit.
 obz_test(test_shell_window_anchors LIBS obz_shell_window)
 obz_test(test_shell_window_status_fit LIBS obz_shell_window)
+obz_test(test_shell_window_document_pages LIBS obz_shell_window obz_rtf)
 # The native Windows windows, under Wine with a virtual display.
 if(TARGET obz_win32)
   # One at a time: each opens the main window at the screen's corner, and the screen is

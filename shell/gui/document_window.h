@@ -1,7 +1,7 @@
 // The window of the office engine's document: while a Word batch runs with the engine
 // visible, it shows the latest page of the document as it grows and the number of pages.
-// Which page it shows and when is shell::window::DocumentPages', shared with the native
-// window; here are the widgets: the page box, the count and the rich text view.
+// shell::window::DocumentPages, shared with the native window, decides which page it shows
+// and when; here are the widgets: the page box, the count and the rich text view.
 #pragma once
 
 #include <QLabel>

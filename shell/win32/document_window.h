@@ -1,8 +1,8 @@
 // The window of the office engine's document over standard Windows controls: while a Word
 // batch runs with the engine visible, it shows the latest page of the document as it grows
 // in a RichEdit control, the page box (an edit with up-down arrows) and the number of
-// pages. Which page it shows and when is shell::window::DocumentPages, shared with the Qt
-// window.
+// pages. shell::window::DocumentPages, shared with the Qt window, decides which page it
+// shows and when.
 #pragma once
 
 #include <functional>

@@ -66,13 +66,12 @@ void ClipWords::Capture() {
   if (!block) return;
   // SlotCount is 8 bits wide: a 256th slot would wrap it to 0 and lose them all.
   if (Slots_.size() >= kMaxSlots) return;
-  auto end = std::find(block->begin(), block->end(), '\0');
-  Slots_.emplace_back(block->begin(), end);
+  Slots_.emplace_back(platform::BlockText(*block));
   cleaned_.emplace_back();
 }
 
 void ClipWords::Publish() {
-  const std::string text = GetSlot(CurrentSlot_);
+  const std::string& text = GetSlot(CurrentSlot_);
   platform::ClipBlock block = platform::AllocClipBlock(text.size() + 1);
   if (!block) return;
   ClipHandle_ = block;
@@ -104,8 +103,9 @@ void ClipWords::ClearSlots() {
   CurrentSlot_ = 0;
 }
 
-std::string ClipWords::GetSlot(std::uint8_t n) const {
-  return InRange(n) ? Slots_[n] : std::string();
+const std::string& ClipWords::GetSlot(std::uint8_t n) const {
+  static const std::string none;
+  return InRange(n) ? Slots_[n] : none;
 }
 
 void ClipWords::SetSlot(std::uint8_t n, std::string text) {

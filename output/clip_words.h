@@ -67,7 +67,7 @@ class ClipWords {
   /// No slots, CurrentSlot 0.
   void ClearSlots();
   /// The text of slot n; empty outside the slot range.
-  std::string GetSlot(std::uint8_t n) const;
+  const std::string& GetSlot(std::uint8_t n) const;
   /// Slot n := text; nothing outside the slot range.
   void SetSlot(std::uint8_t n, std::string text);
   /// Copies slot `source` with the line breaks next to escapes and the JoinChars

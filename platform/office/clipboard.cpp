@@ -141,8 +141,12 @@ bool Clipboard::SetTexts(const std::vector<std::pair<unsigned, std::string>>& te
 std::optional<std::string> Clipboard::GetText(unsigned format) {
   ClipBlock block = GetData(format);
   if (!block) return std::nullopt;
-  auto end = std::find(block->begin(), block->end(), '\0');
-  return std::string(block->begin(), end);
+  return std::string(BlockText(*block));
+}
+
+std::string_view BlockText(const std::vector<char>& block) {
+  const auto end = std::find(block.begin(), block.end(), '\0');
+  return {block.data(), static_cast<std::size_t>(end - block.begin())};
 }
 
 }  // namespace platform

@@ -29,6 +29,9 @@ using ClipBlock = std::shared_ptr<std::vector<char>>;
 /// A block of `size` zero bytes; null when the size cannot be allocated.
 ClipBlock AllocClipBlock(std::size_t size);
 
+/// The bytes of a block up to its first zero byte, read in place.
+std::string_view BlockText(const std::vector<char>& block);
+
 /// The plain-text format, present without registration.
 inline constexpr unsigned kClipFormatText = 1;
 

@@ -431,13 +431,18 @@ class SelectionObject : public EngineObject {
 
   AutoValue Paste() {
     DocRef doc = engine_->Active();
-    std::string rtf;
-    if (auto held = Clipboard::GetText(RtfFormat()))
-      rtf = std::move(*held);
-    else if (auto text = Clipboard::GetText(kClipFormatText))
-      rtf = TextAsRtf(*text);
-    else
+    // The clipboard's RTF is pasted from its block in place; plain text becomes RTF first.
+    const ClipBlock held = Clipboard::GetData(RtfFormat());
+    std::string converted;
+    std::string_view rtf;
+    if (held) {
+      rtf = BlockText(*held);
+    } else if (auto text = Clipboard::GetText(kClipFormatText)) {
+      converted = TextAsRtf(*text);
+      rtf = converted;
+    } else {
       throw AutomationError("The clipboard holds nothing that can be pasted");
+    }
     if (doc->whole_story) {
       doc->content = rtf::MergedDocument();  // a selection of everything is replaced
       doc->whole_story = false;

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/scratch_file.h"
+
 namespace platform {
 
 /// The lower-case form of a 1251 byte (Latin and Cyrillic letters); others unchanged.
@@ -89,6 +91,16 @@ using PieceSource = std::function<std::string(const PieceSink& write)>;
 /// ReplaceFile with the content in pieces, so that it never has to be in memory whole.
 /// An error of `content` fails the write as a write error does.
 WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content);
+
+/// Where a content given in pieces goes: `bytes` takes pieces as a PieceSink does,
+/// `scratch` a part of a scratch file (copied file to file where the system can).
+struct FileSinks {
+  PieceSink bytes;
+  std::function<bool(const ScratchFile& file, std::uint64_t offset, std::uint64_t size)> scratch;
+};
+/// ReplaceFileInPieces whose content may also give parts of a scratch file.
+WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
+                                   const std::function<std::string(const FileSinks&)>& content);
 
 /// Writes `bytes` as a new file, never replacing one: under `path1251` when no file
 /// has that name, else under the first free NumberedName 2, 3, ...

@@ -106,6 +106,13 @@ class TempFile {
     return "no free temporary file name";
   }
 
+  // Writes a part of a scratch file at the end; empty on success, else the OS's reason.
+  std::string CopyFrom(const ScratchFile& file, std::uint64_t offset, std::uint64_t size) {
+    errno = 0;
+    if (file.CopyTo(fd_, offset, size)) return {};
+    return OsError(errno != 0 ? errno : EIO);
+  }
+
   // Writes the bytes at the end; empty on success, else the OS's reason.
   std::string Write(std::string_view bytes) {
     const char* at = bytes.data();
@@ -266,6 +273,12 @@ WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
 }
 
 WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
+  return ReplaceFileFromPieces(path1251,
+                               [&content](const FileSinks& sinks) { return content(sinks.bytes); });
+}
+
+WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
+                                   const std::function<std::string(const FileSinks&)>& content) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = TargetOsPath(path1251);
   if (os_path.empty()) {
@@ -277,10 +290,16 @@ WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& c
   outcome.error = temp.Create(folder);
   if (!outcome.error.empty()) return outcome;
   std::string write_error;
-  const std::string content_error = content([&](std::string_view piece) {
+  FileSinks sinks;
+  sinks.bytes = [&](std::string_view piece) {
     if (write_error.empty()) write_error = temp.Write(piece);
     return write_error.empty();
-  });
+  };
+  sinks.scratch = [&](const ScratchFile& file, std::uint64_t offset, std::uint64_t size) {
+    if (write_error.empty()) write_error = temp.CopyFrom(file, offset, size);
+    return write_error.empty();
+  };
+  const std::string content_error = content(sinks);
   outcome.error = !write_error.empty() ? write_error : content_error;
   if (outcome.error.empty()) outcome.error = temp.Finish(os_path);
   if (!outcome.error.empty()) return outcome;

@@ -96,6 +96,14 @@ class TempFile {
     return "no free temporary file name";
   }
 
+  // Writes a part of a scratch file at the end; empty on success, else the OS's reason.
+  std::string CopyFrom(const ScratchFile& file, std::uint64_t offset, std::uint64_t size) {
+    ::SetLastError(ERROR_SUCCESS);
+    if (file.CopyTo(reinterpret_cast<std::intptr_t>(handle_), offset, size)) return {};
+    const DWORD error = ::GetLastError();
+    return OsError(error != ERROR_SUCCESS ? error : ERROR_READ_FAULT);
+  }
+
   // Writes the bytes at the end; empty on success, else the OS's reason.
   std::string Write(std::string_view bytes) {
     const char* at = bytes.data();
@@ -212,6 +220,12 @@ WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
 }
 
 WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
+  return ReplaceFileFromPieces(path1251,
+                               [&content](const FileSinks& sinks) { return content(sinks.bytes); });
+}
+
+WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
+                                   const std::function<std::string(const FileSinks&)>& content) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);
   if (os_path.empty()) {
@@ -222,10 +236,16 @@ WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& c
   outcome.error = temp.Create(OsFolderOf(os_path));
   if (!outcome.error.empty()) return outcome;
   std::string write_error;
-  const std::string content_error = content([&](std::string_view piece) {
+  FileSinks sinks;
+  sinks.bytes = [&](std::string_view piece) {
     if (write_error.empty()) write_error = temp.Write(piece);
     return write_error.empty();
-  });
+  };
+  sinks.scratch = [&](const ScratchFile& file, std::uint64_t offset, std::uint64_t size) {
+    if (write_error.empty()) write_error = temp.CopyFrom(file, offset, size);
+    return write_error.empty();
+  };
+  const std::string content_error = content(sinks);
   outcome.error = !write_error.empty() ? write_error : content_error;
   if (outcome.error.empty()) outcome.error = temp.Finish();
   if (!outcome.error.empty()) return outcome;

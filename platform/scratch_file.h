@@ -4,6 +4,7 @@
 // scratch_file_posix.cpp, Windows in scratch_file_win32.cpp.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ class ScratchFile {
   bool Append(std::string_view bytes);
   /// Appends `size` bytes from `offset` to `out`; false when they cannot be read.
   bool ReadAt(std::uint64_t offset, std::size_t size, std::string& out) const;
+  /// Gives `size` bytes from `offset` to `write` in pieces of a few megabytes, in order;
+  /// false when they cannot be read or `write` gives false.
+  template <class Write>
+  bool ReadPieces(std::uint64_t offset, std::uint64_t size, Write&& write) const;
+  /// Writes `size` bytes from `offset` into the open file `target` (a descriptor, or a
+  /// Windows HANDLE) at its position, file to file where the system can, without the
+  /// bytes passing through this process; false when they cannot be read or written.
+  bool CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64_t size) const;
   std::uint64_t size() const { return size_; }
 
  private:
@@ -48,5 +57,17 @@ class ScratchFile {
   std::uint64_t size_ = 0;
   bool failed_ = false;
 };
+
+template <class Write>
+bool ScratchFile::ReadPieces(std::uint64_t offset, std::uint64_t size, Write&& write) const {
+  constexpr std::uint64_t kPiece = std::uint64_t{4} << 20;
+  std::string piece;
+  for (std::uint64_t done = 0; done < size; done += kPiece) {
+    piece.clear();
+    const auto part = static_cast<std::size_t>(std::min(kPiece, size - done));
+    if (!ReadAt(offset + done, part, piece) || !write(std::string_view(piece))) return false;
+  }
+  return true;
+}
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/scratch_file.h"
 
@@ -59,6 +60,40 @@ bool ScratchFile::ReadAt(std::uint64_t offset, std::size_t size, std::string& ou
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ScratchFile::CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64_t size) const {
+  if (offset + size > size_) return false;
+  const int out = static_cast<int>(target);
+#ifdef __linux__
+  // In the kernel; where it cannot (another file system, an older kernel) it stops at
+  // once, and what is left is read and written.
+  auto from = static_cast<loff_t>(offset);
+  while (size > 0) {
+    const ssize_t n = ::copy_file_range(static_cast<int>(handle_), &from, out, nullptr,
+                                        static_cast<std::size_t>(size), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size -= static_cast<std::uint64_t>(n);
+  }
+  offset = static_cast<std::uint64_t>(from);
+#endif
+  return ReadPieces(offset, size, [out](std::string_view piece) { return WriteAll(out, piece); });
 }
 
 void ScratchFile::Close() {

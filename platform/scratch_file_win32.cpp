@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/scratch_file.h"
 
@@ -74,6 +75,19 @@ bool ScratchFile::ReadAt(std::uint64_t offset, std::size_t size, std::string& ou
     done += got;
   }
   return true;
+}
+
+bool ScratchFile::CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64_t size) const {
+  return ReadPieces(offset, size, [target](std::string_view piece) {
+    while (!piece.empty()) {
+      const DWORD chunk = piece.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(piece.size());
+      DWORD put = 0;
+      if (!::WriteFile(AsHandle(target), piece.data(), chunk, &put, nullptr) || put == 0)
+        return false;
+      piece.remove_prefix(put);
+    }
+    return true;
+  });
 }
 
 void ScratchFile::Close() {

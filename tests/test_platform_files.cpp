@@ -274,6 +274,39 @@ TEST_F(FilesTest, AFullDiskLeavesTheOldFileWhole) {
 #endif
 }
 
+// A part of a scratch file goes into the result between the pieces: file to file on the
+// same file system, read and written across file systems (the tmpfs of TinyDisk).
+TEST_F(FilesTest, ScratchPartsGoIntoTheResultInPlace) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < (std::size_t{5} << 20); ++i) bytes += std::to_string(i) + ' ';
+  ScratchFile scratch;
+  ASSERT_TRUE(scratch.Append(bytes));
+  auto content = [&scratch](std::uint64_t offset, std::uint64_t size) {
+    return [&scratch, offset, size](const FileSinks& sinks) {
+      const bool given =
+          sinks.bytes("head|") && sinks.scratch(scratch, offset, size) && sinks.bytes("|tail");
+      return given ? std::string() : std::string("not written");
+    };
+  };
+  ASSERT_TRUE(ReplaceFileFromPieces("r.rtf", content(3, bytes.size() - 3)));
+  EXPECT_TRUE(testsupport::ReadFileBytes("r.rtf") == "head|" + bytes.substr(3) + "|tail");
+  EXPECT_FALSE(ReplaceFileFromPieces("r.rtf", content(3, bytes.size())));  // past its end
+  EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.rtf"}));
+#ifndef _WIN32
+  testsupport::TinyDisk disk(64 * 1024);
+  if (!disk.Mounted()) return;  // no tmpfs can be mounted here
+  const std::string target = Utf8ToCp1251(disk.Path() + "/r.rtf");
+  ASSERT_TRUE(ReplaceFileFromPieces(target, content(10, 20000)));
+  const std::string small = "head|" + bytes.substr(10, 20000) + "|tail";
+  EXPECT_EQ(testsupport::ReadFileBytes(disk.Path() + "/r.rtf"), small);
+  WriteOutcome full = ReplaceFileFromPieces(target, content(0, 200000));
+  EXPECT_FALSE(full);
+  EXPECT_NE(full.error.find("space"), std::string::npos) << full.error;
+  EXPECT_EQ(testsupport::ReadFileBytes(disk.Path() + "/r.rtf"), small);
+  EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.rtf"}));
+#endif
+}
+
 TEST_F(FilesTest, NewFilesAreNumberedAndNeverReplaceOne) {
   fs::create_directories("Out");
   const std::string name = "out\\20.12.2026 9_05_07.csv";

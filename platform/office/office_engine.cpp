@@ -172,8 +172,10 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
 
 // Writes the document as RTF under `path1251` piece by piece: the body is never held whole.
 void SaveRtfPieces(std::string_view path1251, const rtf::MergedDocument& doc) {
-  WriteOutcome written = ReplaceFileInPieces(path1251, [&doc](const PieceSink& write) {
-    return doc.WriteRtf(write) ? std::string() : std::string("the document cannot be read back");
+  WriteOutcome written = ReplaceFileFromPieces(path1251, [&doc](const FileSinks& sinks) {
+    return doc.WriteRtf(sinks.bytes, sinks.scratch)
+               ? std::string()
+               : std::string("the document cannot be read back");
   });
   if (!written)
     throw AutomationError("The document could not be saved as " +

@@ -741,14 +741,17 @@ std::string MergedDocument::TailRtf() const {
 }
 
 bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write) const {
+  return WriteRtf(
+      write, [&write](const platform::ScratchFile& file, std::uint64_t offset, std::uint64_t size) {
+        return file.ReadPieces(offset, size, write);
+      });
+}
+
+bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write,
+                              const std::function<bool(const platform::ScratchFile&, std::uint64_t,
+                                                       std::uint64_t)>& copy) const {
   if (!write(TablesRtf())) return false;
-  constexpr std::size_t kPiece = std::size_t{4} << 20;
-  std::string piece;
-  for (std::uint64_t at = 0; at < spill_.size(); at += kPiece) {
-    piece.clear();
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, spill_.size() - at));
-    if (!spill_.ReadAt(at, size, piece) || !write(piece)) return false;
-  }
+  if (spill_.size() > 0 && !copy(spill_, 0, spill_.size())) return false;
   return write(doc_.body) && write(TailRtf()) && write("}");
 }
 

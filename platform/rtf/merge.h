@@ -50,6 +50,11 @@ class MergedDocument {
   /// The whole document as RTF in pieces, in order (the bytes of ToRtf); false when
   /// `write` gives false or the scratch file cannot be read.
   bool WriteRtf(const std::function<bool(std::string_view)>& write) const;
+  /// WriteRtf that gives the part of the body in the scratch file to `copy` whole
+  /// (the file, offset 0, its size) instead of reading it.
+  bool WriteRtf(const std::function<bool(std::string_view)>& write,
+                const std::function<bool(const platform::ScratchFile&, std::uint64_t offset,
+                                         std::uint64_t size)>& copy) const;
   /// The length of the body and a part of it, [begin, end) (cut at the end).
   std::uint64_t body_size() const { return spill_.size() + doc_.body.size(); }
   std::string BodyPart(std::uint64_t begin, std::uint64_t end) const;

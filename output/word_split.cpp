@@ -50,7 +50,7 @@ struct PendingConversion {
 std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pending,
                                     std::string_view extension) {
   std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
-  if (!soffice) throw std::runtime_error("LibreOffice (soffice) not found");
+  if (!soffice) throw std::runtime_error("LibreOffice (soffice) не найден"_w);
   const std::string target_ext(extension.substr(1));
   std::vector<std::string> written(pending.size());
   std::atomic<std::size_t> next{0};
@@ -60,7 +60,13 @@ std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pendin
     platform::LibreOffice office(*soffice, platform::OfficeTimeLimit());
     for (std::size_t i; (i = next++) < pending.size();) {
       try {
-        std::string bytes = office.Convert(ReadOsFile(pending[i].rtf_os_path), ".rtf", target_ext);
+        std::string bytes;
+        try {
+          bytes = office.Convert(ReadOsFile(pending[i].rtf_os_path), ".rtf", target_ext);
+        } catch (const std::exception& error) {  // the converter's texts are UTF-8
+          throw std::runtime_error(
+              SaveFailedMessage(pending[i].target1251, platform::Utf8ToCp1251(error.what())));
+        }
         platform::WriteOutcome saved = platform::WriteNewFile(pending[i].target1251, bytes);
         if (!saved) throw std::runtime_error(SaveFailedMessage(saved.path, saved.error));
         written[i] = saved.path;
@@ -146,16 +152,19 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
     if (convert) {
       // Saved as RTF now, converted together once the batch is done.
       std::string rtf = work->Path() + "/" + std::to_string(i) + ".rtf";
-      if (!WordToolsInst.SaveDocumentAsRtf(platform::Utf8ToCp1251(rtf)))
-        throw std::runtime_error(SaveFailedMessage(target, WordToolsInst.LastError));
+      if (!WordToolsInst.SaveDocumentAsRtf(platform::PathFromOs(rtf))) {
+        ctx.Ui().ShowMessage(SaveFailedMessage(target, WordToolsInst.LastError));
+        return std::nullopt;
+      }
       pending.push_back({rtf, target});
     } else {
+      // A file that cannot be saved fails the command; the files saved before it stay.
       platform::WriteOutcome reserved = platform::ReserveNewFile(target);
       if (!reserved || !WordToolsInst.SaveDocumentAs(reserved.path)) {
         const std::string reason = reserved ? WordToolsInst.LastError : reserved.error;
         if (reserved) platform::RemoveFile(reserved.path);
-        ctx.Ui().ShowMessage(SaveFailedMessage(reserved.path, reason));
-        break;
+        ctx.Ui().ShowMessage(SaveFailedMessage(reserved ? reserved.path : target, reason));
+        return std::nullopt;
       }
       written.push_back(reserved.path);
     }
@@ -166,7 +175,12 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
   }
   batch.Finish();
   if (convert) {
-    for (std::string& name : ConvertAll(pending, extension)) written.push_back(std::move(name));
+    try {
+      for (std::string& name : ConvertAll(pending, extension)) written.push_back(std::move(name));
+    } catch (const std::exception& error) {
+      ctx.Ui().ShowMessage(error.what());
+      return std::nullopt;
+    }
   }
   return written;
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/office/office_engine.h"
+#include "platform/text.h"
 
 namespace output {
 
@@ -27,7 +28,8 @@ bool TWordTools::Run(Calls&& calls) {
     calls();
   } catch (const std::exception& error) {
     Succeeded = false;
-    LastError = error.what();
+    // The engine's texts are UTF-8 (its paths included); the program shows 1251.
+    LastError = platform::Utf8ToCp1251(error.what());
     if (LastError.empty()) LastError = "unknown error";
   } catch (...) {  // any failure of the automation calls, whatever its kind
     Succeeded = false;

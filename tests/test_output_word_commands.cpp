@@ -26,6 +26,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #include "shell/core/demo_templates.h"
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 #include "support/pdf_pages.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
@@ -143,6 +144,32 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
   EXPECT_EQ(count, 2 * pages.size());
+}
+
+// A disk that fills up in the middle of a split: the command fails and names the file it
+// could not save, in the user's letters; the files saved before it stay whole and nothing
+// half written is left.
+TEST_F(WordCommandsTest, SplitOntoAFullDiskFailsAndKeepsTheFilesSaved) {
+  testsupport::TinyDisk disk(160 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const fs::path folder = fs::path(disk.Path()) / "split";
+  ProgramRun run = Obzornik(dir_, BranchWord({"--split", folder.string(), "--format", "rtf"}));
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("obzornik word: Не удалось сохранить " + folder.string() + "/"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("could not be saved"), std::string::npos) << run.err;
+  std::size_t saved = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = testsupport::ReadFileBytes(entry.path().string());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.back(), '}');
+    ++saved;
+  }
+  EXPECT_GT(saved, 0u);
+  EXPECT_LT(saved, BranchNames(dir_).size());
 }
 
 TEST(SplitNames, RefusedCharactersAreReplaced) {

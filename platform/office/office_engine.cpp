@@ -85,9 +85,7 @@ std::string ReadFileBytes(std::string_view path1251) {
 // save never leaves half a document under the requested name nor spoils the old one.
 void SaveBytes(std::string_view path1251, std::string_view bytes) {
   WriteOutcome written = ReplaceFile(path1251, bytes);
-  if (!written)
-    throw AutomationError("The document could not be saved as " +
-                          Cp1251ToUtf8(DisplayPath(path1251)) + ": " + written.error);
+  if (!written) throw AutomationError(written.error);  // the caller names the file it saves
 }
 
 // A plain text as a minimal RTF document (a paste of text without RTF).
@@ -177,9 +175,7 @@ void SaveRtfPieces(std::string_view path1251, const rtf::MergedDocument& doc) {
                ? std::string()
                : std::string("the document cannot be read back");
   });
-  if (!written)
-    throw AutomationError("The document could not be saved as " +
-                          Cp1251ToUtf8(DisplayPath(path1251)) + ": " + written.error);
+  if (!written) throw AutomationError(written.error);  // the caller names the file it saves
 }
 
 // Writes an RTF document under `name` in the format its extension names; `office` gives

@@ -232,6 +232,17 @@ TEST(Converter, TheTimeLimitGrowsWithTheDocument) {
   EXPECT_EQ(platform::ConversionLimit(2min).For(100u << 20), 2min);
 }
 
+// The program's temporary files go into its work folder, which the caller removes: a
+// converter killed half-way leaves nothing in the system's temporary folder.
+TEST(RunProgram, TheProgramsTemporaryFolderIsItsWorkFolder) {
+  platform::TempFolder folder;
+  testsupport::ScopedEnvironment tmpdir("TMPDIR", "/nonexistent-tmp");
+  auto run = platform::RunProgram({"/bin/sh", "-c", "echo \"$TMPDIR\"; env | grep -c '^TMPDIR='"},
+                                  folder.Path(), 10s);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, folder.Path() + "\n1\n");
+}
+
 TEST(RunProgram, ThePumpRunsWhileWaitingAndAThrowingPumpEndsTheProgram) {
   platform::TempFolder folder;
   int pumps = 0;

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -214,8 +217,8 @@ void EndEverything(pid_t group) {
   }
 }
 
-[[noreturn]] void Supervise(char* const* args, const char* work_dir, int null_fd, int log_fd,
-                            int wake_fd, int report_fd) {
+[[noreturn]] void Supervise(char* const* args, char* const* env, const char* work_dir, int null_fd,
+                            int log_fd, int wake_fd, int report_fd) {
   // Signals for the caller's process group reach the supervisor too: it ends when
   // the caller says so or goes away, never half-way.
   for (int sig : kSupervisorSignals) SetDisposition(sig, SIG_IGN);
@@ -247,7 +250,7 @@ void EndEverything(pid_t group) {
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // should the supervisor itself be killed
     if (::chdir(work_dir) != 0) ::_exit(126);
-    ::execv(args[0], args);
+    ::execve(args[0], args, env);
     ::_exit(127);
   }
   ::setpgid(program, program);  // also from here, whichever of the two runs first
@@ -370,9 +373,17 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The program's own temporary files (LibreOffice leaves a folder there when it is
+  // killed) go into the work folder, which its caller removes.
+  const std::string tmpdir = "TMPDIR=" + work_dir;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 7) != "TMPDIR=") env.push_back(*e);
+  env.push_back(const_cast<char*>(tmpdir.c_str()));
+  env.push_back(nullptr);
   pid_t supervisor = ready ? ::fork() : -1;
   if (supervisor == 0)
-    Supervise(args.data(), work_dir.c_str(), null_fd, log_fd, wake[0], report[1]);
+    Supervise(args.data(), env.data(), work_dir.c_str(), null_fd, log_fd, wake[0], report[1]);
   for (int fd : {log_fd, null_fd, wake[0], report[1]})
     if (fd >= 0) ::close(fd);
   if (supervisor < 0) {

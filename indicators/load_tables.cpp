@@ -83,7 +83,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.
       FreeFormTables(ctx);
-      ctx.Ui().ShowMessage("Неудалось открыть "_w + file + ".dbf");
+      ctx.Ui().ShowMessage("Неудалось открыть "_w + platform::DisplayPath(file + ".dbf"));
       return false;
     }
     ctx.FormTables[slot] = std::move(table);

@@ -6,6 +6,7 @@
 
 #include "output/template_check.h"
 #include "output/word_tools.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace output {
@@ -274,7 +275,7 @@ bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui
       return false;
     }
     if (!WordToolsInst.OpenDocument(*path)) {
-      ui.ShowMessage("Неудалось открыть "_w + *path);
+      ui.ShowMessage("Неудалось открыть "_w + platform::DisplayPath(*path));
       return false;
     }
     WordToolsInst.SelectAll();

@@ -14,6 +14,7 @@
 #include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/recording_automation.h"
@@ -126,7 +127,7 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   settings.ResultDir = (dir / "out_").string();
   for (indicators::TStatForm slot : indicators::kAllStatForms) {
     settings.FormName[slot] = settings.AltFormName[slot] = "form" + std::to_string(slot);
-    settings.FormPath[slot] = {dir.string() + "/"};
+    settings.FormPath[slot] = {dir.string() + "\\"};  // as the settings of Windows write it
     std::ofstream(dir / (settings.FormName[slot] + ".dbf")) << "not a table";
   }
   directory::TRecPred rec;
@@ -141,7 +142,14 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   const std::size_t messages = ui_.Messages().size();
   EXPECT_FALSE(output::RunCsvExport(ctx_, settings, {&rec}, 0));
   ASSERT_EQ(ui_.Messages().size(), messages + 1);
-  EXPECT_TRUE(ui_.Messages().back().starts_with("Неудалось открыть "_w));
+  // The table is named as the OS writes its path.
+  const std::string& message = ui_.Messages().back();
+  EXPECT_TRUE(
+      message.starts_with("Неудалось открыть "_w + platform::DisplayPath(dir.string() + "\\form")))
+      << platform::Cp1251ToUtf8(message);
+#ifndef _WIN32
+  EXPECT_EQ(message.find('\\'), std::string::npos) << platform::Cp1251ToUtf8(message);
+#endif
   EXPECT_FALSE(ui_.GaugeState().Visible());
   EXPECT_EQ(ctx_.Mode, OutputMode::Word);
   EXPECT_FALSE(ctx_.FormTables[indicators::sfP1]);

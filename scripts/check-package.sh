@@ -14,7 +14,7 @@ fi
 deb=$(ls "$out"/obzornik_*.deb)
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/obzornik ./usr/share/applications/obzornik.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/obzornik.svg ./usr/share/man/man1/obzornik.1 \
+  ./usr/share/icons/hicolor/scalable/apps/obzornik.svg ./usr/share/man/man1/obzornik.1.gz \
   ./usr/share/bash-completion/completions/obzornik; do
   if ! grep -q " $file\$" <<<"$contents"; then
     echo "the package lacks $file" >&2
@@ -27,7 +27,7 @@ if dpkg-deb -f "$deb" Description | grep -q '^ *;'; then
   echo "the package description holds the list separator of CMake" >&2
   exit 1
 fi
-man_page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/obzornik.1)
+man_page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/obzornik.1.gz | gzip -dc)
 for command in csv word xlsx check preview list tree templates dbf demo; do
   grep -q "^\.SS $command\$" <<<"$man_page" || { echo "the manual page lacks $command" >&2; exit 1; }
 done

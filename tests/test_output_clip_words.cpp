@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "output/word_tools.h"
+#include "platform/files.h"
 #include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
 #include "platform/office/office_engine.h"
@@ -439,7 +440,8 @@ TEST_F(WordEngineTest, AMissingTemplateIsReportedWithItsPath) {
   ASSERT_TRUE(WordToolsInst.Connect());
   EXPECT_FALSE(output::OpenTemplates(settings_, ctx_.ui));
   EXPECT_EQ(ctx_.ui.Messages(),
-            (std::vector<std::string>{"Неудалось открыть "_w + settings_.ScienceTemplate}));
+            (std::vector<std::string>{"Неудалось открыть "_w +
+                                      platform::DisplayPath(settings_.ScienceTemplate)}));
   EXPECT_EQ(ClipWordsInst.SlotCount(), 1);  // the industry template was captured
 }
 

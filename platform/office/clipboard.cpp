@@ -1,6 +1,7 @@
 #include "platform/office/clipboard.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -145,8 +146,10 @@ std::optional<std::string> Clipboard::GetText(unsigned format) {
 }
 
 std::string_view BlockText(const std::vector<char>& block) {
-  const auto end = std::find(block.begin(), block.end(), '\0');
-  return {block.data(), static_cast<std::size_t>(end - block.begin())};
+  const void* zero = std::memchr(block.data(), '\0', block.size());
+  return {block.data(),
+          zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - block.data())
+               : block.size()};
 }
 
 }  // namespace platform

@@ -709,4 +709,21 @@ TEST_F(Win32WordBatchTest, TheDocumentWindowShowsTheBatchPageByPage) {
   EXPECT_EQ(Document().PageCount(), 0);
 }
 
+// Esc in the document window stops the batch as Esc in the main window does.
+TEST_F(Win32WindowTest, EscInTheDocumentWindowStopsTheWordBatch) {
+  const int branch_row = 5;  // "Отрасль"
+  Click(CheckX(branch_row), RowY(branch_row));
+  // Esc waits in the queue of the page's control: the batch's first look at the messages,
+  // after the first page, finds it.
+  ::PostMessageW(form_->Document().View, WM_KEYDOWN, VK_ESCAPE, 0);
+  ::SendMessageW(form_->Button1, BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  EXPECT_TRUE(form_->StatusText().starts_with("Остановлено: 1 из 40 предприятий"_w))
+      << platform::Cp1251ToUtf8(form_->StatusText());
+  EXPECT_TRUE(form_->LastOutput().ends_with(".doc")) << form_->LastOutput();
+  EXPECT_FALSE(::IsWindowVisible(form_->Document().Handle()));
+  EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
+}
+
 }  // namespace

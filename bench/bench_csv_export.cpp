@@ -31,6 +31,7 @@
 #include "indicators/context.h"
 #include "indicators/forms.h"
 #include "output/clip_words.h"
+#include "output/completeness.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #ifdef OBZ_HAVE_XLSX
@@ -478,14 +479,21 @@ std::optional<std::string> RunCliPreview(const Branch& b) {
                             b.def_month());
 }
 
-// The window's preview: the tables stay in a cache between presses of ">"; the first
-// press loads them outside the timing, so what is timed is every press after it.
+// The window's ">": the profile, then the note of the forms it lacks, both on the tables
+// kept in a cache between presses; the first press loads them outside the timing, so what
+// is timed is every press after it.
 std::optional<std::string> RunWindowPreview(const Branch& b) {
   static indicators::FormTableCache cache;
   Branch::Command command;
   b.Prepare(command);
-  return output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
-                            b.def_month(), &cache);
+  const directory::TRecPred* rec = &PreviewEnterprise(b);
+  auto rtf = output::RunPreview(command.ctx, b.installation().settings, rec, b.def_month(), &cache);
+  if (!rtf) return std::nullopt;
+  auto check = output::RunCompletenessCheck(command.ctx, b.installation().settings, {rec},
+                                            b.def_month(), &cache);
+  if (!check) return std::nullopt;
+  if (!check->empty()) *rtf += output::MissingFormsNote(check->front());
+  return rtf;
 }
 
 void BM_PreviewWindowAgain(benchmark::State& state) {

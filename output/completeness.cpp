@@ -98,14 +98,14 @@ EnterpriseCompleteness CheckEnterprise(IndicatorContext& ctx, const directory::T
 
 std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
     IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
-    std::uint8_t def_month) {
+    std::uint8_t def_month, indicators::FormTableCache* cache) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
   batch.ShowGauge(selection.size());
   indicators::SetCommandPeriod(ctx, def_month);
   batch.SetMode(indicators::OutputMode::Csv);
-  if (!batch.LoadTables(selection)) return std::nullopt;
+  if (!batch.LoadTables(selection, cache)) return std::nullopt;
 
   std::vector<EnterpriseCompleteness> rows;
   rows.reserve(selection.size());

@@ -47,10 +47,11 @@ EnterpriseCompleteness CheckEnterprise(indicators::IndicatorContext& ctx,
 
 /// The check command on a collected selection: narrows it by holding, locates and loads
 /// the forms for the period of the options, checks each enterprise. Nothing when the
-/// command stopped with one of its messages.
+/// command stopped with one of its messages. With a cache (the window's previews) the tables
+/// it holds are used, as RunPreview does.
 std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
-    std::uint8_t def_month);
+    std::uint8_t def_month, indicators::FormTableCache* cache = nullptr);
 
 /// The text of one cell: "есть", "нет данных", "10 мес. вместо 11", "нет данных за 3 кв."
 /// or "-" for a form that is not used.

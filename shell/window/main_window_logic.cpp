@@ -227,8 +227,9 @@ void MainWindowLogic::Button2Click() {
                           : nullptr;
     auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
     if (!rtf) return;
-    // Which forms the profile lacks, by the same lookups the profile used.
-    auto check = output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth);
+    // Which forms the profile lacks, by the same lookups on the same kept tables.
+    auto check =
+        output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &preview_tables_);
     ShowPreview(*rtf, "(" + rec->Code + ")" + rec->ShortName,
                 check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
   });

@@ -684,6 +684,43 @@ TEST_F(GuiTest, TreeWorksFromTheKeyboard) {
   EXPECT_EQ(QApplication::focusWidget(), form_->SBY);
 }
 
+// A command run with the mouse from the tree leaves the focus on the tree, not on the first
+// control enabled again (CB2, which a Space meant for the tree would tick); a command
+// started with the focus elsewhere gives it back there.
+TEST_F(GuiTest, ACommandLeavesTheFocusWhereTheUserHadIt) {
+  QApplication::setActiveWindow(form_.get());
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  struct Case {
+    QPushButton* button;
+    QWidget* focus_before;
+    bool by_mouse;  // else as the context menu runs it, the focus left where it is
+  };
+  const Case cases[] = {
+      {form_->Button3, form_->TreeCanvas, true},
+      {form_->Button1, form_->TreeCanvas, true},  // the window stays on top while it runs
+      {form_->Button3, form_->E, false},
+  };
+  for (const Case& c : cases) {
+    c.focus_before->setFocus();
+    if (c.by_mouse)
+      QTest::mouseClick(c.button, Qt::LeftButton);
+    else
+      c.button->click();
+    QApplication::processEvents();
+    const std::string what = c.button->objectName().toStdString();
+    ASSERT_FALSE(form_->LastOutput().empty()) << what;
+    // The window's own focus: what has the keys whenever the window is active.
+    EXPECT_EQ(form_->focusWidget(), c.focus_before) << what;
+    QApplication::setActiveWindow(form_.get());
+  }
+  form_->TreeCanvas->setFocus();
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), form_->TreeCanvas);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(form_->CB2->isChecked());
+}
+
 }  // namespace
 
 namespace {

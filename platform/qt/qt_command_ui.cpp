@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/qt/qt_text.h"
 
@@ -25,8 +26,14 @@ void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }
 
 void QtCommandUi::SetStayOnTop(bool on) {
   bool visible = window_->isVisible();
+  // Changing the flags hides a shown window and clears its focus, which the window would
+  // then give to the first control of its tab order: the focus goes back where it was.
+  const QPointer<QWidget> focus = window_->focusWidget();
+  const bool active = window_->isActiveWindow();
   window_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (visible) window_->show();  // changing the flags hides a shown window
+  if (visible) window_->show();
+  if (active) window_->activateWindow();
+  if (focus) focus->setFocus();
 }
 
 }  // namespace platform::qt

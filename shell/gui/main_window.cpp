@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QShortcut>
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "platform/office/office_engine.h"
@@ -326,9 +327,19 @@ indicators::WindowOptions TForm1::ReadOptionControls() const {
 }
 
 void TForm1::ShowCommandRunning(bool running) {
-  for (QPushButton* b : {Button1, Button2, Button3}) b->setEnabled(!running);
+  const std::array<QPushButton*, 3> buttons = {Button1, Button2, Button3};
+  if (running) {
+    // A disabled button passes its focus along the tab order, to CB2, where a Space meant
+    // for the tree would tick it: the focus goes to the tree instead and comes back after.
+    QWidget* focus = focusWidget();
+    if (std::find(buttons.begin(), buttons.end(), focus) != buttons.end()) focus = TreeCanvas;
+    focus_before_command_ = focus;
+    if (focus) focus->setFocus();
+  }
+  for (QPushButton* b : buttons) b->setEnabled(!running);
   Stop->setEnabled(running);
   Stop->setVisible(running);
+  if (!running && focus_before_command_) focus_before_command_->setFocus();
 }
 
 void TForm1::ShowStatus(std::string_view text) { Status->Show(ToQString(text)); }

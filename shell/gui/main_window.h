@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -121,6 +122,8 @@ class TForm1 : public QWidget, public window::MainWindowLogic {
   void CreateControls();
 
   TForm2* preview_ = nullptr;
+  /// Where the focus was when the running command started; it goes back there after.
+  QPointer<QWidget> focus_before_command_;
   std::unique_ptr<DocumentWindow> document_window_;
   std::unique_ptr<platform::qt::QtScrollBar> sbx_;
   std::unique_ptr<platform::qt::QtScrollBar> sby_;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -184,7 +185,13 @@ TEST_F(GuiTest, ControlsHaveTheirNamesPlacesCaptionsAndStates) {
   for (const Expect& e : controls) {
     auto* w = form_->findChild<QWidget*>(QString::fromUtf8(e.name));
     ASSERT_NE(w, nullptr) << e.name;
-    EXPECT_EQ(w->geometry(), e.rect) << e.name;
+    if (qobject_cast<QLabel*>(w)) {
+      // A label may be wider: as wide as its text in the window font.
+      EXPECT_TRUE(w->geometry().contains(e.rect)) << e.name;
+      EXPECT_EQ(w->height(), e.rect.height()) << e.name;
+    } else {
+      EXPECT_EQ(w->geometry(), e.rect) << e.name;
+    }
     EXPECT_EQ(w->isVisible(), e.visible) << e.name;
   }
   EXPECT_EQ(form_->Button1->text(), QString::fromUtf8("Word"));
@@ -488,7 +495,7 @@ TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
     EXPECT_EQ(form_->Button3->geometry(), QRect(229 + dw, 641 + dh, 97, 25));
     EXPECT_EQ(form_->Button2->geometry(), QRect(317 + dw, 135, 12, 394 + dh));
     EXPECT_EQ(form_->E->geometry(), QRect(61, 581 + dh, 265 + dw, 24));
-    EXPECT_EQ(form_->Label1->geometry(), QRect(6, 582 + dh, 49, 16));
+    EXPECT_EQ(form_->Label1->geometry().topLeft(), QPoint(6, 582 + dh));
     EXPECT_EQ(form_->CBYear->geometry().topLeft(), QPoint(225, 49));
     // The tree and its bars fill the frame's inside.
     const QRect inside = form_->Panel1->contentsRect();
@@ -511,6 +518,16 @@ TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
         EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
             << shown[i]->objectName().toStdString() << " covers "
             << shown[j]->objectName().toStdString() << " at " << got.width() << "x" << got.height();
+    }
+    // And every text shows whole in its control, in the font the control paints with.
+    for (QWidget* w : form_->Panel3->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) &&
+          !qobject_cast<QRadioButton*>(w))
+        continue;
+      EXPECT_LE(w->sizeHint().width(), w->width())
+          << w->objectName().toStdString() << " clips its text at " << got.width() << "x"
+          << got.height() << " in " << w->font().family().toStdString();
     }
     if (size == sizes[0]) Screenshot(form_.get(), "main_window_large.png");
     if (size == sizes[2]) Screenshot(form_.get(), "main_window_smallest.png");

@@ -94,7 +94,13 @@ void TForm1::CreateControls() {
   };
   auto label = [&](const window::ControlDesign& d) {
     auto* l = new QLabel(Utf8(d.text), Panel3);
-    place(l, d);
+    // A label is as wide as its text, as the designer sized it: Tahoma at 13 pixels is a
+    // pixel or two wider than the designer's font. One held at the right grows leftwards.
+    window::ControlDesign fitted = d;
+    const int grow = std::max(0, l->sizeHint().width() - d.rect.width);
+    fitted.rect.width += grow;
+    if ((d.edges & window::kRight) && !(d.edges & window::kLeft)) fitted.rect.left -= grow;
+    place(l, fitted);
     return l;
   };
   auto check = [&](const window::ControlDesign& d) {

@@ -899,8 +899,9 @@ TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereTheUnfinishedDocumentIs) {
   EXPECT_FALSE(form_->isVisible());
 }
 
-// The status text is never cut at the window's edge: a long text takes two lines in a
-// smaller font, broken after a blank or a slash.
+// The status text is never cut at the window's edge, at the smallest size as at the design
+// size: a long text takes two lines in a smaller font, broken after a blank or a slash, and
+// the second line's descenders stay inside the bar.
 TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
   const QString texts[] = {
       platform::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
@@ -908,21 +909,41 @@ TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
           QStringLiteral("/home/analyst/obzornik/out/21.12.2026 1_05_07.doc (") +
           platform::qt::ToQString("предприятий: 3000)"_w),
   };
-  for (const QString& text : texts) {
-    form_->Status->Show(text);
-    QApplication::processEvents();
-    const QRect room = form_->Status->contentsRect();
-    EXPECT_TRUE(form_->Status->toolTip().isEmpty()) << "shortened: " << text.toStdString();
-    QString shown = form_->Status->text();
-    shown.remove(QLatin1Char('\n'));
-    EXPECT_EQ(shown, text);
-    const QRect needed =
-        QFontMetrics(form_->Status->font())
-            .boundingRect(QRect(0, 0, room.width(), 1000), 0, form_->Status->text());
-    EXPECT_LE(needed.width(), room.width()) << text.toStdString();
-    EXPECT_LE(needed.height(), room.height()) << text.toStdString();
-    EXPECT_TRUE(form_->StatB->rect().contains(form_->Status->geometry()));
-  }
+  // The rows of the status bar that carry ink, in the window's picture.
+  auto ink_rows = [&] {
+    const QImage shot = form_->grab().toImage();
+    const QRect bar = form_->StatB->geometry();
+    int first = -1, last = -1;
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+      for (int x = bar.left(); x <= bar.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) {
+          if (first < 0) first = y - bar.top();
+          last = y - bar.top();
+          break;
+        }
+    return std::pair{first, last};
+  };
+  for (const QSize size : {TForm1::kMinimumSize, TForm1::kDesignSize})
+    for (const QString& text : texts) {
+      form_->resize(size);
+      form_->Status->Show(text);
+      QApplication::processEvents();
+      // Whole lines: ink neither on the bar's first row nor on its last.
+      const auto [first, last] = ink_rows();
+      EXPECT_GT(first, 0) << text.toStdString();
+      EXPECT_LT(last, form_->StatB->height() - 1) << text.toStdString();
+      const QRect room = form_->Status->contentsRect();
+      EXPECT_TRUE(form_->Status->toolTip().isEmpty()) << "shortened: " << text.toStdString();
+      QString shown = form_->Status->text();
+      shown.remove(QLatin1Char('\n'));
+      EXPECT_EQ(shown, text);
+      const QRect needed =
+          QFontMetrics(form_->Status->font())
+              .boundingRect(QRect(0, 0, room.width(), 1000), 0, form_->Status->text());
+      EXPECT_LE(needed.width(), room.width()) << text.toStdString();
+      EXPECT_LE(needed.height(), room.height()) << text.toStdString();
+      EXPECT_TRUE(form_->StatB->rect().contains(form_->Status->geometry()));
+    }
   Screenshot(form_.get(), "main_window_status.png");
 }
 

@@ -47,6 +47,8 @@ LineMetrics WindowsLineMetrics(const QFont& font) {
 
 }  // namespace
 
+int WindowsLineHeight(const QFont& font) { return WindowsLineMetrics(font).height; }
+
 QFont WindowFont() {
   static const QString family = [] {
     int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));

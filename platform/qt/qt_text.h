@@ -24,4 +24,9 @@ inline std::string FromQString(const QString& text) {
 /// "Tahoma" 13 px, or the system sans font at 13 px.
 QFont WindowFont();
 
+/// The height of a line of text in the font by the Windows text metrics (the font's
+/// usWinAscent and usWinDescent), which the glyphs keep within; Tahoma's typographic
+/// metrics, which QFontMetrics gives, are a few pixels short of its descenders.
+int WindowsLineHeight(const QFont& font);
+
 }  // namespace platform::qt

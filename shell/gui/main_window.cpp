@@ -79,9 +79,10 @@ void TForm1::CreateControls() {
   StatB->setGeometry(0, form1::kPanel3Design.height, form1::kDesignSize.width,
                      form1::kStatusHeight);
   StatB->setSizeGripEnabled(false);
-  // The text takes the whole bar, so that two lines fit when one does not.
+  // The text takes the whole bar, so that two lines fit when one does not; a pixel above
+  // and below keeps the descenders of a second line off the window's edge.
   Status = new StatusLine(StatB);
-  Status->setContentsMargins(4, 0, 4, 0);
+  Status->setContentsMargins(4, 1, 4, 1);
 
   Panel3 = new AnchoredFrame(this);
   Panel3->setObjectName(Utf8("Panel3"));

@@ -1,7 +1,9 @@
 #include "shell/gui/status_line.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
+#include "platform/qt/qt_text.h"
 #include "shell/window/status_fit.h"
 
 namespace shell::gui {
@@ -55,7 +57,9 @@ void StatusLine::Fit() {
   for (int size = full_size - 1; size >= window::kSmallestStatusFont; --size) {
     f.setPixelSize(size);
     const QFontMetrics fm(f);
-    if (2 * fm.lineSpacing() > room.height()) continue;
+    // Two whole lines, descenders included.
+    const int line = std::max(fm.lineSpacing(), platform::qt::WindowsLineHeight(f));
+    if (2 * line > room.height()) continue;
     const QString two = TwoLines(text_, fm, room.width());
     if (two.isEmpty()) continue;
     setFont(f);

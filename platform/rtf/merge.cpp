@@ -255,8 +255,8 @@ FontKind KindOfFont(const FontEntry& font) {
   return page == 1251 || page == 1252 ? kAscii : kOther;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -288,7 +288,7 @@ enum WordRole {
   kRefused = 64,
 };
 
-int RoleOfWord(std::string_view w) {
+[[gnu::always_inline]] inline int RoleOfWord(std::string_view w) {
   constexpr int kParagraphEnd = kTextWord | kEndsParagraph;
   const char c = w.front();  // a word has a letter at least; the first one sorts them out
   switch (w.size()) {

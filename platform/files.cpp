@@ -179,6 +179,18 @@ std::optional<std::string> ReadOsFile(std::string_view os_path) {
   return bytes;
 }
 
+// The whole-text and the piecewise writes are the scratch-aware replace with fewer sinks.
+WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
+  return ReplaceFileInPieces(path1251, [bytes](const PieceSink& write) {
+    return write(bytes) ? std::string() : std::string("not written");
+  });
+}
+
+WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
+  return ReplaceFileFromPieces(path1251,
+                               [&content](const FileSinks& sinks) { return content(sinks.bytes); });
+}
+
 bool WriteTextFile(std::string_view path1251, std::string_view bytes) {
   return static_cast<bool>(ReplaceFile(path1251, bytes));
 }

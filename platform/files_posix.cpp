@@ -266,17 +266,6 @@ void OsFile::Close() {
   handle_ = kClosed;
 }
 
-WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
-  return ReplaceFileInPieces(path1251, [bytes](const PieceSink& write) {
-    return write(bytes) ? std::string() : std::string("not written");
-  });
-}
-
-WriteOutcome ReplaceFileInPieces(std::string_view path1251, const PieceSource& content) {
-  return ReplaceFileFromPieces(path1251,
-                               [&content](const FileSinks& sinks) { return content(sinks.bytes); });
-}
-
 WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
                                    const std::function<std::string(const FileSinks&)>& content) {
   WriteOutcome outcome{std::string(path1251), {}};

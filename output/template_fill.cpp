@@ -63,19 +63,32 @@ PreparedTemplate::PreparedTemplate(std::string text) : text_(std::move(text)) {
 
 TemplateFill::TemplateFill(PreparedTemplate& prepared) : prepared_(&prepared) {}
 
-std::size_t TemplateFill::FirstFreeOccurrence(std::string_view escaped) const {
-  const std::string& text = prepared_->text_;
+const std::vector<std::size_t>& PreparedTemplate::Occurrences(const std::string& escaped) {
+  auto [it, fresh] = occurrences_.try_emplace(escaped);
+  if (fresh && !escaped.empty()) {
+    const std::string_view text(text_);
+    for (std::size_t pos = 0; pos + escaped.size() <= text.size();) {
+      const std::size_t found = platform::FindBytes(text.substr(pos), escaped);
+      if (found == std::string_view::npos) break;
+      it->second.push_back(pos + found);
+      pos += found + 1;
+    }
+  }
+  return it->second;
+}
+
+std::size_t TemplateFill::FirstFreeOccurrence(const std::string& escaped) const {
   if (escaped.empty()) return 0;
-  std::size_t pos = 0;
-  while (pos + escaped.size() <= text.size()) {
-    const std::size_t found = platform::FindBytes(std::string_view(text).substr(pos), escaped);
-    if (found == std::string_view::npos) break;
-    const std::size_t at = pos + found;
+  const std::vector<std::size_t>& hits = prepared_->Occurrences(escaped);
+  auto hit = hits.begin();
+  while (hit != hits.end()) {
+    const std::size_t at = *hit;
     // The first placement that ends after the hit starts: the only one it can overlap first.
     auto it = std::upper_bound(placed_.begin(), placed_.end(), at,
                                [](std::size_t a, const auto& p) { return a < p.at + p.length; });
     if (it == placed_.end() || it->at >= at + escaped.size()) return at;
-    pos = it->at + it->length;  // every start before the placement's end overlaps it
+    // Every start before the placement's end overlaps it.
+    hit = std::lower_bound(hit, hits.end(), it->at + it->length);
   }
   return PreparedTemplate::kNotFound;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace output {
@@ -19,6 +20,9 @@ class PreparedTemplate {
  public:
   explicit PreparedTemplate(std::string text);
   const std::string& text() const { return text_; }
+  /// Where `escaped` starts in the text, every place in order (overlapping ones too),
+  /// found on its first use.
+  const std::vector<std::size_t>& Occurrences(const std::string& escaped);
 
  private:
   friend class TemplateFill;
@@ -37,6 +41,7 @@ class PreparedTemplate {
 
   std::string text_;
   std::vector<Node> nodes_;
+  std::unordered_map<std::string, std::vector<std::size_t>> occurrences_;
 };
 
 /// One profile being filled in a prepared template (which must outlive it).
@@ -59,7 +64,7 @@ class TemplateFill {
     std::string inserted;
   };
   const PreparedTemplate::Step& StepFor(std::string_view name);
-  std::size_t FirstFreeOccurrence(std::string_view escaped) const;
+  std::size_t FirstFreeOccurrence(const std::string& escaped) const;
   // The placement that starts at / ends at `pos`; nullptr when none.
   const Placement* StartingAt(std::size_t pos) const;
   const Placement* EndingAt(std::size_t pos) const;

@@ -259,6 +259,7 @@ TEST(MergeKnownHeader, BodiesGiveTheBytesOfTheWholeWay) {
       "\\sect\\par\\row\\cell",           // no text at all
       "",                                 // nothing
       "{\\*\\bkmkstart a}\\pard\\sl-192\\slmult0 -5\\par\\page\\par",
+      "\\par x\\pard\\b\\pard\\b0 ",  // the paragraph stays open past text-free pieces
   };
   for (bool breaks : {false, true}) {
     TwoWays two;
@@ -307,6 +308,56 @@ TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
     known += two.shortcut.known_header_pastes();
   }
   EXPECT_GE(known, 40u);  // the short way is taken often enough to be tested
+}
+
+TEST(MergeKnownHeader, TemplatesFilledAgainGiveTheBytesOfTheWholeWay) {
+  // A template's text between its values repeats from paste to paste; the values change
+  // the state the text after them starts in (a font, a group, a control word that wants a
+  // blank, the text that carries the page break), so the repeated text must be written as
+  // the walk would write it then.
+  const char* const kText[] = {"\\pard",     "\\pard\\intbl\\f0\\fs16\\ql ",
+                               "\\row \r\n", "\\trowd\\cellx640",
+                               "\\cell",     "\\par",
+                               "\\par \r\n", "\\f1 ",
+                               "\\f2",       "\\plain",
+                               "{",          "}",
+                               " ",          "text",
+                               "\\'e0\\'e1", "\xe0",
+                               "\\b0 ",      "\\tab",
+                               "\\\\",       "5",
+                               "\\cf1",      "\\intbl",
+                               "\\sect",     "\\{",
+                               "\\line",     "\r\n",
+                               "\\ql",       "-3"};
+  const char* const kValues[] = {"",     "12,5", "\\'c0\\'e1", "\\cell", "{\\b x}", "{", "}",
+                                 "\\f2", "\\f1", "a b",        "\\",     "\\par",   " ", "\\plain"};
+  std::mt19937 random(7);
+  auto pick = [&random](const auto& list) {
+    return std::string(
+        list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)]);
+  };
+  std::size_t replayed = 0;
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> pieces;  // the template's text; a value goes after each piece
+    const int count = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int k = 0; k < count; ++k) {
+      std::string piece = random() % 2 ? "\\pard" : "\\row \r\n";
+      const int length = std::uniform_int_distribution<int>(0, 8)(random);
+      for (int i = 0; i < length; ++i) piece += pick(kText);
+      pieces.push_back(std::move(piece));
+    }
+    TwoWays two;
+    for (int paste = 0; paste < 10; ++paste) {
+      std::string body;
+      for (const std::string& piece : pieces) body += piece + (random() % 3 ? "" : pick(kValues));
+      SCOPED_TRACE(body);
+      two.Paste(kKnownHeader + body + "}");
+      if (random() % 2) two.Break();
+      ASSERT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
+    }
+    replayed += two.shortcut.replayed_pieces();
+  }
+  EXPECT_GE(replayed, 200u);  // repeated text is written again often enough to be tested
 }
 
 TEST(MergeKnownHeader, HeadersWhoseNumbersChangeAreRenumberedOnTheShortWay) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -286,6 +287,7 @@ enum WordRole {
   kFontWord = 16,
   kPlainWord = 32,
   kRefused = 64,
+  kPieceStart = 128,  // \pard and \row: where the body is cut into pieces (see PieceMemo)
 };
 
 [[gnu::always_inline]] inline int RoleOfWord(std::string_view w) {
@@ -298,14 +300,15 @@ enum WordRole {
       return w == "uc" ? kRefused : 0;
     case 3:
       if (c == 'p') return w == "par" ? kParagraphEnd | kLineEnd : 0;
-      if (c == 'r') return w == "row" ? kParagraphEnd | kLineEnd : 0;
+      if (c == 'r') return w == "row" ? kParagraphEnd | kLineEnd | kPieceStart : 0;
       if (c == 't') return w == "tab" ? kTextWord : 0;
       return c == 'b' && w == "bin" ? kRefused : 0;
     case 4:
       if (c == 's') return w == "sect" ? kParagraphEnd | kLineEnd : 0;
       if (c == 'c') return w == "cell" ? kParagraphEnd : 0;
       if (c == 'l') return w == "line" ? kTextWord : 0;
-      return c == 'p' && w == "page" ? kTextWord : 0;
+      if (c == 'p') return w == "page" ? kTextWord : w == "pard" ? kPieceStart : 0;
+      return 0;
     case 5:
       if (c == 'p') return w == "plain" ? kPlainWord : 0;
       if (c == 't') return w == "trowd" ? kStartsTable : 0;
@@ -327,6 +330,108 @@ enum WordRole {
   }
 }
 
+// The state of the one-pass normaliser between two tokens, as far as what it writes next
+// depends on it.
+struct WalkState {
+  int font = 0;
+  bool after_word = false;  // a control word was written that the next text must not touch
+  bool cleared = false;     // text or a table was written since the body began
+  std::vector<int> stack;   // the fonts of the enclosing groups
+  friend bool operator==(const WalkState&, const WalkState&) = default;
+};
+
+// What the normaliser made of one piece of a body: its bytes, the state it began in, what
+// it wrote and the state and marks it left.
+struct PieceRecord {
+  std::string in;
+  WalkState entry;
+  bool split_before = false;  // the split was found before the piece began
+  std::string out;
+  WalkState exit;
+  char exit_kind = kCyrillic;
+  int open = -2;                    // the value the piece left in BodyMarks::open; -2: none
+  std::size_t split_at = kNoSplit;  // where in `out` the piece found the split
+  std::uint64_t used = 0;           // the paste that last met it
+};
+
+// The hash of the bytes a piece starts with (the first 64, fewer at the end of the body):
+// the pieces of a template differ there from each other, as their texts do.
+std::uint64_t PieceKey(std::string_view in, std::size_t p) {
+  const std::size_t n = std::min<std::size_t>(64, in.size() - p);
+  const char* at = in.data() + p;
+  std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at + i, sizeof word);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(at[i])) * 0x100000001B3ull;
+  return h;
+}
+
+}  // namespace
+
+// Pastes of a filled template repeat most of the pastes before them: the template's text
+// between its values. Each body is cut into pieces at \pard and \row (always the start of a
+// token where no backslash comes before), and what the normaliser wrote for a piece is kept
+// with the state it began and ended in. The same bytes met in the same state are written
+// again as they were, without being read word by word: the output is what the walk would
+// give, whatever the pieces hold.
+class PieceMemo {
+ public:
+  // The record for the piece that starts `rest` in a state `same_state` accepts; nullptr
+  // when none.
+  template <class SameState>
+  const PieceRecord* Find(std::uint64_t key, std::string_view rest, bool split_before,
+                          SameState&& same_state) {
+    auto [first, last] = records_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+      PieceRecord& r = it->second;
+      // The byte after the piece must begin the next one in the new body as well.
+      if (r.in.size() >= rest.size() || rest[r.in.size()] != '\\') continue;
+      if (r.split_before != split_before || !same_state(r.entry)) continue;
+      if (std::memcmp(r.in.data(), rest.data(), r.in.size()) != 0) continue;
+      r.used = paste_;
+      ++replayed_;
+      return &r;
+    }
+    return nullptr;
+  }
+
+  std::size_t replayed() const { return replayed_; }
+
+  void Add(std::uint64_t key, PieceRecord record) {
+    record.used = paste_;
+    bytes_ += record.in.size() + record.out.size() + kRecordOverhead;
+    records_.emplace(key, std::move(record));
+  }
+
+  // Ends a paste: past the budget, the pieces no paste met since the one before go.
+  void EndPaste() {
+    if (bytes_ > kBudget) {
+      std::erase_if(records_, [this](const auto& entry) {
+        const PieceRecord& r = entry.second;
+        if (r.used + 1 >= paste_) return false;
+        bytes_ -= r.in.size() + r.out.size() + kRecordOverhead;
+        return true;
+      });
+    }
+    ++paste_;
+  }
+
+ private:
+  static constexpr std::size_t kRecordOverhead = 160;
+  static constexpr std::size_t kBudget = std::size_t{1} << 20;
+  std::unordered_multimap<std::uint64_t, PieceRecord> records_;
+  std::size_t bytes_ = 0;
+  std::size_t replayed_ = 0;
+  std::uint64_t paste_ = 1;
+};
+
+namespace {
+
 bool IsPrintableText(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
 
 // The body the normaliser of ParseDocument would write for `in` (the text after the header,
@@ -336,9 +441,10 @@ bool IsPrintableText(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c !=
 class KnownBodyNormalizer {
  public:
   // `renumbered`: the fonts, colours and styles whose numbers change, as Maps orders them.
+  // `pieces`, when given, keeps what was written for the pieces of the bodies before.
   KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font,
-                      const std::unordered_map<int, int> (&renumbered)[3])
-      : kinds_(kinds), default_font_(default_font), renumbered_(renumbered) {
+                      const std::unordered_map<int, int> (&renumbered)[3], PieceMemo* pieces)
+      : kinds_(kinds), default_font_(default_font), renumbered_(renumbered), pieces_(pieces) {
     renumbers_ = !renumbered[0].empty() || !renumbered[1].empty() || !renumbered[2].empty();
   }
 
@@ -353,6 +459,7 @@ class KnownBodyNormalizer {
     cleared_ = false;
     stack_.clear();
     run_ = 0;
+    piece_ = Piece{};
     SetFont(default_font_);
     std::size_t p = 0;
     const std::size_t n = in.size();
@@ -377,6 +484,7 @@ class KnownBodyNormalizer {
         return false;
       }
     }
+    DropPiece();
     Flush(p);
     for (std::size_t k = 0; k < stack_.size(); ++k) out += '}';
     if (!stack_.empty()) after_word_ = false;
@@ -478,6 +586,7 @@ class KnownBodyNormalizer {
     const auto param = static_cast<std::int32_t>(negative ? -value : value);
     const int role = RoleOfWord(word);
     if (role & kRefused) return false;
+    if ((role & kPieceStart) && AtPieceStart(p)) return true;
     if ((role & kFontWord) && has_param) SetFont(param);
     if ((role & kPlainWord) && font_ != default_font_) SetFont(default_font_);
     MarkWord(role);
@@ -560,9 +669,83 @@ class KnownBodyNormalizer {
     return true;
   }
 
+  // ---- pieces (see PieceMemo) ----
+
+  // The piece being walked and kept at its end.
+  struct Piece {
+    bool active = false;
+    std::size_t in_start = 0, out_start = 0;
+    std::uint64_t key = 0;
+    WalkState entry;
+    bool split_before = false;
+    int open_before = -1;  // BodyMarks::open when the piece began
+  };
+
+  bool SameState(const WalkState& s) const {
+    return s.font == font_ && s.after_word == after_word_ && s.cleared == cleared_ &&
+           s.stack == stack_;
+  }
+  WalkState State() const { return {font_, after_word_, cleared_, stack_}; }
+
+  // At a \pard or \row at p: ends the piece before it, then writes the piece that starts
+  // here as it was written before (true, p after it), or begins keeping it.
+  bool AtPieceStart(std::size_t& p) {
+    if (!pieces_ || (p > 0 && in_[p - 1] == '\\')) return false;
+    KeepPiece(p);
+    const std::uint64_t key = PieceKey(in_, p);
+    const bool split_before = marks_->split != kNoSplit;
+    const PieceRecord* known = pieces_->Find(key, in_.substr(p), split_before,
+                                             [this](const WalkState& s) { return SameState(s); });
+    if (!known) {
+      Flush(p);
+      piece_ = Piece{true, p, out_->size(), key, State(), split_before, marks_->open};
+      marks_->open = -2;  // tells whether the piece sets it
+      return false;
+    }
+    Flush(p);
+    const std::size_t at = out_->size();
+    *out_ += known->out;
+    font_ = known->exit.font;
+    kind_ = static_cast<FontKind>(known->exit_kind);
+    after_word_ = known->exit.after_word;
+    cleared_ = known->exit.cleared;
+    stack_ = known->exit.stack;
+    if (known->open != -2) marks_->open = known->open;
+    if (known->split_at != kNoSplit) marks_->split = at + known->split_at;
+    run_ = p = p + known->in.size();
+    return true;
+  }
+
+  // Keeps the piece being walked, which ends at p (the start of the next one).
+  void KeepPiece(std::size_t p) {
+    if (!piece_.active) return;
+    Flush(p);
+    PieceRecord record;
+    record.in.assign(in_.data() + piece_.in_start, p - piece_.in_start);
+    record.entry = std::move(piece_.entry);
+    record.split_before = piece_.split_before;
+    record.out.assign(out_->data() + piece_.out_start, out_->size() - piece_.out_start);
+    record.exit = State();
+    record.exit_kind = kind_;
+    record.open = marks_->open;
+    if (marks_->open == -2) marks_->open = piece_.open_before;
+    if (!piece_.split_before && marks_->split != kNoSplit)
+      record.split_at = marks_->split - piece_.out_start;
+    pieces_->Add(piece_.key, std::move(record));
+    piece_.active = false;
+  }
+
+  // The body ended inside a piece: it is not kept.
+  void DropPiece() {
+    if (piece_.active && marks_->open == -2) marks_->open = piece_.open_before;
+    piece_.active = false;
+  }
+
   const std::unordered_map<int, char>& kinds_;
   int default_font_;
   const std::unordered_map<int, int> (&renumbered_)[3];
+  PieceMemo* pieces_;
+  Piece piece_;
   bool renumbers_ = false;
   std::string_view in_;
   std::string* out_ = nullptr;
@@ -603,6 +786,12 @@ MergedDocument::MergedDocument() : doc_(EmptyDocument()) {}
 MergedDocument::MergedDocument(std::string_view rtf) : doc_(ParseDocument(rtf)) {
   open_paragraph_ = EndsOpen(doc_.body);
 }
+
+MergedDocument::~MergedDocument() = default;
+
+std::size_t MergedDocument::replayed_pieces() const { return pieces_ ? pieces_->replayed() : 0; }
+MergedDocument::MergedDocument(MergedDocument&&) noexcept = default;
+MergedDocument& MergedDocument::operator=(MergedDocument&&) noexcept = default;
 
 void MergedDocument::Paste(std::string_view rtf) {
   paste_starts_.push_back(body_size());
@@ -665,13 +854,17 @@ void MergedDocument::RememberHeader(KnownHeader known, const Document& pasted) {
   for (const FontEntry& font : alone.fonts) known.font_kinds.emplace(font.number, KindOfFont(font));
   known.default_font = alone.default_font;
   known_ = std::move(known);
+  pieces_ = std::make_unique<PieceMemo>();
 }
 
 bool MergedDocument::PasteKnownBody(std::string_view body) {
   if (empty()) return false;  // the first paste brings the page setup
   BodyMarks marks;
-  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered);
-  if (!normalizer.Run(body, scratch_, marks)) return false;
+  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered,
+                                 pieces_.get());
+  const bool normalised = normalizer.Run(body, scratch_, marks);
+  if (pieces_) pieces_->EndPaste();
+  if (!normalised) return false;
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
   prefix.ControlWord("pard");

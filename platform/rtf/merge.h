@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,17 @@
 
 namespace platform::rtf {
 
+class PieceMemo;
+
 class MergedDocument {
  public:
   /// An empty document: Cyrillic default font, A4 page.
   MergedDocument();
   /// A document opened from RTF (normalised first).
   explicit MergedDocument(std::string_view rtf);
+  ~MergedDocument();
+  MergedDocument(MergedDocument&&) noexcept;
+  MergedDocument& operator=(MergedDocument&&) noexcept;
 
   /// Appends the body of a pasted RTF document at the end. Its fonts,
   /// colours and styles are merged into the tables of this document (an equal
@@ -34,8 +40,10 @@ class MergedDocument {
   ///
   /// A paste whose header (the text before its body) is the one of an earlier paste is
   /// appended without building its document: its body is normalised and renumbered in
-  /// one pass over its bytes. Bodies that pass leaves alone (\u, \bin, 8-bit text in a
-  /// font of another code page, ...) take the whole way; both give the same bytes.
+  /// one pass over its bytes, in which the pieces it repeats of the pastes before (the text
+  /// of their template) are written as they were then. Bodies that pass leaves alone (\u,
+  /// \bin, 8-bit text in a font of another code page, ...) take the whole way; both give the
+  /// same bytes.
   void Paste(std::string_view rtf);
   void Paste(const Document& pasted);
 
@@ -69,6 +77,8 @@ class MergedDocument {
   bool empty() const { return body_size() == 0; }
   /// How many pastes were appended through a known header (without building their document).
   std::size_t known_header_pastes() const { return known_header_pastes_; }
+  /// How many pieces of those pastes were written as an earlier paste had them written.
+  std::size_t replayed_pieces() const;
 
  private:
   // A header whose fonts, colours and styles are in this document's tables.
@@ -92,7 +102,8 @@ class MergedDocument {
   Document doc_;
   platform::ScratchFile spill_;  // the body before doc_.body
   std::optional<KnownHeader> known_;
-  std::string scratch_;  // the normalised body of a paste
+  std::unique_ptr<PieceMemo> pieces_;  // what the pastes under known_ were made into
+  std::string scratch_;                // the normalised body of a paste
   std::size_t known_header_pastes_ = 0;
   std::vector<std::uint64_t> paste_starts_;
   bool break_pending_ = false;

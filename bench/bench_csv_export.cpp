@@ -284,9 +284,12 @@ BENCHMARK(BM_CsvWholeBranch)->Unit(benchmark::kMillisecond)->MinTime(2);
 #ifdef OBZ_HAVE_XLSX
 BENCHMARK(BM_XlsxWholeBranch)->Unit(benchmark::kMillisecond)->MinTime(2);
 #endif
+// Three runs of each, the best kept: one run of a long batch is easily disturbed.
 BENCHMARK(BM_WordBatchRtf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Arg(250)
     ->Arg(500)
     ->Arg(1000)

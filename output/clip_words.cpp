@@ -178,7 +178,12 @@ std::string RtfEscape(std::string_view text) {
 
 std::string RtfEscapeValue(std::string_view text) {
   std::string out;
-  out.reserve(text.size() * 2);
+  AppendRtfEscapedValue(out, text);
+  return out;
+}
+
+void AppendRtfEscapedValue(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() * 2);
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto byte = static_cast<unsigned char>(text[i]);
     switch (byte) {
@@ -205,7 +210,6 @@ std::string RtfEscapeValue(std::string_view text) {
         // other control characters (a zero byte would cut the clipboard text) are dropped
     }
   }
-  return out;
 }
 
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {

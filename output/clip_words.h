@@ -120,6 +120,8 @@ std::string RtfEscape(std::string_view text);
 /// \'xx, a line break (CR LF, CR or LF) as \line, a tab as \tab; other control
 /// characters are dropped. So data can never add markup to the document.
 std::string RtfEscapeValue(std::string_view text);
+/// RtfEscapeValue(text) appended to `out`.
+void AppendRtfEscapedValue(std::string& out, std::string_view text);
 
 /// One replacement in a working text: the first occurrence of RtfEscape(name) is
 /// replaced by the value, escaped by RtfEscapeValue when isText is true and verbatim

@@ -130,7 +130,7 @@ const TemplateFill::Placement* TemplateFill::EndingAt(std::size_t pos) const {
 char TemplateFill::CharAfter(std::size_t pos) const {
   const std::string& text = prepared_->text_;
   while (const Placement* p = StartingAt(pos)) {
-    if (!p->inserted.empty()) return p->inserted.front();
+    if (p->size > 0) return values_[p->value];
     pos = p->at + p->length;
   }
   return pos < text.size() ? text[pos] : '\0';
@@ -147,7 +147,8 @@ bool TemplateFill::OpenControlWordBefore(std::size_t pos) const {
   };
   while (more) {
     if (const Placement* p = EndingAt(pos)) {
-      for (auto c = p->inserted.rbegin(); more && c != p->inserted.rend(); ++c) take(*c);
+      const std::string_view inserted = Inserted(*p);
+      for (auto c = inserted.rbegin(); more && c != inserted.rend(); ++c) take(*c);
       pos = p->at;
     } else if (pos > 0) {
       take(text[--pos]);
@@ -175,26 +176,34 @@ void TemplateFill::Fill(std::string_view name, std::string_view value, bool isTe
   const std::size_t at = step.at, length = step.length;
   if (cached_) node_ = step.next;
   if (at == PreparedTemplate::kNotFound) return;
-  std::string inserted = isText ? RtfEscapeValue(value) : std::string(value);
+  const std::size_t start = values_.size();
+  if (isText)
+    AppendRtfEscapedValue(values_, value);
+  else
+    values_.append(value);
+  std::size_t size = values_.size() - start;
   // A name that follows a control word directly ("\cell\'ef...") must not let the value
   // or the text after it run into that word.
-  const char next = !inserted.empty() ? inserted.front() : CharAfter(at + length);
-  if (WouldExtendControlWord(next) && OpenControlWordBeforeQuick(at)) inserted.insert(0, 1, ' ');
+  const char next = size > 0 ? values_[start] : CharAfter(at + length);
+  if (WouldExtendControlWord(next) && OpenControlWordBeforeQuick(at)) {
+    values_.insert(start, 1, ' ');
+    ++size;
+  }
   auto it = std::lower_bound(placed_.begin(), placed_.end(), at,
                              [](const Placement& p, std::size_t a) { return p.at < a; });
-  placed_.insert(it, Placement{at, length, std::move(inserted)});
+  placed_.insert(it, Placement{at, length, start, size});
 }
 
 std::string TemplateFill::Text() const {
   const std::string& text = prepared_->text_;
   std::size_t size = text.size();
-  for (const Placement& p : placed_) size += p.inserted.size() - p.length;
+  for (const Placement& p : placed_) size += p.size - p.length;
   std::string out;
   out.reserve(size);
   std::size_t pos = 0;
   for (const Placement& p : placed_) {
     out.append(text, pos, p.at - pos);
-    out += p.inserted;
+    out += Inserted(p);
     pos = p.at + p.length;
   }
   out.append(text, pos, std::string::npos);

@@ -61,8 +61,12 @@ class TemplateFill {
   struct Placement {
     std::size_t at = 0;      // in the template text
     std::size_t length = 0;  // of the replaced name
-    std::string inserted;
+    std::size_t value = 0;   // where the inserted text starts in values_
+    std::size_t size = 0;    // its length
   };
+  std::string_view Inserted(const Placement& p) const {
+    return std::string_view(values_).substr(p.value, p.size);
+  }
   const PreparedTemplate::Step& StepFor(std::string_view name);
   std::size_t FirstFreeOccurrence(const std::string& escaped) const;
   // The placement that starts at / ends at `pos`; nullptr when none.
@@ -77,6 +81,7 @@ class TemplateFill {
   std::uint32_t node_ = 0;
   bool cached_ = true;             // node_ is a node of the prepared template
   std::vector<Placement> placed_;  // sorted by `at`, never overlapping
+  std::string values_;             // the inserted texts, in the order they came
 };
 
 }  // namespace output

@@ -22,6 +22,18 @@ struct Decimal {
   bool negative = false;
 };
 
+// The digits and exponent of a scientific text "d.ddde+XX" of a positive value.
+void ReadScientific(std::string_view text, Decimal& d) {
+  const std::size_t e = text.find('e');
+  d.digits.reserve(kMaxDigits);
+  for (char c : text.substr(0, e))
+    if (c != '.') d.digits.push_back(c);
+  int exp10 = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp10);
+  d.exponent = exp10 + 1;
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
 // The value's first 18 significant digits, exactly generated.
 Decimal DecimalDigits(double value) {
   Decimal d;
@@ -31,15 +43,7 @@ Decimal DecimalDigits(double value) {
   char buf[64];
   const auto res =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kMaxDigits - 1);
-  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-  const std::size_t e = text.find('e');
-  d.digits.reserve(kMaxDigits);
-  for (char c : text.substr(0, e))
-    if (c != '.') d.digits.push_back(c);
-  int exp10 = 0;
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp10);
-  d.exponent = exp10 + 1;
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  ReadScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), d);
   return d;
 }
 
@@ -66,6 +70,36 @@ void RoundDigits(Decimal& d, int count) {
     }
   }
   while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+// The value's digits rounded by RoundDigits to keep(exponent) digits. The shortest digits
+// that read back as the value (a fast conversion) give the same as its exact digits when
+// there are at most 15 of them, at most 15 are kept and the rounding is no tie among them:
+// the value and those digits then differ by less than a unit of the 15th digit. A single
+// digit 1 may stand for a power of ten the value lies just below; it is generated exactly.
+template <class Keep>
+Decimal RoundedDigits(double value, Keep keep) {
+  constexpr int kSafeDigits = 15;
+  Decimal d;
+  d.negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  if (magnitude != 0) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    ReadScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), d);
+  }
+  const int size = static_cast<int>(d.digits.size());
+  const int count = keep(d.exponent);
+  const bool tie = count >= 0 && count == size - 1 && d.digits.back() == '5';
+  const bool power_of_ten =
+      d.digits == "1" && !(magnitude < 0x1p53 && magnitude == std::trunc(magnitude));
+  if (size > kSafeDigits || count > kSafeDigits || tie || power_of_ten) {
+    d = DecimalDigits(value);
+    RoundDigits(d, keep(d.exponent));
+    return d;
+  }
+  RoundDigits(d, count);
+  return d;
 }
 
 std::optional<std::string> NonFiniteText(double value) {
@@ -110,8 +144,8 @@ std::string FormatFixedNumber(double value, int precision, int digits) {
   if (auto text = NonFiniteText(value)) return *text;
   precision = std::clamp(precision, 1, kMaxDigits);
   digits = std::clamp(digits, 0, kMaxDigits);
-  Decimal d = DecimalDigits(value);
-  RoundDigits(d, std::min(precision, d.exponent + digits));
+  Decimal d =
+      RoundedDigits(value, [&](int exponent) { return std::min(precision, exponent + digits); });
   if (d.digits.empty()) {
     d.negative = false;
     d.exponent = 0;
@@ -134,8 +168,7 @@ std::string FormatFixedNumber(double value, int precision, int digits) {
 std::string FormatGeneralNumber(double value, int precision) {
   if (auto text = NonFiniteText(value)) return *text;
   precision = std::clamp(precision, 1, kMaxDigits);
-  Decimal d = DecimalDigits(value);
-  RoundDigits(d, precision);
+  Decimal d = RoundedDigits(value, [&](int) { return precision; });
   if (d.digits.empty()) return "0";
   if (d.exponent > precision || d.exponent < -3) return ScientificText(d);
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/datetime.h"
@@ -58,6 +62,80 @@ TEST(FormatFixedNumber, Cases) {
   for (const auto& c : cases)
     EXPECT_EQ(FormatFixedNumber(c.value, c.precision, c.digits), Nbsp(c.text))
         << c.value << " " << c.precision << " " << c.digits;
+}
+
+// The value rounded as the program rounds it: its first 18 significant digits (printf
+// generates them exactly), then half away from zero at `digits` decimals; as plain text
+// with a point. The reference for values whose digits fit the precision.
+std::string RoundedAsShown(double value, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(value));
+  std::string significant = std::string(1, buf[0]) + std::string(buf + 2, 17);
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  std::string text;
+  if (exponent >= 0) {
+    significant.resize(
+        std::max<std::size_t>(significant.size(), static_cast<std::size_t>(exponent) + 1), '0');
+    text = significant.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+           significant.substr(static_cast<std::size_t>(exponent) + 1);
+  } else {
+    text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant;
+  }
+  text.append(static_cast<std::size_t>(digits) + 1, '0');
+  const std::size_t point = text.find('.');
+  bool up = text[point + 1 + static_cast<std::size_t>(digits)] >= '5';
+  text.resize(point + 1 + static_cast<std::size_t>(digits));
+  if (digits == 0) text.pop_back();
+  for (std::size_t i = text.size(); up && i-- > 0;) {
+    if (text[i] == '.') continue;
+    if (text[i] == '9') {
+      text[i] = '0';
+      if (i == 0) text.insert(0, 1, '1');
+    } else {
+      ++text[i];
+      up = false;
+    }
+  }
+  const bool zero = text.find_first_not_of("0.") == std::string::npos;
+  return (value < 0 && !zero ? "-" : "") + text;
+}
+
+TEST(FormatFixedNumber, RoundsTheExactValue) {
+  // Values as the indicators give them: sums of cells, shares and ratios, and halves
+  // just above and below the decimal that is their tie.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 200000; ++i) {
+    // Up to 18 digits in all: the decimals of the smaller values reach past the 15th.
+    const int digits = static_cast<int>(random() % (i % 8 < 4 ? 4 : 9));
+    double value = 0;
+    switch (i % 4) {
+      case 0:
+        value = static_cast<double>(random() % 10000000) / 100;
+        break;
+      case 1:
+        value = static_cast<double>(random() % 100000) / static_cast<double>(random() % 997 + 1);
+        break;
+      case 2: {
+        const double tie = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10, digits);
+        value = std::nextafter(tie, random() % 2 ? 1e300 : -1e300);
+        if (random() % 3 == 0) value = tie;
+        break;
+      }
+      default:
+        value = std::ldexp(static_cast<double>(random() % (1ull << 40)),
+                           -static_cast<int>(random() % 30));
+        break;
+    }
+    if (random() % 2) value = -value;
+    if (std::fabs(value) >= 1e9) continue;  // integer digits and decimals within 18
+    std::string text = FormatFixedNumber(value, 18, digits);
+    std::erase(text, kThousandsSeparator);
+    for (char& c : text)
+      if (c == kDecimalSeparator) c = '.';
+    char shown[40];
+    std::snprintf(shown, sizeof shown, "%.17g", value);
+    ASSERT_EQ(text, RoundedAsShown(value, digits)) << shown << " digits " << digits;
+  }
 }
 
 TEST(FormatFixedNumber, NonFinite) {

@@ -7,6 +7,7 @@
 #include "output/template_check.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
+#include "platform/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {
@@ -51,6 +52,19 @@ std::string ReplaceAll(std::string_view text, std::string_view what, std::string
 unsigned ClipFormat() {
   if (RtfFormat == 0) RegisterRtfFormat();
   return RtfFormat;
+}
+
+unsigned RepeatedTextFormat() {
+  static const unsigned format =
+      platform::RegisterClipboardFormat(platform::kRepeatedTextClipboardFormatName);
+  return format;
+}
+
+// Adds a format to what the clipboard holds, leaving the others.
+void AddToClipboard(unsigned format, platform::ClipBlock block) {
+  if (format == 0 || !block || !platform::Clipboard::Open()) return;
+  platform::Clipboard::SetData(format, std::move(block));
+  platform::Clipboard::Close();
 }
 
 }  // namespace
@@ -132,9 +146,18 @@ void ClipWords::BeginFill(std::uint8_t source) {
   fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target)});
 }
 
-std::string ClipWords::EndFill() {
+std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeated) {
   if (!fill_) return {};
-  std::string text = fill_->fill.Text();
+  std::vector<TemplateFill::TemplateSpan> spans;
+  std::string text = fill_->fill.Text(repeated ? &spans : nullptr);
+  if (repeated) {
+    // The template's place of each part names it: the same part of the same template
+    // comes back in every profile filled from it.
+    const std::uint64_t serial = fill_->prepared ? fill_->prepared->serial() : 0;
+    repeated->clear();
+    for (const auto& span : spans)
+      repeated->push_back({span.at, span.length, serial << 32 | span.template_at});
+  }
   fill_.reset();
   return text;
 }
@@ -263,9 +286,14 @@ TemplateHooks WordTemplateHooks() {
     ClipWordsInst.BeginFill(slot);
   };
   hooks.publish = [](indicators::IndicatorContext& ctx) {
-    if (ClipWordsInst.ActiveFill()) ctx.WorkText = ClipWordsInst.EndFill();
+    std::vector<platform::rtf::RepeatedText> repeated;
+    if (ClipWordsInst.ActiveFill()) ctx.WorkText = ClipWordsInst.EndFill(&repeated);
     ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
     ClipWordsInst.Publish();
+    // The template's parts of the text go with it, for a paste that need not read them
+    // again; only beside the text they describe.
+    if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
+      AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
   };
   return hooks;
 }

@@ -24,6 +24,7 @@
 #include "output/profile.h"
 #include "output/template_fill.h"
 #include "platform/office/clipboard.h"
+#include "platform/rtf/merge.h"
 #include "platform/ui/messages.h"
 
 namespace output {
@@ -79,8 +80,10 @@ class ClipWords {
   void BeginFill(std::uint8_t source);
   /// The fill BeginFill started; nullptr when none runs.
   TemplateFill* ActiveFill() { return fill_ ? &fill_->fill : nullptr; }
-  /// Ends the running fill and gives its text (empty when none ran).
-  std::string EndFill();
+  /// Ends the running fill and gives its text (empty when none ran); `repeated`, when
+  /// given, gets the parts of that text that are the template's, as the clipboard hint of
+  /// the office engine names them.
+  std::string EndFill(std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
 
   std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }

@@ -1,6 +1,7 @@
 #include "output/template_fill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -58,6 +59,8 @@ bool InControlWord(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '-' |
 }  // namespace
 
 PreparedTemplate::PreparedTemplate(std::string text) : text_(std::move(text)) {
+  static std::atomic<std::uint64_t> last_serial{0};
+  serial_ = ++last_serial;
   nodes_.emplace_back();
 }
 
@@ -194,19 +197,24 @@ void TemplateFill::Fill(std::string_view name, std::string_view value, bool isTe
   placed_.insert(it, Placement{at, length, start, size});
 }
 
-std::string TemplateFill::Text() const {
+std::string TemplateFill::Text(std::vector<TemplateSpan>* spans) const {
   const std::string& text = prepared_->text_;
   std::size_t size = text.size();
   for (const Placement& p : placed_) size += p.size - p.length;
   std::string out;
   out.reserve(size);
+  if (spans) spans->clear();
+  auto append_template = [&](std::size_t from, std::size_t to) {
+    if (spans && to > from) spans->push_back({out.size(), to - from, from});
+    out.append(text, from, to - from);
+  };
   std::size_t pos = 0;
   for (const Placement& p : placed_) {
-    out.append(text, pos, p.at - pos);
+    append_template(pos, p.at);
     out += Inserted(p);
     pos = p.at + p.length;
   }
-  out.append(text, pos, std::string::npos);
+  append_template(pos, text.size());
   return out;
 }
 

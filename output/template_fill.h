@@ -20,6 +20,8 @@ class PreparedTemplate {
  public:
   explicit PreparedTemplate(std::string text);
   const std::string& text() const { return text_; }
+  /// A number no other prepared template of this process has.
+  std::uint64_t serial() const { return serial_; }
   /// Where `escaped` starts in the text, every place in order (overlapping ones too),
   /// found on its first use.
   const std::vector<std::size_t>& Occurrences(const std::string& escaped);
@@ -40,6 +42,7 @@ class PreparedTemplate {
   static constexpr std::size_t kMaxNodes = 1 << 18;
 
   std::string text_;
+  std::uint64_t serial_;
   std::vector<Node> nodes_;
   std::unordered_map<std::string, std::vector<std::size_t>> occurrences_;
 };
@@ -54,8 +57,15 @@ class TemplateFill {
   /// that would otherwise run into a control word ending right before the name.
   void Fill(std::string_view name, std::string_view value, bool isText);
 
-  /// The template with the values in place.
-  std::string Text() const;
+  /// A part of Text() that is the template's own text: `length` bytes at `at`, from
+  /// `template_at` of the template.
+  struct TemplateSpan {
+    std::size_t at = 0;
+    std::size_t length = 0;
+    std::size_t template_at = 0;
+  };
+  /// The template with the values in place; `spans`, when given, gets its template's parts.
+  std::string Text(std::vector<TemplateSpan>* spans = nullptr) const;
 
  private:
   struct Placement {

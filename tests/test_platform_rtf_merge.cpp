@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -231,9 +232,9 @@ const std::string kKnownHeader =
 // text (a header seen before goes the short way). Both must give the same bytes.
 struct TwoWays {
   MergedDocument reference, shortcut;
-  void Paste(const std::string& rtf) {
+  void Paste(const std::string& rtf, std::span<const RepeatedText> repeated = {}) {
     reference.Paste(ParseDocument(rtf));
-    shortcut.Paste(rtf);
+    shortcut.Paste(rtf, repeated);
   }
   void Break() {
     reference.AppendPageBreak();
@@ -311,10 +312,10 @@ TEST(MergeKnownHeader, RandomBodiesGiveTheBytesOfTheWholeWay) {
 }
 
 TEST(MergeKnownHeader, TemplatesFilledAgainGiveTheBytesOfTheWholeWay) {
-  // A template's text between its values repeats from paste to paste; the values change
-  // the state the text after them starts in (a font, a group, a control word that wants a
-  // blank, the text that carries the page break), so the repeated text must be written as
-  // the walk would write it then.
+  // A template's text between its values repeats from paste to paste, and the paste is
+  // told so; the values change the state the text after them starts in (a font, a group,
+  // a control word that wants a blank, the text that carries the page break), and some
+  // hints are wrong, so the repeated text must be written as the walk would write it then.
   const char* const kText[] = {"\\pard",     "\\pard\\intbl\\f0\\fs16\\ql ",
                                "\\row \r\n", "\\trowd\\cellx640",
                                "\\cell",     "\\par",
@@ -337,27 +338,73 @@ TEST(MergeKnownHeader, TemplatesFilledAgainGiveTheBytesOfTheWholeWay) {
         list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)]);
   };
   std::size_t replayed = 0;
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 60; ++round) {
     std::vector<std::string> pieces;  // the template's text; a value goes after each piece
     const int count = std::uniform_int_distribution<int>(1, 12)(random);
     for (int k = 0; k < count; ++k) {
-      std::string piece = random() % 2 ? "\\pard" : "\\row \r\n";
-      const int length = std::uniform_int_distribution<int>(0, 8)(random);
+      std::string piece;
+      const int length = std::uniform_int_distribution<int>(1, 10)(random);
       for (int i = 0; i < length; ++i) piece += pick(kText);
       pieces.push_back(std::move(piece));
     }
+    const bool lies = round % 4 == 3;  // hints that do not match the text
     TwoWays two;
     for (int paste = 0; paste < 10; ++paste) {
-      std::string body;
-      for (const std::string& piece : pieces) body += piece + (random() % 3 ? "" : pick(kValues));
-      SCOPED_TRACE(body);
-      two.Paste(kKnownHeader + body + "}");
+      std::string rtf = kKnownHeader;
+      std::vector<RepeatedText> repeated;
+      for (std::size_t k = 0; k < pieces.size(); ++k) {
+        std::string piece = pieces[k];
+        if (lies && random() % 2) {  // the same place and length, other bytes
+          for (char& c : piece)
+            if (c == '0' || c == '1' || c == '2' || c == 'b' || c == 'i') {
+              c = "1020bi"[random() % 6];
+              break;
+            }
+        }
+        repeated.push_back({rtf.size(), piece.size(), k});
+        rtf += piece;
+        if (random() % 3 == 0) rtf += pick(kValues);
+      }
+      rtf += "}";
+      if (lies) {
+        for (RepeatedText& r : repeated) {
+          if (random() % 2) r.id = random() % 3;
+          if (random() % 3 == 0)
+            r.length = std::min<std::uint64_t>(r.length + random() % 5, rtf.size() - r.at);
+          if (random() % 3 == 0 && r.at > 0) r.at -= 1, r.length += 1;
+        }
+        std::vector<RepeatedText> ordered;  // overlapping hints are dropped whole: keep order
+        for (const RepeatedText& r : repeated)
+          if (ordered.empty() || r.at >= ordered.back().at + ordered.back().length)
+            ordered.push_back(r);
+        repeated = std::move(ordered);
+      }
+      SCOPED_TRACE(rtf);
+      two.Paste(rtf, repeated);
       if (random() % 2) two.Break();
       ASSERT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
     }
-    replayed += two.shortcut.replayed_pieces();
+    replayed += two.shortcut.replayed_stretches();
   }
-  EXPECT_GE(replayed, 200u);  // repeated text is written again often enough to be tested
+  EXPECT_GE(replayed, 300u);  // repeated text is written again often enough to be tested
+}
+
+TEST(MergeKnownHeader, HintsOutOfOrderOrBeyondTheTextAreLeftAlone) {
+  const std::string rtf = kKnownHeader + "\\pard\\b bold\\b0\\par \r\n\\pard plain\\par}";
+  const std::vector<std::vector<RepeatedText>> hints = {
+      {{kKnownHeader.size(), 30, 1}, {kKnownHeader.size() + 10, 10, 2}},  // overlapping
+      {{kKnownHeader.size(), rtf.size(), 1}},                             // beyond the end
+      {{rtf.size(), 1, 1}},
+      {{0, rtf.size(), 1}},  // the whole text, header and all
+  };
+  for (const auto& repeated : hints) {
+    TwoWays two;
+    for (int i = 0; i < 3; ++i) {
+      two.Paste(rtf, repeated);
+      two.Break();
+    }
+    EXPECT_EQ(two.shortcut.ToRtf(), two.reference.ToRtf());
+  }
 }
 
 TEST(MergeKnownHeader, HeadersWhoseNumbersChangeAreRenumberedOnTheShortWay) {

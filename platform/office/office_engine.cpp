@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -431,6 +432,10 @@ class SelectionObject : public EngineObject {
     DocRef doc = engine_->Active();
     // The clipboard's RTF is pasted from its block in place; plain text becomes RTF first.
     const ClipBlock held = Clipboard::GetData(RtfFormat());
+    const std::vector<rtf::RepeatedText> repeated =
+        held ? ReadRepeatedText(
+                   Clipboard::GetData(RegisterClipboardFormat(kRepeatedTextClipboardFormatName)))
+             : std::vector<rtf::RepeatedText>();
     std::string converted;
     std::string_view rtf;
     if (held) {
@@ -445,7 +450,7 @@ class SelectionObject : public EngineObject {
       doc->content = rtf::MergedDocument();  // a selection of everything is replaced
       doc->whole_story = false;
     }
-    doc->content.Paste(rtf);
+    doc->content.Paste(rtf, repeated);
     engine_->NotifyView();
     return {};
   }
@@ -579,6 +584,20 @@ bool OfficeConverterAvailable() { return FindSoffice(OfficeProgram()).has_value(
 
 bool DocumentFormatNeedsOffice(std::string_view ext) {
   return ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf" || ext == ".html";
+}
+
+ClipBlock RepeatedTextBlock(std::span<const rtf::RepeatedText> parts) {
+  ClipBlock block = AllocClipBlock(parts.size_bytes());
+  if (block && !parts.empty()) std::memcpy(block->data(), parts.data(), parts.size_bytes());
+  return block;
+}
+
+std::vector<rtf::RepeatedText> ReadRepeatedText(const ClipBlock& block) {
+  std::vector<rtf::RepeatedText> parts;
+  if (!block || block->size() % sizeof(rtf::RepeatedText) != 0) return parts;
+  parts.resize(block->size() / sizeof(rtf::RepeatedText));
+  if (!parts.empty()) std::memcpy(parts.data(), block->data(), block->size());
+  return parts;
 }
 
 void SaveRtfDocument(const std::string& rtf, const std::string& path1251) {

@@ -27,17 +27,17 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/office/automation.h"
+#include "platform/office/clipboard.h"
 #include "platform/office/libreoffice.h"
+#include "platform/rtf/merge.h"
 
 namespace platform {
-
-namespace rtf {
-class MergedDocument;
-}
 
 /// The program identifier the engine is registered under.
 inline constexpr std::string_view kOfficeEngineProgId = "Word.Application";
@@ -47,6 +47,16 @@ AutoRef NewOfficeEngine();
 
 /// The registered name of the RTF clipboard format the engine copies and pastes.
 inline constexpr std::string_view kRtfClipboardFormatName = "Rich Text Format";
+
+/// The registered name of the format that may go with the RTF on the clipboard: the parts
+/// of that RTF its maker repeats from paste to paste (rtf::RepeatedText, in order), so that
+/// a paste need not read them again. The engine's Paste takes it as a hint.
+inline constexpr std::string_view kRepeatedTextClipboardFormatName = "Obzornik Repeated Text";
+
+/// A clipboard block of that format holding `parts`; null when it cannot be allocated.
+ClipBlock RepeatedTextBlock(std::span<const rtf::RepeatedText> parts);
+/// The parts a block of that format holds; none when it holds no whole list.
+std::vector<rtf::RepeatedText> ReadRepeatedText(const ClipBlock& block);
 
 /// The LibreOffice program (a path in code page 1251, the settings key Office
 /// of section Other); empty: `soffice` on the PATH. Read when an engine first converts.

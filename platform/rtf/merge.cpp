@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -287,7 +288,6 @@ enum WordRole {
   kFontWord = 16,
   kPlainWord = 32,
   kRefused = 64,
-  kPieceStart = 128,  // \pard and \row: where the body is cut into pieces (see PieceMemo)
 };
 
 [[gnu::always_inline]] inline int RoleOfWord(std::string_view w) {
@@ -300,15 +300,14 @@ enum WordRole {
       return w == "uc" ? kRefused : 0;
     case 3:
       if (c == 'p') return w == "par" ? kParagraphEnd | kLineEnd : 0;
-      if (c == 'r') return w == "row" ? kParagraphEnd | kLineEnd | kPieceStart : 0;
+      if (c == 'r') return w == "row" ? kParagraphEnd | kLineEnd : 0;
       if (c == 't') return w == "tab" ? kTextWord : 0;
       return c == 'b' && w == "bin" ? kRefused : 0;
     case 4:
       if (c == 's') return w == "sect" ? kParagraphEnd | kLineEnd : 0;
       if (c == 'c') return w == "cell" ? kParagraphEnd : 0;
       if (c == 'l') return w == "line" ? kTextWord : 0;
-      if (c == 'p') return w == "page" ? kTextWord : w == "pard" ? kPieceStart : 0;
-      return 0;
+      return c == 'p' && w == "page" ? kTextWord : 0;
     case 5:
       if (c == 'p') return w == "plain" ? kPlainWord : 0;
       if (c == 't') return w == "trowd" ? kStartsTable : 0;
@@ -340,94 +339,66 @@ struct WalkState {
   friend bool operator==(const WalkState&, const WalkState&) = default;
 };
 
-// What the normaliser made of one piece of a body: its bytes, the state it began in, what
-// it wrote and the state and marks it left.
-struct PieceRecord {
+// What the normaliser wrote for a stretch of a repeated text, from the state it began in:
+// its bytes (and the byte after it, which the walk reads), what it wrote and the state and
+// marks it left.
+struct StretchRecord {
+  std::uint64_t offset = 0;  // where the stretch begins in its repeated text
   std::string in;
   WalkState entry;
-  bool split_before = false;  // the split was found before the piece began
+  bool split_before = false;  // the split was found before the stretch began
   std::string out;
   WalkState exit;
   char exit_kind = kCyrillic;
-  int open = -2;                    // the value the piece left in BodyMarks::open; -2: none
-  std::size_t split_at = kNoSplit;  // where in `out` the piece found the split
-  std::uint64_t used = 0;           // the paste that last met it
+  int open = -2;                    // the value the stretch left in BodyMarks::open; -2: none
+  std::size_t split_at = kNoSplit;  // where in `out` the stretch found the split
 };
-
-// The hash of the bytes a piece starts with (the first 64, fewer at the end of the body):
-// the pieces of a template differ there from each other, as their texts do.
-std::uint64_t PieceKey(std::string_view in, std::size_t p) {
-  const std::size_t n = std::min<std::size_t>(64, in.size() - p);
-  const char* at = in.data() + p;
-  std::uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at + i, sizeof word);
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(at[i])) * 0x100000001B3ull;
-  return h;
-}
 
 }  // namespace
 
-// Pastes of a filled template repeat most of the pastes before them: the template's text
-// between its values. Each body is cut into pieces at \pard and \row (always the start of a
-// token where no backslash comes before), and what the normaliser wrote for a piece is kept
-// with the state it began and ended in. The same bytes met in the same state are written
-// again as they were, without being read word by word: the output is what the walk would
-// give, whatever the pieces hold.
-class PieceMemo {
+// What the pastes of repeated texts were made into, by the texts' ids. A record is used
+// only when its bytes are the bytes met and its state is the state the walk is in, so the
+// output is what the walk would give, whatever the hints of a paste say.
+class RepeatedTextMemo {
  public:
-  // The record for the piece that starts `rest` in a state `same_state` accepts; nullptr
-  // when none.
+  // The record of the stretch that starts `offset` bytes into text `id` with `bytes` in a
+  // state `same_state` accepts; nullptr when none.
   template <class SameState>
-  const PieceRecord* Find(std::uint64_t key, std::string_view rest, bool split_before,
-                          SameState&& same_state) {
-    auto [first, last] = records_.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-      PieceRecord& r = it->second;
-      // The byte after the piece must begin the next one in the new body as well.
-      if (r.in.size() >= rest.size() || rest[r.in.size()] != '\\') continue;
-      if (r.split_before != split_before || !same_state(r.entry)) continue;
-      if (std::memcmp(r.in.data(), rest.data(), r.in.size()) != 0) continue;
-      r.used = paste_;
+  const StretchRecord* Find(std::uint64_t id, std::uint64_t offset, std::string_view bytes,
+                            bool split_before, SameState&& same_state) {
+    auto it = records_.find(id);
+    if (it == records_.end()) return nullptr;
+    for (const StretchRecord& r : it->second) {
+      if (r.offset != offset || r.in.size() != bytes.size() || r.split_before != split_before)
+        continue;
+      if (!same_state(r.entry) || std::memcmp(r.in.data(), bytes.data(), bytes.size()) != 0)
+        continue;
       ++replayed_;
       return &r;
     }
     return nullptr;
   }
 
-  std::size_t replayed() const { return replayed_; }
-
-  void Add(std::uint64_t key, PieceRecord record) {
-    record.used = paste_;
+  void Add(std::uint64_t id, StretchRecord record) {
     bytes_ += record.in.size() + record.out.size() + kRecordOverhead;
-    records_.emplace(key, std::move(record));
+    if (bytes_ > kBudget) {  // texts that do not repeat after all: start again
+      records_.clear();
+      bytes_ = record.in.size() + record.out.size() + kRecordOverhead;
+    }
+    auto& records = records_[id];
+    if (records.size() >= kVariants) records.erase(records.begin());
+    records.push_back(std::move(record));
   }
 
-  // Ends a paste: past the budget, the pieces no paste met since the one before go.
-  void EndPaste() {
-    if (bytes_ > kBudget) {
-      std::erase_if(records_, [this](const auto& entry) {
-        const PieceRecord& r = entry.second;
-        if (r.used + 1 >= paste_) return false;
-        bytes_ -= r.in.size() + r.out.size() + kRecordOverhead;
-        return true;
-      });
-    }
-    ++paste_;
-  }
+  std::size_t replayed() const { return replayed_; }
 
  private:
   static constexpr std::size_t kRecordOverhead = 160;
-  static constexpr std::size_t kBudget = std::size_t{1} << 20;
-  std::unordered_multimap<std::uint64_t, PieceRecord> records_;
+  static constexpr std::size_t kBudget = std::size_t{16} << 20;
+  static constexpr std::size_t kVariants = 4;  // states a stretch is kept for
+  std::unordered_map<std::uint64_t, std::vector<StretchRecord>> records_;
   std::size_t bytes_ = 0;
   std::size_t replayed_ = 0;
-  std::uint64_t paste_ = 1;
 };
 
 namespace {
@@ -441,14 +412,16 @@ bool IsPrintableText(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c !=
 class KnownBodyNormalizer {
  public:
   // `renumbered`: the fonts, colours and styles whose numbers change, as Maps orders them.
-  // `pieces`, when given, keeps what was written for the pieces of the bodies before.
+  // `memo`, when given, keeps what was written for the repeated texts of the bodies before.
   KnownBodyNormalizer(const std::unordered_map<int, char>& kinds, int default_font,
-                      const std::unordered_map<int, int> (&renumbered)[3], PieceMemo* pieces)
-      : kinds_(kinds), default_font_(default_font), renumbered_(renumbered), pieces_(pieces) {
+                      const std::unordered_map<int, int> (&renumbered)[3], RepeatedTextMemo* memo)
+      : kinds_(kinds), default_font_(default_font), renumbered_(renumbered), memo_(memo) {
     renumbers_ = !renumbered[0].empty() || !renumbered[1].empty() || !renumbered[2].empty();
   }
 
-  bool Run(std::string_view in, std::string& out, BodyMarks& marks) {
+  // `repeated`: the parts of `in` that repeat texts of the bodies before, in order.
+  bool Run(std::string_view in, std::string& out, BodyMarks& marks,
+           std::span<const RepeatedText> repeated = {}) {
     out.clear();
     out.reserve(in.size() + 64);
     in_ = in;
@@ -459,11 +432,15 @@ class KnownBodyNormalizer {
     cleared_ = false;
     stack_.clear();
     run_ = 0;
-    piece_ = Piece{};
+    stretch_ = Stretch{};
+    repeated_ = memo_ ? repeated : std::span<const RepeatedText>();
+    next_ = 0;
+    UpdateWatch();
     SetFont(default_font_);
     std::size_t p = 0;
     const std::size_t n = in.size();
     while (p < n) {
+      if (p >= watch_ && AtWatch(p)) continue;
       const char c = in[p];
       if (c == '\\') {
         if (!Control(p)) return false;
@@ -484,7 +461,7 @@ class KnownBodyNormalizer {
         return false;
       }
     }
-    DropPiece();
+    DropStretch();
     Flush(p);
     for (std::size_t k = 0; k < stack_.size(); ++k) out += '}';
     if (!stack_.empty()) after_word_ = false;
@@ -586,7 +563,6 @@ class KnownBodyNormalizer {
     const auto param = static_cast<std::int32_t>(negative ? -value : value);
     const int role = RoleOfWord(word);
     if (role & kRefused) return false;
-    if ((role & kPieceStart) && AtPieceStart(p)) return true;
     if ((role & kFontWord) && has_param) SetFont(param);
     if ((role & kPlainWord) && font_ != default_font_) SetFont(default_font_);
     MarkWord(role);
@@ -669,16 +645,16 @@ class KnownBodyNormalizer {
     return true;
   }
 
-  // ---- pieces (see PieceMemo) ----
+  // ---- repeated texts (see RepeatedTextMemo) ----
 
-  // The piece being walked and kept at its end.
-  struct Piece {
+  // The stretch being walked and kept when the walk reaches its end.
+  struct Stretch {
     bool active = false;
-    std::size_t in_start = 0, out_start = 0;
-    std::uint64_t key = 0;
+    std::uint64_t id = 0, offset = 0;
+    std::size_t start = 0, end = 0, out_start = 0;
     WalkState entry;
     bool split_before = false;
-    int open_before = -1;  // BodyMarks::open when the piece began
+    int open_before = -1;  // BodyMarks::open when the stretch began
   };
 
   bool SameState(const WalkState& s) const {
@@ -687,22 +663,67 @@ class KnownBodyNormalizer {
   }
   WalkState State() const { return {font_, after_word_, cleared_, stack_}; }
 
-  // At a \pard or \row at p: ends the piece before it, then writes the piece that starts
-  // here as it was written before (true, p after it), or begins keeping it.
-  bool AtPieceStart(std::size_t& p) {
-    if (!pieces_ || (p > 0 && in_[p - 1] == '\\')) return false;
-    KeepPiece(p);
-    const std::uint64_t key = PieceKey(in_, p);
+  // The next place the walk must stop at: the end of the stretch being kept, or the start
+  // of the next repeated text.
+  void UpdateWatch() {
+    watch_ = stretch_.active ? stretch_.end
+             : next_ < repeated_.size()
+                 ? static_cast<std::size_t>(std::max<std::int64_t>(0, Begin(repeated_[next_])))
+                 : kNoSplit;
+  }
+  // Where a repeated text begins and ends in the body (it may begin before it).
+  static std::int64_t Begin(const RepeatedText& r) { return static_cast<std::int64_t>(r.at); }
+  static std::int64_t End(const RepeatedText& r) {
+    return Begin(r) + static_cast<std::int64_t>(r.length);
+  }
+
+  // The last place in [from, to) where a token begins for certain: a backslash with no
+  // backslash before it; kNoSplit when there is none.
+  std::size_t LastTokenStart(std::size_t from, std::size_t to) const {
+    for (std::size_t q = to; q > from; --q)
+      if (in_[q - 1] == '\\' && in_[q - 2] != '\\') return q - 1;
+    return kNoSplit;
+  }
+
+  // At a token that starts at p, at or after the watched place: keeps the stretch that ends
+  // here, and in a repeated text writes what the same stretch was written as before (true,
+  // p after it) or begins keeping it.
+  bool AtWatch(std::size_t& p) {
+    if (stretch_.active) {
+      if (p < stretch_.end) return false;
+      if (p == stretch_.end)
+        KeepStretch(p);
+      else
+        DropStretch();  // not reached as a token start: nothing to keep
+    }
+    const auto here = static_cast<std::int64_t>(p);
+    while (next_ < repeated_.size() && End(repeated_[next_]) <= here) ++next_;
+    bool replayed = false;
+    if (next_ < repeated_.size() && Begin(repeated_[next_]) <= here) {
+      replayed = EnterRepeated(repeated_[next_], p);
+      ++next_;
+    }
+    UpdateWatch();
+    return replayed;
+  }
+
+  bool EnterRepeated(const RepeatedText& text, std::size_t& p) {
+    // The stretch runs to the last token start of the text past p: the walk of it reads
+    // nothing beyond that token's first byte, which is the text's too.
+    const std::size_t end = LastTokenStart(p + 1, static_cast<std::size_t>(End(text)));
+    if (end == kNoSplit) return false;
+    const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(p) - Begin(text));
+    const std::string_view bytes = in_.substr(p, end + 1 - p);
     const bool split_before = marks_->split != kNoSplit;
-    const PieceRecord* known = pieces_->Find(key, in_.substr(p), split_before,
+    Flush(p);
+    const StretchRecord* known = memo_->Find(text.id, offset, bytes, split_before,
                                              [this](const WalkState& s) { return SameState(s); });
     if (!known) {
-      Flush(p);
-      piece_ = Piece{true, p, out_->size(), key, State(), split_before, marks_->open};
-      marks_->open = -2;  // tells whether the piece sets it
+      stretch_ =
+          Stretch{true, text.id, offset, p, end, out_->size(), State(), split_before, marks_->open};
+      marks_->open = -2;  // tells whether the stretch sets it
       return false;
     }
-    Flush(p);
     const std::size_t at = out_->size();
     *out_ += known->out;
     font_ = known->exit.font;
@@ -712,40 +733,43 @@ class KnownBodyNormalizer {
     stack_ = known->exit.stack;
     if (known->open != -2) marks_->open = known->open;
     if (known->split_at != kNoSplit) marks_->split = at + known->split_at;
-    run_ = p = p + known->in.size();
+    run_ = p = end;
     return true;
   }
 
-  // Keeps the piece being walked, which ends at p (the start of the next one).
-  void KeepPiece(std::size_t p) {
-    if (!piece_.active) return;
+  // Keeps the stretch being walked, which ends at p.
+  void KeepStretch(std::size_t p) {
     Flush(p);
-    PieceRecord record;
-    record.in.assign(in_.data() + piece_.in_start, p - piece_.in_start);
-    record.entry = std::move(piece_.entry);
-    record.split_before = piece_.split_before;
-    record.out.assign(out_->data() + piece_.out_start, out_->size() - piece_.out_start);
+    StretchRecord record;
+    record.offset = stretch_.offset;
+    record.in.assign(in_.data() + stretch_.start, p + 1 - stretch_.start);
+    record.entry = std::move(stretch_.entry);
+    record.split_before = stretch_.split_before;
+    record.out.assign(out_->data() + stretch_.out_start, out_->size() - stretch_.out_start);
     record.exit = State();
     record.exit_kind = kind_;
     record.open = marks_->open;
-    if (marks_->open == -2) marks_->open = piece_.open_before;
-    if (!piece_.split_before && marks_->split != kNoSplit)
-      record.split_at = marks_->split - piece_.out_start;
-    pieces_->Add(piece_.key, std::move(record));
-    piece_.active = false;
+    if (marks_->open == -2) marks_->open = stretch_.open_before;
+    if (!stretch_.split_before && marks_->split != kNoSplit)
+      record.split_at = marks_->split - stretch_.out_start;
+    memo_->Add(stretch_.id, std::move(record));
+    stretch_.active = false;
   }
 
-  // The body ended inside a piece: it is not kept.
-  void DropPiece() {
-    if (piece_.active && marks_->open == -2) marks_->open = piece_.open_before;
-    piece_.active = false;
+  // The body ended inside a stretch: it is not kept.
+  void DropStretch() {
+    if (stretch_.active && marks_->open == -2) marks_->open = stretch_.open_before;
+    stretch_.active = false;
   }
 
   const std::unordered_map<int, char>& kinds_;
   int default_font_;
   const std::unordered_map<int, int> (&renumbered_)[3];
-  PieceMemo* pieces_;
-  Piece piece_;
+  RepeatedTextMemo* memo_;
+  Stretch stretch_;
+  std::span<const RepeatedText> repeated_;
+  std::size_t next_ = 0;          // the first repeated text the walk has not passed
+  std::size_t watch_ = kNoSplit;  // see UpdateWatch
   bool renumbers_ = false;
   std::string_view in_;
   std::string* out_ = nullptr;
@@ -789,15 +813,37 @@ MergedDocument::MergedDocument(std::string_view rtf) : doc_(ParseDocument(rtf)) 
 
 MergedDocument::~MergedDocument() = default;
 
-std::size_t MergedDocument::replayed_pieces() const { return pieces_ ? pieces_->replayed() : 0; }
+std::size_t MergedDocument::replayed_stretches() const { return memo_ ? memo_->replayed() : 0; }
 MergedDocument::MergedDocument(MergedDocument&&) noexcept = default;
 MergedDocument& MergedDocument::operator=(MergedDocument&&) noexcept = default;
 
-void MergedDocument::Paste(std::string_view rtf) {
+namespace {
+
+// The repeated texts of a pasted text of `size` bytes that reach into its body, which
+// starts at `offset`, as places in the body (a text that begins in the header begins before
+// the body, at a negative place); none when they are not in order, overlap or reach beyond
+// the text.
+std::vector<RepeatedText> RepeatedInBody(std::span<const RepeatedText> repeated,
+                                         std::uint64_t offset, std::uint64_t size) {
+  std::vector<RepeatedText> in_body;
+  std::uint64_t end = 0;
+  for (const RepeatedText& r : repeated) {
+    if (r.at < end || r.length > size || r.at > size - r.length) return {};
+    end = r.at + r.length;
+    if (end > offset) in_body.push_back({r.at - offset, r.length, r.id});  // modulo 2^64
+  }
+  return in_body;
+}
+
+}  // namespace
+
+void MergedDocument::Paste(std::string_view rtf, std::span<const RepeatedText> repeated) {
   paste_starts_.push_back(body_size());
   const std::optional<BodyStart> start = FindBodyStart(rtf);
   const std::string_view header = start ? rtf.substr(0, start->offset) : std::string_view();
-  if (start && known_ && known_->text == header && PasteKnownBody(rtf.substr(start->offset))) {
+  if (start && known_ && known_->text == header &&
+      PasteKnownBody(rtf.substr(start->offset),
+                     RepeatedInBody(repeated, start->offset, rtf.size()))) {
     ++known_header_pastes_;
     return;
   }
@@ -854,17 +900,15 @@ void MergedDocument::RememberHeader(KnownHeader known, const Document& pasted) {
   for (const FontEntry& font : alone.fonts) known.font_kinds.emplace(font.number, KindOfFont(font));
   known.default_font = alone.default_font;
   known_ = std::move(known);
-  pieces_ = std::make_unique<PieceMemo>();
+  memo_ = std::make_unique<RepeatedTextMemo>();
 }
 
-bool MergedDocument::PasteKnownBody(std::string_view body) {
+bool MergedDocument::PasteKnownBody(std::string_view body, std::span<const RepeatedText> repeated) {
   if (empty()) return false;  // the first paste brings the page setup
   BodyMarks marks;
   KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered,
-                                 pieces_.get());
-  const bool normalised = normalizer.Run(body, scratch_, marks);
-  if (pieces_) pieces_->EndPaste();
-  if (!normalised) return false;
+                                 memo_.get());
+  if (!normalizer.Run(body, scratch_, marks, repeated)) return false;
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
   prefix.ControlWord("pard");

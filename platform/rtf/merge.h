@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +20,17 @@
 
 namespace platform::rtf {
 
-class PieceMemo;
+class RepeatedTextMemo;
+
+/// A part of a pasted text that its maker repeats from paste to paste (a template's text
+/// between the values filled into it): `length` bytes at `at`. Texts with the same `id`
+/// are meant to be the same text, `at` of each at the same place of it. A hint only: a
+/// paste writes the same bytes with or without it, whatever it says.
+struct RepeatedText {
+  std::uint64_t at = 0;
+  std::uint64_t length = 0;
+  std::uint64_t id = 0;
+};
 
 class MergedDocument {
  public:
@@ -40,11 +51,13 @@ class MergedDocument {
   ///
   /// A paste whose header (the text before its body) is the one of an earlier paste is
   /// appended without building its document: its body is normalised and renumbered in
-  /// one pass over its bytes, in which the pieces it repeats of the pastes before (the text
-  /// of their template) are written as they were then. Bodies that pass leaves alone (\u,
-  /// \bin, 8-bit text in a font of another code page, ...) take the whole way; both give the
-  /// same bytes.
-  void Paste(std::string_view rtf);
+  /// one pass over its bytes. Bodies that pass leaves alone (\u, \bin, 8-bit text in a
+  /// font of another code page, ...) take the whole way; both give the same bytes.
+  ///
+  /// `repeated` (in order) names the parts of `rtf` that repeat texts of earlier pastes:
+  /// what the one pass wrote for them then is written again when their bytes and the state
+  /// of the pass are the same, instead of reading them again.
+  void Paste(std::string_view rtf, std::span<const RepeatedText> repeated = {});
   void Paste(const Document& pasted);
 
   /// Appends a page break: what follows starts on a new page. The break is
@@ -77,8 +90,8 @@ class MergedDocument {
   bool empty() const { return body_size() == 0; }
   /// How many pastes were appended through a known header (without building their document).
   std::size_t known_header_pastes() const { return known_header_pastes_; }
-  /// How many pieces of those pastes were written as an earlier paste had them written.
-  std::size_t replayed_pieces() const;
+  /// How many stretches of repeated texts were written as an earlier paste had them written.
+  std::size_t replayed_stretches() const;
 
  private:
   // A header whose fonts, colours and styles are in this document's tables.
@@ -92,7 +105,7 @@ class MergedDocument {
   // Pastes a parsed document; false when its default font needs a font word after every
   // \plain (no known header then). `known` gets the numbers that changed.
   bool PasteParsed(const Document& pasted, KnownHeader* known = nullptr);
-  bool PasteKnownBody(std::string_view body);
+  bool PasteKnownBody(std::string_view body, std::span<const RepeatedText> repeated);
   void SpillBody();
   std::string TablesRtf() const;  // the document up to its body
   std::string TailRtf() const;    // what ends the body: a pending page break
@@ -102,8 +115,8 @@ class MergedDocument {
   Document doc_;
   platform::ScratchFile spill_;  // the body before doc_.body
   std::optional<KnownHeader> known_;
-  std::unique_ptr<PieceMemo> pieces_;  // what the pastes under known_ were made into
-  std::string scratch_;                // the normalised body of a paste
+  std::unique_ptr<RepeatedTextMemo> memo_;  // what repeated texts under known_ were made into
+  std::string scratch_;                     // the normalised body of a paste
   std::size_t known_header_pastes_ = 0;
   std::vector<std::uint64_t> paste_starts_;
   bool break_pending_ = false;

@@ -86,11 +86,9 @@ void ClipWords::Capture() {
 }
 
 void ClipWords::Publish() {
-  const std::string& text = GetSlot(CurrentSlot_);
-  platform::ClipBlock block = platform::AllocClipBlock(text.size() + 1);
+  platform::ClipBlock block = platform::TextClipBlock(GetSlot(CurrentSlot_));
   if (!block) return;
   ClipHandle_ = block;
-  std::copy(text.begin(), text.end(), block->begin());
   if (!platform::Clipboard::Open()) return;
   platform::Clipboard::Empty();
   platform::Clipboard::SetData(ClipFormat(), block);

@@ -40,6 +40,20 @@ ClipBlock AllocClipBlock(std::size_t size) {
   }
 }
 
+ClipBlock TextClipBlock(std::string_view text) {
+  try {
+    auto block = std::make_shared<std::vector<char>>();
+    block->reserve(text.size() + 1);
+    block->assign(text.begin(), text.end());
+    block->push_back('\0');
+    return block;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
+}
+
 unsigned RegisterClipboardFormat(std::string_view name) {
   if (name.empty()) return 0;
   auto& s = State();
@@ -126,9 +140,8 @@ std::uint64_t Clipboard::SequenceNumber() {
 bool Clipboard::SetTexts(const std::vector<std::pair<unsigned, std::string>>& texts) {
   std::vector<std::pair<unsigned, ClipBlock>> blocks;
   for (const auto& [format, text] : texts) {
-    ClipBlock block = AllocClipBlock(text.size() + 1);
+    ClipBlock block = TextClipBlock(text);
     if (!block) return false;
-    std::copy(text.begin(), text.end(), block->begin());
     blocks.emplace_back(format, std::move(block));
   }
   if (!Open()) return false;

@@ -28,6 +28,8 @@ using ClipBlock = std::shared_ptr<std::vector<char>>;
 
 /// A block of `size` zero bytes; null when the size cannot be allocated.
 ClipBlock AllocClipBlock(std::size_t size);
+/// A block holding `text` and a zero byte after it; null when it cannot be allocated.
+ClipBlock TextClipBlock(std::string_view text);
 
 /// The bytes of a block up to its first zero byte, read in place.
 std::string_view BlockText(const std::vector<char>& block);

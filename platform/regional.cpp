@@ -15,23 +15,30 @@ namespace {
 constexpr int kMaxDigits = 18;
 
 // A finite value as 0.D x 10^exponent with the decimal digits D (no trailing
-// zeros; empty for zero) and its sign.
+// zeros; none for zero) and its sign.
 struct Decimal {
-  std::string digits;
+  char digits[kMaxDigits + 2] = {};
+  int size = 0;
   int exponent = 0;
   bool negative = false;
+  void TrimZeros() {
+    while (size > 0 && digits[size - 1] == '0') --size;
+  }
 };
 
 // The digits and exponent of a scientific text "d.ddde+XX" of a positive value.
-void ReadScientific(std::string_view text, Decimal& d) {
-  const std::size_t e = text.find('e');
-  d.digits.reserve(kMaxDigits);
-  for (char c : text.substr(0, e))
-    if (c != '.') d.digits.push_back(c);
+void ReadScientific(const char* text, const char* end, Decimal& d) {
+  d.size = 0;
+  const char* p = text;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.' && d.size < kMaxDigits + 1) d.digits[d.size++] = *p;
   int exp10 = 0;
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exp10);
-  d.exponent = exp10 + 1;
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  bool negative = false;
+  if (p < end) ++p;  // the 'e'
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  for (; p < end; ++p) exp10 = exp10 * 10 + (*p - '0');
+  d.exponent = (negative ? -exp10 : exp10) + 1;
+  d.TrimZeros();
 }
 
 // The value's first 18 significant digits, exactly generated.
@@ -43,57 +50,67 @@ Decimal DecimalDigits(double value) {
   char buf[64];
   const auto res =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kMaxDigits - 1);
-  ReadScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), d);
+  ReadScientific(buf, res.ptr, d);
   return d;
 }
 
 // Keeps `count` leading digits, rounding half away from zero on the next one;
 // a count at or below zero keeps nothing (or a carried "1" for count 0).
 void RoundDigits(Decimal& d, int count) {
-  if (count >= static_cast<int>(d.digits.size())) return;
+  if (count >= d.size) return;
   if (count < 0) {
-    d.digits.clear();
+    d.size = 0;
     return;
   }
-  const bool up = d.digits[static_cast<std::size_t>(count)] >= '5';
-  d.digits.resize(static_cast<std::size_t>(count));
+  const bool up = d.digits[count] >= '5';
+  d.size = count;
   if (up) {
     int i = count - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') --i;
+    while (i >= 0 && d.digits[i] == '9') --i;
     if (i < 0) {
-      d.digits.clear();
-      d.digits.push_back('1');
+      d.digits[0] = '1';
+      d.size = 1;
       ++d.exponent;
     } else {
-      d.digits.resize(static_cast<std::size_t>(i) + 1);
-      ++d.digits[static_cast<std::size_t>(i)];
+      d.size = i + 1;
+      ++d.digits[i];
     }
   }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  d.TrimZeros();
 }
 
-// The value's digits rounded by RoundDigits to keep(exponent) digits. The shortest digits
-// that read back as the value (a fast conversion) give the same as its exact digits when
-// there are at most 15 of them, at most 15 are kept and the rounding is no tie among them:
-// the value and those digits then differ by less than a unit of the 15th digit. A single
-// digit 1 may stand for a power of ten the value lies just below; it is generated exactly.
+// The value's digits rounded by RoundDigits to keep(exponent) digits. An integer below
+// 2^53 has its exact digits at hand. Otherwise the shortest digits that read back as the
+// value (a fast conversion) give the same as its exact digits when there are at most 15 of
+// them, at most 15 are kept and the rounding is no tie among them: the value and those
+// digits then differ by less than a unit of the 15th digit. A single digit 1 may stand for
+// a power of ten the value lies just below; it is generated exactly.
 template <class Keep>
 Decimal RoundedDigits(double value, Keep keep) {
   constexpr int kSafeDigits = 15;
   Decimal d;
   d.negative = std::signbit(value);
   const double magnitude = std::fabs(value);
-  if (magnitude != 0) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-    ReadScientific(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), d);
+  if (magnitude == 0) {
+    RoundDigits(d, keep(0));
+    return d;
   }
-  const int size = static_cast<int>(d.digits.size());
+  if (magnitude < 0x1p53 && magnitude == std::trunc(magnitude)) {
+    const auto res =
+        std::to_chars(d.digits, d.digits + sizeof d.digits, static_cast<std::uint64_t>(magnitude));
+    d.size = static_cast<int>(res.ptr - d.digits);
+    d.exponent = d.size;
+    d.TrimZeros();
+    RoundDigits(d, keep(d.exponent));
+    return d;
+  }
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  ReadScientific(buf, res.ptr, d);
   const int count = keep(d.exponent);
-  const bool tie = count >= 0 && count == size - 1 && d.digits.back() == '5';
-  const bool power_of_ten =
-      d.digits == "1" && !(magnitude < 0x1p53 && magnitude == std::trunc(magnitude));
-  if (size > kSafeDigits || count > kSafeDigits || tie || power_of_ten) {
+  const bool tie = count >= 0 && count == d.size - 1 && d.digits[d.size - 1] == '5';
+  const bool power_of_ten = d.size == 1 && d.digits[0] == '1';
+  if (d.size > kSafeDigits || count > kSafeDigits || tie || power_of_ten) {
     d = DecimalDigits(value);
     RoundDigits(d, keep(d.exponent));
     return d;
@@ -108,29 +125,40 @@ std::optional<std::string> NonFiniteText(double value) {
   return std::nullopt;
 }
 
-char DigitAt(const Decimal& d, int pos) {
-  return pos >= 0 && pos < static_cast<int>(d.digits.size())
-             ? d.digits[static_cast<std::size_t>(pos)]
-             : '0';
-}
+char DigitAt(const Decimal& d, int pos) { return pos >= 0 && pos < d.size ? d.digits[pos] : '0'; }
 
 // d.ddd "E" exponent: the scientific form of the general number text.
 std::string ScientificText(const Decimal& d) {
   std::string out = d.negative ? "-" : "";
   out += d.digits[0];
-  if (d.digits.size() > 1) {
+  if (d.size > 1) {
     out += kDecimalSeparator;
-    out.append(d.digits, 1);
+    out.append(d.digits + 1, static_cast<std::size_t>(d.size - 1));
   }
   out += 'E';
   out += std::to_string(d.exponent - 1);
   return out;
 }
 
-void AppendDecimals(std::string& out, const Decimal& d, int from, int count) {
-  if (count <= 0) return;
-  out += kDecimalSeparator;
-  for (int i = 0; i < count; ++i) out += DigitAt(d, from + i);
+// The number text without exponent: the integer digits (grouped by three when asked),
+// then `count` decimals from the digits past the integer ones.
+std::string PlainText(const Decimal& d, bool grouped, int count) {
+  char buf[96];
+  char* out = buf;
+  if (d.negative) *out++ = '-';
+  if (d.exponent <= 0) {
+    *out++ = '0';
+  } else {
+    for (int i = 0; i < d.exponent; ++i) {
+      if (grouped && i > 0 && (d.exponent - i) % 3 == 0) *out++ = kThousandsSeparator;
+      *out++ = DigitAt(d, i);
+    }
+  }
+  if (count > 0) {
+    *out++ = kDecimalSeparator;
+    for (int i = 0; i < count; ++i) *out++ = DigitAt(d, d.exponent + i);
+  }
+  return std::string(buf, out);
 }
 
 void AppendTwoDigits(std::string& out, int n) {
@@ -146,41 +174,21 @@ std::string FormatFixedNumber(double value, int precision, int digits) {
   digits = std::clamp(digits, 0, kMaxDigits);
   Decimal d =
       RoundedDigits(value, [&](int exponent) { return std::min(precision, exponent + digits); });
-  if (d.digits.empty()) {
+  if (d.size == 0) {
     d.negative = false;
     d.exponent = 0;
   }
   if (d.exponent > precision) return ScientificText(d);
-
-  std::string out = d.negative ? "-" : "";
-  if (d.exponent <= 0) {
-    out += '0';
-  } else {
-    for (int i = 0; i < d.exponent; ++i) {
-      if (i > 0 && (d.exponent - i) % 3 == 0) out += kThousandsSeparator;
-      out += DigitAt(d, i);
-    }
-  }
-  AppendDecimals(out, d, d.exponent, digits);
-  return out;
+  return PlainText(d, true, digits);
 }
 
 std::string FormatGeneralNumber(double value, int precision) {
   if (auto text = NonFiniteText(value)) return *text;
   precision = std::clamp(precision, 1, kMaxDigits);
   Decimal d = RoundedDigits(value, [&](int) { return precision; });
-  if (d.digits.empty()) return "0";
+  if (d.size == 0) return "0";
   if (d.exponent > precision || d.exponent < -3) return ScientificText(d);
-
-  std::string out = d.negative ? "-" : "";
-  const int size = static_cast<int>(d.digits.size());
-  if (d.exponent <= 0) {
-    out += '0';
-  } else {
-    for (int i = 0; i < d.exponent; ++i) out += DigitAt(d, i);
-  }
-  AppendDecimals(out, d, d.exponent, size - d.exponent);
-  return out;
+  return PlainText(d, false, d.size - d.exponent);
 }
 
 std::string FormatShortDate(double date_time) {

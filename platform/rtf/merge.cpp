@@ -922,11 +922,18 @@ bool MergedDocument::PasteKnownBody(std::string_view body, std::span<const Repea
   }
   // The page break goes into the first paragraph: only the text up to the end of the line
   // of the first text is rewritten, the rest is already what the rewrite would write.
+  // Profiles of one template begin alike: the rewrite of the same first line is kept.
   const std::size_t split = std::min(marks.split, scratch_.size());
-  RewriteOptions options;
-  options.page_break_before = true;
-  bool open = open_paragraph_;
-  doc_.body += Rewrite(std::string_view(scratch_).substr(0, split), options, open);
+  const std::string_view head = std::string_view(scratch_).substr(0, split);
+  if (!broken_head_.kept || head != broken_head_.in ||
+      open_paragraph_ != broken_head_.open_before) {
+    RewriteOptions options;
+    options.page_break_before = true;
+    bool open = open_paragraph_;
+    broken_head_ = {true, std::string(head), open_paragraph_, Rewrite(head, options, open), open};
+  }
+  const bool open = broken_head_.open_after;
+  doc_.body += broken_head_.out;
   doc_.body.append(scratch_, split, std::string::npos);
   open_paragraph_ = marks.open >= 0 ? marks.open == 1 : open;
   break_pending_ = false;

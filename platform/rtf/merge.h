@@ -117,6 +117,14 @@ class MergedDocument {
   std::optional<KnownHeader> known_;
   std::unique_ptr<RepeatedTextMemo> memo_;  // what repeated texts under known_ were made into
   std::string scratch_;                     // the normalised body of a paste
+  // The last first line a page break was written into, and what it became.
+  struct BrokenHead {
+    bool kept = false;
+    std::string in;
+    bool open_before = false;
+    std::string out;
+    bool open_after = false;
+  } broken_head_;
   std::size_t known_header_pastes_ = 0;
   std::vector<std::uint64_t> paste_starts_;
   bool break_pending_ = false;

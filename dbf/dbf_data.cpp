@@ -325,7 +325,10 @@ void TDBF_Data::Reset() {
   data_size_ = 0;
   memo_ = MemoState{};
   record_position_ = 0;
+  record_ = nullptr;
+  shown_position_ = 0;
   window_.clear();
+  window_filled_ = 0;
   window_start_ = 0;
 }
 
@@ -385,18 +388,25 @@ bool TDBF_Data::OpenDataFile(const std::string& name, int access, std::uint8_t w
   return false;
 }
 
+bool TDBF_Data::InWindow(std::int64_t position, std::size_t count) const {
+  return position >= window_start_ && position + static_cast<std::int64_t>(count) <=
+                                          window_start_ + static_cast<std::int64_t>(window_filled_);
+}
+
+void TDBF_Data::FillWindow(std::int64_t position) {
+  if (window_.size() != kWindowSize) window_.resize(kWindowSize);
+  window_filled_ = ReadFullyAt(*data_file_, position, window_.data(), kWindowSize);
+  window_start_ = position;
+}
+
 std::size_t TDBF_Data::ReadDataAt(std::int64_t position, std::uint8_t* out, std::size_t count) {
   if (position < 0 || count == 0) return 0;
-  std::int64_t window_end = window_start_ + static_cast<std::int64_t>(window_.size());
-  if (position < window_start_ || position + static_cast<std::int64_t>(count) > window_end) {
+  if (!InWindow(position, count)) {
     if (count >= kWindowSize) return ReadFullyAt(*data_file_, position, out, count);
-    window_.resize(kWindowSize);
-    std::size_t got = ReadFullyAt(*data_file_, position, window_.data(), kWindowSize);
-    window_.resize(got);
-    window_start_ = position;
+    FillWindow(position);
   }
   std::size_t from = static_cast<std::size_t>(position - window_start_);
-  std::size_t n = std::min(count, window_.size() - std::min(from, window_.size()));
+  std::size_t n = std::min(count, window_filled_ - std::min(from, window_filled_));
   if (n > 0) std::memcpy(out, window_.data() + from, n);
   return n;
 }
@@ -466,8 +476,29 @@ void TDBF_Data::ReadRecordAt(std::int64_t position, ar_buf& buffer) {
   if (length > 0 && buffer[0] == static_cast<std::uint8_t>(kEndOfText)) buffer[0] = ' ';
 }
 
+const std::uint8_t* TDBF_Data::RecordInWindow(std::int64_t position) {
+  const std::size_t length = header_.RecordLength;
+  // In place only when the bytes are what the record buffer would hold: every field within
+  // the record, the whole record in the file, no end-of-file mark to blank out.
+  if (length == 0 || record_buffer_.size() > length + 1 || position < 0 ||
+      (data_size_ >= 0 && position + static_cast<std::int64_t>(length) > data_size_))
+    return nullptr;
+  if (!InWindow(position, length)) FillWindow(position);
+  if (!InWindow(position, length)) return nullptr;
+  const std::uint8_t* record = window_.data() + (position - window_start_);
+  return record[0] == static_cast<std::uint8_t>(kEndOfText) ? nullptr : record;
+}
+
+void TDBF_Data::ShowRecordAt(std::int64_t position) {
+  shown_position_ = position;
+  record_ = RecordInWindow(position);
+  if (record_ != nullptr) return;
+  ReadRecordAt(position, record_buffer_);
+  record_ = record_buffer_.data();
+}
+
 void TDBF_Data::ReadRecord() {
-  ReadRecordAt(record_position_, record_buffer_);
+  ShowRecordAt(record_position_);
   if (log_ && !log_->Line.empty()) log_->Line.clear();
 }
 
@@ -499,7 +530,9 @@ void TDBF_Data::Close() {
   memo_file_->Close();
   log_.reset();
   record_buffer_.clear();
+  record_ = nullptr;
   window_.clear();
+  window_filled_ = 0;
   memo_ = MemoState{};
 }
 
@@ -514,7 +547,7 @@ TDBF_FieldDef TDBF_Data::GetFieldDef(std::uint8_t index) const {
 }
 
 util::Variant TDBF_Data::FieldByName(std::string_view name) {
-  if (record_buffer_.empty() || name.empty()) return std::string();
+  if (record_ == nullptr || name.empty()) return std::string();
   std::string upper = Upper1251(name);
   if (upper == last_field_name_ && last_field_index_ < fields_.Count)
     return ReadField(last_field_index_);
@@ -529,7 +562,7 @@ util::Variant TDBF_Data::FieldByName(std::string_view name) {
 }
 
 util::Variant TDBF_Data::FieldByIndex(std::uint8_t index) {
-  if (record_buffer_.empty() || index >= fields_.Count) return std::string();
+  if (record_ == nullptr || index >= fields_.Count) return std::string();
   last_field_name_ = Upper1251(fields_.Fields[index].Name);
   last_field_index_ = index;
   return ReadField(index);
@@ -565,16 +598,15 @@ util::Variant TDBF_Data::FieldText(std::string_view name) {
 }
 
 std::string_view TDBF_Data::RawField(std::uint8_t index) const {
-  if (record_buffer_.empty() || index >= fields_.Count) return {};
+  if (record_ == nullptr || index >= fields_.Count) return {};
   const TDBF_FieldDef& def = fields_.Fields[index];
-  return std::string_view(reinterpret_cast<const char*>(record_buffer_.data()) + def.Offset,
+  return std::string_view(reinterpret_cast<const char*>(record_) + def.Offset,
                           typed_layout_ ? def.Size : def.Len);
 }
 
 std::string_view TDBF_Data::RecordBytes() const {
-  if (record_buffer_.empty()) return {};
-  return std::string_view(reinterpret_cast<const char*>(record_buffer_.data()),
-                          header_.RecordLength);
+  if (record_ == nullptr) return {};
+  return std::string_view(reinterpret_cast<const char*>(record_), header_.RecordLength);
 }
 
 util::Variant TDBF_Data::ReadField(std::uint8_t index) {
@@ -589,8 +621,8 @@ std::string TDBF_Data::ConvertText(std::string text) const {
 }
 
 util::Variant TDBF_Data::ReadTextLayoutField(const TDBF_FieldDef& def) {
-  std::string_view text = UpToNul(
-      std::string_view(reinterpret_cast<const char*>(record_buffer_.data()) + def.Offset, def.Len));
+  std::string_view text =
+      UpToNul(std::string_view(reinterpret_cast<const char*>(record_) + def.Offset, def.Len));
   switch (def.FieldType) {
     case 'M': {
       std::string_view trimmed = util::TrimmedView(text);
@@ -617,7 +649,7 @@ util::Variant TDBF_Data::ReadTextLayoutField(const TDBF_FieldDef& def) {
 }
 
 util::Variant TDBF_Data::ReadTypedLayoutField(const TDBF_FieldDef& def) {
-  const std::uint8_t* p = record_buffer_.data() + def.Offset;
+  const std::uint8_t* p = record_ + def.Offset;
   auto as_text = [this](std::string s) {
     return std::string(util::TrimmedView(ConvertText(std::move(s))));
   };
@@ -786,6 +818,8 @@ void TDBF_Data::FindMemoStarts() {
   }
   std::sort(memo_.starts.begin(), memo_.starts.end());
   memo_.starts.erase(std::unique(memo_.starts.begin(), memo_.starts.end()), memo_.starts.end());
+  // The walk moved the window: a record shown in place is shown again from its new bytes.
+  if (record_ != nullptr && record_ != record_buffer_.data()) ShowRecordAt(shown_position_);
 }
 
 }  // namespace dbf

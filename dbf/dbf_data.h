@@ -139,7 +139,7 @@ class TDBF_Data {
   /// record length is 0 or the table is closed.
   std::uint32_t RecordCount() const { return record_count_; }
   /// Byte 0 of the record buffer is "*".
-  bool IsDeleted() const { return !record_buffer_.empty() && record_buffer_[0] == '*'; }
+  bool IsDeleted() const { return record_ != nullptr && record_[0] == '*'; }
   bool IsOpen() const;
   TOpenFailure OpenFailure() const { return open_failure_; }
   bool Writable() const { return writable_; }
@@ -194,7 +194,11 @@ class TDBF_Data {
   void ComputeRecordCount();
   void SeekRecord(std::uint32_t rec_no);
   void ReadRecord();
+  void ShowRecordAt(std::int64_t position);
+  const std::uint8_t* RecordInWindow(std::int64_t position);
   void ReadRecordAt(std::int64_t position, ar_buf& buffer);
+  bool InWindow(std::int64_t position, std::size_t count) const;
+  void FillWindow(std::int64_t position);
   std::size_t ReadDataAt(std::int64_t position, std::uint8_t* out, std::size_t count);
   util::Variant ReadField(std::uint8_t index);
   util::Variant ReadTextLayoutField(const TDBF_FieldDef& def);
@@ -247,7 +251,12 @@ class TDBF_Data {
 
   std::int64_t data_size_ = 0;        // size of the data file at Open
   std::int64_t record_position_ = 0;  // file offset of the current record
-  ar_buf window_;                     // read-ahead bytes of the data file
+  // The bytes of the record shown: in the window when they are all there as read, else in
+  // record_buffer_; nullptr without a record buffer. Read from shown_position_.
+  const std::uint8_t* record_ = nullptr;
+  std::int64_t shown_position_ = 0;
+  ar_buf window_;  // read-ahead bytes of the data file: window_filled_ of them from window_start_
+  std::size_t window_filled_ = 0;
   std::int64_t window_start_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "dbf/form_table.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -110,47 +112,87 @@ constexpr std::array<long double, 20> MakePow10() {
 }
 constexpr auto kPow10 = MakePow10();
 
+// Up to 3 decimals a division in double gives what rounding the long double quotient to
+// double gives. For a mantissa below 10^15, x = m / 10^d in [2^E, 2^(E+1)) is either a value
+// halfway between two doubles or at least 2^(E-53) / 10^d away from every such value, which
+// for 10^d < 2^11 is more than the 2^(E-64) within which the long double could round onto
+// one: so rounding twice never differs from rounding once.
+constexpr double kPow10Double[] = {1, 10, 100, 1000};
+constexpr int kDoubleDecimals = 3;
+
+/// The index of the first byte of p[0..n) that is not a blank; n when there is none.
+std::size_t SkipBlanks(const char* p, std::size_t n) {
+  if (std::endian::native == std::endian::little && n >= 8) {
+    // Eight bytes at a time, the last eight overlapping: a blank field of up to 16 bytes,
+    // the commonest cell, costs two comparisons.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    auto first_non_blank = [](std::uint64_t word) {
+      return static_cast<std::size_t>(std::countr_zero(word) / 8);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word ^= kBlanks) != 0) return i + first_non_blank(word);
+    }
+    if (i == n) return n;
+    std::uint64_t last;
+    std::memcpy(&last, p + n - 8, 8);
+    return (last ^= kBlanks) != 0 ? n - 8 + first_non_blank(last) : n;
+  }
+  std::size_t i = 0;
+  while (i < n && p[i] == ' ') ++i;
+  return i;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 /// A stored number of the plain form: blanks, an optional sign, digits,
 /// optionally "." and digits, blanks, then the end of the field or a NUL; at
 /// most 19 digits of which at most 15 significant. Blanks alone read as 0.
 struct PlainNumber {
   bool ok = false;
-  double value = 0;  // what ParseNumber gives for the text, as a double
+  double value = 0;          // what ParseNumber gives for the text, as a double
+  bool integral = false;     // no decimals: value is -mantissa or mantissa
+  std::int64_t integer = 0;  // the value when integral
 };
 
 PlainNumber ParsePlainNumber(std::string_view field) {
   const char* p = field.data();
   const std::size_t n = field.size();
-  std::size_t i = 0;
-  while (i < n && p[i] == ' ') ++i;
-  if (i == n || p[i] == '\0') return {true, 0.0};  // a blank field, the commonest: ParseNumber's 0
+  std::size_t i = SkipBlanks(p, n);
+  if (i == n || p[i] == '\0') return {true, 0.0, true, 0};  // a blank field: ParseNumber's 0
   bool negative = false;
-  if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
+  if (p[i] == '-' || p[i] == '+') negative = p[i++] == '-';
+  // Digits past the 19th may wrap the mantissa: such a text is refused below.
   std::uint64_t mantissa = 0;
-  int digits = 0, significant = 0, decimals = 0;
-  auto take_digits = [&](int& count) {
-    while (i < n && p[i] >= '0' && p[i] <= '9') {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i] - '0');
-      if (mantissa != 0) ++significant;
-      ++digits;
-      ++count;
-      ++i;
-      if (digits > 19) return false;
-    }
-    return true;
-  };
-  int integer_digits = 0;
-  if (!take_digits(integer_digits) || integer_digits == 0) return {};
+  const std::size_t integer_begin = i;
+  while (i < n && IsDigit(p[i]))
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i++] - '0');
+  const std::size_t integer_digits = i - integer_begin;
+  if (integer_digits == 0) return {};
+  std::size_t decimals = 0;
   if (i < n && p[i] == '.') {
-    ++i;
-    if (!take_digits(decimals) || decimals == 0) return {};
+    const std::size_t decimals_begin = ++i;
+    while (i < n && IsDigit(p[i]))
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i++] - '0');
+    decimals = i - decimals_begin;
+    if (decimals == 0) return {};
   }
-  while (i < n && p[i] == ' ') ++i;
-  if ((i < n && p[i] != '\0') || significant > 15) return {};
-  if (mantissa == 0) return {true, 0.0};  // never a negative zero
+  i += SkipBlanks(p + i, n - i);
+  if (i < n && p[i] != '\0') return {};
+  if (integer_digits + decimals > 19) return {};
+  // The mantissa is exact (at most 19 digits); at most 15 significant: below 10^15.
+  constexpr std::uint64_t kFifteenDigits = 1'000'000'000'000'000;
+  if (mantissa >= kFifteenDigits) return {};
+  if (mantissa == 0) return {true, 0.0, true, 0};  // never a negative zero
+  const auto signed_mantissa =
+      negative ? -static_cast<std::int64_t>(mantissa) : static_cast<std::int64_t>(mantissa);
+  if (decimals == 0) return {true, static_cast<double>(signed_mantissa), true, signed_mantissa};
+  if (decimals <= kDoubleDecimals)
+    return {true, static_cast<double>(signed_mantissa) / kPow10Double[decimals]};
   // The same exact arithmetic as ParseNumber: m, then one correctly rounded division.
-  long double value = static_cast<long double>(mantissa);
-  if (decimals > 0) value /= kPow10[static_cast<std::size_t>(decimals)];
+  long double value = static_cast<long double>(mantissa) / kPow10[decimals];
   return {true, static_cast<double>(negative ? -value : value)};
 }
 
@@ -167,6 +209,8 @@ void StoreNumberAsFloat(util::TableArray& table, int column, std::string_view fi
 
 void StoreNumberAsInt(util::TableArray& table, int column, std::string_view field) {
   PlainNumber plain = ParsePlainNumber(field);
+  // Below 10^15, so its general text is the plain integer.
+  if (plain.integral) return table.SetInt64(column, plain.integer);
   double value = plain.ok ? plain.value : static_cast<double>(util::ParseNumber(UpToNul(field)));
   // An integral double below 10^15 has the plain integer as its general text.
   if (std::fabs(value) < 1e15 && value == std::trunc(value))

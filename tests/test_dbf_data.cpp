@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <ios>
+#include <string>
+#include <vector>
 
 #include "dbf/memory_file.h"
 #include "platform/datetime.h"
@@ -637,6 +639,69 @@ TEST_F(DbfDataTest, EndOfFileByteAtRecordStartIsABlank) {
   EXPECT_FALSE(t.IsDeleted());
   EXPECT_EQ(t.RecordBytes()[0], ' ');
   EXPECT_EQ(t.FieldByName("A"), Variant("ab"));
+}
+
+// Records are read from a read-ahead window of the file, in place when they lie in it
+// whole. A table several windows long, whose records straddle the window's edges, reads
+// every record as it is stored: the deleted ones, one starting with the end-of-file byte
+// (a blank there), and a last record the file cuts short (blanks for its missing bytes).
+TEST_F(DbfDataTest, RecordsOfALongTableReadAsStoredAcrossTheReadAhead) {
+  constexpr int kRecords = 9000;  // of 97 bytes: about 3.3 windows of 256 KB
+  DbfBuilder b;
+  b.Field("TXT", 'C', 40).Field("NUM", 'N', 15, 2).Field("PAD", 'C', 41).NoEofMarker();
+  std::vector<std::string> stored;
+  for (int r = 0; r < kRecords; ++r) {
+    std::string bytes(b.RecordLength(), ' ');
+    if (r % 7 == 3) bytes[0] = '*';
+    if (r == 4321) bytes[0] = '\x1A';
+    const std::string text = "record " + std::to_string(r);
+    const std::string number = std::to_string(r) + ".25";
+    bytes.replace(1, text.size(), text);
+    bytes.replace(41 + 15 - number.size(), number.size(), number);
+    const std::string pad = "pad" + std::to_string(r % 1000);
+    bytes.replace(56, pad.size(), pad);
+    b.RawRecord(bytes);
+    stored.push_back(bytes);
+  }
+  std::string file = b.Dbf();
+  file.resize(file.size() - 50);  // the last record loses its number and what follows
+  stored.back().replace(b.RecordLength() - 50, 50, 50, ' ');
+  stored[4321][0] = ' ';
+  files_.SetFile("t.dbf", file);
+
+  dbf::TDBF_Data t("t");
+  ASSERT_EQ(t.RecordCount(), static_cast<std::uint32_t>(kRecords));
+  int r = 0;
+  for (t.First(true); !t.Eof(); t.Next(true), ++r) {
+    ASSERT_EQ(t.RecordBytes(), stored[r]) << "record " << r + 1;
+    ASSERT_EQ(t.IsDeleted(), stored[r][0] == '*') << "record " << r + 1;
+    ASSERT_EQ(t.FieldByName("NUM"), Variant(r == kRecords - 1 ? 0.0 : r + 0.25)) << r + 1;
+  }
+  EXPECT_EQ(r, kRecords);
+}
+
+// A memo read that looks for where the other records' memos start walks the whole table:
+// the record in hand still reads as it did before it.
+TEST_F(DbfDataTest, AMemoReadKeepsTheRecordInHandFarInALongTable) {
+  DbfBuilder b(0x83);
+  b.Field("TXT", 'C', 90).Field("MEMO", 'M', 10);
+  const std::uint32_t first = b.TextMemo(std::string(600, 'a'), false);  // runs past a block
+  const std::uint32_t second = b.TextMemo("second\x1A");
+  for (int r = 0; r < 6000; ++r) {
+    b.Record().Text(0, "record " + std::to_string(r));
+    if (r == 5) b.Right(1, std::to_string(first));
+    if (r == 5999) b.Right(1, std::to_string(second));
+  }
+  Install(b);
+  dbf::TDBF_Data t("t");
+  t.First(true);
+  for (int r = 0; r < 5; ++r) t.Next(true);
+  EXPECT_EQ(t.FieldText("TXT"), Variant("record 5"));
+  EXPECT_EQ(t.FieldByName("MEMO").AsString().substr(0, 600), std::string(600, 'a'));
+  EXPECT_EQ(t.FieldText("TXT"), Variant("record 5"));
+  EXPECT_EQ(t.RecordBytes().substr(1, 8), "record 5");
+  t.Next(true);
+  EXPECT_EQ(t.FieldText("TXT"), Variant("record 6"));
 }
 
 TEST_F(DbfDataTest, MissingTableLeavesAUsableClosedReader) {

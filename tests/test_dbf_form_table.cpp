@@ -225,7 +225,7 @@ std::string RandomNumberText(std::mt19937_64& rng, int len, int dec) {
     return s;
   };
   std::string s;
-  switch (pick(12)) {
+  switch (pick(15)) {
     case 0:
       s = "";
       break;
@@ -247,6 +247,13 @@ std::string RandomNumberText(std::mt19937_64& rng, int len, int dec) {
     case 6:
       s = digits(16 + pick(3));  // more digits than the general text keeps
       break;
+    case 7:
+      s = digits(1 + pick(6)) + "." + digits(1 + pick(3)) + std::string(1, '\0') + "x1";
+      break;
+    case 8:
+      s = "+" + digits(1 + pick(4)) + (pick(2) ? "." + digits(1 + pick(6)) : "") + " " +
+          (pick(2) ? "" : "7");
+      break;
     default:
       s = (pick(4) == 0 ? "-" : "") + digits(1 + pick(std::max(1, len - dec - 2)));
       if (dec > 0) s += "." + digits(dec);
@@ -263,7 +270,8 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
     int len, dec;
   } field_defs[] = {{"KOD_ZAV", 'C', 10, 0}, {"A", 'N', 15, 1}, {"B", 'N', 15, 0},
                     {"C", 'N', 20, 5},       {"D", 'N', 19, 0}, {"E", 'F', 12, 3},
-                    {"G", 'D', 8, 0},        {"H", 'L', 1, 0}};
+                    {"G", 'D', 8, 0},        {"H", 'L', 1, 0},  {"I", 'N', 5, 1},
+                    {"J", 'N', 7, 0},        {"K", 'N', 16, 4}};
   DbfBuilder b;
   for (const auto& s : field_defs)
     b.Field(s.name, s.type, static_cast<std::uint8_t>(s.len), static_cast<std::uint8_t>(s.dec));
@@ -273,7 +281,7 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
   for (int r = 0; r < 4000; ++r) {
     b.Record(rng() % 10 == 0);
     b.Text(0, texts[rng() % 5]);
-    for (std::size_t f = 1; f <= 5; ++f) {
+    for (std::size_t f : {1, 2, 3, 4, 5, 8, 9, 10}) {
       std::string v = RandomNumberText(rng, field_defs[f].len, field_defs[f].dec);
       if (rng() % 2)
         b.Right(f, v);

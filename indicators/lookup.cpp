@@ -174,12 +174,20 @@ FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string
   return FormView{slot, default_column, SelectEnterpriseRows(ctx, slot, code)};
 }
 
-std::string PeriodCellName(char letter, int group, int column) {
-  std::string name(1, letter);
-  name += util::ZeroPadInt(2, group);
+std::string IndexedName(std::string_view prefix, int a, std::uint8_t a_width, int b,
+                        std::uint8_t b_width, std::string_view suffix) {
+  std::string name;
+  name.reserve(prefix.size() + suffix.size() + 2 * 11 + 1);
+  name += prefix;
+  util::AppendZeroPadInt(name, a_width, a);
   name += '_';
-  name += std::to_string(column);
+  util::AppendZeroPadInt(name, b_width, b);
+  name += suffix;
   return name;
+}
+
+std::string PeriodCellName(char letter, int group, int column) {
+  return IndexedName(std::string_view(&letter, 1), group, 2, column, 1);
 }
 
 namespace {

@@ -19,6 +19,11 @@ TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::
 /// The name of a period cell: letter, group as two digits, "_", column ("M01_1", "K04_5").
 std::string PeriodCellName(char letter, int group, int column);
 
+/// A name numbered by two indices: prefix, `a` with zeros in front up to `a_width` digits,
+/// "_", `b` likewise, then suffix ("п3_001_01", "_ниокр_101_3", "ниокр_002_3_").
+std::string IndexedName(std::string_view prefix, int a, std::uint8_t a_width, int b,
+                        std::uint8_t b_width, std::string_view suffix = {});
+
 /// The rows of one enterprise in the slot's table as a block reads them.
 FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,
                         std::uint8_t default_column = 1);

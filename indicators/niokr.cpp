@@ -4,7 +4,6 @@
 #include "indicators/blocks.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
-#include "util/strings.h"
 
 namespace indicators {
 
@@ -36,21 +35,19 @@ std::string NonZeroText(double x, int precision) {
   return x != 0 ? FormatNumber(x, precision, 1) : std::string();
 }
 
-std::string Row3(int row) { return util::ZeroPadInt(3, row); }
-
 }  // namespace
 
 void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j)
-        EmitMade(ctx, "_ниокр_"_w + Row3(i) + "_" + std::to_string(j),
+        EmitMade(ctx, IndexedName("_ниокр_"_wv, i, 3, j, 1),
                  [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), i, j)); });
 }
 
 void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
-    EmitMade(ctx, "_ниокр_"_w + Row3(r) + "_3",
+    EmitMade(ctx, IndexedName("_ниокр_"_wv, r, 3, 3, 1),
              [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)); });
 }
 
@@ -72,7 +69,7 @@ std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
 
 void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr) {
   for (const int r : {1, 101, 201, 2, 5, 6})
-    Emit(ctx, "ниокр_"_w + Row3(r) + "_3_", NiokrGrowth(ctx, niokr, prev_niokr, r));
+    Emit(ctx, IndexedName("ниокр_"_wv, r, 3, 3, 1, "_"), NiokrGrowth(ctx, niokr, prev_niokr, r));
   Emit(ctx, "ниокр_008+010_3_"_wv, NiokrPairGrowth(ctx, niokr, prev_niokr, 8, 10));
   Emit(ctx, "ниокр_126+224_3_"_wv, NiokrPairGrowth(ctx, niokr, prev_niokr, 126, 224));
 

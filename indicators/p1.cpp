@@ -5,7 +5,6 @@
 #include "indicators/blocks.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
-#include "util/strings.h"
 
 namespace indicators {
 
@@ -42,7 +41,7 @@ std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
 
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= kMatrixColumns; ++c)
-      EmitMade(ctx, "_п1_"_w + util::ZeroPadInt(2, r) + "_" + util::ZeroPadInt(2, c),
+      EmitMade(ctx, IndexedName("_п1_"_wv, r, 2, c, 2),
                [&] { return FormatNumber(x[r][c], 11, 1); });
 
   if (x[1][4] != 0) {

@@ -4,7 +4,6 @@
 #include "indicators/blocks.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
-#include "util/strings.h"
 
 namespace indicators {
 
@@ -24,7 +23,7 @@ std::string Amount(double x) { return FormatNumber(x, 11, 0); }
 
 void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
   for (int c = 1; c <= 2; ++c)
-    EmitMade(ctx, "п3_"_w + util::ZeroPadInt(3, r) + "_" + util::ZeroPadInt(2, c),
+    EmitMade(ctx, IndexedName("п3_"_wv, r, 3, c, 2),
              [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
 }
 

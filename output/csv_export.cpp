@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "indicators/forms.h"
 #include "output/profile.h"
@@ -113,13 +112,60 @@ const std::array<std::string_view, 93> CsvNames = {
     "п3_027_02"_wv,
 };
 
-bool IsCsvName(std::string_view lower_name) {
-  // The sink asks for every value of every profile: a set, not a scan of the 93 names.
-  static const std::unordered_set<std::string_view> names(CsvNames.begin(), CsvNames.end());
-  return names.contains(lower_name);
-}
-
 namespace {
+
+// The CSV names hashed into an open-addressing table. The sink asks for every value of
+// every profile, most of them dropped: one pass over the name, lowering its letters as it
+// hashes them, and one comparison at the slot mostly decide.
+class CsvNameSet {
+ public:
+  CsvNameSet() {
+    for (int b = 0; b < 256; ++b) lower_[b] = platform::LowerCase1251(static_cast<char>(b));
+    for (const std::string_view& name : CsvNames) {
+      std::size_t slot = Hash(name) & kMask;
+      while (slots_[slot] != nullptr) slot = (slot + 1) & kMask;
+      slots_[slot] = &name;
+    }
+  }
+
+  /// True when `name` is one of CsvNames: compared ignoring case, or exactly.
+  bool Contains(std::string_view name, bool ignore_case = true) const {
+    if (name.size() > kLongestName) return false;
+    for (std::size_t slot = Hash(name) & kMask;; slot = (slot + 1) & kMask) {
+      const std::string_view* entry = slots_[slot];
+      if (entry == nullptr) return false;
+      if (ignore_case ? SameLower(name, *entry) : name == *entry) return true;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 512;  // more than 4 slots a name: short probes
+  static constexpr std::size_t kMask = kSlots - 1;
+  static constexpr std::size_t kLongestName = 64;
+
+  char Lower(char c) const { return lower_[static_cast<unsigned char>(c)]; }
+
+  std::size_t Hash(std::string_view name) const {
+    std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a over the lower-case bytes
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 0x100000001b3ULL;
+    return static_cast<std::size_t>(h ^ (h >> 32));
+  }
+
+  bool SameLower(std::string_view name, std::string_view lower) const {
+    if (name.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (Lower(name[i]) != lower[i]) return false;
+    return true;
+  }
+
+  std::array<char, 256> lower_{};
+  std::array<const std::string_view*, kSlots> slots_{};
+};
+
+const CsvNameSet& CsvNameTable() {
+  static const CsvNameSet names;
+  return names;
+}
 
 void RemoveAll(std::string& text, std::string_view bytes) {
   std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
@@ -127,13 +173,9 @@ void RemoveAll(std::string& text, std::string_view bytes) {
 
 }  // namespace
 
-bool CsvKeepsName(std::string_view name) {
-  // Lower-cased on the stack: every accepted name is far shorter than the buffer.
-  char buffer[64];
-  if (name.size() > sizeof buffer) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = platform::LowerCase1251(name[i]);
-  return IsCsvName(std::string_view(buffer, name.size()));
-}
+bool IsCsvName(std::string_view lower_name) { return CsvNameTable().Contains(lower_name, false); }
+
+bool CsvKeepsName(std::string_view name) { return CsvNameTable().Contains(name); }
 
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
   if (!CsvKeepsName(name)) return;

@@ -119,10 +119,18 @@ long double ParseNumber(std::string_view text) {
   return value;
 }
 
+void AppendZeroPadInt(std::string& out, std::uint8_t width, std::int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto size = static_cast<std::size_t>(end - digits);
+  if (size < width) out.append(width - size, '0');
+  out.append(digits, size);
+}
+
 std::string ZeroPadInt(std::uint8_t width, std::int64_t value) {
-  std::string digits = std::to_string(value);
-  if (digits.size() >= width) return digits;
-  return std::string(width - digits.size(), '0') + digits;
+  std::string text;
+  AppendZeroPadInt(text, width, value);
+  return text;
 }
 
 std::string RepeatStr(std::string_view s, std::uint16_t count) {

@@ -37,6 +37,8 @@ long double ParseNumber(std::string_view text);
 
 /// Decimal text of `value`, "0" put in front (of the sign too) up to `width` characters.
 std::string ZeroPadInt(std::uint8_t width, std::int64_t value);
+/// ZeroPadInt(width, value) appended to `out`.
+void AppendZeroPadInt(std::string& out, std::uint8_t width, std::int64_t value);
 
 /// `s` written `count` times.
 std::string RepeatStr(std::string_view s, std::uint16_t count);

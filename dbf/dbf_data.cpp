@@ -597,13 +597,6 @@ util::Variant TDBF_Data::FieldText(std::string_view name) {
   return v;
 }
 
-std::string_view TDBF_Data::RawField(std::uint8_t index) const {
-  if (record_ == nullptr || index >= fields_.Count) return {};
-  const TDBF_FieldDef& def = fields_.Fields[index];
-  return std::string_view(reinterpret_cast<const char*>(record_) + def.Offset,
-                          typed_layout_ ? def.Size : def.Len);
-}
-
 std::string_view TDBF_Data::RecordBytes() const {
   if (record_ == nullptr) return {};
   return std::string_view(reinterpret_cast<const char*>(record_), header_.RecordLength);

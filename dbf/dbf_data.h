@@ -173,7 +173,12 @@ class TDBF_Data {
 
   /// The stored bytes of a field in the current record (Len bytes in the text
   /// layout, Size in the typed one); empty without a record buffer or field.
-  std::string_view RawField(std::uint8_t index) const;
+  std::string_view RawField(std::uint8_t index) const {
+    if (record_ == nullptr || index >= fields_.Count) return {};
+    const TDBF_FieldDef& def = fields_.Fields[index];
+    return std::string_view(reinterpret_cast<const char*>(record_) + def.Offset,
+                            typed_layout_ ? def.Size : def.Len);
+  }
   /// The current record as read (record length bytes); empty without a buffer.
   std::string_view RecordBytes() const;
 

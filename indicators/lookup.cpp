@@ -90,11 +90,13 @@ struct RowCodeIndex {
   std::vector<std::pair<int, int>> first_rows;  // (row code, 0-based row)
 };
 
+struct ViewLookups;
+
 // A view reads its base table's cells: its owner keeps the table alive until the view goes.
-// The view's row index lives and dies with it.
+// What the lookups learn of the view lives and dies with it.
 struct ViewDeleter {
   TableRef base;
-  std::shared_ptr<RowCodeIndex> rows = std::make_shared<RowCodeIndex>();
+  std::shared_ptr<ViewLookups> lookups = std::make_shared<ViewLookups>();
   void operator()(util::TableArray* view) const { delete view; }
 };
 
@@ -116,28 +118,43 @@ struct LookupCache {
     int row_code = kUnknown;
     std::array<int, 2 * (kMaxGroup + 1) * (kMaxColumn + 1)> cells;
   };
-  std::vector<Map> maps;
+  std::vector<std::shared_ptr<Map>> maps;
 
-  // The map of the base table of a view made by SelectEnterpriseRows; nullptr otherwise.
-  Map* For(const TableRef& view) {
-    const ViewDeleter* deleter = std::get_deleter<ViewDeleter>(view);
-    if (deleter == nullptr || !deleter->base) return nullptr;
-    for (Map& m : maps)
-      if (m.base == deleter->base) return &m;
+  // The map of a base table, made on first use.
+  std::shared_ptr<Map> For(const TableRef& base) {
+    for (const std::shared_ptr<Map>& m : maps)
+      if (m->base == base) return m;
     if (maps.size() >= 16) maps.clear();  // tables replaced without FreeFormTables
-    Map& m = maps.emplace_back();
-    m.base = deleter->base;
-    m.cells.fill(kUnknown);
-    return &m;
+    auto m = std::make_shared<Map>();
+    m->base = base;
+    m->cells.fill(kUnknown);
+    maps.push_back(m);
+    return m;
   }
 };
 
 namespace {
 
-LookupCache::Map* MapOf(IndicatorContext& ctx, const TableRef& view) {
-  if (!view) return nullptr;
-  if (!ctx.lookup_cache) ctx.lookup_cache = std::make_shared<LookupCache>();
-  return ctx.lookup_cache->For(view);
+// What the lookups learn of one view made by SelectEnterpriseRows: its rows by row code
+// and the column map of its base table (the columns of a base table never change).
+struct ViewLookups {
+  RowCodeIndex rows;
+  std::shared_ptr<LookupCache::Map> map;
+};
+
+ViewDeleter* DeleterOf(const TableRef& view) {
+  return view ? std::get_deleter<ViewDeleter>(view) : nullptr;
+}
+
+// The column map of a view made by SelectEnterpriseRows; nullptr for any other view.
+LookupCache::Map* MapOf(IndicatorContext& ctx, ViewDeleter* deleter) {
+  if (deleter == nullptr || !deleter->base) return nullptr;
+  std::shared_ptr<LookupCache::Map>& map = deleter->lookups->map;
+  if (!map) {
+    if (!ctx.lookup_cache) ctx.lookup_cache = std::make_shared<LookupCache>();
+    map = ctx.lookup_cache->For(deleter->base);
+  }
+  return map.get();
 }
 
 int RowCodeColumn(const util::TableArray& view, LookupCache::Map* map) {
@@ -176,9 +193,8 @@ FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string
 
 std::string IndexedName(std::string_view prefix, int a, std::uint8_t a_width, int b,
                         std::uint8_t b_width, std::string_view suffix) {
-  std::string name;
-  name.reserve(prefix.size() + suffix.size() + 2 * 11 + 1);
-  name += prefix;
+  // Short enough to be built in the string's own bytes, without an allocation.
+  std::string name(prefix);
   util::AppendZeroPadInt(name, a_width, a);
   name += '_';
   util::AppendZeroPadInt(name, b_width, b);
@@ -198,36 +214,43 @@ const RowCodeIndex& RowsOf(util::TableArray& view, RowCodeIndex& index, int colu
   for (view.First(); !view.Eof(); view.Next())
     index.first_rows.emplace_back(CurrentRowCode(view, column), view.Current());
   // Stable: of equal codes the first row stays first, as the walk from the first row finds it.
-  std::stable_sort(index.first_rows.begin(), index.first_rows.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto by_code = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(index.first_rows.begin(), index.first_rows.end(), by_code))
+    std::stable_sort(index.first_rows.begin(), index.first_rows.end(), by_code);
   view.MoveTo(-1);
   return index;
+}
+
+void SelectRow(util::TableArray& view, ViewDeleter* deleter, LookupCache::Map* map, int row_code) {
+  const int column = RowCodeColumn(view, map);
+  if (!view.Eof() && CurrentRowCode(view, column) == row_code) return;
+  if (deleter == nullptr) {  // a view made elsewhere: the walk from the first row
+    view.First();
+    while (!view.Eof() && CurrentRowCode(view, column) != row_code) view.Next();
+    return;
+  }
+  const auto& rows = RowsOf(view, deleter->lookups->rows, column).first_rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), row_code,
+                             [](const auto& entry, int code) { return entry.first < code; });
+  view.MoveTo(it != rows.end() && it->first == row_code ? it->second : -1);
 }
 
 }  // namespace
 
 void SelectFormRow(IndicatorContext& ctx, const TableRef& view, int row_code) {
   if (!view) return;
-  const int column = RowCodeColumn(*view, MapOf(ctx, view));
-  if (!view->Eof() && CurrentRowCode(*view, column) == row_code) return;
-  ViewDeleter* deleter = std::get_deleter<ViewDeleter>(view);
-  if (deleter == nullptr) {  // a view made elsewhere: the walk from the first row
-    view->First();
-    while (!view->Eof() && CurrentRowCode(*view, column) != row_code) view->Next();
-    return;
-  }
-  const auto& rows = RowsOf(*view, *deleter->rows, column).first_rows;
-  auto it = std::lower_bound(rows.begin(), rows.end(), row_code,
-                             [](const auto& entry, int code) { return entry.first < code; });
-  view->MoveTo(it != rows.end() && it->first == row_code ? it->second : -1);
+  ViewDeleter* deleter = DeleterOf(view);
+  SelectRow(*view, deleter, MapOf(ctx, deleter), row_code);
 }
 
 double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot, int row_code,
                     int group, int column) {
-  SelectFormRow(ctx, view, row_code);
-  if (!view || view->Eof()) return 0;
-  return CellAsDouble(*view,
-                      CellColumn(*view, MapOf(ctx, view), FormLayout[slot].Letter, group, column));
+  if (!view) return 0;
+  ViewDeleter* deleter = DeleterOf(view);
+  LookupCache::Map* map = MapOf(ctx, deleter);
+  SelectRow(*view, deleter, map, row_code);
+  if (view->Eof()) return 0;
+  return CellAsDouble(*view, CellColumn(*view, map, FormLayout[slot].Letter, group, column));
 }
 
 double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row_code, int column) {

@@ -1,6 +1,7 @@
 #include "output/csv_export.h"
 
 #include <algorithm>
+#include <bitset>
 #include <exception>
 #include <stdexcept>
 
@@ -122,6 +123,7 @@ class CsvNameSet {
   CsvNameSet() {
     for (int b = 0; b < 256; ++b) lower_[b] = platform::LowerCase1251(static_cast<char>(b));
     for (const std::string_view& name : CsvNames) {
+      tails_.set(TailKey(name));
       std::size_t slot = Hash(name) & kMask;
       while (slots_[slot] != nullptr) slot = (slot + 1) & kMask;
       slots_[slot] = &name;
@@ -130,7 +132,7 @@ class CsvNameSet {
 
   /// True when `name` is one of CsvNames: compared ignoring case, or exactly.
   bool Contains(std::string_view name, bool ignore_case = true) const {
-    if (name.size() > kLongestName) return false;
+    if (name.size() > kLongestName || name.empty() || !tails_.test(TailKey(name))) return false;
     for (std::size_t slot = Hash(name) & kMask;; slot = (slot + 1) & kMask) {
       const std::string_view* entry = slots_[slot];
       if (entry == nullptr) return false;
@@ -143,7 +145,18 @@ class CsvNameSet {
   static constexpr std::size_t kMask = kSlots - 1;
   static constexpr std::size_t kLongestName = 64;
 
+  static constexpr std::size_t kTailKeys = 1 << 14;
+
   char Lower(char c) const { return lower_[static_cast<unsigned char>(c)]; }
+
+  // The length with the last byte and the third from the end: the numbered names a
+  // profile drops differ from the kept ones there, so most are refused before hashing.
+  std::size_t TailKey(std::string_view name) const {
+    const auto last = static_cast<unsigned char>(Lower(name.back()));
+    const auto third =
+        name.size() >= 3 ? static_cast<unsigned char>(Lower(name[name.size() - 3])) : 0u;
+    return (name.size() * 0x9E37u ^ last * 0x45u ^ third * 0x2F1u) & (kTailKeys - 1);
+  }
 
   std::size_t Hash(std::string_view name) const {
     std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a over the lower-case bytes
@@ -159,6 +172,7 @@ class CsvNameSet {
   }
 
   std::array<char, 256> lower_{};
+  std::bitset<kTailKeys> tails_;  // the tail keys of the names
   std::array<const std::string_view*, kSlots> slots_{};
 };
 
@@ -167,8 +181,13 @@ const CsvNameSet& CsvNameTable() {
   return names;
 }
 
-void RemoveAll(std::string& text, std::string_view bytes) {
-  std::erase_if(text, [&](char c) { return bytes.find(c) != std::string_view::npos; });
+// Appends `text` without any of `bytes`.
+void AppendWithout(std::string& out, std::string_view text, std::string_view bytes) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t cut = std::min(text.find_first_of(bytes, at), text.size());
+    out.append(text, at, cut - at);
+    at = cut + 1;
+  }
 }
 
 }  // namespace
@@ -179,17 +198,22 @@ bool CsvKeepsName(std::string_view name) { return CsvNameTable().Contains(name);
 
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
   if (!CsvKeepsName(name)) return;
-  std::string field(value);
+  // The field is cleaned where it is appended.
+  const std::size_t start = work_text.size();
   if (isText) {
-    RemoveAll(field, "\r\n");
+    AppendWithout(work_text, value, "\r\n");
   } else {
-    RemoveAll(field, "\xA0");  // the thousands separator of the number texts
+    AppendWithout(work_text, value, "\xA0");  // the thousands separator of the number texts
+    const std::string_view field = std::string_view(work_text).substr(start);
     if (field == "0,0")
-      field = "0";
+      work_text.resize(start + 1);
     else if (field.size() >= 2 && field.ends_with(",0"))
-      field.resize(field.size() - 2);
+      work_text.resize(work_text.size() - 2);
   }
-  work_text += util::TrimmedView(field);
+  const std::string_view field = util::TrimmedView(std::string_view(work_text).substr(start));
+  const std::size_t leading = static_cast<std::size_t>(field.data() - work_text.data()) - start;
+  work_text.resize(start + leading + field.size());
+  work_text.erase(start, leading);
   work_text += '&';
 }
 

@@ -64,6 +64,9 @@ TEST(CsvSink, CleansEachValueByItsKind) {
       // Blanks and control characters around a value are trimmed, inner ones stay.
       {"гражданская_продукция"_w, "  станки  с ЧПУ \t"_w, true, "станки  с ЧПУ"_w},
       {"okpo", "1234567 ", false, "1234567"},
+      {"okpo", " \t ", false, ""},
+      {"_п4_ср_числ"_w, "  0,0", false, "0"},
+      {"_п4_ср_числ"_w, " 12,0 ", false, "12,0"},  // ",0" is dropped only at the very end
       // "&" goes out unchanged (and splits the field when read back).
       {"спецпродукция"_w, "A&B", true, "A&B"},
       // Names are compared in lower case, Cyrillic included.

@@ -394,6 +394,30 @@ TEST(TableArray, SelectRowsOnALargeTableFollowsWrites) {
   expect_rows("zav", "", [](int r) { return r == 1000; });
 }
 
+// Rows of one key mostly follow each other in the forms; keys also come back later.
+TEST(TableArray, SelectRowsOnALargeTableOfKeyRuns) {
+  TableArray t;
+  t.AddColumn("zav", vkString, 0);
+  t.AddColumn("str", vkInt64, 0);
+  auto key = [](int r) { return (r / 7) % 11; };
+  for (int r = 0; r < 600; ++r) {
+    t.AddRow(0);
+    t.SetString(0, std::to_string(key(r)) + (r % 3 == 0 ? " " : ""));
+    t.SetInt64(1, key(r));
+  }
+  t.Seal();
+  for (int k = 0; k < 12; ++k) {
+    ArInt want;
+    for (int r = 0; r < t.RowCount(); ++r)
+      if (key(r) == k) want.push_back(r);
+    for (const char* column : {"zav", "str"}) {
+      auto view = t.SelectRows(column, std::to_string(k));
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->RowIndex(), want) << column << " = " << k;
+    }
+  }
+}
+
 TEST(TableArray, ViewWalkReadsAndWritesParentCells) {
   TableArray t = FormTable();
   auto view = t.SelectRows("kod_zav", "00123");

@@ -1,5 +1,6 @@
 #include "util/table_array.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -114,15 +115,7 @@ int TableArray::AddColumn(std::string_view name, std::uint8_t kind, std::int32_t
   return static_cast<int>(columns_.size());
 }
 
-const std::vector<FieldRec>& TableArray::Columns() const { return Base().columns_; }
-
 int TableArray::ColumnCount() const { return static_cast<int>(Columns().size()); }
-
-std::uint8_t TableArray::ColumnKind(int index) const {
-  const auto& columns = Columns();
-  if (index < 0 || index >= static_cast<int>(columns.size())) return 0;
-  return columns[static_cast<std::size_t>(index)].Kind;
-}
 
 std::uint16_t TableArray::ColumnIndex(std::string_view name) const {
   const auto& positions = Base().column_positions_;
@@ -195,6 +188,9 @@ void TableArray::ReserveRows(std::size_t rows) {
   cells_.reserve(rows * columns_.size());
   row_index_.reserve(rows);
   row_marks_.reserve(rows);
+  const auto texts = static_cast<std::size_t>(std::count_if(
+      columns_.begin(), columns_.end(), [](const FieldRec& c) { return c.Kind == vkString; }));
+  strings_.reserve(rows * texts);
 }
 
 void TableArray::Seal() {
@@ -203,12 +199,6 @@ void TableArray::Seal() {
 }
 
 // ---- cells ----
-
-std::ptrdiff_t TableArray::CurrentBaseRow() const {
-  if (Eof()) return -1;
-  const auto current = static_cast<std::size_t>(current_);
-  return parent_ ? row_index_[current] : static_cast<std::ptrdiff_t>(current);
-}
 
 void TableArray::MarkWritten(std::size_t cell) {
   if (!tracking_) return;
@@ -250,6 +240,11 @@ void TableArray::StoreText(std::uint64_t& slot, std::string text) {
     strings_.push_back(std::move(text));
     slot = strings_.size();
   }
+}
+
+void TableArray::StoreTrimmedText(std::uint64_t& slot, std::string text) {
+  TrimInPlace(text);
+  StoreText(slot, std::move(text));
 }
 
 void TableArray::StoreWide(std::uint64_t& slot, std::u16string text) {
@@ -362,24 +357,6 @@ void TableArray::SetTyped(int column, Variant value) {
   }
 }
 
-std::int64_t TableArray::GetInt64(int column) const {
-  const std::ptrdiff_t row = CurrentBaseRow();
-  if (row < 0 || ColumnKind(column) != vkInt64) return 0;
-  const TableArray& base = Base();
-  return static_cast<std::int64_t>(
-      base.cells_[static_cast<std::size_t>(row) * base.columns_.size() +
-                  static_cast<std::size_t>(column)]);
-}
-
-double TableArray::GetDouble(int column) const {
-  const std::ptrdiff_t row = CurrentBaseRow();
-  const std::uint8_t kind = ColumnKind(column);
-  if (row < 0 || (kind != vkFloat && kind != vkDateTime)) return 0;
-  const TableArray& base = Base();
-  return Real(base.cells_[static_cast<std::size_t>(row) * base.columns_.size() +
-                          static_cast<std::size_t>(column)]);
-}
-
 std::string_view TableArray::GetString(int column) const {
   const std::ptrdiff_t row = CurrentBaseRow();
   if (row < 0 || ColumnKind(column) != vkString) return {};
@@ -403,6 +380,31 @@ std::string TableArray::KeyText(std::size_t row, std::size_t column) const {
   }
 }
 
+void TableArray::BuildSelectIndex(std::size_t column,
+                                  std::unordered_map<std::string, ArInt>& index) const {
+  // The rows of one key mostly follow each other: a row with the key of the row before it
+  // joins that row's list without a lookup.
+  const bool text = columns_[column].Kind == vkString;
+  std::string key;
+  ArInt* rows_of_key = nullptr;
+  for (std::size_t r = 0; r < row_index_.size(); ++r) {
+    if (text) {
+      const std::string_view cell = TrimmedView(TextAt(r, column));
+      if (rows_of_key == nullptr || cell != key) {
+        key.assign(cell);
+        rows_of_key = &index[key];
+      }
+    } else {
+      std::string cell = KeyText(r, column);
+      if (rows_of_key == nullptr || cell != key) {
+        key = std::move(cell);
+        rows_of_key = &index[key];
+      }
+    }
+    rows_of_key->push_back(static_cast<std::int32_t>(r));
+  }
+}
+
 ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
   const std::size_t rows = row_index_.size();
   // Small tables are scanned; a large one gets an index of the column the first
@@ -410,9 +412,7 @@ ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
   constexpr std::size_t kIndexFrom = 256;
   if (rows >= kIndexFrom) {
     auto [it, built] = select_index_.try_emplace(static_cast<int>(column));
-    if (built)
-      for (std::size_t r = 0; r < rows; ++r)
-        it->second[KeyText(r, column)].push_back(static_cast<std::int32_t>(r));
+    if (built) BuildSelectIndex(column, it->second);
     const auto found = it->second.find(key);
     return found == it->second.end() ? ArInt{} : found->second;
   }

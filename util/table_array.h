@@ -71,7 +71,11 @@ class TableArray {
   /// Number of columns (a view answers with its parent's).
   int ColumnCount() const;
   /// Kind of the column at a 0-based index; 0 when out of range.
-  std::uint8_t ColumnKind(int index) const;
+  std::uint8_t ColumnKind(int index) const {
+    const auto& columns = Columns();
+    if (index < 0 || index >= static_cast<int>(columns.size())) return 0;
+    return columns[static_cast<std::size_t>(index)].Kind;
+  }
   /// 1-based position of the first column whose name equals `name` ignoring
   /// case; 0 when none.
   std::uint16_t ColumnIndex(std::string_view name) const;
@@ -80,7 +84,7 @@ class TableArray {
   /// position is taken as an unsigned 16-bit number. -1 when invalid.
   int ResolveColumn(const Variant& column) const;
   /// The columns (a view answers with its parent's).
-  const std::vector<FieldRec>& Columns() const;
+  const std::vector<FieldRec>& Columns() const { return Base().columns_; }
 
   // ---- rows ----
   /// Appends a row of zeroed cells and makes it current; `id` 0 takes the next
@@ -165,13 +169,25 @@ class TableArray {
     else
       SetTyped(column, Variant(value));
   }
-  void SetString(int column, std::string value) { SetTyped(column, Variant(std::move(value))); }
+  void SetString(int column, std::string value) {
+    if (std::uint64_t* slot = DirectSlot(column, vkString))
+      StoreTrimmedText(*slot, std::move(value));
+    else
+      SetTyped(column, Variant(std::move(value)));
+  }
 
   /// Fast typed reads of the current row (0-based column): the cell's value when
   /// the column has that kind (vkFloat and vkDateTime for GetDouble), otherwise
   /// or at Eof 0 / "".
-  std::int64_t GetInt64(int column) const;
-  double GetDouble(int column) const;
+  std::int64_t GetInt64(int column) const {
+    const std::uint64_t* slot = CurrentSlot(column);
+    return slot != nullptr && ColumnKind(column) == vkInt64 ? static_cast<std::int64_t>(*slot) : 0;
+  }
+  double GetDouble(int column) const {
+    const std::uint64_t* slot = CurrentSlot(column);
+    const std::uint8_t kind = slot != nullptr ? ColumnKind(column) : 0;
+    return kind == vkFloat || kind == vkDateTime ? std::bit_cast<double>(*slot) : 0;
+  }
   std::string_view GetString(int column) const;
 
   /// (GetString's view holds until the next write to the table.)
@@ -203,7 +219,20 @@ class TableArray {
   const TableArray& Base() const { return parent_ ? *parent_ : *this; }
   TableArray& Base() { return parent_ ? *parent_ : *this; }
   /// Row of the current row in the base table's cells; -1 at Eof.
-  std::ptrdiff_t CurrentBaseRow() const;
+  std::ptrdiff_t CurrentBaseRow() const {
+    if (Eof()) return -1;
+    const auto current = static_cast<std::size_t>(current_);
+    return parent_ ? row_index_[current] : static_cast<std::ptrdiff_t>(current);
+  }
+  /// The slot of a cell of the current row (0-based column); nullptr at Eof or for a
+  /// column out of range.
+  const std::uint64_t* CurrentSlot(int column) const {
+    const std::ptrdiff_t row = CurrentBaseRow();
+    const TableArray& base = Base();
+    const std::size_t width = base.columns_.size();
+    if (row < 0 || column < 0 || static_cast<std::size_t>(column) >= width) return nullptr;
+    return &base.cells_[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column)];
+  }
   /// The slot of the current row's cell for a plain store: an untracked base
   /// table, a current row and a column of `kind`; nullptr otherwise.
   std::uint64_t* DirectSlot(int column, std::uint8_t kind) {
@@ -222,11 +251,15 @@ class TableArray {
   Variant ValueAt(std::size_t row, std::size_t column) const;
   /// The trimmed text form SelectRows compares, of the cell at (row, column).
   std::string KeyText(std::size_t row, std::size_t column) const;
+  /// The rows of each key text of a column, in row order.
+  void BuildSelectIndex(std::size_t column, std::unordered_map<std::string, ArInt>& index) const;
   /// Rows of the base table whose cell in `column` reads as `key`.
   ArInt MatchingRows(std::size_t column, const std::string& key);
   /// A written cell or a new row makes the select index of its column stale.
   void DropSelectIndex(int column);
   void StoreText(std::uint64_t& slot, std::string text);
+  /// StoreText of the text trimmed of codes 0..32, as SetValue stores a string.
+  void StoreTrimmedText(std::uint64_t& slot, std::string text);
   void StoreWide(std::uint64_t& slot, std::u16string text);
   std::string_view TextAt(std::size_t row, std::size_t column) const;
 

@@ -20,6 +20,7 @@
 #include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#include "support/full_disk.h"
 #include "support/pdf_pages.h"
 #include "support/scratch_dir.h"
 
@@ -485,6 +486,32 @@ bool RunWithTimeLimit(std::vector<std::string> args, int seconds) {
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+#ifndef _WIN32
+TEST(Merge, ALongDocumentWhoseScratchFileFillsUpStaysWhole) {
+  // The scratch file is written in the background; a write that fails past the limit
+  // must leave every byte of the body in the document.
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
+  const std::string pasted =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
+      "Times New Roman;}}\\pard\\plain " +
+      line + "\\par}";
+  MergedDocument whole;
+  for (int i = 0; i < 250; ++i) whole.Paste(pasted);
+  MergedDocument limited;
+  {
+    testsupport::FileSizeLimit limit(std::size_t{3} << 20);
+    for (int i = 0; i < 250; ++i) limited.Paste(pasted);
+  }
+  ASSERT_EQ(limited.body_size(), whole.body_size());
+  EXPECT_TRUE(limited.ToRtf() == whole.ToRtf());
+  const std::uint64_t size = whole.body_size();
+  for (std::uint64_t at :
+       {std::uint64_t{0}, (std::uint64_t{2} << 20) - 7, (std::uint64_t{4} << 20) - 7, size - 20})
+    EXPECT_TRUE(limited.BodyPart(at, at + 40) == whole.BodyPart(at, at + 40)) << at;
+}
+#endif
 
 TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
   if (FindOnPath("soffice").empty() || FindOnPath("timeout").empty())

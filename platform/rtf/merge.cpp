@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <set>
 #include <span>
 #include <stdexcept>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/rtf/charset.h"
@@ -797,6 +799,72 @@ bool SameTables(const Document& a, const Document& b) {
 
 }  // namespace
 
+// The body of a long document in a scratch file, written in the background while the
+// document grows: the part known to be written, then the part being written, kept in
+// memory until the next write begins, so that a write that fails loses nothing.
+class BodySpill {
+ public:
+  BodySpill() = default;
+  BodySpill(const BodySpill&) = delete;
+  BodySpill& operator=(const BodySpill&) = delete;
+  ~BodySpill() { Wait(); }
+
+  // Hands `body` over to be written (it is left empty). False when the file cannot be
+  // written: `body` then holds, in front of its bytes, those of a write that failed, and
+  // the document keeps it in memory.
+  bool Write(std::string& body) {
+    Wait();
+    if (!written_) {
+      body.insert(0, pending_);
+      pending_.clear();
+      return false;
+    }
+    confirmed_ += pending_.size();
+    pending_.swap(body);
+    body.clear();
+    try {
+      writing_ = std::async(std::launch::async, [this] { return file_.Append(pending_); });
+    } catch (const std::system_error&) {  // no thread to be had: write it now
+      written_ = file_.Append(pending_);
+    }
+    return true;
+  }
+
+  std::uint64_t size() const { return confirmed_ + pending_.size(); }
+
+  // Appends the bytes [begin, end) of the spilled body to `out`; false when the file
+  // cannot be read.
+  bool Read(std::uint64_t begin, std::uint64_t end, std::string& out) const {
+    Wait();
+    if (begin < confirmed_ && !file_.ReadAt(begin, std::min(end, confirmed_) - begin, out))
+      return false;
+    if (end > confirmed_) {
+      const std::uint64_t from = std::max(begin, confirmed_) - confirmed_;
+      out.append(pending_, from, end - confirmed_ - from);
+    }
+    return true;
+  }
+
+  // Gives the spilled body to `copy` (the part in the file) and `write` (the rest).
+  template <class Copy, class Write>
+  bool Give(Copy&& copy, Write&& write) const {
+    Wait();
+    if (confirmed_ > 0 && !copy(file_, 0, confirmed_)) return false;
+    return pending_.empty() || write(std::string_view(pending_));
+  }
+
+ private:
+  void Wait() const {
+    if (writing_.valid()) written_ = writing_.get();
+  }
+
+  platform::ScratchFile file_;
+  std::string pending_;                // the bytes after the confirmed ones
+  std::uint64_t confirmed_ = 0;        // bytes known to be in the file
+  mutable std::future<bool> writing_;  // the write of pending_, while it runs
+  mutable bool written_ = true;        // the last write succeeded
+};
+
 std::string MergeTables(Document& active, const Document& pasted) {
   const Maps maps = MergeTableEntries(active, pasted);
   RewriteOptions options;
@@ -944,16 +1012,19 @@ bool MergedDocument::PasteKnownBody(std::string_view body, std::span<const Repea
 void MergedDocument::AppendPageBreak() { break_pending_ = true; }
 
 void MergedDocument::SpillBody() {
-  if (doc_.body.size() < kBodyInMemory) return;
-  if (spill_.Append(doc_.body)) doc_.body.clear();  // else the body stays in memory
+  if (doc_.body.size() < kBodyInMemory || spill_failed_) return;
+  if (!spill_) spill_ = std::make_unique<BodySpill>();
+  spill_failed_ = !spill_->Write(doc_.body);  // then the body stays in memory
 }
+
+std::uint64_t MergedDocument::spilled() const { return spill_ ? spill_->size() : 0; }
 
 std::string MergedDocument::BodyPart(std::uint64_t begin, std::uint64_t end) const {
   std::string part;
   end = std::min(end, body_size());
   if (begin >= end) return part;
-  const std::uint64_t spilled = spill_.size();
-  if (begin < spilled && !spill_.ReadAt(begin, std::min(end, spilled) - begin, part)) return {};
+  const std::uint64_t spilled = this->spilled();
+  if (begin < spilled && !spill_->Read(begin, std::min(end, spilled), part)) return {};
   if (end > spilled) {
     const std::uint64_t from = std::max(begin, spilled) - spilled;
     part.append(doc_.body, from, end - spilled - from);
@@ -995,7 +1066,7 @@ bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write
                               const std::function<bool(const platform::ScratchFile&, std::uint64_t,
                                                        std::uint64_t)>& copy) const {
   if (!write(TablesRtf())) return false;
-  if (spill_.size() > 0 && !copy(spill_, 0, spill_.size())) return false;
+  if (spill_ && !spill_->Give(copy, write)) return false;
   return write(doc_.body) && write(TailRtf()) && write("}");
 }
 

@@ -21,6 +21,7 @@
 namespace platform::rtf {
 
 class RepeatedTextMemo;
+class BodySpill;
 
 /// A part of a pasted text that its maker repeats from paste to paste (a template's text
 /// between the values filled into it): `length` bytes at `at`. Texts with the same `id`
@@ -77,7 +78,7 @@ class MergedDocument {
                 const std::function<bool(const platform::ScratchFile&, std::uint64_t offset,
                                          std::uint64_t size)>& copy) const;
   /// The length of the body and a part of it, [begin, end) (cut at the end).
-  std::uint64_t body_size() const { return spill_.size() + doc_.body.size(); }
+  std::uint64_t body_size() const { return spilled() + doc_.body.size(); }
   std::string BodyPart(std::uint64_t begin, std::uint64_t end) const;
   /// Where each paste began in the body, in order (a page break goes with the paste after it).
   const std::vector<std::uint64_t>& paste_starts() const { return paste_starts_; }
@@ -109,11 +110,13 @@ class MergedDocument {
   void SpillBody();
   std::string TablesRtf() const;  // the document up to its body
   std::string TailRtf() const;    // what ends the body: a pending page break
-  static constexpr std::size_t kBodyInMemory = std::size_t{4} << 20;
+  static constexpr std::size_t kBodyInMemory = std::size_t{2} << 20;
   void RememberHeader(KnownHeader known, const Document& pasted);
 
   Document doc_;
-  platform::ScratchFile spill_;  // the body before doc_.body
+  std::uint64_t spilled() const;      // the bytes of the body before doc_.body
+  std::unique_ptr<BodySpill> spill_;  // where they are
+  bool spill_failed_ = false;         // the scratch file cannot be written: all in memory
   std::optional<KnownHeader> known_;
   std::unique_ptr<RepeatedTextMemo> memo_;  // what repeated texts under known_ were made into
   std::string scratch_;                     // the normalised body of a paste

@@ -426,14 +426,24 @@ TEST(MergeKnownHeader, HeadersWhoseNumbersChangeAreRenumberedOnTheShortWay) {
   EXPECT_NE(two.shortcut.ToRtf().find("\\s1\\f1\\cf2 a\\f0\\cf1\\f9 b"), std::string::npos);
 }
 
+// A line of about 40 KB of text, and a document that holds it as one paragraph.
+struct LongPaste {
+  std::string line;
+  std::string pasted;
+  LongPaste() {
+    for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
+    pasted =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
+        "Times New Roman;}}\\pard\\plain " +
+        line + "\\par}";
+  }
+};
+
 TEST(Merge, ALongDocumentGoesOnInAScratchFile) {
   // 150 pastes of about 40 KB: the body passes the few megabytes kept in memory.
-  std::string line;
-  for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
-  const std::string pasted =
-      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
-      "Times New Roman;}}\\pard\\plain " +
-      line + "\\par}";
+  const LongPaste long_paste;
+  const std::string& line = long_paste.line;
+  const std::string& pasted = long_paste.pasted;
   MergedDocument doc;
   for (int i = 0; i < 150; ++i) doc.Paste(pasted);
   EXPECT_LT(doc.document().body.size(), std::size_t{4} << 20);
@@ -491,12 +501,7 @@ bool RunWithTimeLimit(std::vector<std::string> args, int seconds) {
 TEST(Merge, ALongDocumentWhoseScratchFileFillsUpStaysWhole) {
   // The scratch file is written in the background; a write that fails past the limit
   // must leave every byte of the body in the document.
-  std::string line;
-  for (int i = 0; i < 3000; ++i) line += "\\'e0\\'e1 " + std::to_string(i) + " ";
-  const std::string pasted =
-      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 "
-      "Times New Roman;}}\\pard\\plain " +
-      line + "\\par}";
+  const std::string pasted = LongPaste().pasted;
   MergedDocument whole;
   for (int i = 0; i < 250; ++i) whole.Paste(pasted);
   MergedDocument limited;

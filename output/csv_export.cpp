@@ -181,13 +181,15 @@ const CsvNameSet& CsvNameTable() {
   return names;
 }
 
-// Appends `text` without any of `bytes`.
-void AppendWithout(std::string& out, std::string_view text, std::string_view bytes) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t cut = std::min(text.find_first_of(bytes, at), text.size());
-    out.append(text, at, cut - at);
-    at = cut + 1;
+// Appends `text` without its bytes `a` and `b`.
+void AppendWithout(std::string& out, std::string_view text, char a, char b) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != a && text[i] != b) continue;
+    out.append(text, run, i - run);
+    run = i + 1;
   }
+  out.append(text, run);
 }
 
 }  // namespace
@@ -201,9 +203,9 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
   // The field is cleaned where it is appended.
   const std::size_t start = work_text.size();
   if (isText) {
-    AppendWithout(work_text, value, "\r\n");
+    AppendWithout(work_text, value, '\r', '\n');
   } else {
-    AppendWithout(work_text, value, "\xA0");  // the thousands separator of the number texts
+    AppendWithout(work_text, value, '\xA0', '\xA0');  // the thousands separator of numbers
     const std::string_view field = std::string_view(work_text).substr(start);
     if (field == "0,0")
       work_text.resize(start + 1);

@@ -107,9 +107,10 @@ struct PadCase {
 };
 
 TEST(ZeroPadInt, ZerosInFrontOfTheWholeText) {
-  const PadCase cases[] = {{2, 7, "07"},   {2, 12, "12"},  {3, 1, "001"},    {3, 1234, "1234"},
-                           {3, -5, "0-5"}, {0, 0, "0"},    {1, 0, "0"},      {5, -12, "00-12"},
-                           {2, -5, "-5"},  {4, 0, "0000"}, {255, 1, nullptr}};
+  const PadCase cases[] = {{2, 7, "07"},   {2, 12, "12"},   {3, 1, "001"},     {3, 1234, "1234"},
+                           {3, -5, "0-5"}, {0, 0, "0"},     {1, 0, "0"},       {5, -12, "00-12"},
+                           {2, -5, "-5"},  {4, 0, "0000"},  {255, 1, nullptr}, {3, 10, "010"},
+                           {3, 99, "099"}, {2, 100, "100"}, {5, 999, "00999"}, {1, 1000, "1000"}};
   for (const auto& c : cases) {
     std::string got = ZeroPadInt(static_cast<std::uint8_t>(c.width), c.value);
     if (c.expected) {

@@ -120,6 +120,15 @@ long double ParseNumber(std::string_view text) {
 }
 
 void AppendZeroPadInt(std::string& out, std::uint8_t width, std::int64_t value) {
+  if (value >= 0 && value < 1000) {  // the row and column numbers of the names
+    const int v = static_cast<int>(value);
+    const std::size_t size = v < 10 ? 1 : v < 100 ? 2 : 3;
+    if (size < width) out.append(width - size, '0');
+    if (size == 3) out += static_cast<char>('0' + v / 100);
+    if (size >= 2) out += static_cast<char>('0' + v / 10 % 10);
+    out += static_cast<char>('0' + v % 10);
+    return;
+  }
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   const auto size = static_cast<std::size_t>(end - digits);

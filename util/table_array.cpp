@@ -9,7 +9,6 @@
 
 #include "platform/datetime.h"
 #include "platform/files.h"
-#include "platform/memory.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "util/strings.h"
@@ -192,9 +191,6 @@ void TableArray::ReserveRows(std::size_t rows) {
   const auto texts = static_cast<std::size_t>(std::count_if(
       columns_.begin(), columns_.end(), [](const FieldRec& c) { return c.Kind == vkString; }));
   strings_.reserve(rows * texts);
-  // A loader fills what it reserves at once: huge pages spare it most of the page faults.
-  platform::AdviseHugePages(cells_.data(), cells_.capacity() * sizeof(std::uint64_t));
-  platform::AdviseHugePages(strings_.data(), strings_.capacity() * sizeof(std::string));
 }
 
 void TableArray::Seal() {

@@ -267,12 +267,19 @@ class WorkTextFill {
 
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
   auto work_fill = std::make_shared<WorkTextFill>();
-  return [&ctx, work_fill](std::string_view name, std::string_view value, bool isText) {
+  auto put = [&ctx, work_fill](std::string_view name, std::string_view value, bool isText) {
     if (TemplateFill* fill = ClipWordsInst.ActiveFill())
       fill->Fill(name, value, isText);
     else
       work_fill->Fill(ctx.WorkText, name, value, isText);
   };
+  // A name the template of the running fill does not hold would be filled nowhere: its
+  // value need not be made.
+  auto keeps = [](std::string_view name) {
+    TemplateFill* fill = ClipWordsInst.ActiveFill();
+    return !fill || fill->Holds(name);
+  };
+  return indicators::TPlaceholderSink(std::move(put), std::move(keeps));
 }
 
 TemplateHooks WordTemplateHooks() {

@@ -132,7 +132,8 @@ void AppendRtfEscapedValue(std::string& out, std::string_view text);
 /// search the values too: a sequence of values goes through a TemplateFill.
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
 /// The command's Sink: fills the profile the template hooks began in ClipWordsInst;
-/// outside one, ctx.WorkText through a fill of its own. No value is searched again.
+/// outside one, ctx.WorkText through a fill of its own. No value is searched again. It
+/// keeps the names the template of the running fill holds (all, outside one).
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
 
 /// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:

@@ -80,6 +80,14 @@ const std::vector<std::size_t>& PreparedTemplate::Occurrences(const std::string&
   return it->second;
 }
 
+bool PreparedTemplate::Holds(std::string_view name) {
+  if (name.empty()) return true;
+  if (auto it = holds_.find(name); it != holds_.end()) return it->second;
+  const bool holds = !Occurrences(RtfEscape(name)).empty();
+  holds_.emplace(std::string(name), holds);
+  return holds;
+}
+
 std::size_t TemplateFill::FirstFreeOccurrence(const std::string& escaped) const {
   if (escaped.empty()) return 0;
   const std::vector<std::size_t>& hits = prepared_->Occurrences(escaped);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +26,9 @@ class PreparedTemplate {
   /// Where `escaped` starts in the text, every place in order (overlapping ones too),
   /// found on its first use.
   const std::vector<std::size_t>& Occurrences(const std::string& escaped);
+  /// Whether a value of `name` (as emitted, not escaped) can go anywhere in the text: its
+  /// escaped form occurs in it (an empty name always can).
+  bool Holds(std::string_view name);
 
  private:
   friend class TemplateFill;
@@ -45,6 +49,13 @@ class PreparedTemplate {
   std::uint64_t serial_;
   std::vector<Node> nodes_;
   std::unordered_map<std::string, std::vector<std::size_t>> occurrences_;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, bool, NameHash, std::equal_to<>> holds_;
 };
 
 /// One profile being filled in a prepared template (which must outlive it).
@@ -64,6 +75,9 @@ class TemplateFill {
     std::size_t length = 0;
     std::size_t template_at = 0;
   };
+  /// Whether a value of `name` can go into the template (PreparedTemplate::Holds).
+  bool Holds(std::string_view name) { return prepared_->Holds(name); }
+
   /// The template with the values in place; `spans`, when given, gets its template's parts.
   std::string Text(std::vector<TemplateSpan>* spans = nullptr) const;
 

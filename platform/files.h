@@ -102,6 +102,13 @@ struct FileSinks {
 WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
                                    const std::function<std::string(const FileSinks&)>& content);
 
+/// Makes the whole content of a scratch file the file `path1251`, as ReplaceFile would
+/// write it (the mode of a file replaced, flushed to the disk, renamed into place), but
+/// without copying it: the scratch file itself gets the name, where the system allows it
+/// (POSIX, the scratch file on the target's file system). It is then marked saved. False
+/// when this cannot be done, and then nothing has changed.
+bool ReplaceFileWithScratch(std::string_view path1251, ScratchFile& file);
+
 /// Writes `bytes` as a new file, never replacing one: under `path1251` when no file
 /// has that name, else under the first free NumberedName 2, 3, ...
 WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes);

@@ -301,6 +301,40 @@ WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
   return outcome;
 }
 
+bool ReplaceFileWithScratch(std::string_view path1251, ScratchFile& file) {
+  const std::string os_path = TargetOsPath(path1251);
+  if (os_path.empty() || file.handle() == ScratchFile::kNone || file.saved()) return false;
+  const int fd = static_cast<int>(file.handle());
+  const std::string folder = OsFolderOf(os_path);
+  struct stat st {};
+  if (::lstat(os_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  // A file made in a folder that passes its group on takes that group, as a new file would.
+  // (Where it cannot, it keeps its own.)
+  [[maybe_unused]] const bool grouped = ::stat(folder.c_str(), &st) == 0 &&
+                                        (st.st_mode & S_ISGID) != 0 &&
+                                        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  if (::fsync(fd) != 0 && errno != EINVAL) return false;
+  // Only a file made without a name can be linked; another file system refuses (EXDEV).
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+    std::string name = folder + "/.obz-" + RandomHex() + ".tmp";
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      temp = std::move(name);
+    else if (errno != EEXIST)
+      return false;
+  }
+  if (temp.empty()) return false;
+  RemoveOnInterrupt guard(temp);
+  if (::rename(temp.c_str(), os_path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  file.MarkSaved();
+  SyncFolder(folder);
+  return true;
+}
+
 WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);

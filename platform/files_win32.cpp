@@ -247,6 +247,10 @@ WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
   return outcome;
 }
 
+// The scratch file is one to be deleted when it is closed, in the temporary folder: it is
+// written into the target the usual way.
+bool ReplaceFileWithScratch(std::string_view, ScratchFile&) { return false; }
+
 WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);

@@ -1,7 +1,8 @@
 // A temporary file of this process for data too large to keep in memory: appended to
 // at its end, read anywhere, and gone when the object is destroyed (on POSIX it has no
-// name from the start, so not even a crash leaves it behind). POSIX in
-// scratch_file_posix.cpp, Windows in scratch_file_win32.cpp.
+// name from the start, so not even a crash leaves it behind), unless it is saved as a
+// file of its own (ReplaceFileWithScratch). POSIX in scratch_file_posix.cpp, Windows in
+// scratch_file_win32.cpp.
 #pragma once
 
 #include <algorithm>
@@ -16,7 +17,7 @@ class ScratchFile {
   ScratchFile() = default;  // the file is made by the first Append
   ~ScratchFile() { Close(); }
   ScratchFile(ScratchFile&& other) noexcept
-      : handle_(other.handle_), size_(other.size_), failed_(other.failed_) {
+      : handle_(other.handle_), size_(other.size_), failed_(other.failed_), saved_(other.saved_) {
     other.handle_ = kNone;
     other.size_ = 0;
   }
@@ -26,6 +27,7 @@ class ScratchFile {
       handle_ = other.handle_;
       size_ = other.size_;
       failed_ = other.failed_;
+      saved_ = other.saved_;
       other.handle_ = kNone;
       other.size_ = 0;
     }
@@ -35,8 +37,13 @@ class ScratchFile {
   ScratchFile& operator=(const ScratchFile&) = delete;
 
   /// Appends the bytes; false when the file cannot be made or written: then they are not
-  /// in it (the size stays), and no later Append is tried.
+  /// in it (the size stays), and no later Append is tried. False too once it is saved.
   bool Append(std::string_view bytes);
+  /// Appends `size` bytes of `from` at `offset`, file to file where the system can.
+  bool AppendCopyOf(const ScratchFile& from, std::uint64_t offset, std::uint64_t size);
+  /// Drops the bytes past `size` (what was appended after it); false when it cannot, or
+  /// once the file is saved.
+  bool Truncate(std::uint64_t size);
   /// Appends `size` bytes from `offset` to `out`; false when they cannot be read.
   bool ReadAt(std::uint64_t offset, std::size_t size, std::string& out) const;
   /// Gives `size` bytes from `offset` to `write` in pieces of a few megabytes, in order;
@@ -49,13 +56,21 @@ class ScratchFile {
   bool CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64_t size) const;
   std::uint64_t size() const { return size_; }
 
+  /// The open file (a descriptor, or a Windows HANDLE); kNone before the first Append.
+  std::intptr_t handle() const { return handle_; }
+  /// Says that the file has become a saved file under a name: from now on it is only read.
+  void MarkSaved() { saved_ = true; }
+  bool saved() const { return saved_; }
+  static constexpr std::intptr_t kNone = -1;
+
  private:
   void Close();
   bool Create();
-  static constexpr std::intptr_t kNone = -1;
+  bool Writable();                // the file is made (at the first write) and may be written
   std::intptr_t handle_ = kNone;  // a descriptor, or a Windows HANDLE
   std::uint64_t size_ = 0;
   bool failed_ = false;
+  bool saved_ = false;
 };
 
 template <class Write>

@@ -13,8 +13,19 @@ namespace platform {
 
 bool ScratchFile::Create() {
   const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/.obz-scratch-XXXXXX";
-  const int fd = ::mkstemp(pattern.data());  // O_EXCL, mode 0600
+  const std::string folder = dir && *dir ? dir : "/tmp";
+  int fd = -1;
+#ifdef O_TMPFILE
+  // A file without a name that can be given one later (ReplaceFileWithScratch). Nobody
+  // can open it meanwhile, so it takes the mode a new file of the user gets.
+  fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    handle_ = fd;
+    return true;
+  }
+#endif
+  std::string pattern = folder + "/.obz-scratch-XXXXXX";
+  fd = ::mkstemp(pattern.data());  // O_EXCL, mode 0600
   if (fd < 0) return false;
   ::unlink(pattern.c_str());
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -22,11 +33,16 @@ bool ScratchFile::Create() {
   return true;
 }
 
-bool ScratchFile::Append(std::string_view bytes) {
-  if (failed_ || (handle_ == kNone && !Create())) {
+bool ScratchFile::Writable() {
+  if (failed_ || saved_ || (handle_ == kNone && !Create())) {
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool ScratchFile::Append(std::string_view bytes) {
+  if (!Writable()) return false;
   const int fd = static_cast<int>(handle_);
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -94,6 +110,24 @@ bool ScratchFile::CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64
   offset = static_cast<std::uint64_t>(from);
 #endif
   return ReadPieces(offset, size, [out](std::string_view piece) { return WriteAll(out, piece); });
+}
+
+bool ScratchFile::AppendCopyOf(const ScratchFile& from, std::uint64_t offset, std::uint64_t size) {
+  if (!Writable()) return false;
+  const int fd = static_cast<int>(handle_);
+  if (::lseek(fd, static_cast<off_t>(size_), SEEK_SET) < 0 || !from.CopyTo(handle_, offset, size)) {
+    failed_ = true;
+    return false;
+  }
+  size_ += size;
+  return true;
+}
+
+bool ScratchFile::Truncate(std::uint64_t size) {
+  if (saved_ || handle_ == kNone || size > size_) return false;
+  if (::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) != 0) return false;
+  size_ = size;
+  return true;
 }
 
 void ScratchFile::Close() {

@@ -36,11 +36,16 @@ bool ScratchFile::Create() {
   return true;
 }
 
-bool ScratchFile::Append(std::string_view bytes) {
-  if (failed_ || (handle_ == kNone && !Create())) {
+bool ScratchFile::Writable() {
+  if (failed_ || saved_ || (handle_ == kNone && !Create())) {
     failed_ = true;
     return false;
   }
+  return true;
+}
+
+bool ScratchFile::Append(std::string_view bytes) {
+  if (!Writable()) return false;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const std::size_t left = bytes.size() - done;
@@ -88,6 +93,30 @@ bool ScratchFile::CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64
     }
     return true;
   });
+}
+
+bool ScratchFile::AppendCopyOf(const ScratchFile& from, std::uint64_t offset, std::uint64_t size) {
+  if (!Writable()) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size_);
+  if (!::SetFilePointerEx(AsHandle(handle_), end, nullptr, FILE_BEGIN) ||
+      !from.CopyTo(handle_, offset, size)) {
+    failed_ = true;
+    return false;
+  }
+  size_ += size;
+  return true;
+}
+
+bool ScratchFile::Truncate(std::uint64_t size) {
+  if (saved_ || handle_ == kNone || size > size_) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (!::SetFilePointerEx(AsHandle(handle_), end, nullptr, FILE_BEGIN) ||
+      !::SetEndOfFile(AsHandle(handle_)))
+    return false;
+  size_ = size;
+  return true;
 }
 
 void ScratchFile::Close() {

@@ -307,6 +307,47 @@ TEST_F(FilesTest, ScratchPartsGoIntoTheResultInPlace) {
 #endif
 }
 
+// A long result already in a scratch file is not copied: the file itself takes the name.
+TEST_F(FilesTest, AScratchFileBecomesTheResultItself) {
+  Make("r.rtf", "old");
+#ifndef _WIN32
+  fs::permissions("r.rtf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
+  ScratchFile none;
+  EXPECT_FALSE(ReplaceFileWithScratch("r.rtf", none));  // not made yet
+  ScratchFile scratch;
+  ASSERT_TRUE(scratch.Append("new document"));
+#ifdef _WIN32
+  EXPECT_FALSE(ReplaceFileWithScratch("r.rtf", scratch));  // written the usual way there
+  EXPECT_EQ(testsupport::ReadFileBytes("r.rtf"), "old");
+#else
+  testsupport::TinyDisk disk(64 * 1024);
+  if (disk.Mounted()) {  // another file system: nothing changes, the scratch file goes on
+    testsupport::WriteFileBytes(disk.Path() + "/r.rtf", "old");
+    EXPECT_FALSE(ReplaceFileWithScratch(Utf8ToCp1251(disk.Path() + "/r.rtf"), scratch));
+    EXPECT_EQ(testsupport::ReadFileBytes(disk.Path() + "/r.rtf"), "old");
+    EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.rtf"}));
+    EXPECT_FALSE(scratch.saved());
+  }
+  ASSERT_TRUE(scratch.Append(" whole"));
+  ASSERT_TRUE(ReplaceFileWithScratch("r.rtf", scratch));
+  EXPECT_EQ(testsupport::ReadFileBytes("r.rtf"), "new document whole");
+  EXPECT_EQ(fs::status("r.rtf").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.rtf"}));
+  // The saved file is only read from now on, and outlives the scratch file.
+  EXPECT_TRUE(scratch.saved());
+  EXPECT_FALSE(scratch.Append("more"));
+  EXPECT_FALSE(scratch.Truncate(3));
+  EXPECT_FALSE(ReplaceFileWithScratch("s.rtf", scratch));
+  std::string read;
+  EXPECT_TRUE(scratch.ReadAt(4, 8, read));
+  EXPECT_EQ(read, "document");
+  scratch = ScratchFile();
+  EXPECT_EQ(testsupport::ReadFileBytes("r.rtf"), "new document whole");
+#endif
+}
+
 TEST_F(FilesTest, NewFilesAreNumberedAndNeverReplaceOne) {
   fs::create_directories("Out");
   const std::string name = "out\\20.12.2026 9_05_07.csv";

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/rtf/merge.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/rtf/rich_model.h"
@@ -468,6 +469,59 @@ TEST(Merge, ALongDocumentGoesOnInAScratchFile) {
     ++pastes;
   EXPECT_EQ(pastes, 150u);
   EXPECT_TRUE(body.ends_with(line + "\\par \r\n"));
+}
+
+// A long document is saved as its own scratch file when its tables are the ones the file
+// began with; pastes after the save go on in a copy and leave the saved file alone.
+TEST(Merge, ALongDocumentIsSavedAsItsScratchFile) {
+  const testsupport::ScratchDir dir("merge_saved");
+  const std::string pasted = LongPaste().pasted;
+  auto document = [&pasted](int pastes) {
+    MergedDocument doc;
+    for (int i = 0; i < pastes; ++i) {
+      doc.Paste(pasted);
+      doc.AppendPageBreak();  // the end of the document has a page break to write
+    }
+    return doc;
+  };
+  MergedDocument doc = document(150);
+  const std::string rtf = doc.ToRtf();
+  const std::string first = (dir.Path() / "first.rtf").string();
+  const std::string second = (dir.Path() / "second.rtf").string();
+  auto save_as = [](const std::string& path) {
+    return [path](platform::ScratchFile& file) {
+      return platform::ReplaceFileWithScratch(platform::Utf8ToCp1251(path), file);
+    };
+  };
+  // A replace that fails leaves the document as it was.
+  EXPECT_FALSE(doc.SaveScratchAs([](platform::ScratchFile&) { return false; }));
+  EXPECT_TRUE(doc.ToRtf() == rtf);
+  const bool saved = doc.SaveScratchAs(save_as(first));
+#ifndef _WIN32
+  ASSERT_TRUE(saved);
+#endif
+  if (!saved) return;
+  EXPECT_TRUE(testsupport::ReadFileBytes(first) == rtf);
+  EXPECT_TRUE(doc.ToRtf() == rtf);
+  EXPECT_FALSE(doc.SaveScratchAs(save_as(second)));  // saved once: the next save copies
+  for (int i = 0; i < 100; ++i) {
+    doc.Paste(pasted);
+    doc.AppendPageBreak();
+  }
+  EXPECT_TRUE(testsupport::ReadFileBytes(first) == rtf);
+  const std::string longer = document(250).ToRtf();
+  EXPECT_TRUE(doc.ToRtf() == longer);
+  ASSERT_TRUE(doc.SaveScratchAs(save_as(second)));
+  EXPECT_TRUE(testsupport::ReadFileBytes(second) == longer);
+  // A font first pasted after the body began to spill changes the tables: no shortcut.
+  MergedDocument other = document(100);
+  other.Paste(
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}"
+      "\\pard\\plain x\\par}");
+  const std::string other_rtf = other.ToRtf();
+  EXPECT_FALSE(other.SaveScratchAs(save_as(first)));
+  EXPECT_TRUE(testsupport::ReadFileBytes(first) == rtf);
+  EXPECT_TRUE(other.ToRtf() == other_rtf);
 }
 
 // --- Through LibreOffice: the page count of a merged document ---------------

@@ -170,7 +170,11 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
 }
 
 // Writes the document as RTF under `path1251` piece by piece: the body is never held whole.
-void SaveRtfPieces(std::string_view path1251, const rtf::MergedDocument& doc) {
+// A long document whose scratch file can become the saved file is not copied at all.
+void SaveRtfPieces(std::string_view path1251, rtf::MergedDocument& doc) {
+  if (doc.SaveScratchAs(
+          [path1251](ScratchFile& file) { return ReplaceFileWithScratch(path1251, file); }))
+    return;
   WriteOutcome written = ReplaceFileFromPieces(path1251, [&doc](const FileSinks& sinks) {
     return doc.WriteRtf(sinks.bytes, sinks.scratch)
                ? std::string()
@@ -347,7 +351,7 @@ class DocumentObject : public EngineObject {
   // piece by piece, a .pdf of several pastes converted in parts (when qpdf is there), and
   // the conversion's time limit by the pastes (a page each at least).
   void Save(const std::string& name) {
-    const rtf::MergedDocument& doc = doc_->content;
+    rtf::MergedDocument& doc = doc_->content;
     const std::string ext = ExtensionOf(name);
     if (ext != ".txt" && (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc()))) {
       SaveRtfPieces(name, doc);

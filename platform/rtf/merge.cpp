@@ -801,10 +801,12 @@ bool SameTables(const Document& a, const Document& b) {
 
 // The body of a long document in a scratch file, written in the background while the
 // document grows: the part known to be written, then the part being written, kept in
-// memory until the next write begins, so that a write that fails loses nothing.
+// memory until the next write begins, so that a write that fails loses nothing. The file
+// begins with the document's tables as they were when the body began to spill, so that it
+// can become the saved document itself when they have not changed since.
 class BodySpill {
  public:
-  BodySpill() = default;
+  explicit BodySpill(std::string front) : front_(std::move(front)) {}
   BodySpill(const BodySpill&) = delete;
   BodySpill& operator=(const BodySpill&) = delete;
   ~BodySpill() { Wait(); }
@@ -820,12 +822,14 @@ class BodySpill {
       return false;
     }
     confirmed_ += pending_.size();
+    pending_.clear();
+    // A file that became a saved document is not written again: the body goes on in a copy.
+    if (file_.saved() && !CopyFromSaved()) return false;
     pending_.swap(body);
-    body.clear();
     try {
-      writing_ = std::async(std::launch::async, [this] { return file_.Append(pending_); });
+      writing_ = std::async(std::launch::async, [this] { return WritePending(); });
     } catch (const std::system_error&) {  // no thread to be had: write it now
-      written_ = file_.Append(pending_);
+      written_ = WritePending();
     }
     return true;
   }
@@ -836,7 +840,8 @@ class BodySpill {
   // cannot be read.
   bool Read(std::uint64_t begin, std::uint64_t end, std::string& out) const {
     Wait();
-    if (begin < confirmed_ && !file_.ReadAt(begin, std::min(end, confirmed_) - begin, out))
+    if (begin < confirmed_ &&
+        !file_.ReadAt(front_.size() + begin, std::min(end, confirmed_) - begin, out))
       return false;
     if (end > confirmed_) {
       const std::uint64_t from = std::max(begin, confirmed_) - confirmed_;
@@ -849,8 +854,22 @@ class BodySpill {
   template <class Copy, class Write>
   bool Give(Copy&& copy, Write&& write) const {
     Wait();
-    if (confirmed_ > 0 && !copy(file_, 0, confirmed_)) return false;
+    if (confirmed_ > 0 && !copy(file_, front_.size(), confirmed_)) return false;
     return pending_.empty() || write(std::string_view(pending_));
+  }
+
+  // Makes the file the whole document when it begins with `front`, the document's tables
+  // now: `rest`, the end of the document, is appended and `replace` gives the file its
+  // name. False, and the file as it was, when it cannot.
+  bool SaveAs(std::string_view front, std::string_view rest,
+              const std::function<bool(platform::ScratchFile&)>& replace) {
+    Wait();
+    const std::uint64_t body_end = front_.size() + size();
+    if (!written_ || file_.saved() || front != front_ || file_.size() != body_end) return false;
+    if (file_.Append(rest) && replace(file_)) return true;
+    // What the file holds past the body must go, or nothing more is written into it.
+    if (file_.size() != body_end && !file_.Truncate(body_end)) written_ = false;
+    return false;
   }
 
  private:
@@ -858,9 +877,22 @@ class BodySpill {
     if (writing_.valid()) written_ = writing_.get();
   }
 
+  bool WritePending() {
+    return (file_.size() > 0 || file_.Append(front_)) && file_.Append(pending_);
+  }
+
+  // Goes on in a new file that begins with the saved one's tables and body.
+  bool CopyFromSaved() {
+    platform::ScratchFile copy;
+    if (!copy.AppendCopyOf(file_, 0, front_.size() + confirmed_)) return false;
+    file_ = std::move(copy);
+    return true;
+  }
+
+  const std::string front_;  // what the file holds before the body
   platform::ScratchFile file_;
   std::string pending_;                // the bytes after the confirmed ones
-  std::uint64_t confirmed_ = 0;        // bytes known to be in the file
+  std::uint64_t confirmed_ = 0;        // bytes of the body known to be in the file
   mutable std::future<bool> writing_;  // the write of pending_, while it runs
   mutable bool written_ = true;        // the last write succeeded
 };
@@ -1013,7 +1045,7 @@ void MergedDocument::AppendPageBreak() { break_pending_ = true; }
 
 void MergedDocument::SpillBody() {
   if (doc_.body.size() < kBodyInMemory || spill_failed_) return;
-  if (!spill_) spill_ = std::make_unique<BodySpill>();
+  if (!spill_) spill_ = std::make_unique<BodySpill>(TablesRtf());
   spill_failed_ = !spill_->Write(doc_.body);  // then the body stays in memory
 }
 
@@ -1068,6 +1100,14 @@ bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write
   if (!write(TablesRtf())) return false;
   if (spill_ && !spill_->Give(copy, write)) return false;
   return write(doc_.body) && write(TailRtf()) && write("}");
+}
+
+bool MergedDocument::SaveScratchAs(const std::function<bool(platform::ScratchFile&)>& replace) {
+  if (!spill_ || spill_failed_) return false;
+  std::string rest = doc_.body;
+  rest += TailRtf();
+  rest += '}';
+  return spill_->SaveAs(TablesRtf(), rest, replace);
 }
 
 std::string MergedDocument::PastesRtf(std::size_t first, std::size_t last) const {

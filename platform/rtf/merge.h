@@ -77,6 +77,13 @@ class MergedDocument {
   bool WriteRtf(const std::function<bool(std::string_view)>& write,
                 const std::function<bool(const platform::ScratchFile&, std::uint64_t offset,
                                          std::uint64_t size)>& copy) const;
+  /// Saves the document (the bytes of ToRtf) as its scratch file, when the body is in one
+  /// that begins with the document's tables as they are now: the end of the document is
+  /// appended to the file and `replace` (ReplaceFileWithScratch) gives the file its name, so
+  /// that no byte of the body is copied. False, and the document as it was, when this
+  /// cannot be done: then it is saved the usual way (WriteRtf). Later changes of the
+  /// document go into a copy of the file, never into the saved one.
+  bool SaveScratchAs(const std::function<bool(platform::ScratchFile&)>& replace);
   /// The length of the body and a part of it, [begin, end) (cut at the end).
   std::uint64_t body_size() const { return spilled() + doc_.body.size(); }
   std::string BodyPart(std::uint64_t begin, std::uint64_t end) const;

@@ -17,6 +17,7 @@
 #include "platform/office/pdf_parts.h"
 #include "platform/rtf/merge.h"
 #include "platform/rtf/normalize.h"
+#include "platform/rtf/paste_queue.h"
 #include "platform/rtf/plain_text.h"
 #include "platform/rtf/writer.h"
 #include "platform/text.h"
@@ -208,7 +209,10 @@ void WriteDocument(const std::string& rtf, const std::string& name,
 // ---- the engine's state, shared by all its objects ----
 
 struct Doc {
-  rtf::MergedDocument content;
+  // Pastes and page breaks are made on a thread of their own; everything else reads the
+  // document with them made (content()).
+  rtf::PasteQueue changes;
+  rtf::MergedDocument& content() { return changes.Settled(); }
   std::string path;  // code page 1251; empty for a new document
   bool whole_story = false;
 };
@@ -269,7 +273,7 @@ struct Engine {
   void NotifyView() const {
     if (documents.empty()) return;
     if (OfficeViewHook hook = ViewHook())
-      hook(OfficeView{documents.back()->content, zoom, visible});
+      hook(OfficeView{documents.back()->content(), zoom, visible});
   }
 };
 using EngineRef = std::shared_ptr<Engine>;
@@ -340,7 +344,7 @@ class DocumentObject : public EngineObject {
     if (!format.IsEmpty() && !as_rtf)
       throw AutomationError("Only the RTF format (6) can be named for SaveAs");
     if (as_rtf)
-      SaveRtfPieces(name, doc_->content);
+      SaveRtfPieces(name, doc_->content());
     else
       Save(name);
     doc_->path = name;
@@ -351,7 +355,7 @@ class DocumentObject : public EngineObject {
   // piece by piece, a .pdf of several pastes converted in parts (when qpdf is there), and
   // the conversion's time limit by the pastes (a page each at least).
   void Save(const std::string& name) {
-    rtf::MergedDocument& doc = doc_->content;
+    rtf::MergedDocument& doc = doc_->content();
     const std::string ext = ExtensionOf(name);
     if (ext != ".txt" && (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc()))) {
       SaveRtfPieces(name, doc);
@@ -390,10 +394,10 @@ class DocumentsObject : public EngineObject {
     std::string bytes = ReadFileBytes(path);
     auto doc = std::make_shared<Doc>();
     if (rtf::LooksLikeRtf(bytes)) {
-      doc->content = rtf::MergedDocument(bytes);
+      doc->content() = rtf::MergedDocument(bytes);
     } else {
       std::string ext = ExtensionOf(path);
-      doc->content =
+      doc->content() =
           rtf::MergedDocument(engine_->Convert(bytes, ext.empty() ? ".bin" : ext, "rtf"));
     }
     doc->path = path;
@@ -425,7 +429,7 @@ class SelectionObject : public EngineObject {
     DocRef doc = engine_->Active();
     if (!doc->whole_story)
       throw AutomationError("This command is not available because no text is selected");
-    std::string rtf = doc->content.ToRtf();
+    std::string rtf = doc->content().ToRtf();
     std::string text = rtf::PlainText(rtf);
     if (!Clipboard::SetTexts({{RtfFormat(), std::move(rtf)}, {kClipFormatText, std::move(text)}}))
       throw AutomationError("The clipboard cannot be opened");
@@ -450,11 +454,16 @@ class SelectionObject : public EngineObject {
     } else {
       throw AutomationError("The clipboard holds nothing that can be pasted");
     }
-    if (doc->whole_story) {
-      doc->content = rtf::MergedDocument();  // a selection of everything is replaced
+    if (doc->whole_story) {  // a selection of everything is replaced
+      doc->changes.Post([](rtf::MergedDocument& content) { content = rtf::MergedDocument(); });
       doc->whole_story = false;
     }
-    doc->content.Paste(rtf, repeated);
+    // The paste is made while the caller goes on: it holds the clipboard's block, or owns
+    // the converted text.
+    doc->changes.Post([held, converted = std::move(converted), rtf,
+                       repeated = std::move(repeated)](rtf::MergedDocument& content) {
+      content.Paste(converted.empty() ? rtf : std::string_view(converted), repeated);
+    });
     engine_->NotifyView();
     return {};
   }
@@ -465,10 +474,10 @@ class SelectionObject : public EngineObject {
     if (!type.IsEmpty() && type.ToInt() != kWdPageBreak)
       throw AutomationError("Only the page break (7) is supported by insertBreak");
     if (doc->whole_story) {
-      doc->content = rtf::MergedDocument();
+      doc->changes.Post([](rtf::MergedDocument& content) { content = rtf::MergedDocument(); });
       doc->whole_story = false;
     }
-    doc->content.AppendPageBreak();
+    doc->changes.Post([](rtf::MergedDocument& content) { content.AppendPageBreak(); });
     engine_->NotifyView();
     return {};
   }

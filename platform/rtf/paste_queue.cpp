@@ -1,0 +1,75 @@
+#include "platform/rtf/paste_queue.h"
+
+#include <system_error>
+#include <utility>
+
+namespace platform::rtf {
+
+PasteQueue::~PasteQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void PasteQueue::Post(Change change) {
+  std::unique_lock lock(mutex_);
+  ThrowError();
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {  // no thread to be had: the change is made now
+      lock.unlock();
+      change(doc_);
+      return;
+    }
+  }
+  changed_.wait(lock, [this] { return changes_.size() < kWaiting || error_; });
+  ThrowError();
+  changes_.push_back(std::move(change));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+MergedDocument& PasteQueue::Settled() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return (changes_.empty() && !busy_) || error_; });
+  ThrowError();
+  return doc_;
+}
+
+void PasteQueue::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !changes_.empty(); });
+    if (changes_.empty()) return;  // stopped with nothing left to make
+    Change change = std::move(changes_.front());
+    changes_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    changed_.notify_all();  // room for one more
+    std::exception_ptr error;
+    try {
+      change(doc_);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    busy_ = false;
+    if (error) {
+      error_ = error;
+      changes_.clear();
+    }
+    changed_.notify_all();
+  }
+}
+
+void PasteQueue::ThrowError() {
+  if (!error_) return;
+  std::exception_ptr error = std::exchange(error_, nullptr);
+  std::rethrow_exception(error);
+}
+
+}  // namespace platform::rtf

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/rtf/merge.h"
@@ -556,6 +557,24 @@ TEST(PasteQueue, ChangesAreMadeInOrderAndReadSettled) {
     for (int i = 0; i < 50; ++i) leaving.Post([&made](MergedDocument&) { ++made; });
   }
   EXPECT_EQ(made, 50);
+}
+
+// The parts of a PDF are read side by side, also while the last spill is being written.
+TEST(Merge, ReadersSideBySideSeeTheSameDocument) {
+  const std::string pasted = LongPaste().pasted;
+  for (int round = 0; round < 5; ++round) {
+    MergedDocument doc;
+    for (int i = 0; i < 30 + round; ++i) doc.Paste(pasted);
+    std::vector<std::string> parts(4);
+    {
+      std::vector<std::thread> readers;
+      for (std::size_t t = 0; t < parts.size(); ++t)
+        readers.emplace_back([&doc, &parts, t] { parts[t] = doc.PastesRtf(t, t + 20); });
+      for (std::thread& reader : readers) reader.join();
+    }
+    for (std::size_t t = 0; t < parts.size(); ++t)
+      EXPECT_TRUE(parts[t] == doc.PastesRtf(t, t + 20)) << round << " " << t;
+  }
 }
 
 TEST(PasteQueue, AChangeThatThrowsDropsTheChangesAfterIt) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -873,7 +874,10 @@ class BodySpill {
   }
 
  private:
+  // Readers of the document may run side by side (the parts of a PDF): one of them takes
+  // the outcome of the write.
   void Wait() const {
+    std::lock_guard lock(waiting_);
     if (writing_.valid()) written_ = writing_.get();
   }
 
@@ -895,6 +899,7 @@ class BodySpill {
   std::uint64_t confirmed_ = 0;        // bytes of the body known to be in the file
   mutable std::future<bool> writing_;  // the write of pending_, while it runs
   mutable bool written_ = true;        // the last write succeeded
+  mutable std::mutex waiting_;
 };
 
 std::string MergeTables(Document& active, const Document& pasted) {

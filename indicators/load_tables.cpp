@@ -1,9 +1,12 @@
 // Loading the six located form tables.
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dbf/form_table.h"
@@ -52,6 +55,31 @@ bool Fits(const FormTableCache& cache, const StatFormArray<FormTableCache::Sourc
          std::includes(cache.codes.begin(), cache.codes.end(), wanted.begin(), wanted.end());
 }
 
+// What the load of one slot gives; made on a thread of its own, so it touches no UI.
+struct SlotLoad {
+  std::vector<std::string> warnings;
+  std::unique_ptr<util::TableArray> table;
+  bool p4_short_layout = false;
+  std::exception_ptr error;  // thrown by the load (a table too big for memory among them)
+};
+
+SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_layout,
+                  const dbf::RecordFilter* only) {
+  SlotLoad load;
+  try {
+    if (read_layout) {
+      dbf::TDBF_Fields defs;
+      dbf::ReadFieldDefs(file, defs);
+      load.p4_short_layout = defs.Count < 128;
+    }
+    load.warnings = dbf::TableWarnings(file);
+    load.table = dbf::LoadFormTable(file, fields, false, true, only);
+  } catch (...) {
+    load.error = std::current_exception();
+  }
+  return load;
+}
+
 }  // namespace
 
 bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTableCache* cache) {
@@ -66,27 +94,40 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
     }
     *cache = FormTableCache{};
   }
-  dbf::RecordFilter enterprises{"KOD_ZAV", {scope.codes.begin(), scope.codes.end()}};
+  const dbf::RecordFilter enterprises{"KOD_ZAV", {scope.codes.begin(), scope.codes.end()}};
   const dbf::RecordFilter* only = scope.codes.empty() ? nullptr : &enterprises;
+  StatFormArray<std::string> fields;
+  for (const TStatForm slot : kAllStatForms) fields[slot] = FieldsOf(ctx, scope, slot);
+  // The six tables are read side by side; what they give is taken in slot order below.
+  StatFormArray<std::future<SlotLoad>> loads;
   for (const TStatForm slot : kAllStatForms) {
-    const std::string& file = ctx.FormFiles[slot];
-    if (slot == sfP4) {
-      dbf::TDBF_Fields fields;
-      dbf::ReadFieldDefs(file, fields);
-      ctx.P4ShortLayout = fields.Count < 128;
+    auto load = [&ctx, &fields, only, slot] {
+      return LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only);
+    };
+    try {
+      loads[slot] = std::async(std::launch::async, load);
+    } catch (const std::system_error&) {
+      loads[slot] = std::async(std::launch::deferred, load);  // no thread: on this one
     }
+  }
+  for (const TStatForm slot : kAllStatForms) {
+    SlotLoad load = loads[slot].get();
+    if (slot == sfP4) ctx.P4ShortLayout = load.p4_short_layout;
     // A damaged table is read all the same; the user learns what is wrong with it.
-    for (const std::string& warning : dbf::TableWarnings(file)) ctx.Ui().Warn(warning);
-    const std::string fields = FieldsOf(ctx, scope, slot);
-    std::unique_ptr<util::TableArray> table = dbf::LoadFormTable(file, fields, false, true, only);
-    if (!table) {
+    for (const std::string& warning : load.warnings) ctx.Ui().Warn(warning);
+    if (load.error) {
+      FreeFormTables(ctx);
+      std::rethrow_exception(load.error);
+    }
+    if (!load.table) {
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.
       FreeFormTables(ctx);
-      ctx.Ui().ShowMessage("Неудалось открыть "_w + platform::DisplayPath(file + ".dbf"));
+      ctx.Ui().ShowMessage("Неудалось открыть "_w +
+                           platform::DisplayPath(ctx.FormFiles[slot] + ".dbf"));
       return false;
     }
-    ctx.FormTables[slot] = std::move(table);
+    ctx.FormTables[slot] = std::move(load.table);
   }
   if (cache) {
     cache->sources = std::move(sources);

@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "dbf/dbf_writer.h"
+#include "dbf/form_table.h"
+#include "dbf/table_check.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
 #include "platform/text.h"
@@ -237,6 +240,95 @@ TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "Неудалось открыть "_w + (root / "f3f").string() + ".dbf");
   for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
+}
+
+// The rows, marks and cells of two loaded tables are the same.
+void ExpectSameTable(util::TableArray& got, util::TableArray& want) {
+  ASSERT_EQ(got.ColumnCount(), want.ColumnCount());
+  for (int c = 0; c < want.ColumnCount(); ++c) {
+    EXPECT_EQ(got.Columns()[c].Name, want.Columns()[c].Name);
+    EXPECT_EQ(got.ColumnKind(c), want.ColumnKind(c));
+  }
+  ASSERT_EQ(got.RowIndex(), want.RowIndex());
+  ASSERT_EQ(got.RowMarks(), want.RowMarks());
+  for (got.First(), want.First(); !want.Eof(); got.Next(), want.Next())
+    for (int c = 0; c < want.ColumnCount(); ++c)
+      ASSERT_EQ(got.GetValue(util::Variant(c + 1)), want.GetValue(util::Variant(c + 1)))
+          << "row " << want.RowNo() << " column " << c;
+}
+
+// Raises the record count a table's header states, as a table cut short reads.
+void OverstateRecordCount(const fs::path& dbf) {
+  std::fstream f(dbf, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4);
+  f.put(static_cast<char>(200));
+}
+
+TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
+  enum class Damage { kNone, kCountTooHigh, kRemoved, kNotATable };
+  using Slot = indicators::TStatForm;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<Slot, Damage>> damage;
+  };
+  const Case cases[] = {
+      {"sound tables", {}},
+      {"a damaged table is read", {{indicators::sfP4, Damage::kCountTooHigh}}},
+      {"a missing table stops the load; later warnings are not shown",
+       {{indicators::sfP4, Damage::kCountTooHigh},
+        {indicators::sf3F, Damage::kRemoved},
+        {indicators::sfP3, Damage::kCountTooHigh}}},
+      {"the first table is no table",
+       {{indicators::sfP1, Damage::kNotATable}, {indicators::sfP3, Damage::kCountTooHigh}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(10);
+    // A longer П-3 with deleted records among the rows.
+    std::vector<std::tuple<std::string, int, double, bool>> p3;
+    for (int r = 0; r < 3000; ++r)
+      p3.emplace_back(std::to_string(100 + r % 37), r % 5, r * 0.25, r % 11 == 0);
+    WriteForm(root / "P3", {"M03_1"}, p3);
+    for (const auto& [slot, damage] : c.damage) {
+      const fs::path dbf = ctx.FormFiles[slot] + ".dbf";
+      if (damage == Damage::kCountTooHigh) OverstateRecordCount(dbf);
+      if (damage == Damage::kRemoved) fs::remove(dbf);
+      if (damage == Damage::kNotATable) std::ofstream(dbf, std::ios::trunc) << "not a table";
+    }
+
+    // The reference: each slot's warnings, then its table, one slot after another.
+    std::ostringstream want_shown;
+    platform::ConsoleUi want_ui(&want_shown);
+    indicators::StatFormArray<std::unique_ptr<util::TableArray>> want;
+    bool want_ok = true;
+    for (const auto slot : indicators::kAllStatForms) {
+      const std::string& file = ctx.FormFiles[slot];
+      for (const std::string& warning : dbf::TableWarnings(file)) want_ui.Warn(warning);
+      want[slot] = dbf::LoadFormTable(file, indicators::ReadFieldList(ctx, slot));
+      if (!want[slot]) {
+        want_ui.ShowMessage("Неудалось открыть "_w + file + ".dbf");
+        want_ok = false;
+        break;
+      }
+    }
+
+    std::ostringstream shown;
+    platform::ConsoleUi load_ui(&shown);
+    IndicatorContext load(load_ui);
+    load.Options = ctx.Options;
+    load.FormFiles = ctx.FormFiles;
+    ASSERT_EQ(indicators::LoadFormTables(load), want_ok);
+    EXPECT_EQ(shown.str(), want_shown.str());
+    for (const auto slot : indicators::kAllStatForms) {
+      if (!want_ok) {
+        EXPECT_EQ(load.FormTables[slot], nullptr) << slot;  // nothing loaded stays
+        continue;
+      }
+      ASSERT_NE(load.FormTables[slot], nullptr);
+      ExpectSameTable(*load.FormTables[slot], *want[slot]);
+    }
+    indicators::FreeFormTables(load);
+  }
 }
 
 }  // namespace

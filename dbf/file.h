@@ -80,8 +80,8 @@ class TFile : public TFileHandle {
 };
 
 /// A "class reference" of the file layer: makes new file objects and answers
-/// the class operations. Implementations must be usable from any thread that
-/// uses the reader (the program uses one).
+/// the class operations. Implementations must be usable from several threads at
+/// once: the form tables are read side by side, each file object on one thread.
 class TFileClass {
  public:
   virtual ~TFileClass() = default;

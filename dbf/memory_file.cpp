@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace dbf {
 
@@ -17,6 +18,8 @@ struct TMemoryFileClass::State {
   std::map<std::string, Entry> files;
   int read_chunk = 0;
   int open_files = 0;
+  // Readers on several threads (the form tables load side by side) share the state.
+  mutable std::recursive_mutex mutex;
 };
 
 namespace {
@@ -33,6 +36,7 @@ class TMemoryFile final : public TFileHandle {
   ~TMemoryFile() override { Close(); }
 
   bool Open(const std::string& name, int access) override {
+    std::lock_guard lock(state_->mutex);
     Close();
     auto it = state_->files.find(Normalized(name));
     if (it == state_->files.end()) return false;
@@ -48,6 +52,7 @@ class TMemoryFile final : public TFileHandle {
   }
   bool IsOpen() const override { return bytes_ != nullptr; }
   bool CreateNew(const std::string& name) override {
+    std::lock_guard lock(state_->mutex);
     Close();
     auto& entry = state_->files[Normalized(name)];
     entry.bytes = std::make_shared<std::string>();
@@ -56,6 +61,7 @@ class TMemoryFile final : public TFileHandle {
     return true;
   }
   int Read(void* buffer, int count) override {
+    std::lock_guard lock(state_->mutex);
     if (!IsOpen() || !readable_ || count < 0 || position_ >= fail_reads_from_) return -1;
     std::int64_t size = static_cast<std::int64_t>(bytes_->size());
     std::int64_t n = std::clamp<std::int64_t>(size - position_, 0, count);
@@ -67,6 +73,7 @@ class TMemoryFile final : public TFileHandle {
     return static_cast<int>(n);
   }
   int Write(const void* buffer, int count) override {
+    std::lock_guard lock(state_->mutex);
     if (!IsOpen() || !writable_ || count < 0) return -1;
     std::size_t end = static_cast<std::size_t>(position_) + static_cast<std::size_t>(count);
     if (bytes_->size() < end) bytes_->resize(end);
@@ -89,6 +96,7 @@ class TMemoryFile final : public TFileHandle {
     return position_;
   }
   void Close() override {
+    std::lock_guard lock(state_->mutex);
     if (bytes_) --state_->open_files;
     bytes_.reset();
     bytes_read_.reset();
@@ -124,38 +132,51 @@ class TMemoryFile final : public TFileHandle {
 TMemoryFileClass::TMemoryFileClass() : state_(std::make_shared<State>()) {}
 
 void TMemoryFileClass::SetFile(const std::string& name, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
   state_->files[Normalized(name)].bytes = std::make_shared<std::string>(std::move(bytes));
 }
 
 void TMemoryFileClass::RemoveFile(const std::string& name) {
+  std::lock_guard lock(state_->mutex);
   state_->files.erase(Normalized(name));
 }
 
 const std::string* TMemoryFileClass::FindFile(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(name));
   return it == state_->files.end() ? nullptr : it->second.bytes.get();
 }
 
-void TMemoryFileClass::SetReadChunk(int bytes) { state_->read_chunk = bytes; }
+void TMemoryFileClass::SetReadChunk(int bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->read_chunk = bytes;
+}
 
 void TMemoryFileClass::FailOpens(const std::string& name, int count) {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(name));
   if (it != state_->files.end()) it->second.failing_opens = count;
 }
 
 void TMemoryFileClass::FailReadsFrom(const std::string& name, std::int64_t offset) {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(name));
   if (it != state_->files.end()) it->second.fail_reads_from = offset;
 }
 
 int TMemoryFileClass::OpenCalls(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(name));
   return it == state_->files.end() ? 0 : it->second.open_calls;
 }
 
-int TMemoryFileClass::OpenFiles() const { return state_->open_files; }
+int TMemoryFileClass::OpenFiles() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->open_files;
+}
 
 std::int64_t TMemoryFileClass::BytesRead(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(name));
   return it == state_->files.end() ? 0 : *it->second.bytes_read;
 }
@@ -169,6 +190,7 @@ bool TMemoryFileClass::FileExists(const std::string& name) const {
 }
 
 bool TMemoryFileClass::RenameFile(const std::string& old_name, const std::string& new_name) const {
+  std::lock_guard lock(state_->mutex);
   auto it = state_->files.find(Normalized(old_name));
   if (it == state_->files.end()) return false;
   State::Entry entry = it->second;
@@ -178,6 +200,7 @@ bool TMemoryFileClass::RenameFile(const std::string& old_name, const std::string
 }
 
 bool TMemoryFileClass::DeleteFile(const std::string& name) const {
+  std::lock_guard lock(state_->mutex);
   return state_->files.erase(Normalized(name)) > 0;
 }
 

@@ -80,6 +80,28 @@ SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_
   return load;
 }
 
+// For each slot the first slot whose table is the same file. A table is opened without
+// sharing on Windows, so the loads of one file must follow each other.
+StatFormArray<TStatForm> FirstSlotsOfFiles(const StatFormArray<std::string>& files) {
+  auto os_path = [](const std::string& file) {
+    return platform::FsPath(platform::OsPath(file + ".dbf"));
+  };
+  StatFormArray<TStatForm> first;
+  for (const TStatForm slot : kAllStatForms) {
+    first[slot] = slot;
+    for (const TStatForm earlier : kAllStatForms) {
+      if (earlier == slot) break;
+      std::error_code error;
+      if (files[earlier] == files[slot] ||
+          std::filesystem::equivalent(os_path(files[earlier]), os_path(files[slot]), error)) {
+        first[slot] = first[earlier];
+        break;
+      }
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTableCache* cache) {
@@ -98,20 +120,30 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
   const dbf::RecordFilter* only = scope.codes.empty() ? nullptr : &enterprises;
   StatFormArray<std::string> fields;
   for (const TStatForm slot : kAllStatForms) fields[slot] = FieldsOf(ctx, scope, slot);
-  // The six tables are read side by side; what they give is taken in slot order below.
-  StatFormArray<std::future<SlotLoad>> loads;
-  for (const TStatForm slot : kAllStatForms) {
-    auto load = [&ctx, &fields, only, slot] {
-      return LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only);
+  // The tables are read side by side, one thread per file; what they give is taken in slot
+  // order below.
+  const StatFormArray<TStatForm> first_of_file = FirstSlotsOfFiles(ctx.FormFiles);
+  StatFormArray<SlotLoad> loads;
+  StatFormArray<std::shared_future<void>> done;
+  for (const TStatForm first : kAllStatForms) {
+    if (first_of_file[first] != first) {
+      done[first] = done[first_of_file[first]];
+      continue;
+    }
+    auto load_file = [&ctx, &fields, &loads, &first_of_file, only, first] {
+      for (const TStatForm slot : kAllStatForms)
+        if (first_of_file[slot] == first)
+          loads[slot] = LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only);
     };
     try {
-      loads[slot] = std::async(std::launch::async, load);
+      done[first] = std::async(std::launch::async, load_file).share();
     } catch (const std::system_error&) {
-      loads[slot] = std::async(std::launch::deferred, load);  // no thread: on this one
+      done[first] = std::async(std::launch::deferred, load_file).share();  // on this thread
     }
   }
   for (const TStatForm slot : kAllStatForms) {
-    SlotLoad load = loads[slot].get();
+    done[slot].wait();
+    SlotLoad load = std::move(loads[slot]);
     if (slot == sfP4) ctx.P4ShortLayout = load.p4_short_layout;
     // A damaged table is read all the same; the user learns what is wrong with it.
     for (const std::string& warning : load.warnings) ctx.Ui().Warn(warning);

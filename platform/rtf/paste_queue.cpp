@@ -29,13 +29,17 @@ void PasteQueue::Post(Change change) {
   changed_.wait(lock, [this] { return changes_.size() < kWaiting || error_; });
   ThrowError();
   changes_.push_back(std::move(change));
+  const bool wake = idle_ && changes_.size() >= kBatch;
   lock.unlock();
-  changed_.notify_all();
+  if (wake) changed_.notify_all();
 }
 
 MergedDocument& PasteQueue::Settled() {
   std::unique_lock lock(mutex_);
+  flush_ = true;
+  changed_.notify_all();
   changed_.wait(lock, [this] { return (changes_.empty() && !busy_) || error_; });
+  flush_ = false;
   ThrowError();
   return doc_;
 }
@@ -43,19 +47,27 @@ MergedDocument& PasteQueue::Settled() {
 void PasteQueue::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !changes_.empty(); });
+    idle_ = true;
+    changed_.wait(lock, [this] {
+      return stop_ || (!changes_.empty() && (flush_ || changes_.size() >= kBatch));
+    });
+    idle_ = false;
     if (changes_.empty()) return;  // stopped with nothing left to make
-    Change change = std::move(changes_.front());
-    changes_.pop_front();
+    std::deque<Change> taken;
+    taken.swap(changes_);
     busy_ = true;
     lock.unlock();
-    changed_.notify_all();  // room for one more
+    changed_.notify_all();  // room for more
     std::exception_ptr error;
-    try {
-      change(doc_);
-    } catch (...) {
-      error = std::current_exception();
+    for (Change& change : taken) {
+      try {
+        change(doc_);
+      } catch (...) {
+        error = std::current_exception();
+        break;
+      }
     }
+    taken.clear();  // what the changes hold goes before the next ones are taken
     lock.lock();
     busy_ = false;
     if (error) {

@@ -26,7 +26,8 @@ class PasteQueue {
   PasteQueue& operator=(const PasteQueue&) = delete;
 
   /// Makes `change` after those posted before. It must own what it reads (or hold it
-  /// alive). A few changes wait at most: with more, Post waits for the oldest. When a
+  /// alive). The thread is woken for a few changes at a time, not for each (a wake-up costs
+  /// about what a small paste does); a few more wait at most, else Post waits. When a
   /// change has thrown, the changes after it are dropped and the next Post or Settled
   /// throws what it threw.
   void Post(Change change);
@@ -37,12 +38,15 @@ class PasteQueue {
   void Work();
   void ThrowError();  // the error of a change, once
 
-  static constexpr std::size_t kWaiting = 16;
+  static constexpr std::size_t kBatch = 8;     // changes the thread is woken for
+  static constexpr std::size_t kWaiting = 16;  // changes that wait at most
   MergedDocument doc_;
   std::mutex mutex_;
-  std::condition_variable changed_;  // a change posted, one made, or the end
+  std::condition_variable changed_;  // changes posted or taken, made, asked for, or the end
   std::deque<Change> changes_;
-  bool busy_ = false;  // the worker is making a change
+  bool idle_ = false;   // the thread waits for changes
+  bool busy_ = false;   // the thread is making changes it took
+  bool flush_ = false;  // Settled waits: every change is to be made now
   bool stop_ = false;
   std::exception_ptr error_;
   std::thread worker_;  // started by the first Post

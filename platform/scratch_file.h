@@ -55,6 +55,10 @@ class ScratchFile {
   /// bytes passing through this process; false when they cannot be read or written.
   bool CopyTo(std::intptr_t target, std::uint64_t offset, std::uint64_t size) const;
   std::uint64_t size() const { return size_; }
+  /// Starts writing the bytes [offset, offset + size) out to the disk without waiting for
+  /// it, so that flushing the file when it is saved finds little left to write. Nothing
+  /// where the system has no such call.
+  void StartWriteBack(std::uint64_t offset, std::uint64_t size) const;
 
   /// The open file (a descriptor, or a Windows HANDLE); kNone before the first Append.
   std::intptr_t handle() const { return handle_; }

@@ -130,6 +130,17 @@ bool ScratchFile::Truncate(std::uint64_t size) {
   return true;
 }
 
+void ScratchFile::StartWriteBack(std::uint64_t offset, std::uint64_t size) const {
+#ifdef __linux__
+  if (handle_ != kNone && size > 0)
+    ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(offset),
+                      static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset;
+  (void)size;
+#endif
+}
+
 void ScratchFile::Close() {
   if (handle_ != kNone) ::close(static_cast<int>(handle_));
   handle_ = kNone;

@@ -119,6 +119,8 @@ bool ScratchFile::Truncate(std::uint64_t size) {
   return true;
 }
 
+void ScratchFile::StartWriteBack(std::uint64_t, std::uint64_t) const {}
+
 void ScratchFile::Close() {
   if (handle_ != kNone) ::CloseHandle(AsHandle(handle_));
   handle_ = kNone;

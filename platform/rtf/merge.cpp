@@ -881,8 +881,12 @@ class BodySpill {
     if (writing_.valid()) written_ = writing_.get();
   }
 
+  // The body is written out as it comes: saving the document then waits for little.
   bool WritePending() {
-    return (file_.size() > 0 || file_.Append(front_)) && file_.Append(pending_);
+    const std::uint64_t start = file_.size();
+    if ((start == 0 && !file_.Append(front_)) || !file_.Append(pending_)) return false;
+    file_.StartWriteBack(start, file_.size() - start);
+    return true;
   }
 
   // Goes on in a new file that begins with the saved one's tables and body.

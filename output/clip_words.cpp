@@ -284,11 +284,11 @@ indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
 
 TemplateHooks WordTemplateHooks() {
   TemplateHooks hooks;
-  hooks.prepare = [](indicators::IndicatorContext& ctx, int template_slot) {
-    const auto slot = static_cast<std::uint8_t>(template_slot);
-    ClipWordsInst.PrepareSlot(slot, false, kWorkSlot);
-    ctx.WorkText = ClipWordsInst.GetSlot(kWorkSlot);
-    ClipWordsInst.BeginFill(slot);
+  // While the fill runs, the values go into it and nothing reads the working slot or
+  // WorkText: both get the filled text at publish, and the copy of the template they
+  // would hold until then is not made.
+  hooks.prepare = [](indicators::IndicatorContext&, int template_slot) {
+    ClipWordsInst.BeginFill(static_cast<std::uint8_t>(template_slot));
   };
   hooks.publish = [](indicators::IndicatorContext& ctx) {
     std::vector<platform::rtf::RepeatedText> repeated;

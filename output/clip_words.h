@@ -137,9 +137,8 @@ void WordSink(std::string& work_text, std::string_view name, std::string_view va
 indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
 
 /// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:
-/// prepare copies the cleaned template slot into slot 2 and into WorkText and begins
-/// the fill of the profile; publish makes WorkText the filled text (when a fill ran),
-/// stores it in slot 2 and puts it on the clipboard.
+/// prepare begins the fill of the profile in the cleaned template slot; publish makes
+/// WorkText the filled text, stores it in slot 2 and puts it on the clipboard.
 TemplateHooks WordTemplateHooks();
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0

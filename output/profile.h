@@ -14,9 +14,9 @@ inline constexpr int kIndustrySlot = 0;
 inline constexpr int kScienceSlot = 1;
 inline constexpr int kWorkSlot = 2;
 
-/// The template store's part in Word mode (the Word commands). `prepare` replaces
-/// the working slot by a cleaned copy of the template slot and loads it into WorkText;
-/// `publish` stores WorkText back and puts the working slot on the clipboard.
+/// The template store's part in Word mode (the Word commands). `prepare` sets up the
+/// cleaned template of the slot to be filled; `publish` makes the filled text WorkText and
+/// the working slot, and puts the working slot on the clipboard.
 struct TemplateHooks {
   std::function<void(indicators::IndicatorContext&, int template_slot)> prepare;
   std::function<void(indicators::IndicatorContext&)> publish;

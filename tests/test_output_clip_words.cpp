@@ -318,13 +318,13 @@ TEST_F(ClipWordsTest, TheTemplateHooksFillTheWorkingSlotAndPublishIt) {
   indicators::IndicatorContext ctx(ui);
   output::TemplateHooks hooks = output::WordTemplateHooks();
   hooks.prepare(ctx, 1);
-  EXPECT_EQ(ctx.WorkText, "{\\rtf1 _x_}");
   ctx.Sink = output::MakeWordSink(ctx);
   // The sink keeps the names the template holds: a value for any other goes nowhere.
   EXPECT_TRUE(ctx.Sink.KeepsName("_x_"));
   EXPECT_FALSE(ctx.Sink.KeepsName("_y_"));
   ctx.Sink("_x_", "7", false);
   hooks.publish(ctx);
+  EXPECT_EQ(ctx.WorkText, "{\\rtf1 7}");
   EXPECT_EQ(store.GetSlot(2), "{\\rtf1 7}");
   EXPECT_EQ(ClipboardRtf(), "{\\rtf1 7}");
   EXPECT_TRUE(ctx.Sink.KeepsName("_y_"));  // outside a fill: ctx.WorkText may hold it

@@ -110,7 +110,8 @@ const PreparedTemplate::Step& TemplateFill::StepFor(std::string_view name) {
       if (step.name == name) return step;
   }
   const std::string escaped = RtfEscape(name);
-  PreparedTemplate::Step step{std::string(name), FirstFreeOccurrence(escaped), escaped.size(), 0};
+  PreparedTemplate::Step step{std::string(name), FirstFreeOccurrence(escaped), escaped.size(), 0,
+                              !prepared_->Occurrences(escaped).empty()};
   auto& nodes = prepared_->nodes_;
   if (!cached_ || nodes.size() >= PreparedTemplate::kMaxNodes) {
     cached_ = false;
@@ -122,6 +123,14 @@ const PreparedTemplate::Step& TemplateFill::StepFor(std::string_view name) {
   auto& steps = nodes[node_].steps;
   steps.push_back(std::move(step));
   return steps.back();
+}
+
+bool TemplateFill::Holds(std::string_view name) {
+  if (name.empty()) return true;
+  if (cached_)
+    for (const auto& step : prepared_->nodes_[node_].steps)
+      if (step.name == name) return step.held;
+  return prepared_->Holds(name);
 }
 
 const TemplateFill::Placement* TemplateFill::StartingAt(std::size_t pos) const {

@@ -38,6 +38,7 @@ class PreparedTemplate {
     std::size_t at = kNotFound;  // where its escaped form starts in the text
     std::size_t length = 0;      // the length of its escaped form
     std::uint32_t next = 0;      // the node after this name
+    bool held = false;           // its escaped form occurs in the text (Holds)
   };
   struct Node {
     std::vector<Step> steps;  // one per name seen after the names leading here
@@ -75,8 +76,9 @@ class TemplateFill {
     std::size_t length = 0;
     std::size_t template_at = 0;
   };
-  /// Whether a value of `name` can go into the template (PreparedTemplate::Holds).
-  bool Holds(std::string_view name) { return prepared_->Holds(name); }
+  /// Whether a value of `name` can go into the template (PreparedTemplate::Holds); the
+  /// name filled next in the order of earlier profiles is known without looking it up.
+  bool Holds(std::string_view name);
 
   /// The template with the values in place; `spans`, when given, gets its template's parts.
   std::string Text(std::vector<TemplateSpan>* spans = nullptr) const;

@@ -121,9 +121,15 @@ const std::string& ClipWords::GetSlot(std::uint8_t n) const {
   return InRange(n) ? Slots_[n] : none;
 }
 
-void ClipWords::SetSlot(std::uint8_t n, std::string text) {
+void ClipWords::SetSlot(std::uint8_t n, std::string&& text) {
   if (!InRange(n)) return;
   Slots_[n] = std::move(text);
+  cleaned_[n].reset();
+}
+
+void ClipWords::SetSlot(std::uint8_t n, const std::string& text) {
+  if (!InRange(n)) return;
+  Slots_[n].assign(text);
   cleaned_[n].reset();
 }
 
@@ -145,9 +151,15 @@ void ClipWords::BeginFill(std::uint8_t source) {
 }
 
 std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeated) {
-  if (!fill_) return {};
+  std::string text;
+  EndFillInto(text, repeated);
+  return text;
+}
+
+void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::RepeatedText>* repeated) {
+  if (!fill_) return;
   std::vector<TemplateFill::TemplateSpan> spans;
-  std::string text = fill_->fill.Text(repeated ? &spans : nullptr);
+  fill_->fill.TextInto(text, repeated ? &spans : nullptr);
   if (repeated) {
     // The template's place of each part names it: the same part of the same template
     // comes back in every profile filled from it.
@@ -157,7 +169,6 @@ std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeate
       repeated->push_back({span.at, span.length, serial << 32 | span.template_at});
   }
   fill_.reset();
-  return text;
 }
 
 void ClipWords::PrepareSlot(std::uint8_t source, bool append, std::uint8_t target) {
@@ -292,7 +303,7 @@ TemplateHooks WordTemplateHooks() {
   };
   hooks.publish = [](indicators::IndicatorContext& ctx) {
     std::vector<platform::rtf::RepeatedText> repeated;
-    if (ClipWordsInst.ActiveFill()) ctx.WorkText = ClipWordsInst.EndFill(&repeated);
+    if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
     ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
     ClipWordsInst.Publish();
     // The template's parts of the text go with it, for a paste that need not read them

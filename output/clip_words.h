@@ -70,7 +70,8 @@ class ClipWords {
   /// The text of slot n; empty outside the slot range.
   const std::string& GetSlot(std::uint8_t n) const;
   /// Slot n := text; nothing outside the slot range.
-  void SetSlot(std::uint8_t n, std::string text);
+  void SetSlot(std::uint8_t n, std::string&& text);
+  void SetSlot(std::uint8_t n, const std::string& text);  // the slot's memory is reused
   /// Copies slot `source` with the line breaks next to escapes and the JoinChars
   /// removed into slot `target` (255: CurrentSlot), after its text when `append`.
   void PrepareSlot(std::uint8_t source, bool append, std::uint8_t target);
@@ -84,6 +85,8 @@ class ClipWords {
   /// given, gets the parts of that text that are the template's, as the clipboard hint of
   /// the office engine names them.
   std::string EndFill(std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+  /// EndFill into `out` (replacing what it held; its memory is reused); nothing without a fill.
+  void EndFillInto(std::string& out, std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
 
   std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }

@@ -215,10 +215,16 @@ void TemplateFill::Fill(std::string_view name, std::string_view value, bool isTe
 }
 
 std::string TemplateFill::Text(std::vector<TemplateSpan>* spans) const {
+  std::string out;
+  TextInto(out, spans);
+  return out;
+}
+
+void TemplateFill::TextInto(std::string& out, std::vector<TemplateSpan>* spans) const {
   const std::string& text = prepared_->text_;
   std::size_t size = text.size();
   for (const Placement& p : placed_) size += p.size - p.length;
-  std::string out;
+  out.clear();
   out.reserve(size);
   if (spans) spans->clear();
   auto append_template = [&](std::size_t from, std::size_t to) {
@@ -232,7 +238,6 @@ std::string TemplateFill::Text(std::vector<TemplateSpan>* spans) const {
     pos = p.at + p.length;
   }
   append_template(pos, text.size());
-  return out;
 }
 
 }  // namespace output

@@ -82,6 +82,8 @@ class TemplateFill {
 
   /// The template with the values in place; `spans`, when given, gets its template's parts.
   std::string Text(std::vector<TemplateSpan>* spans = nullptr) const;
+  /// Text into `out` (replacing what it held; its memory is reused).
+  void TextInto(std::string& out, std::vector<TemplateSpan>* spans = nullptr) const;
 
  private:
   struct Placement {

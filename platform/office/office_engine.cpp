@@ -460,10 +460,12 @@ class SelectionObject : public EngineObject {
     }
     // The paste is made while the caller goes on: it holds the clipboard's block, or owns
     // the converted text.
-    doc->changes.Post([held, converted = std::move(converted), rtf,
-                       repeated = std::move(repeated)](rtf::MergedDocument& content) {
-      content.Paste(converted.empty() ? rtf : std::string_view(converted), repeated);
-    });
+    doc->changes.Post(
+        [held, converted = std::move(converted), rtf,
+         repeated = std::move(repeated)](rtf::MergedDocument& content) {
+          content.Paste(converted.empty() ? rtf : std::string_view(converted), repeated);
+        },
+        rtf.size());
     engine_->NotifyView();
     return {};
   }

@@ -14,7 +14,7 @@ PasteQueue::~PasteQueue() {
   if (worker_.joinable()) worker_.join();
 }
 
-void PasteQueue::Post(Change change) {
+void PasteQueue::Post(Change change, std::size_t bytes) {
   std::unique_lock lock(mutex_);
   ThrowError();
   if (!worker_.joinable()) {
@@ -26,10 +26,11 @@ void PasteQueue::Post(Change change) {
       return;
     }
   }
-  changed_.wait(lock, [this] { return changes_.size() < kWaiting || error_; });
+  changed_.wait(lock, [this] { return !Full() || error_; });
   ThrowError();
   changes_.push_back(std::move(change));
-  const bool wake = idle_ && changes_.size() >= kBatch;
+  bytes_ += bytes;
+  const bool wake = idle_ && Batched();
   lock.unlock();
   if (wake) changed_.notify_all();
 }
@@ -48,13 +49,12 @@ void PasteQueue::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     idle_ = true;
-    changed_.wait(lock, [this] {
-      return stop_ || (!changes_.empty() && (flush_ || changes_.size() >= kBatch));
-    });
+    changed_.wait(lock, [this] { return stop_ || (!changes_.empty() && (flush_ || Batched())); });
     idle_ = false;
     if (changes_.empty()) return;  // stopped with nothing left to make
     std::deque<Change> taken;
     taken.swap(changes_);
+    bytes_ = 0;
     busy_ = true;
     lock.unlock();
     changed_.notify_all();  // room for more
@@ -73,6 +73,7 @@ void PasteQueue::Work() {
     if (error) {
       error_ = error;
       changes_.clear();
+      bytes_ = 0;
     }
     changed_.notify_all();
   }

@@ -26,11 +26,11 @@ class PasteQueue {
   PasteQueue& operator=(const PasteQueue&) = delete;
 
   /// Makes `change` after those posted before. It must own what it reads (or hold it
-  /// alive). The thread is woken for a few changes at a time, not for each (a wake-up costs
-  /// about what a small paste does); a few more wait at most, else Post waits. When a
-  /// change has thrown, the changes after it are dropped and the next Post or Settled
-  /// throws what it threw.
-  void Post(Change change);
+  /// alive): `bytes`, about, which count against what may wait. The thread is woken for
+  /// a megabyte of changes or so at a time, not for each (waking a sleeping thread costs
+  /// more than a paste); when twice that waits, Post waits. When a change has thrown, the
+  /// changes after it are dropped and the next Post or Settled throws what it threw.
+  void Post(Change change, std::size_t bytes = 0);
   /// The document with every posted change made.
   MergedDocument& Settled();
 
@@ -38,15 +38,20 @@ class PasteQueue {
   void Work();
   void ThrowError();  // the error of a change, once
 
-  static constexpr std::size_t kBatch = 8;     // changes the thread is woken for
-  static constexpr std::size_t kWaiting = 16;  // changes that wait at most
+  // What the thread is woken for, and what waits at most: bytes, or changes.
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBatchChanges = 256;
+  bool Batched() const { return bytes_ >= kBatchBytes || changes_.size() >= kBatchChanges; }
+  bool Full() const { return bytes_ >= 2 * kBatchBytes || changes_.size() >= 2 * kBatchChanges; }
+
   MergedDocument doc_;
   std::mutex mutex_;
   std::condition_variable changed_;  // changes posted or taken, made, asked for, or the end
   std::deque<Change> changes_;
-  bool idle_ = false;   // the thread waits for changes
-  bool busy_ = false;   // the thread is making changes it took
-  bool flush_ = false;  // Settled waits: every change is to be made now
+  std::size_t bytes_ = 0;  // what the changes waiting hold
+  bool idle_ = false;      // the thread waits for changes
+  bool busy_ = false;      // the thread is making changes it took
+  bool flush_ = false;     // Settled waits: every change is to be made now
   bool stop_ = false;
   std::exception_ptr error_;
   std::thread worker_;  // started by the first Post

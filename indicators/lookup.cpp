@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,20 @@ std::string IndexedName(std::string_view prefix, int a, std::uint8_t a_width, in
   util::AppendZeroPadInt(name, b_width, b);
   name += suffix;
   return name;
+}
+
+IndexedNameTable::IndexedNameTable(std::string_view prefix, int a_max, std::uint8_t a_width,
+                                   int b_max, std::uint8_t b_width, std::string_view suffix)
+    : b_count_(b_max + 1) {
+  names_.reserve(static_cast<std::size_t>((a_max + 1) * b_count_));
+  for (int a = 0; a <= a_max; ++a)
+    for (int b = 0; b <= b_max; ++b)
+      names_.push_back(IndexedName(prefix, a, a_width, b, b_width, suffix));
+}
+
+std::string_view IndexedNameTable::operator()(int a, int b) const {
+  if (a < 0 || b < 0 || b >= b_count_) throw std::out_of_range("no such numbered name");
+  return names_.at(static_cast<std::size_t>(a * b_count_ + b));
 }
 
 std::string PeriodCellName(char letter, int group, int column) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indicators/context.h"
 
@@ -23,6 +24,20 @@ std::string PeriodCellName(char letter, int group, int column);
 /// "_", `b` likewise, then suffix ("п3_001_01", "_ниокр_101_3", "ниокр_002_3_").
 std::string IndexedName(std::string_view prefix, int a, std::uint8_t a_width, int b,
                         std::uint8_t b_width, std::string_view suffix = {});
+
+/// The IndexedName of every `a` in 0..a_max and `b` in 0..b_max, made once: a block emits
+/// the same numbered names for every profile.
+class IndexedNameTable {
+ public:
+  IndexedNameTable(std::string_view prefix, int a_max, std::uint8_t a_width, int b_max,
+                   std::uint8_t b_width, std::string_view suffix = {});
+  /// The name of (a, b); throws std::out_of_range outside the table.
+  std::string_view operator()(int a, int b) const;
+
+ private:
+  int b_count_;
+  std::vector<std::string> names_;  // a-major
+};
 
 /// The rows of one enterprise in the slot's table as a block reads them.
 FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,

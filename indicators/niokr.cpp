@@ -21,6 +21,12 @@ struct RowRange {
 constexpr RowRange kDetailRows[] = {{1, 10, 5},    {101, 114, 5}, {120, 130, 5}, {140, 144, 5},
                                     {201, 210, 5}, {220, 230, 5}, {240, 244, 5}, {350, 352, 2}};
 
+// "_ниокр_001_3": the amounts of every row and column.
+const IndexedNameTable& AmountNames() {
+  static const IndexedNameTable names("_ниокр_"_wv, 352, 3, 5, 1);
+  return names;
+}
+
 int Group(const IndicatorContext& ctx) { return NiokrGroup(ctx.ReportQuarter); }
 
 double Cur(IndicatorContext& ctx, const FormView& niokr, int row) {
@@ -41,13 +47,13 @@ void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j)
-        EmitMade(ctx, IndexedName("_ниокр_"_wv, i, 3, j, 1),
+        EmitMade(ctx, AmountNames()(i, j),
                  [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), i, j)); });
 }
 
 void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
-    EmitMade(ctx, IndexedName("_ниокр_"_wv, r, 3, 3, 1),
+    EmitMade(ctx, AmountNames()(r, 3),
              [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)); });
 }
 

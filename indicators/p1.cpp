@@ -39,10 +39,10 @@ std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
   Emit(ctx, "мес01"_wv, std::to_string(m));
   Emit(ctx, "год01"_wv, ctx.Options.CBYear);
 
+  static const IndexedNameTable names("_п1_"_wv, 3, 2, kMatrixColumns, 2);
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= kMatrixColumns; ++c)
-      EmitMade(ctx, IndexedName("_п1_"_wv, r, 2, c, 2),
-               [&] { return FormatNumber(x[r][c], 11, 1); });
+      EmitMade(ctx, names(r, c), [&] { return FormatNumber(x[r][c], 11, 1); });
 
   if (x[1][4] != 0) {
     Emit(ctx, "п1_02_04_"_wv, PercentText(x[2][4], x[1][4]));

@@ -22,9 +22,9 @@ constexpr RowRange kDetailRows[] = {{1, 7}, {12, 29}, {164, 176}, {178, 180}};
 std::string Amount(double x) { return FormatNumber(x, 11, 0); }
 
 void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
+  static const IndexedNameTable names("п3_"_wv, 180, 3, 2, 2);
   for (int c = 1; c <= 2; ++c)
-    EmitMade(ctx, IndexedName("п3_"_wv, r, 3, c, 2),
-             [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
+    EmitMade(ctx, names(r, c), [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
 }
 
 }  // namespace

@@ -444,6 +444,20 @@ ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
   return matches;
 }
 
+void TableArray::PrefetchRows(const ArInt& rows) const {
+  // The cells of a few rows are asked for at once, so that the first reads of a view do not
+  // wait for the memory one row after another.
+  constexpr std::size_t kMostBytes = 64 * 1024;
+  constexpr std::size_t kLine = 64;
+  const std::size_t row_bytes = columns_.size() * sizeof(std::uint64_t);
+  if (row_bytes == 0 || rows.size() * row_bytes > kMostBytes) return;
+  const char* cells = reinterpret_cast<const char*>(cells_.data());
+  for (const std::int32_t row : rows) {
+    const char* begin = cells + static_cast<std::size_t>(row) * row_bytes;
+    for (std::size_t at = 0; at < row_bytes; at += kLine) __builtin_prefetch(begin + at);
+  }
+}
+
 std::unique_ptr<TableArray> TableArray::SelectRows(const Variant& column, const Variant& value) {
   if (parent_ || row_index_.empty()) return nullptr;
   const int col = ResolveColumn(column);
@@ -458,6 +472,7 @@ std::unique_ptr<TableArray> TableArray::SelectRows(const Variant& column, const 
   view->row_index_ = MatchingRows(static_cast<std::size_t>(col),
                                   std::string(TrimmedView(VariantText(value, "NULL"))));
   view->Seal();
+  PrefetchRows(view->row_index_);
   return view;
 }
 

@@ -255,6 +255,8 @@ class TableArray {
   void BuildSelectIndex(std::size_t column, std::unordered_map<std::string, ArInt>& index) const;
   /// Rows of the base table whose cell in `column` reads as `key`.
   ArInt MatchingRows(std::size_t column, const std::string& key);
+  /// Asks the processor for the cells of these rows of a base table ahead of their reads.
+  void PrefetchRows(const ArInt& rows) const;
   /// A written cell or a new row makes the select index of its column stale.
   void DropSelectIndex(int column);
   void StoreText(std::uint64_t& slot, std::string text);

@@ -1,6 +1,8 @@
 // Command period, number rules and the value lookup in an enterprise's views.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "indicators/context.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
@@ -302,6 +304,34 @@ TEST(StepBack, OverEmptyMonths) {
     const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "1");
     EXPECT_EQ(indicators::StepBackMonth(ctx, view, static_cast<std::uint8_t>(c.start), 1, 4),
               c.expected);
+  }
+}
+
+TEST(NumberedNames, WidthsSuffixAndTheTableOfThemMadeOnce) {
+  struct Case {
+    std::string_view prefix;
+    int a;
+    std::uint8_t a_width;
+    int b;
+    std::uint8_t b_width;
+    std::string_view suffix;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"п3_"_wv, 1, 3, 2, 2, {}, "п3_001_02"_w},
+      {"_ниокр_"_wv, 352, 3, 5, 1, {}, "_ниокр_352_5"_w},
+      {"ниокр_"_wv, 101, 3, 3, 1, "_"_wv, "ниокр_101_3_"_w},
+      {"M"_wv, 12, 2, 10, 1, {}, "M12_10"},  // wider than its width: all digits
+      {"_п1_"_wv, 0, 2, 0, 2, {}, "_п1_00_00"_w},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(indicators::IndexedName(c.prefix, c.a, c.a_width, c.b, c.b_width, c.suffix),
+              c.expected);
+    const indicators::IndexedNameTable table(c.prefix, c.a, c.a_width, c.b, c.b_width, c.suffix);
+    EXPECT_EQ(table(c.a, c.b), c.expected);
+    EXPECT_THROW(table(c.a + 1, 0), std::out_of_range);
+    EXPECT_THROW(table(0, c.b + 1), std::out_of_range);
+    EXPECT_THROW(table(-1, 0), std::out_of_range);
   }
 }
 

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/datetime.h"
 
@@ -168,12 +170,46 @@ void AppendTwoDigits(std::string& out, int n) {
 
 }  // namespace
 
+namespace {
+
+// The shown digits of a value with few decimals, well within the precision and far from a
+// tie, straight from the value times a power of ten rounded to an integer: the product is
+// exact to a small part of the margin kept from the tie, so every way of rounding the value
+// agrees. False when the value is not one of these.
+bool FewDecimalsQuick(double value, int precision, int digits, Decimal& d) {
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (digits >= static_cast<int>(std::size(kScale))) return false;
+  const double magnitude = std::fabs(value);
+  const double scaled = magnitude * kScale[digits];
+  if (!(scaled < 0x1p40)) return false;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) < 1e-3) return false;
+  // The integer digits and the decimals fit the precision with one to spare: the digits
+  // kept are those of the decimals, whatever the rounding carries.
+  int integer_digits = 0;
+  for (double power = 1; power <= magnitude; power *= 10) ++integer_digits;
+  if (integer_digits + digits + 1 > precision) return false;
+  d = Decimal{};
+  d.negative = std::signbit(value);
+  const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (rounded == 0) return true;
+  const auto res = std::to_chars(d.digits, d.digits + sizeof d.digits, rounded);
+  d.size = static_cast<int>(res.ptr - d.digits);
+  d.exponent = d.size - digits;
+  d.TrimZeros();
+  return true;
+}
+
+}  // namespace
+
 std::string FormatFixedNumber(double value, int precision, int digits) {
   if (auto text = NonFiniteText(value)) return *text;
   precision = std::clamp(precision, 1, kMaxDigits);
   digits = std::clamp(digits, 0, kMaxDigits);
-  Decimal d =
-      RoundedDigits(value, [&](int exponent) { return std::min(precision, exponent + digits); });
+  Decimal d;
+  if (!FewDecimalsQuick(value, precision, digits, d))
+    d = RoundedDigits(value, [&](int exponent) { return std::min(precision, exponent + digits); });
   if (d.size == 0) {
     d.negative = false;
     d.exponent = 0;

@@ -1,5 +1,7 @@
 #include "output/clip_words.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -85,8 +87,26 @@ void ClipWords::Capture() {
   cleaned_.emplace_back();
 }
 
+platform::ClipBlock ClipWords::BlockOf(const std::string& text) {
+  for (const platform::ClipBlock& spare : spare_blocks_) {
+    if (spare.use_count() != 1) continue;
+    // The last holder let it go on another thread: what it did with it comes first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    try {
+      spare->assign(text.begin(), text.end());
+      spare->push_back('\0');
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    return spare;
+  }
+  platform::ClipBlock block = platform::TextClipBlock(text);
+  if (block && spare_blocks_.size() < kSpareBlocks) spare_blocks_.push_back(block);
+  return block;
+}
+
 void ClipWords::Publish() {
-  platform::ClipBlock block = platform::TextClipBlock(GetSlot(CurrentSlot_));
+  platform::ClipBlock block = BlockOf(GetSlot(CurrentSlot_));
   if (!block) return;
   ClipHandle_ = block;
   if (!platform::Clipboard::Open()) return;
@@ -111,6 +131,7 @@ void ClipWords::SelectSlot(std::uint8_t n) {
 
 void ClipWords::ClearSlots() {
   fill_.reset();
+  spare_blocks_.clear();
   Slots_.clear();
   cleaned_.clear();
   CurrentSlot_ = 0;

@@ -98,8 +98,13 @@ class ClipWords {
   bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
   const std::string& Cleaned(std::uint8_t source);
   const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
+  platform::ClipBlock BlockOf(const std::string& text);
 
   platform::ClipBlock ClipHandle_;
+  // Blocks published before, written again once nobody else holds them: a batch's
+  // profiles do not each take new memory for the clipboard.
+  static constexpr std::size_t kSpareBlocks = 64;
+  std::vector<platform::ClipBlock> spare_blocks_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;
   // The cleaned text of each slot, made on the first PrepareSlot or BeginFill from it and

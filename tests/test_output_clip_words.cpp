@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "output/word_tools.h"
@@ -282,6 +284,29 @@ TEST_F(ClipWordsTest, PublishReplacesEverythingOnTheClipboard) {
   auto block = store_.ClipHandle();
   ASSERT_TRUE(block);
   EXPECT_EQ(block->size(), 10u);  // the text and its zero byte
+}
+
+// Blocks of earlier profiles are written again only when nobody holds them any more.
+TEST_F(ClipWordsTest, APublishedBlockStaysAsItWasWhileSomeoneHoldsIt) {
+  store_.SetSlotCount(1);
+  std::vector<platform::ClipBlock> held;
+  for (int i = 0; i < 200; ++i) {
+    store_.SetSlot(0, "{\\rtf1 profile " + std::to_string(i) + "}");
+    store_.Publish();
+    EXPECT_EQ(ClipboardRtf(), "{\\rtf1 profile " + std::to_string(i) + "}");
+    if (i % 3 == 0) held.push_back(store_.ClipHandle());
+    if (i % 7 == 0 && !held.empty()) held.erase(held.begin());  // given back: may be reused
+  }
+  for (const platform::ClipBlock& block : held) {
+    const std::string text(platform::BlockText(*block));
+    EXPECT_EQ(text.substr(0, 15), "{\\rtf1 profile ");
+    const int i = std::stoi(text.substr(15));
+    EXPECT_EQ(i % 3, 0) << text;
+  }
+  std::vector<std::string> texts;
+  for (const platform::ClipBlock& block : held) texts.emplace_back(platform::BlockText(*block));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());  // none written twice
 }
 
 TEST_F(ClipWordsTest, CaptureAppendsTheClipboardRtfAsTheLastSlot) {

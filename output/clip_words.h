@@ -103,7 +103,7 @@ class ClipWords {
   platform::ClipBlock ClipHandle_;
   // Blocks published before, written again once nobody else holds them: a batch's
   // profiles do not each take new memory for the clipboard.
-  static constexpr std::size_t kSpareBlocks = 64;
+  static constexpr std::size_t kSpareBlocks = 32;
   std::vector<platform::ClipBlock> spare_blocks_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;

@@ -117,7 +117,7 @@ class MergedDocument {
   void SpillBody();
   std::string TablesRtf() const;  // the document up to its body
   std::string TailRtf() const;    // what ends the body: a pending page break
-  static constexpr std::size_t kBodyInMemory = std::size_t{1} << 20;
+  static constexpr std::size_t kBodyInMemory = std::size_t{512} << 10;
   void RememberHeader(KnownHeader known, const Document& pasted);
 
   Document doc_;

@@ -38,7 +38,7 @@ void PasteQueue::Post(Change change, std::size_t bytes) {
 MergedDocument& PasteQueue::Settled() {
   std::unique_lock lock(mutex_);
   flush_ = true;
-  changed_.notify_all();
+  if (!changes_.empty()) changed_.notify_all();  // a thread making changes tells when done
   changed_.wait(lock, [this] { return (changes_.empty() && !busy_) || error_; });
   flush_ = false;
   ThrowError();

@@ -411,6 +411,7 @@ ArInt TableArray::MatchingRows(std::size_t column, const std::string& key) {
   // time, since the rows of every enterprise are selected from it in turn.
   constexpr std::size_t kIndexFrom = 256;
   if (rows >= kIndexFrom) {
+    const std::lock_guard lock(select_mutex_);
     auto [it, built] = select_index_.try_emplace(static_cast<int>(column));
     if (built) BuildSelectIndex(column, it->second);
     const auto found = it->second.find(key);

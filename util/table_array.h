@@ -13,11 +13,13 @@
 // cell and a loader fills it at memory speed through the typed setters.
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -201,7 +203,8 @@ class TableArray {
   /// "NULL", trimmed) exactly as the text form of `value` (Null as "NULL",
   /// trimmed). nullptr when the table has no rows, the column is invalid, or
   /// this table is itself a view. The view is sealed, its Current is -1, and it
-  /// must be destroyed before this table.
+  /// must be destroyed before this table. Threads may select views of one table side by
+  /// side while nobody writes to it; each view is read by one thread.
   std::unique_ptr<TableArray> SelectRows(const Variant& column, const Variant& value);
 
   // ---- state ----
@@ -293,10 +296,11 @@ class TableArray {
   TableArray* parent_ = nullptr;
   Variant filter_column_;
   Variant filter_value_;
-  int live_views_ = 0;  // views of a base table not yet destroyed
+  std::atomic<int> live_views_ = 0;  // views of a base table not yet destroyed
   // Built by the first SelectRows on a column of a large table: the rows of each
   // key text, in row order. Dropped for a column when one of its cells changes.
   std::unordered_map<int, std::unordered_map<std::string, ArInt>> select_index_;
+  std::mutex select_mutex_;  // SelectRows of threads side by side build and read the index
 };
 
 }  // namespace util

@@ -445,27 +445,24 @@ class SelectionObject : public EngineObject {
                    Clipboard::GetData(RegisterClipboardFormat(kRepeatedTextClipboardFormatName)))
              : std::vector<rtf::RepeatedText>();
     std::string converted;
-    std::string_view rtf;
-    if (held) {
-      rtf = BlockText(*held);
-    } else if (auto text = Clipboard::GetText(kClipFormatText)) {
+    if (!held) {
+      auto text = Clipboard::GetText(kClipFormatText);
+      if (!text) throw AutomationError("The clipboard holds nothing that can be pasted");
       converted = TextAsRtf(*text);
-      rtf = converted;
-    } else {
-      throw AutomationError("The clipboard holds nothing that can be pasted");
     }
     if (doc->whole_story) {  // a selection of everything is replaced
       doc->changes.Post([](rtf::MergedDocument& content) { content = rtf::MergedDocument(); });
       doc->whole_story = false;
     }
-    // The paste is made while the caller goes on: it holds the clipboard's block, or owns
-    // the converted text.
+    // The paste is made while the caller goes on: it holds the clipboard's block (whose text
+    // is read there, not here), or owns the converted text.
+    const std::size_t bytes = held ? held->size() : converted.size();
     doc->changes.Post(
-        [held, converted = std::move(converted), rtf,
+        [held, converted = std::move(converted),
          repeated = std::move(repeated)](rtf::MergedDocument& content) {
-          content.Paste(converted.empty() ? rtf : std::string_view(converted), repeated);
+          content.Paste(held ? BlockText(*held) : std::string_view(converted), repeated);
         },
-        rtf.size());
+        bytes);
     engine_->NotifyView();
     return {};
   }

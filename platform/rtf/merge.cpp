@@ -422,11 +422,11 @@ class KnownBodyNormalizer {
     renumbers_ = !renumbered[0].empty() || !renumbered[1].empty() || !renumbered[2].empty();
   }
 
+  // Appends the normalised `in` to `out`; the places in `marks` are places in `out`.
   // `repeated`: the parts of `in` that repeat texts of the bodies before, in order.
   bool Run(std::string_view in, std::string& out, BodyMarks& marks,
            std::span<const RepeatedText> repeated = {}) {
-    out.clear();
-    out.reserve(in.size() + 64);
+    out.reserve(out.size() + in.size() + 64);
     in_ = in;
     out_ = &out;
     marks_ = &marks;
@@ -1014,37 +1014,49 @@ void MergedDocument::RememberHeader(KnownHeader known, const Document& pasted) {
 
 bool MergedDocument::PasteKnownBody(std::string_view body, std::span<const RepeatedText> repeated) {
   if (empty()) return false;  // the first paste brings the page setup
-  BodyMarks marks;
-  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered,
-                                 memo_.get());
-  if (!normalizer.Run(body, scratch_, marks, repeated)) return false;
+  // The body is normalised straight onto the document's, after its prefix; a body the
+  // normaliser cannot take leaves the document as it was.
+  std::string& out = doc_.body;
+  const std::size_t before = out.size();
   Writer prefix;
   if (break_pending_ && open_paragraph_) prefix.ControlWord("par");
   prefix.ControlWord("pard");
   prefix.ControlWord("plain");
-  doc_.body += prefix.Take();
+  out += prefix.Take();
+  const std::size_t start = out.size();
+  // Profiles of one template begin alike: the page break's rewrite of the first line kept
+  // from the last paste is likely to serve again, and room for it is left before the body.
+  const bool head_kept = break_pending_ && broken_head_.kept &&
+                         broken_head_.open_before == open_paragraph_ &&
+                         broken_head_.out.size() >= broken_head_.in.size();
+  if (head_kept) out.append(broken_head_.out.size() - broken_head_.in.size(), ' ');
+  const std::size_t body_at = out.size();
+  BodyMarks marks;
+  KnownBodyNormalizer normalizer(known_->font_kinds, known_->default_font, known_->renumbered,
+                                 memo_.get());
+  if (!normalizer.Run(body, out, marks, repeated)) {
+    out.resize(before);
+    return false;
+  }
   if (!break_pending_) {
-    doc_.body += scratch_;
     if (marks.open >= 0) open_paragraph_ = marks.open == 1;
     SpillBody();
     return true;
   }
   // The page break goes into the first paragraph: only the text up to the end of the line
   // of the first text is rewritten, the rest is already what the rewrite would write.
-  // Profiles of one template begin alike: the rewrite of the same first line is kept.
-  const std::size_t split = std::min(marks.split, scratch_.size());
-  const std::string_view head = std::string_view(scratch_).substr(0, split);
-  if (!broken_head_.kept || head != broken_head_.in ||
-      open_paragraph_ != broken_head_.open_before) {
+  const std::size_t split = std::min(marks.split, out.size()) - body_at;
+  const std::string_view head = std::string_view(out).substr(body_at, split);
+  if (!head_kept || head != broken_head_.in) {
     RewriteOptions options;
     options.page_break_before = true;
     bool open = open_paragraph_;
     broken_head_ = {true, std::string(head), open_paragraph_, Rewrite(head, options, open), open};
   }
-  const bool open = broken_head_.open_after;
-  doc_.body += broken_head_.out;
-  doc_.body.append(scratch_, split, std::string::npos);
-  open_paragraph_ = marks.open >= 0 ? marks.open == 1 : open;
+  // The rewrite takes the place of the room and the first line.
+  const std::size_t replaced = body_at + split - start;
+  out.replace(start, replaced, broken_head_.out);  // of the same length, as a rule: in place
+  open_paragraph_ = marks.open >= 0 ? marks.open == 1 : broken_head_.open_after;
   break_pending_ = false;
   SpillBody();
   return true;

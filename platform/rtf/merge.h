@@ -126,7 +126,6 @@ class MergedDocument {
   bool spill_failed_ = false;         // the scratch file cannot be written: all in memory
   std::optional<KnownHeader> known_;
   std::unique_ptr<RepeatedTextMemo> memo_;  // what repeated texts under known_ were made into
-  std::string scratch_;                     // the normalised body of a paste
   // The last first line a page break was written into, and what it became.
   struct BrokenHead {
     bool kept = false;

@@ -39,7 +39,7 @@ class PasteQueue {
   void ThrowError();  // the error of a change, once
 
   // What the thread is woken for, and what waits at most: bytes, or changes.
-  static constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kBatchBytes = std::size_t{1} << 19;
   static constexpr std::size_t kBatchChanges = 256;
   bool Batched() const { return bytes_ >= kBatchBytes || changes_.size() >= kBatchChanges; }
   bool Full() const { return bytes_ >= 2 * kBatchBytes || changes_.size() >= 2 * kBatchChanges; }

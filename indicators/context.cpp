@@ -6,6 +6,17 @@ void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view v
   if (ctx.Sink) ctx.Sink(name, value, isText);
 }
 
+std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx) {
+  auto copy = std::make_unique<IndicatorContext>(ctx.Ui());
+  copy->Options = ctx.Options;
+  copy->Mode = ctx.Mode;
+  copy->ReportQuarter = ctx.ReportQuarter;
+  copy->FormFiles = ctx.FormFiles;
+  copy->FormTables = ctx.FormTables;
+  copy->P4ShortLayout = ctx.P4ShortLayout;
+  return copy;
+}
+
 std::uint8_t ReportQuarterOf(int base_month) {
   const int q = (base_month + 1) / 3 - 1;
   return static_cast<std::uint8_t>(q < 0 || q > 3 ? 3 : q);

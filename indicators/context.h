@@ -103,6 +103,12 @@ class IndicatorContext {
   platform::CommandUi* ui_;
 };
 
+/// A context for profiles of the running command made on another thread: the options,
+/// mode, period, located files and loaded tables of `ctx` (the tables are shared, read
+/// only); no sink, an empty WorkText and lookups of its own. `ctx` must not change while
+/// the copy makes profiles.
+std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx);
+
 /// Sends one value through ctx.Sink (nothing when no sink is set).
 void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value,
           bool isText = false);

@@ -87,32 +87,52 @@ void ClipWords::Capture() {
   cleaned_.emplace_back();
 }
 
+namespace {
+
+// Writes `text` into a block nobody else holds.
+bool RewriteFreeBlock(const platform::ClipBlock& block, std::string_view text) {
+  if (!block || block.use_count() != 1) return false;
+  // The last holder let it go on another thread: what it did with it comes first.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  block->assign(text.begin(), text.end());
+  block->push_back('\0');
+  return true;
+}
+
+}  // namespace
+
+platform::ClipBlock ReusedTextBlock(const platform::ClipBlock& block, std::string_view text) {
+  try {
+    if (RewriteFreeBlock(block, text)) return block;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return platform::TextClipBlock(text);
+}
+
 platform::ClipBlock ClipWords::BlockOf(const std::string& text) {
   for (const platform::ClipBlock& spare : spare_blocks_) {
-    if (spare.use_count() != 1) continue;
-    // The last holder let it go on another thread: what it did with it comes first.
-    std::atomic_thread_fence(std::memory_order_acquire);
     try {
-      spare->assign(text.begin(), text.end());
-      spare->push_back('\0');
+      if (RewriteFreeBlock(spare, text)) return spare;
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
-    return spare;
   }
   platform::ClipBlock block = platform::TextClipBlock(text);
   if (block && spare_blocks_.size() < kSpareBlocks) spare_blocks_.push_back(block);
   return block;
 }
 
-void ClipWords::Publish() {
-  platform::ClipBlock block = BlockOf(GetSlot(CurrentSlot_));
-  if (!block) return;
-  ClipHandle_ = block;
+void ClipWords::Publish() { PublishBlocks(BlockOf(GetSlot(CurrentSlot_)), nullptr); }
+
+void ClipWords::PublishBlocks(platform::ClipBlock text, platform::ClipBlock repeated) {
+  if (!text) return;
+  ClipHandle_ = text;
   if (!platform::Clipboard::Open()) return;
   platform::Clipboard::Empty();
-  platform::Clipboard::SetData(ClipFormat(), block);
+  platform::Clipboard::SetData(ClipFormat(), std::move(text));
   platform::Clipboard::Close();
+  if (repeated) AddToClipboard(RepeatedTextFormat(), std::move(repeated));
 }
 
 void ClipWords::SetSlotCount(std::uint8_t n) {
@@ -190,6 +210,16 @@ void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::Repeat
       repeated->push_back({span.at, span.length, serial << 32 | span.template_at});
   }
   fill_.reset();
+}
+
+void ClipWords::CopyTemplatesOf(ClipWords& from) {
+  ClearSlots();
+  Slots_ = from.Slots_;
+  cleaned_.resize(Slots_.size());
+  for (std::size_t slot = 0; slot < Slots_.size(); ++slot)
+    cleaned_[slot] =
+        std::make_shared<PreparedTemplate>(*from.Prepared(static_cast<std::uint8_t>(slot)));
+  CurrentSlot_ = from.CurrentSlot_;
 }
 
 void ClipWords::PrepareSlot(std::uint8_t source, bool append, std::uint8_t target) {
@@ -297,22 +327,37 @@ class WorkTextFill {
 
 }  // namespace
 
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx) {
+indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx, ClipWords& store) {
   auto work_fill = std::make_shared<WorkTextFill>();
-  auto put = [&ctx, work_fill](std::string_view name, std::string_view value, bool isText) {
-    if (TemplateFill* fill = ClipWordsInst.ActiveFill())
+  auto put = [&ctx, &store, work_fill](std::string_view name, std::string_view value, bool isText) {
+    if (TemplateFill* fill = store.ActiveFill())
       fill->Fill(name, value, isText);
     else
       work_fill->Fill(ctx.WorkText, name, value, isText);
   };
   // A name the template of the running fill does not hold would be filled nowhere: its
   // value need not be made.
-  auto keeps = [](std::string_view name) {
-    TemplateFill* fill = ClipWordsInst.ActiveFill();
+  auto keeps = [&store](std::string_view name) {
+    TemplateFill* fill = store.ActiveFill();
     return !fill || fill->Holds(name);
   };
   return indicators::TPlaceholderSink(std::move(put), std::move(keeps));
 }
+
+namespace {
+
+// WorkText into the working slot and onto the clipboard.
+void PublishWorkText(indicators::IndicatorContext& ctx,
+                     std::span<const platform::rtf::RepeatedText> repeated) {
+  ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
+  ClipWordsInst.Publish();
+  // The template's parts of the text go with it, for a paste that need not read them
+  // again; only beside the text they describe.
+  if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
+    AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
+}
+
+}  // namespace
 
 TemplateHooks WordTemplateHooks() {
   TemplateHooks hooks;
@@ -325,12 +370,19 @@ TemplateHooks WordTemplateHooks() {
   hooks.publish = [](indicators::IndicatorContext& ctx) {
     std::vector<platform::rtf::RepeatedText> repeated;
     if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
-    ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
-    ClipWordsInst.Publish();
-    // The template's parts of the text go with it, for a paste that need not read them
-    // again; only beside the text they describe.
-    if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
-      AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
+    PublishWorkText(ctx, repeated);
+  };
+  return hooks;
+}
+
+TemplateHooks FillOnlyHooks(ClipWords& store, std::vector<platform::rtf::RepeatedText>& repeated) {
+  TemplateHooks hooks;
+  hooks.prepare = [&store](indicators::IndicatorContext&, int template_slot) {
+    store.BeginFill(static_cast<std::uint8_t>(template_slot));
+  };
+  hooks.publish = [&store, &repeated](indicators::IndicatorContext& ctx) {
+    repeated.clear();
+    store.EndFillInto(ctx.WorkText, &repeated);
   };
   return hooks;
 }

@@ -61,6 +61,9 @@ class ClipWords {
   /// Puts the text of the current slot on the clipboard as RTF (the only
   /// format then); the clipboard keeps its content when the block cannot be allocated.
   void Publish();
+  /// Publish of a block made elsewhere that holds the current slot's text as Publish
+  /// would write it, and of the block of its template's parts (may be null) beside it.
+  void PublishBlocks(platform::ClipBlock text, platform::ClipBlock repeated);
   /// Resizes to n slots: new ones empty, those beyond n dropped; CurrentSlot unchanged.
   void SetSlotCount(std::uint8_t n);
   /// n < SlotCount: CurrentSlot := n and Publish; otherwise CurrentSlot := 0, nothing published.
@@ -87,6 +90,10 @@ class ClipWords {
   std::string EndFill(std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
   /// EndFill into `out` (replacing what it held; its memory is reused); nothing without a fill.
   void EndFillInto(std::string& out, std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+  /// Makes this store a copy of the slots of `from` with their prepared templates (what
+  /// those have learned, and their serials, come along): a store of its own for a thread
+  /// that fills profiles beside the batch. Empties this store first.
+  void CopyTemplatesOf(ClipWords& from);
 
   std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }
@@ -117,6 +124,10 @@ class ClipWords {
   std::optional<RunningFill> fill_;
 };
 
+/// Rewrites `block` to hold `text` as a clipboard text (with its closing zero) when nobody
+/// else holds it, else makes a new one; null when memory runs out.
+platform::ClipBlock ReusedTextBlock(const platform::ClipBlock& block, std::string_view text);
+
 /// The process-wide store, empty outside the Word commands.
 extern ClipWords ClipWordsInst;
 
@@ -139,15 +150,20 @@ void AppendRtfEscapedValue(std::string& out, std::string_view text);
 /// otherwise (such values are RTF, e.g. "\cell"). Called again on its result it would
 /// search the values too: a sequence of values goes through a TemplateFill.
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
-/// The command's Sink: fills the profile the template hooks began in ClipWordsInst;
-/// outside one, ctx.WorkText through a fill of its own. No value is searched again. It
-/// keeps the names the template of the running fill holds (all, outside one).
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx);
+/// The command's Sink: fills the profile the template hooks began in `store`; outside one,
+/// ctx.WorkText through a fill of its own. No value is searched again. It keeps the names
+/// the template of the running fill holds (all, outside one).
+indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx,
+                                          ClipWords& store = ClipWordsInst);
 
 /// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:
 /// prepare begins the fill of the profile in the cleaned template slot; publish makes
 /// WorkText the filled text, stores it in slot 2 and puts it on the clipboard.
 TemplateHooks WordTemplateHooks();
+/// The hooks of a store of a thread that makes profiles beside the batch: prepare as
+/// WordTemplateHooks does in `store`; publish makes WorkText the filled text and `repeated`
+/// its template's parts, and touches neither the slots nor the clipboard.
+TemplateHooks FillOnlyHooks(ClipWords& store, std::vector<platform::rtf::RepeatedText>& repeated);
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0
 /// and 1 and publishes the empty slot 2. A template that cannot be opened:

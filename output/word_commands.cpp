@@ -3,6 +3,7 @@
 #include "indicators/forms.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
+#include "output/profiles_ahead.h"
 #include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
@@ -18,10 +19,23 @@ using indicators::IndicatorContext;
 namespace {
 
 // Fills and pastes one profile per enterprise, a page break between them.
+// A long batch's profiles are made ahead on threads of their own and only published here.
 void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   TemplateHooks hooks = WordTemplateHooks();
+  std::optional<ProfilesAhead> ahead;
+  const unsigned threads = ProfileThreadsFor(selection.size());
+  // Made ahead, a profile goes to the clipboard as the working slot's text: that slot must
+  // be the one publish puts there.
+  if (threads > 0 && ClipWordsInst.CurrentSlot() == kWorkSlot)
+    ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads));
+  MadeProfile* last_made = nullptr;
   for (std::size_t i = 0; i < selection.size(); ++i) {
-    AssembleProfile(ctx, *selection[i], &hooks);
+    if (ahead) {
+      last_made = &ahead->Next();
+      PublishMadeProfile(ctx, *last_made);
+    } else {
+      AssembleProfile(ctx, *selection[i], &hooks);
+    }
     WordToolsInst.CopyPaste(true);
     bool last = i + 1 == selection.size();
     if (!last) WordToolsInst.InsertPageBreak();
@@ -29,6 +43,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
+  if (last_made) PublishLastMadeProfile(ctx, *last_made);
 }
 
 // Keeps the built document as RTF after a failed save of `name`: under `name` itself when

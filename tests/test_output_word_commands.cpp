@@ -105,6 +105,22 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
   }
 }
 
+// Profiles made ahead on threads of their own give the document the batch's thread alone gives.
+TEST_F(WordCommandsTest, ProfilesMadeOnOtherThreadsGiveTheSameDocument) {
+  std::string documents[2];
+  for (int threads : {0, 3}) {
+    const std::string out = (dir_ / ("threads" + std::to_string(threads) + ".rtf")).string();
+    std::vector<std::string> args = {"-C", dir_.string()};
+    for (std::string& arg : BranchWord({"--out", out})) args.push_back(std::move(arg));
+    ProgramRun run =
+        testsupport::RunObzornik(dir_, args, {"OBZ_PROFILE_THREADS=" + std::to_string(threads)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    documents[threads == 0 ? 0 : 1] = testsupport::ReadFileBytes(out);
+  }
+  ASSERT_FALSE(documents[0].empty());
+  EXPECT_TRUE(documents[0] == documents[1]);
+}
+
 // Through LibreOffice, when it is installed: the PDF has one page per profile.
 TEST_F(WordCommandsTest, PdfOfTheBatchHasOnePagePerEnterprise) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "no soffice";

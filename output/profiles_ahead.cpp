@@ -1,0 +1,182 @@
+#include "output/profiles_ahead.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "output/clip_words.h"
+#include "output/profile.h"
+#include "platform/office/office_engine.h"
+
+namespace output {
+
+namespace {
+
+// Profiles made ahead per thread that makes them: enough that the batch seldom waits, few
+// enough that they take little memory (a profile is some tens of kilobytes).
+constexpr std::size_t kPlacesPerThread = 4;
+// The threads that wait for free places are woken this often as the batch takes profiles.
+constexpr std::size_t kWakeEvery = 4;
+// A thread that waits keeps asking this long before it sleeps.
+constexpr auto kAwake = std::chrono::milliseconds(1);
+// Batches shorter than this are made on the batch's own thread.
+constexpr std::size_t kFewestProfiles = 16;
+constexpr unsigned kMostThreads = 2;
+constexpr unsigned kMostAsked = 16;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+ProfilesAhead::ProfilesAhead(std::size_t count, std::vector<Make> makers)
+    : count_(count), places_(std::max<std::size_t>(1, makers.size()) * kPlacesPerThread) {
+  threads_.reserve(makers.size());
+  try {
+    for (Make& make : makers) threads_.emplace_back([this, make = std::move(make)] { Work(make); });
+  } catch (...) {
+    stop_ = true;
+    WakeIfAsleep(makers_asleep_);
+    for (std::thread& thread : threads_) thread.join();
+    throw;
+  }
+}
+
+ProfilesAhead::~ProfilesAhead() {
+  stop_ = true;
+  WakeIfAsleep(makers_asleep_);
+  for (std::thread& thread : threads_) thread.join();
+}
+
+template <typename Ready>
+void ProfilesAhead::WaitUntil(Ready ready, std::atomic<int>& sleepers) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point give_up = Clock::now() + kAwake;
+  for (unsigned spins = 0; !ready(); ++spins) {
+    if (spins < 64) {
+      Pause();
+      continue;
+    }
+    if (spins % 16 == 0 && Clock::now() > give_up) break;
+    std::this_thread::yield();
+  }
+  std::unique_lock lock(sleep_);
+  ++sleepers;
+  wake_.wait(lock, ready);
+  --sleepers;
+}
+
+void ProfilesAhead::WakeIfAsleep(const std::atomic<int>& sleepers) {
+  if (sleepers.load() == 0) return;
+  { const std::lock_guard lock(sleep_); }  // a thread between its test and its sleep gets there
+  wake_.notify_all();
+}
+
+void ProfilesAhead::Work(const Make& make) {
+  for (;;) {
+    const std::size_t index = next_to_make_.fetch_add(1);
+    if (index >= count_ || stop_) return;
+    // The place is free once the batch has gone past the profile a round of places before.
+    WaitUntil([&] { return stop_.load() || index < released_.load() + places_.size(); },
+              makers_asleep_);
+    if (stop_) return;
+    Place& place = places_[index % places_.size()];
+    place.error = nullptr;
+    try {
+      make(index, place.profile);
+    } catch (...) {
+      place.error = std::current_exception();
+    }
+    place.made.store(index);
+    WakeIfAsleep(taker_asleep_);
+  }
+}
+
+MadeProfile& ProfilesAhead::Next() {
+  const std::size_t index = taken_;
+  released_.store(index);  // the profile handed out before is no longer read
+  if (index % kWakeEvery == 0) WakeIfAsleep(makers_asleep_);
+  Place& place = places_[index % places_.size()];
+  auto made = [&] { return place.made.load() == index; };
+  if (!made()) {
+    // The thread making it may itself wait for a place this batch has just freed.
+    WakeIfAsleep(makers_asleep_);
+    WaitUntil(made, taker_asleep_);
+  }
+  taken_ = index + 1;
+  if (place.error) std::rethrow_exception(place.error);
+  return place.profile;
+}
+
+void PublishMadeProfile(indicators::IndicatorContext&, MadeProfile& made) {
+  // Without a block the clipboard keeps what it held, as Publish leaves it.
+  ClipWordsInst.PublishBlocks(made.text_block, made.repeated_block);
+}
+
+void PublishLastMadeProfile(indicators::IndicatorContext& ctx, MadeProfile& made) {
+  if (made.text_block)
+    ctx.WorkText.assign(platform::BlockText(*made.text_block));
+  else
+    ctx.WorkText.swap(made.text);
+  ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
+}
+
+unsigned ProfileThreadsFor(std::size_t count) {
+  if (count < kFewestProfiles) return 0;
+  // OBZ_PROFILE_THREADS, when it holds a number, says how many (0: none).
+  if (const char* asked = std::getenv("OBZ_PROFILE_THREADS")) {
+    unsigned threads = 0;
+    const char* end = asked + std::strlen(asked);
+    if (auto [at, error] = std::from_chars(asked, end, threads); error == std::errc() && at == end)
+      return std::min(threads, kMostAsked);
+  }
+  // The batch's thread and the paste thread keep two cores busy; two threads more make the
+  // profiles as fast as those two take them.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 2 ? std::min(cores - 2, kMostThreads) : 0;
+}
+
+namespace {
+
+// One thread's share of a batch: a context and a template store of its own.
+struct ThreadMaker {
+  std::unique_ptr<indicators::IndicatorContext> ctx;
+  ClipWords store;
+  std::vector<platform::rtf::RepeatedText> repeated;
+  TemplateHooks hooks;
+};
+
+}  // namespace
+
+std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
+                                                   const Selection& selection, unsigned threads) {
+  std::vector<ProfilesAhead::Make> makers;
+  for (unsigned t = 0; t < threads; ++t) {
+    auto maker = std::make_shared<ThreadMaker>();
+    maker->ctx = indicators::CommandCopy(ctx);
+    maker->store.CopyTemplatesOf(ClipWordsInst);
+    maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
+    maker->hooks = FillOnlyHooks(maker->store, maker->repeated);
+    makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {
+      AssembleProfile(*maker->ctx, *selection[index], &maker->hooks);
+      // The blocks are written here, where the text is fresh, not on the batch's thread.
+      const std::string& text = maker->ctx->WorkText;
+      out.text_block = ReusedTextBlock(out.text_block, text);
+      out.text.clear();
+      if (!out.text_block) out.text = text;
+      out.repeated_block = out.text_block && !maker->repeated.empty()
+                               ? platform::RepeatedTextBlock(maker->repeated)
+                               : nullptr;
+    });
+  }
+  return makers;
+}
+
+}  // namespace output

@@ -1,0 +1,79 @@
+// Profiles made ahead on threads of their own: handed out in order, each maker on one
+// thread, an error at its turn, and a batch that stops early ends the threads.
+#include "output/profiles_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using output::MadeProfile;
+using output::ProfilesAhead;
+
+// Makers that write the profile's number, some of them slowly, and note their threads.
+struct Makers {
+  std::mutex mutex;
+  std::map<unsigned, std::thread::id> thread_of;  // maker -> the thread it ran on
+  bool one_thread_each = true;
+  std::atomic<std::size_t> made = 0;
+
+  std::vector<ProfilesAhead::Make> Make(unsigned threads,
+                                        std::size_t throw_at = static_cast<std::size_t>(-1)) {
+    std::vector<ProfilesAhead::Make> makers;
+    for (unsigned t = 0; t < threads; ++t)
+      makers.push_back([this, t, throw_at](std::size_t index, MadeProfile& out) {
+        Note(t);
+        if ((index + t) % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (index == throw_at) throw std::runtime_error("no profile " + std::to_string(index));
+        out.text = std::to_string(index);
+        ++made;
+      });
+    return makers;
+  }
+  void Note(unsigned maker) {
+    std::lock_guard lock(mutex);
+    auto [it, fresh] = thread_of.try_emplace(maker, std::this_thread::get_id());
+    if (!fresh && it->second != std::this_thread::get_id()) one_thread_each = false;
+  }
+};
+
+TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
+  for (unsigned threads : {1u, 2u, 5u}) {
+    Makers makers;
+    constexpr std::size_t kCount = 300;
+    {
+      ProfilesAhead ahead(kCount, makers.Make(threads));
+      for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+    }
+    EXPECT_EQ(makers.made, kCount);
+    EXPECT_TRUE(makers.one_thread_each);
+    EXPECT_EQ(makers.thread_of.size(), threads);
+  }
+}
+
+TEST(ProfilesAhead, WhatMakingAProfileThrewIsThrownAtItsTurn) {
+  Makers makers;
+  ProfilesAhead ahead(100, makers.Make(3, 40));
+  for (std::size_t i = 0; i < 40; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+  EXPECT_THROW(ahead.Next(), std::runtime_error);
+}
+
+TEST(ProfilesAhead, ABatchThatStopsEarlyEndsTheThreadsWithoutMakingTheRest) {
+  Makers makers;
+  {
+    ProfilesAhead ahead(100000, makers.Make(2));
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+  }
+  // Only a bounded number are made ahead of the ones taken.
+  EXPECT_LT(makers.made, 100u);
+}
+
+}  // namespace

@@ -62,6 +62,7 @@ void PasteQueue::Work() {
     for (Change& change : taken) {
       try {
         change(doc_);
+        change = nullptr;  // what it held (a clipboard block) goes now, not with the batch
       } catch (...) {
         error = std::current_exception();
         break;

@@ -197,7 +197,8 @@ std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeate
   return text;
 }
 
-void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::RepeatedText>* repeated) {
+template <typename Bytes>
+void ClipWords::EndFillOf(Bytes& text, std::vector<platform::rtf::RepeatedText>* repeated) {
   if (!fill_) return;
   std::vector<TemplateFill::TemplateSpan> spans;
   fill_->fill.TextInto(text, repeated ? &spans : nullptr);
@@ -210,6 +211,15 @@ void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::Repeat
       repeated->push_back({span.at, span.length, serial << 32 | span.template_at});
   }
   fill_.reset();
+}
+
+void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::RepeatedText>* repeated) {
+  EndFillOf(text, repeated);
+}
+
+void ClipWords::EndFillInto(std::vector<char>& text,
+                            std::vector<platform::rtf::RepeatedText>* repeated) {
+  EndFillOf(text, repeated);
 }
 
 void ClipWords::CopyTemplatesOf(ClipWords& from) {
@@ -371,18 +381,6 @@ TemplateHooks WordTemplateHooks() {
     std::vector<platform::rtf::RepeatedText> repeated;
     if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
     PublishWorkText(ctx, repeated);
-  };
-  return hooks;
-}
-
-TemplateHooks FillOnlyHooks(ClipWords& store, std::vector<platform::rtf::RepeatedText>& repeated) {
-  TemplateHooks hooks;
-  hooks.prepare = [&store](indicators::IndicatorContext&, int template_slot) {
-    store.BeginFill(static_cast<std::uint8_t>(template_slot));
-  };
-  hooks.publish = [&store, &repeated](indicators::IndicatorContext& ctx) {
-    repeated.clear();
-    store.EndFillInto(ctx.WorkText, &repeated);
   };
   return hooks;
 }

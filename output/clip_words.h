@@ -90,6 +90,9 @@ class ClipWords {
   std::string EndFill(std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
   /// EndFill into `out` (replacing what it held; its memory is reused); nothing without a fill.
   void EndFillInto(std::string& out, std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+  /// EndFillInto the bytes of a clipboard block: the text and its closing zero.
+  void EndFillInto(std::vector<char>& out,
+                   std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
   /// Makes this store a copy of the slots of `from` with their prepared templates (what
   /// those have learned, and their serials, come along): a store of its own for a thread
   /// that fills profiles beside the batch. Empties this store first.
@@ -105,6 +108,8 @@ class ClipWords {
   bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
   const std::string& Cleaned(std::uint8_t source);
   const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
+  template <typename Bytes>
+  void EndFillOf(Bytes& out, std::vector<platform::rtf::RepeatedText>* repeated);
   platform::ClipBlock BlockOf(const std::string& text);
 
   platform::ClipBlock ClipHandle_;
@@ -160,10 +165,6 @@ indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx,
 /// prepare begins the fill of the profile in the cleaned template slot; publish makes
 /// WorkText the filled text, stores it in slot 2 and puts it on the clipboard.
 TemplateHooks WordTemplateHooks();
-/// The hooks of a store of a thread that makes profiles beside the batch: prepare as
-/// WordTemplateHooks does in `store`; publish makes WorkText the filled text and `repeated`
-/// its template's parts, and touches neither the slots nor the clipboard.
-TemplateHooks FillOnlyHooks(ClipWords& store, std::vector<platform::rtf::RepeatedText>& repeated);
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0
 /// and 1 and publishes the empty slot 2. A template that cannot be opened:

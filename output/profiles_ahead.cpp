@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "output/clip_words.h"
@@ -115,16 +116,12 @@ MadeProfile& ProfilesAhead::Next() {
   return place.profile;
 }
 
-void PublishMadeProfile(indicators::IndicatorContext&, MadeProfile& made) {
-  // Without a block the clipboard keeps what it held, as Publish leaves it.
+void PublishMadeProfile(const MadeProfile& made) {
   ClipWordsInst.PublishBlocks(made.text_block, made.repeated_block);
 }
 
-void PublishLastMadeProfile(indicators::IndicatorContext& ctx, MadeProfile& made) {
-  if (made.text_block)
-    ctx.WorkText.assign(platform::BlockText(*made.text_block));
-  else
-    ctx.WorkText.swap(made.text);
+void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
+  ctx.WorkText.assign(made.text_block ? platform::BlockText(*made.text_block) : "");
   ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
 }
 
@@ -145,13 +142,38 @@ unsigned ProfileThreadsFor(std::size_t count) {
 
 namespace {
 
-// One thread's share of a batch: a context and a template store of its own.
+// One thread's share of a batch: a context and a template store of its own, and the block
+// the profile being made is filled into.
 struct ThreadMaker {
   std::unique_ptr<indicators::IndicatorContext> ctx;
   ClipWords store;
-  std::vector<platform::rtf::RepeatedText> repeated;
   TemplateHooks hooks;
+  platform::ClipBlock block;
+  std::vector<platform::rtf::RepeatedText> repeated;
+
+  // The block of the place's profile before when nobody else holds it any more, else a new one.
+  void TakeBlock(platform::ClipBlock& earlier) {
+    block = earlier.use_count() == 1 ? std::move(earlier) : platform::AllocClipBlock(0);
+    earlier.reset();
+    // A holder on another thread let it go: what it did with it comes first.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (!block) throw std::bad_alloc();
+  }
 };
+
+// The hooks of AssembleProfile on a thread's store: the fill begins in the template slot as
+// WordTemplateHooks begins it, and its text goes into the thread's block, not into the slots
+// or onto the clipboard.
+TemplateHooks BlockFillHooks(ThreadMaker& maker) {
+  TemplateHooks hooks;
+  hooks.prepare = [&maker](indicators::IndicatorContext&, int template_slot) {
+    maker.store.BeginFill(static_cast<std::uint8_t>(template_slot));
+  };
+  hooks.publish = [&maker](indicators::IndicatorContext&) {
+    maker.store.EndFillInto(*maker.block, &maker.repeated);
+  };
+  return hooks;
+}
 
 }  // namespace
 
@@ -163,17 +185,14 @@ std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorCo
     maker->ctx = indicators::CommandCopy(ctx);
     maker->store.CopyTemplatesOf(ClipWordsInst);
     maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
-    maker->hooks = FillOnlyHooks(maker->store, maker->repeated);
+    maker->hooks = BlockFillHooks(*maker);
     makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {
+      maker->TakeBlock(out.text_block);
+      maker->repeated.clear();
       AssembleProfile(*maker->ctx, *selection[index], &maker->hooks);
-      // The blocks are written here, where the text is fresh, not on the batch's thread.
-      const std::string& text = maker->ctx->WorkText;
-      out.text_block = ReusedTextBlock(out.text_block, text);
-      out.text.clear();
-      if (!out.text_block) out.text = text;
-      out.repeated_block = out.text_block && !maker->repeated.empty()
-                               ? platform::RepeatedTextBlock(maker->repeated)
-                               : nullptr;
+      out.text_block = std::move(maker->block);
+      out.repeated_block =
+          maker->repeated.empty() ? nullptr : platform::RepeatedTextBlock(maker->repeated);
     });
   }
   return makers;

@@ -3,7 +3,7 @@
 // order and publishes and pastes them as if it had filled them itself.
 //
 //   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads));
-//   for (i ...) { MadeProfile& made = ahead.Next(); PublishMadeProfile(ctx, made); ... }
+//   for (i ...) { MadeProfile& made = ahead.Next(); PublishMadeProfile(made); ... }
 //   PublishLastMadeProfile(ctx, made);
 #pragma once
 
@@ -25,12 +25,10 @@
 namespace output {
 
 /// One filled profile as publish puts it on the clipboard: the block of its text and the
-/// block of its template's parts (null when it has none). Without memory for the text's
-/// block, `text` holds the text instead.
+/// block of its template's parts (null when it has none).
 struct MadeProfile {
   platform::ClipBlock text_block;
   platform::ClipBlock repeated_block;
-  std::string text;
 };
 
 /// Makes the profiles 0 .. count − 1 on threads of their own, a bounded number ahead of
@@ -81,8 +79,8 @@ class ProfilesAhead {
 /// What publish does with a profile made ahead, while the working slot is the current one:
 /// its blocks go on the clipboard. WorkText and the working slot, which nothing reads while
 /// the batch pastes, get the text of the last profile only, from PublishLastMadeProfile.
-void PublishMadeProfile(indicators::IndicatorContext& ctx, MadeProfile& made);
-void PublishLastMadeProfile(indicators::IndicatorContext& ctx, MadeProfile& made);
+void PublishMadeProfile(const MadeProfile& made);
+void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
 /// batch itself: none for a short batch or a machine of two cores or fewer; the environment

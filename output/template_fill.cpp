@@ -220,24 +220,37 @@ std::string TemplateFill::Text(std::vector<TemplateSpan>* spans) const {
   return out;
 }
 
-void TemplateFill::TextInto(std::string& out, std::vector<TemplateSpan>* spans) const {
+template <typename Bytes>
+void TemplateFill::WriteText(Bytes& out, std::vector<TemplateSpan>* spans) const {
   const std::string& text = prepared_->text_;
   std::size_t size = text.size();
   for (const Placement& p : placed_) size += p.size - p.length;
   out.clear();
-  out.reserve(size);
+  out.reserve(size + 1);
   if (spans) spans->clear();
+  auto append = [&out](std::string_view bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  };
   auto append_template = [&](std::size_t from, std::size_t to) {
     if (spans && to > from) spans->push_back({out.size(), to - from, from});
-    out.append(text, from, to - from);
+    append(std::string_view(text).substr(from, to - from));
   };
   std::size_t pos = 0;
   for (const Placement& p : placed_) {
     append_template(pos, p.at);
-    out += Inserted(p);
+    append(Inserted(p));
     pos = p.at + p.length;
   }
   append_template(pos, text.size());
+}
+
+void TemplateFill::TextInto(std::string& out, std::vector<TemplateSpan>* spans) const {
+  WriteText(out, spans);
+}
+
+void TemplateFill::TextInto(std::vector<char>& out, std::vector<TemplateSpan>* spans) const {
+  WriteText(out, spans);
+  out.push_back('\0');
 }
 
 }  // namespace output

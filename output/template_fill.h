@@ -84,6 +84,8 @@ class TemplateFill {
   std::string Text(std::vector<TemplateSpan>* spans = nullptr) const;
   /// Text into `out` (replacing what it held; its memory is reused).
   void TextInto(std::string& out, std::vector<TemplateSpan>* spans = nullptr) const;
+  /// Text with a closing zero into `out`, as a clipboard block holds it.
+  void TextInto(std::vector<char>& out, std::vector<TemplateSpan>* spans = nullptr) const;
 
  private:
   struct Placement {
@@ -92,6 +94,8 @@ class TemplateFill {
     std::size_t value = 0;   // where the inserted text starts in values_
     std::size_t size = 0;    // its length
   };
+  template <typename Bytes>
+  void WriteText(Bytes& out, std::vector<TemplateSpan>* spans) const;
   std::string_view Inserted(const Placement& p) const {
     return std::string_view(values_).substr(p.value, p.size);
   }

@@ -32,7 +32,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (ahead) {
       last_made = &ahead->Next();
-      PublishMadeProfile(ctx, *last_made);
+      PublishMadeProfile(*last_made);
     } else {
       AssembleProfile(ctx, *selection[i], &hooks);
     }

@@ -18,6 +18,10 @@ namespace {
 using output::MadeProfile;
 using output::ProfilesAhead;
 
+std::string TextOf(const MadeProfile& made) {
+  return made.text_block ? std::string(platform::BlockText(*made.text_block)) : "(none)";
+}
+
 // Makers that write the profile's number, some of them slowly, and note their threads.
 struct Makers {
   std::mutex mutex;
@@ -33,7 +37,7 @@ struct Makers {
         Note(t);
         if ((index + t) % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
         if (index == throw_at) throw std::runtime_error("no profile " + std::to_string(index));
-        out.text = std::to_string(index);
+        out.text_block = platform::TextClipBlock(std::to_string(index));
         ++made;
       });
     return makers;
@@ -51,7 +55,7 @@ TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
     constexpr std::size_t kCount = 300;
     {
       ProfilesAhead ahead(kCount, makers.Make(threads));
-      for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+      for (std::size_t i = 0; i < kCount; ++i) ASSERT_EQ(TextOf(ahead.Next()), std::to_string(i));
     }
     EXPECT_EQ(makers.made, kCount);
     EXPECT_TRUE(makers.one_thread_each);
@@ -62,7 +66,7 @@ TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
 TEST(ProfilesAhead, WhatMakingAProfileThrewIsThrownAtItsTurn) {
   Makers makers;
   ProfilesAhead ahead(100, makers.Make(3, 40));
-  for (std::size_t i = 0; i < 40; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+  for (std::size_t i = 0; i < 40; ++i) ASSERT_EQ(TextOf(ahead.Next()), std::to_string(i));
   EXPECT_THROW(ahead.Next(), std::runtime_error);
 }
 
@@ -70,7 +74,7 @@ TEST(ProfilesAhead, ABatchThatStopsEarlyEndsTheThreadsWithoutMakingTheRest) {
   Makers makers;
   {
     ProfilesAhead ahead(100000, makers.Make(2));
-    for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(ahead.Next().text, std::to_string(i));
+    for (std::size_t i = 0; i < 3; ++i) ASSERT_EQ(TextOf(ahead.Next()), std::to_string(i));
   }
   // Only a bounded number are made ahead of the ones taken.
   EXPECT_LT(makers.made, 100u);

@@ -87,36 +87,18 @@ void ClipWords::Capture() {
   cleaned_.emplace_back();
 }
 
-namespace {
-
-// Writes `text` into a block nobody else holds.
-bool RewriteFreeBlock(const platform::ClipBlock& block, std::string_view text) {
-  if (!block || block.use_count() != 1) return false;
-  // The last holder let it go on another thread: what it did with it comes first.
-  std::atomic_thread_fence(std::memory_order_acquire);
-  block->assign(text.begin(), text.end());
-  block->push_back('\0');
-  return true;
-}
-
-}  // namespace
-
-platform::ClipBlock ReusedTextBlock(const platform::ClipBlock& block, std::string_view text) {
-  try {
-    if (RewriteFreeBlock(block, text)) return block;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  return platform::TextClipBlock(text);
-}
-
 platform::ClipBlock ClipWords::BlockOf(const std::string& text) {
   for (const platform::ClipBlock& spare : spare_blocks_) {
+    if (spare.use_count() != 1) continue;
+    // The last holder let it go on another thread: what it did with it comes first.
+    std::atomic_thread_fence(std::memory_order_acquire);
     try {
-      if (RewriteFreeBlock(spare, text)) return spare;
+      spare->assign(text.begin(), text.end());
+      spare->push_back('\0');
     } catch (const std::bad_alloc&) {
       return nullptr;
     }
+    return spare;
   }
   platform::ClipBlock block = platform::TextClipBlock(text);
   if (block && spare_blocks_.size() < kSpareBlocks) spare_blocks_.push_back(block);

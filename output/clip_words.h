@@ -129,10 +129,6 @@ class ClipWords {
   std::optional<RunningFill> fill_;
 };
 
-/// Rewrites `block` to hold `text` as a clipboard text (with its closing zero) when nobody
-/// else holds it, else makes a new one; null when memory runs out.
-platform::ClipBlock ReusedTextBlock(const platform::ClipBlock& block, std::string_view text);
-
 /// The process-wide store, empty outside the Word commands.
 extern ClipWords ClipWordsInst;
 

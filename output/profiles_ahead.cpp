@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "output/clip_words.h"
@@ -39,6 +40,7 @@ void Pause() {
 
 ProfilesAhead::ProfilesAhead(std::size_t count, std::vector<Make> makers)
     : count_(count), places_(std::max<std::size_t>(1, makers.size()) * kPlacesPerThread) {
+  if (makers.empty()) throw std::invalid_argument("no thread to make the profiles on");
   threads_.reserve(makers.size());
   try {
     for (Make& make : makers) threads_.emplace_back([this, make = std::move(make)] { Work(make); });

@@ -13,7 +13,6 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,7 +37,7 @@ class ProfilesAhead {
   /// Makes profile `index` into `out` (whose memory it may reuse); called on one thread only.
   using Make = std::function<void(std::size_t index, MadeProfile& out)>;
 
-  /// One thread per maker.
+  /// One thread per maker; std::invalid_argument without any.
   ProfilesAhead(std::size_t count, std::vector<Make> makers);
   /// Stops the threads; profiles not taken are dropped.
   ~ProfilesAhead();

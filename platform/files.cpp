@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#ifndef _WIN32
+#include <dirent.h>
+#endif
 
 #include "platform/text.h"
 
@@ -41,21 +46,25 @@ bool Exists(const std::string& utf8) {
 
 // The single entry of `folder` (UTF-8, "" = current directory) whose name
 // equals `name1251` ignoring case; empty when there is none or more than one.
+// A folder of many files is read once for every new file written into it: its entries are
+// read as they are, and each name is compared as it is converted.
 std::string FindNoCase(const std::string& folder, std::string_view name1251) {
-  std::error_code ec;
-  fs::directory_iterator it(FsPath(folder.empty() ? std::string(".") : folder), ec);
-  if (ec) return {};
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
   std::string found;
   int matches = 0;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return {};
-    std::string entry = Utf8Path(it->path().filename());
-    if (SameText1251(PathFromOs(entry), name1251)) {
-      found = std::move(entry);
+  for (errno = 0; const dirent* entry = ::readdir(dir); errno = 0) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    char (*fold)(char) = LowerCase1251;
+    if (PathFromOsEquals(name, name1251, fold)) {
+      found = name;
       ++matches;
     }
   }
-  return matches == 1 ? found : std::string{};
+  const bool complete = errno == 0;
+  ::closedir(dir);
+  return matches == 1 && complete ? found : std::string{};
 }
 #endif
 

@@ -111,26 +111,48 @@ std::string Cp1251ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string PathFromOs(std::string_view os_path) {
-  std::string out;
-  out.reserve(os_path.size());
+namespace {
+
+// The bytes of PathFromOs(os_path), one at a time, to `take`; stops when it returns false.
+template <typename Take>
+bool WalkPathFromOs(std::string_view os_path, Take take) {
   std::size_t i = 0;
   while (i < os_path.size()) {
     const std::size_t start = i;
     char32_t cp = DecodeUtf8(os_path, i);
     if (cp == kInvalid) {
       i = start + 1;
-      out += static_cast<char>(kPathEscape);
-      out += static_cast<char>(kStrayByte);
-      out += os_path[start];
+      if (!take(static_cast<char>(kPathEscape)) || !take(static_cast<char>(kStrayByte)) ||
+          !take(os_path[start]))
+        return false;
     } else if (CarriedByEscape(cp)) {
-      out += static_cast<char>(kPathEscape);
-      out.append(os_path.substr(start, i - start));
-    } else {
-      out += static_cast<char>(Cp1251ByteOf(cp));
+      if (!take(static_cast<char>(kPathEscape))) return false;
+      for (std::size_t k = start; k < i; ++k)
+        if (!take(os_path[k])) return false;
+    } else if (!take(static_cast<char>(Cp1251ByteOf(cp)))) {
+      return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+std::string PathFromOs(std::string_view os_path) {
+  std::string out;
+  out.reserve(os_path.size());
+  WalkPathFromOs(os_path, [&out](char c) {
+    out += c;
+    return true;
+  });
   return out;
+}
+
+bool PathFromOsEquals(std::string_view os_path, std::string_view path1251, char (*fold)(char)) {
+  std::size_t at = 0;
+  const bool same = WalkPathFromOs(
+      os_path, [&](char c) { return at < path1251.size() && fold(c) == fold(path1251[at++]); });
+  return same && at == path1251.size();
 }
 
 std::string Utf8ToCp1251(std::string_view utf8) {

@@ -93,6 +93,9 @@ std::string Cp1251ToUtf8(std::string_view text);
 /// UTF-8 as 0x98 0xFF and that byte. Cp1251ToUtf8 (and OsPath) turn it back exactly.
 /// Only paths take this form; texts for data and documents use Utf8ToCp1251.
 std::string PathFromOs(std::string_view os_path);
+/// Whether PathFromOs(os_path) and `path1251` are the same bytes once each is passed through
+/// `fold` (a case folding, say), found without making the path: names mostly differ early.
+bool PathFromOsEquals(std::string_view os_path, std::string_view path1251, char (*fold)(char));
 /// UTF-8 to 1251; characters 1251 lacks and malformed bytes become '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 /// 1251 bytes to UTF-16; a path escape gives its character (U+FFFD for a stray byte).

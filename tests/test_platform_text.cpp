@@ -60,6 +60,41 @@ TEST(PathFromOs, CarriesEveryPathBackExactly) {
             u"M\u00FCller\U0001F600\uFFFD");
 }
 
+// The comparison made as the path is converted agrees with converting it first, escapes,
+// stray bytes and names one byte longer or shorter included.
+TEST(PathFromOs, EqualsComparesAsTheConvertedPathWould) {
+  auto fold = [](char c) { return c == 'A' ? 'a' : c; };
+  const char* os_paths[] = {"a.csv",
+                            "A.csv",
+                            "a.cs",
+                            "a.csvx",
+                            "Отрасль",
+                            "Gr\xC3\xB6"
+                            "e",
+                            "bad\xE9",
+                            "\xC3",
+                            ""};
+  const std::string names[] = {"a.csv",
+                               "a.cs",
+                               "A.csvx",
+                               "\xCE\xF2\xF0\xE0\xF1\xEB\xFC",
+                               "Gr\x98\xC3\xB6"
+                               "e",
+                               "bad\x98\xFF\xE9",
+                               "bad\x98\xFF",
+                               "",
+                               "\x98"};
+  for (const char* os_path : os_paths) {
+    for (const std::string& name : names) {
+      std::string converted = PathFromOs(os_path), folded_name = name;
+      for (char& c : converted) c = fold(c);
+      for (char& c : folded_name) c = fold(c);
+      EXPECT_EQ(PathFromOsEquals(os_path, name, fold), converted == folded_name)
+          << os_path << " / " << name;
+    }
+  }
+}
+
 // A 0x98 of 1251 text that does not start a carried character keeps its old meaning.
 TEST(PathFromOs, PlainBytesAroundTheEscapeByteAreUnchanged) {
   const char* texts[] = {"\x98", "a\x98", "\x98\xD0\x90",  // U+0410 is held by 1251: no escape

@@ -336,21 +336,6 @@ indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx, Cli
   return indicators::TPlaceholderSink(std::move(put), std::move(keeps));
 }
 
-namespace {
-
-// WorkText into the working slot and onto the clipboard.
-void PublishWorkText(indicators::IndicatorContext& ctx,
-                     std::span<const platform::rtf::RepeatedText> repeated) {
-  ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
-  ClipWordsInst.Publish();
-  // The template's parts of the text go with it, for a paste that need not read them
-  // again; only beside the text they describe.
-  if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
-    AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
-}
-
-}  // namespace
-
 TemplateHooks WordTemplateHooks() {
   TemplateHooks hooks;
   // While the fill runs, the values go into it and nothing reads the working slot or
@@ -362,7 +347,12 @@ TemplateHooks WordTemplateHooks() {
   hooks.publish = [](indicators::IndicatorContext& ctx) {
     std::vector<platform::rtf::RepeatedText> repeated;
     if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
-    PublishWorkText(ctx, repeated);
+    ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
+    ClipWordsInst.Publish();
+    // The template's parts of the text go with it, for a paste that need not read them
+    // again; only beside the text they describe.
+    if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
+      AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
   };
   return hooks;
 }

@@ -25,6 +25,7 @@
 #include "platform/rtf/merge.h"
 #include "platform/text.h"
 #include "shell/core/demo.h"
+#include "shell/core/settings_file.h"
 #include "shell/gui/document_window.h"
 #include "shell/gui/main_window.h"
 #include "shell/gui/preview_window.h"
@@ -632,7 +633,11 @@ TEST_F(GuiTest, OneHighlightedRowAfterTheFilterIsCleared) {
 }
 
 TEST_F(GuiTest, ComboListsDropDownTwelveItemsWithAScrollBar) {
-  ASSERT_EQ(form_->CBYear->count(), 20);
+  // The year list runs up to the year the window was opened in; more than twelve years
+  // need the scroll bar.
+  const int years = static_cast<int>(shell::DefaultPeriod().Years.size());
+  ASSERT_GT(years, 12);
+  ASSERT_EQ(form_->CBYear->count(), years);
   for (QComboBox* combo : {form_->CBYear, form_->CBM}) {
     combo->showPopup();
     QApplication::processEvents();

@@ -37,15 +37,15 @@
 #ifdef OBZ_HAVE_XLSX
 #include "output/xlsx_export.h"
 #endif
+#include "commands/demo.h"
+#include "commands/installation.h"
+#include "commands/report_options.h"
+#include "commands/settings_file.h"
+#include "document/office/libreoffice.h"
+#include "document/office/office_engine.h"
 #include "platform/files.h"
-#include "platform/office/libreoffice.h"
-#include "platform/office/office_engine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
-#include "shell/core/demo.h"
-#include "shell/core/installation.h"
-#include "shell/core/report_options.h"
-#include "shell/core/settings_file.h"
 
 namespace {
 

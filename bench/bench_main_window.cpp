@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/demo.h"
+#include "commands/installation.h"
+#include "frontend/qt/main_window.h"
 #include "output/clip_words.h"
 #include "platform/text.h"
-#include "shell/core/demo.h"
-#include "shell/core/installation.h"
-#include "shell/gui/main_window.h"
 
 namespace {
 

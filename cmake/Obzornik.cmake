@@ -1,9 +1,32 @@
-# obz_library(NAME SOURCES... DEPS libs...): one library per subsystem folder.
-# Headers are included from the repository root ("util/variant.h").
+# obz_library(NAME SOURCES... [HEADERS_FROM folders...] DEPS libs...): one library per role.
+# Headers are included by their path from the repository root ("util/variant.h"), but each
+# library's include root holds only the headers of its own folders (links in the build tree),
+# so an include of a library it does not link, such as one running up the layers, does not
+# compile. HEADERS_FROM names the folders (from the repository root) whose headers it exposes;
+# by default the folders of its sources; given with no folder, it exposes none of its own.
 function(obz_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;HEADERS_FROM" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(NOT DEFINED ARG_HEADERS_FROM AND NOT "HEADERS_FROM" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    set(ARG_HEADERS_FROM)
+    foreach(source ${ARG_SOURCES})
+      get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      get_filename_component(dir "${source}" DIRECTORY)
+      file(RELATIVE_PATH dir "${PROJECT_SOURCE_DIR}" "${dir}")
+      list(APPEND ARG_HEADERS_FROM "${dir}")
+    endforeach()
+    list(REMOVE_DUPLICATES ARG_HEADERS_FROM)
+  endif()
+  set(root "${PROJECT_BINARY_DIR}/include/${name}")
+  foreach(dir ${ARG_HEADERS_FROM})
+    file(GLOB headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.h")
+    file(MAKE_DIRECTORY "${root}/${dir}")
+    foreach(header ${headers})
+      get_filename_component(file_name "${header}" NAME)
+      file(CREATE_LINK "${header}" "${root}/${dir}/${file_name}" SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${name} PUBLIC "${root}")
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/rtf/merge.h"
-#include "platform/rtf/normalize.h"
-#include "platform/rtf/plain_text.h"
-#include "platform/rtf/tokenizer.h"
+#include "document/rtf/merge.h"
+#include "document/rtf/normalize.h"
+#include "document/rtf/plain_text.h"
+#include "document/rtf/tokenizer.h"
 
 namespace {
 

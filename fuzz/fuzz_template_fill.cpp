@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "document/rtf/tokenizer.h"
 #include "output/clip_words.h"
 #include "output/template_check.h"
 #include "output/template_fill.h"
-#include "platform/rtf/tokenizer.h"
 
 namespace {
 

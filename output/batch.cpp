@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "document/office/office_engine.h"
 #include "indicators/forms.h"
 #include "output/clip_words.h"
 #include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
-#include "platform/office/office_engine.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <functional>
 
+#include "document/office/office_engine.h"
 #include "output/template_check.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
-#include "platform/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "document/office/clipboard.h"
+#include "document/rtf/merge.h"
 #include "indicators/context.h"
 #include "indicators/settings_record.h"
 #include "indicators/sink.h"
 #include "output/profile.h"
 #include "output/template_fill.h"
-#include "platform/office/clipboard.h"
-#include "platform/rtf/merge.h"
 #include "platform/ui/messages.h"
 
 namespace output {

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/office/office_engine.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
-#include "platform/office/office_engine.h"
 
 namespace output {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "document/office/clipboard.h"
+#include "document/rtf/merge.h"
 #include "indicators/context.h"
 #include "output/batch.h"
-#include "platform/office/clipboard.h"
-#include "platform/rtf/merge.h"
 
 namespace output {
 

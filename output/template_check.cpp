@@ -5,11 +5,11 @@
 #include <set>
 #include <sstream>
 
+#include "document/rtf/normalize.h"
+#include "document/rtf/tokenizer.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "platform/files.h"
-#include "platform/rtf/normalize.h"
-#include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 

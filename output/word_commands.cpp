@@ -1,5 +1,6 @@
 #include "output/word_commands.h"
 
+#include "document/office/office_engine.h"
 #include "indicators/forms.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
@@ -8,7 +9,6 @@
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
-#include "platform/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {

@@ -8,13 +8,13 @@
 #include <sstream>
 #include <thread>
 
+#include "document/office/libreoffice.h"
+#include "document/office/office_engine.h"
 #include "indicators/forms.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
-#include "platform/office/libreoffice.h"
-#include "platform/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {

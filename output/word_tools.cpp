@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/office/office_engine.h"
+#include "document/office/office_engine.h"
 #include "platform/text.h"
 
 namespace output {

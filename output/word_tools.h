@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/office/automation.h"
+#include "document/office/automation.h"
 
 namespace output {
 

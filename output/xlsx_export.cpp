@@ -15,13 +15,13 @@
 #include <thread>
 #include <unordered_map>
 
+#include "document/office/libreoffice.h"
 #include "indicators/forms.h"
 #include "output/csv_export.h"
 #include "output/profile.h"
 #include "output/xlsx_columns.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
-#include "platform/office/libreoffice.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "util/strings.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds obzornik.exe for 64-bit Windows with Debian's MinGW-w64, statically linked
-# (nothing to ship beside it): build/win/shell/obzornik.exe. With --test it also runs
+# (nothing to ship beside it): build/win/cli/obzornik.exe. With --test it also runs
 # the test suite as Windows programs under Wine (a private prefix in build/win; a virtual
 # X display for the tests that make windows when there is no display).
 set -euo pipefail
@@ -22,7 +22,7 @@ cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF \
   >/dev/null
 cmake --build build/win -j "$jobs"
-echo "built $(pwd)/build/win/shell/obzornik.exe"
+echo "built $(pwd)/build/win/cli/obzornik.exe"
 
 if [ "${1:-}" = "--test" ]; then
   # Wine makes windows only on an X display: without one, the tests of the window's

@@ -20,7 +20,7 @@ quietly() {
 quietly bash scripts/install-deps.sh
 quietly cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DOBZ_TESTS=OFF -DOBZ_BENCH=OFF
 quietly cmake --build build/release -j "$(nproc)" --target obzornik
-bin="$PWD/build/release/shell/obzornik"
+bin="$PWD/build/release/cli/obzornik"
 echo "Program: $bin"
 if [ ! -f demo/settings.ini ]; then
   echo "Demo installation: $("$bin" demo demo)"

@@ -13,8 +13,8 @@ for shot in build/win/screenshots/*.bmp; do
   [ -e "$shot" ] && convert "$shot" "${shot%.bmp}.png"
 done
 
-linux=${OBZ_LINUX_BIN:-$PWD/build/strict/shell/obzornik}
-exe=$PWD/build/win/shell/obzornik.exe
+linux=${OBZ_LINUX_BIN:-$PWD/build/strict/cli/obzornik}
+exe=$PWD/build/win/cli/obzornik.exe
 run_exe() { bash scripts/wine-run.sh "$exe" "$@"; }
 export WINEPREFIX="$PWD/build/win/wineprefix"
 wineserver -p >/dev/null 2>&1 || true  # one server for all the runs below

@@ -68,7 +68,7 @@ stage_windows() {
   configure build/strict -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS"
   cmake --build build/strict -j "$jobs" --target obzornik
-  JOBS="$jobs" OBZ_LINUX_BIN="$PWD/build/strict/shell/obzornik" bash scripts/test-windows.sh
+  JOBS="$jobs" OBZ_LINUX_BIN="$PWD/build/strict/cli/obzornik" bash scripts/test-windows.sh
 }
 
 stage_fuzz() {

@@ -9,13 +9,13 @@
 
 #include <filesystem>
 
+#include "document/office/clipboard.h"
+#include "document/office/libreoffice.h"
+#include "document/office/office_engine.h"
+#include "document/rtf/plain_text.h"
+#include "document/rtf/tokenizer.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
-#include "platform/office/clipboard.h"
-#include "platform/office/libreoffice.h"
-#include "platform/office/office_engine.h"
-#include "platform/rtf/plain_text.h"
-#include "platform/rtf/tokenizer.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
 #include "support/pdf_pages.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/demo.h"
+#include "commands/installation.h"
 #include "indicators/forms.h"
 #include "output/completeness.h"
 #include "platform/text.h"
-#include "shell/core/demo.h"
-#include "shell/core/installation.h"
 #include "support/demo_installation.h"
 #include "support/profile_rig.h"
 #include "support/scratch_dir.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "document/office/libreoffice.h"
 #include "indicators/context.h"
 #include "output/csv_export.h"
 #include "output/profile.h"
 #include "platform/files.h"
-#include "platform/office/libreoffice.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 #include "support/file_bytes.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/demo.h"
+#include "commands/installation.h"
 #include "indicators/forms.h"
-#include "shell/core/demo.h"
-#include "shell/core/installation.h"
 #include "support/demo_installation.h"
 #include "support/profile_rig.h"
 #include "support/scratch_dir.h"

@@ -26,12 +26,12 @@ TEST(ResultFilesOnWindows, RunsObzornikThroughForkWithSignalsAndFullDisks) {
 #include <set>
 #include <thread>
 
+#include "commands/demo.h"
+#include "commands/installation.h"
 #include "output/csv_export.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
-#include "shell/core/demo.h"
-#include "shell/core/installation.h"
 #include "support/demo_installation.h"
 #include "support/fake_office.h"
 #include "support/file_bytes.h"

@@ -17,13 +17,13 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #include <string>
 #include <vector>
 
+#include "commands/demo.h"
+#include "commands/demo_templates.h"
+#include "document/rtf/plain_text.h"
 #include "output/clip_words.h"
 #include "output/template_check.h"
 #include "output/word_split.h"
-#include "platform/rtf/plain_text.h"
 #include "platform/text.h"
-#include "shell/core/demo.h"
-#include "shell/core/demo_templates.h"
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"

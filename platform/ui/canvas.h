@@ -9,7 +9,7 @@
 #include <string_view>
 
 // windows.h maps TextOut to TextOutW; included before this header it would rename the
-// canvas's TextOut (platform/win32/win_api.h drops the macro after windows.h too).
+// canvas's TextOut (frontend/win32/win_api.h drops the macro after windows.h too).
 #ifdef TextOut
 #undef TextOut
 #endif

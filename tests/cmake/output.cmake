@@ -5,7 +5,7 @@ obz_test(test_output_clip_words LIBS obz_output obz_rtf)
 obz_test(test_output_word_tools LIBS obz_output)
 obz_test(test_output_csv_export LIBS obz_output)
 add_dependencies(test_output_csv_export obzornik)
-obz_test(test_output_word_commands LIBS obz_shell obz_output)
+obz_test(test_output_word_commands LIBS obz_commands obz_output)
 add_dependencies(test_output_word_commands obzornik)
 obz_test(test_output_batch LIBS obz_output)
 # The spreadsheet export: the columns and typing, and the workbook read back.
@@ -16,12 +16,12 @@ if(OBZ_HAVE_XLSX)
   add_dependencies(test_output_xlsx_export obzornik)
 endif()
 # Profiles from the narrow load of the form tables against the full load.
-obz_test(test_output_profile_load LIBS obz_shell obz_output)
+obz_test(test_output_profile_load LIBS obz_commands obz_output)
 obz_test(test_output_template_fill LIBS obz_output)
 # Profiles of a long Word batch made ahead on threads of their own.
 obz_test(test_output_profiles_ahead LIBS obz_output)
 # Result files of the commands: names, --out, save problems, failed conversions, interrupts.
-obz_test(test_output_results LIBS obz_shell obz_output)
+obz_test(test_output_results LIBS obz_commands obz_output)
 add_dependencies(test_output_results obzornik)
 # The completeness check of a period, against the profiles.
-obz_test(test_output_completeness LIBS obz_shell obz_output)
+obz_test(test_output_completeness LIBS obz_commands obz_output)

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/core/demo.h"
+#include "commands/demo.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/office/automation.h"
+#include "document/office/automation.h"
 
 namespace testsupport {
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "platform/win32/win_api.h"
+#include "frontend/win32/win_api.h"
 
 namespace testsupport {
 

@@ -1,0 +1,94 @@
+// obzornik [-C DIR] list [--tick PATH]... [--code EKOD]... [--holding H]: the ticked
+// enterprises, one line each, for scripts: code, short name, activity, and the two holding
+// flags, tab-separated, in UTF-8.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commands/command_registry.h"
+#include "commands/installation.h"
+#include "commands/report_options.h"
+#include "output/batch.h"
+#include "output/csv_export.h"
+#include "platform/console.h"
+#include "platform/text.h"
+
+namespace {
+
+int RunList(const shell::CommandArgs& args);
+
+constexpr shell::OptionDef kOptions[] = {
+    {"--tick", "PATH",
+     "click the check mark of the tree node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
+    {"--code", "EKOD", "tick the enterprise with this code under Отрасль"},
+    {"--holding", "any|vegakom|ladors",
+     "only the members of a holding, as the CSV export and the Word document narrow it"}};
+constexpr std::string_view kExamples[] = {
+    "obzornik -C demo list --tick 'Регионы\\Центральный ФО'",
+    "obzornik -C demo list --tick 'Отрасль' | while IFS=$'\\t' read -r code name rest; do\n"
+    "    obzornik -C demo preview --code \"$code\" --out \"$code.pdf\"; done"};
+const shell::CommandInfo kList{
+    "list",
+    RunList,
+    "[-C DIR] list [--tick PATH]... [--code EKOD]... [--holding H]",
+    "print the ticked enterprises, one per line: code, short name, activity (1 industrial, 2 "
+    "research, 8 other), in Вегаком (0/1), in Ладорс (0/1), separated by tabs",
+    kOptions,
+    kExamples};
+
+/// A field of the line in UTF-8, tabs and line ends turned into blanks.
+std::string Field(std::string_view text1251) {
+  std::string field = platform::Cp1251ToUtf8(text1251);
+  std::replace_if(
+      field.begin(), field.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return field;
+}
+
+int RunList(const shell::CommandArgs& args) {
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, kOptions, parsed))
+    return shell::UsageError(kList, *error);
+  if (!parsed.operands.empty())
+    return shell::UsageError(kList, "unexpected argument " + parsed.operands.front());
+  std::vector<shell::TickRequest> ticks;
+  int holding = 0;
+  for (const auto& option : parsed.options) {
+    if (option.def->name == "--holding") {
+      static constexpr std::string_view kHoldings[] = {"any", "vegakom", "ladors"};
+      auto it = std::find(std::begin(kHoldings), std::end(kHoldings), option.value);
+      if (it == std::end(kHoldings))
+        return shell::UsageError(kList,
+                                 "bad holding " + option.value + " (any, vegakom or ladors)");
+      holding = static_cast<int>(it - std::begin(kHoldings));
+    } else {
+      ticks.push_back(
+          {option.def->name == "--code", platform::Utf8ToCp1251(option.value), option.value});
+    }
+  }
+  shell::Installation inst = shell::LoadInstallation();
+  // The damage of the directory is said as the other commands say it.
+  if (!shell::ReportStart(inst, "list")) return 1;
+  if (auto error = shell::ApplyTicks(inst, ticks)) {
+    shell::PrintError("list", *error);
+    return 2;
+  }
+  output::Selection selection = output::SelectionOf(inst.tree->CollectData());
+  output::NarrowByHolding(selection, holding);
+
+  // An enterprise ticked under several categories is listed once.
+  std::set<const directory::TRecPred*> listed;
+  std::string out;
+  for (const directory::TRecPred* rec : selection) {
+    if (!listed.insert(rec).second) continue;
+    out += Field(rec->Code) + '\t' + Field(rec->ShortName) + '\t' + std::to_string(rec->Activity) +
+           '\t' + (rec->InVegakom ? "1" : "0") + '\t' + (rec->InLadors ? "1" : "0") + '\n';
+  }
+  platform::WriteUtf8(stdout, out);
+  return shell::FinishStdout("list");
+}
+
+const shell::CommandRegistrar kReg{kList};
+
+}  // namespace

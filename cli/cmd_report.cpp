@@ -1,0 +1,133 @@
+// The report commands: obzornik [-C DIR] csv|word|preview [options].
+#include <cstdio>
+
+#include "commands/output_formats.h"
+#include "commands/report_command.h"
+#include "commands/xlsx_report.h"
+#include "document/office/office_engine.h"
+#include "document/rtf/plain_text.h"
+#include "output/batch.h"
+#include "output/clip_words.h"
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "output/word_split.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+using shell::Installation;
+using shell::ReportOptions;
+
+output::Selection TickedEnterprises(Installation& inst) {
+  return output::SelectionOf(inst.tree->CollectData());
+}
+
+/// Throws the usage error when --out names a format the command cannot write.
+void CheckOut(shell::OutputKind kind, const std::string& out) {
+  if (out.empty() || out == "-") return;
+  if (auto error = shell::CheckOutputFormat(kind, out)) throw shell::ReportUsageError(*error);
+}
+
+int RunCsv(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(
+      args, "csv", shell::ReportResult::kFileOrStdout,
+      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        CheckOut(shell::OutputKind::kCsv, options.out);
+        if (shell::IsWorkbookName(options.out)) return shell::RunXlsxReport(ctx, inst, options);
+        return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
+                                    inst.period.DefMonth, options.out);
+      });
+}
+
+// The Word batch into one document per enterprise; every name written goes on a line of
+// stdout (the last one through the runner, as the one name of the whole document).
+std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Installation& inst,
+                                      const ReportOptions& options) {
+  const std::string format = options.format.empty() ? "doc" : options.format;
+  auto written = output::RunWordSplit(ctx, inst.settings, TickedEnterprises(inst),
+                                      inst.period.DefMonth, options.split, "." + format);
+  if (!written) return std::nullopt;
+  if (written->empty()) return std::string();
+  for (std::size_t i = 0; i + 1 < written->size(); ++i)
+    platform::Print(stdout, "%s\n", platform::OsPath((*written)[i]).c_str());
+  return written->back();
+}
+
+int RunWord(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(
+      args, "word", shell::ReportResult::kFile,
+      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+        if (options.out == "-")
+          throw shell::ReportUsageError("the Word document goes into a file; --out FILE.rtf");
+        CheckOut(shell::OutputKind::kDocument, options.out);
+        if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
+        if (!options.split.empty()) return SplitBatch(ctx, inst, options);
+        return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
+                                    inst.period.DefMonth, options.out);
+      });
+}
+
+// The profile of the enterprise of the last --code (the highlighted one in the window):
+// RTF on stdout, plain text on stdout with --text, or --out in the format of its extension.
+std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installation& inst,
+                                   const ReportOptions& options) {
+  // A file that cannot be written is found before the work.
+  const bool to_file = !options.out.empty() && options.out != "-";
+  if (to_file) {
+    CheckOut(shell::OutputKind::kDocument, options.out);
+    if (!output::CheckResultFolder(ctx, inst.settings, options.out) ||
+        !output::CheckConverter(ctx, options.out))
+      return std::nullopt;
+  }
+  const directory::TRecPred* rec = nullptr;
+  for (const auto& t : options.ticks)
+    if (t.by_code)
+      if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
+        rec = static_cast<const directory::TRecPred*>(leaf->Data);
+  auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
+  if (!rtf) return rtf;
+  if (to_file) {
+    // The file is replaced atomically; a failed save is said as the other commands say it.
+    try {
+      platform::SaveRtfDocument(*rtf, options.out);
+    } catch (const std::exception& error) {
+      ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, error.what()));
+      return std::nullopt;
+    }
+    return std::string();
+  }
+  if (options.text) return platform::Cp1251ToUtf8(platform::rtf::PlainText(*rtf));
+  return rtf;
+}
+
+int RunPreviewCommand(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(args, "preview", shell::ReportResult::kText, Preview);
+}
+
+constexpr std::string_view kCsvExamples[] = {
+    "obzornik -C demo csv --tick 'Отрасль'",
+    "obzornik -C demo csv --tick 'Отрасль' --holding vegakom --out - | iconv -f cp1251"};
+constexpr std::string_view kWordExamples[] = {
+    "obzornik -C demo word --tick 'Отрасль'",
+    "obzornik -C demo word --code 10001 --year 2025 --month 6 --out profile.pdf"};
+constexpr std::string_view kPreviewExamples[] = {"obzornik -C demo preview --code 10001 --text",
+                                                 "obzornik -C demo preview --code 10001 "
+                                                 "--out profile.pdf"};
+
+const shell::CommandRegistrar kCsv{
+    {"csv", RunCsv, "[-C DIR] csv [options]",
+     "the CSV export of the ticked enterprises: one line per enterprise, code page 1251, "
+     "fields ended by &",
+     shell::kCsvOptions, kCsvExamples}};
+const shell::CommandRegistrar kWord{{"word", RunWord, "[-C DIR] word [options]",
+                                     "the Word document of the ticked enterprises: one profile "
+                                     "per page",
+                                     shell::kWordOptions, kWordExamples}};
+const shell::CommandRegistrar kPreview{
+    {"preview", RunPreviewCommand, "[-C DIR] preview --code EKOD [options]",
+     "the profile of one enterprise, as RTF on stdout (--text: plain text)", shell::kPreviewOptions,
+     kPreviewExamples}};
+
+}  // namespace

@@ -1,0 +1,117 @@
+// obzornik [-C DIR] tree [--tick 'PATH']... [--filter PATTERN]: loads the directory of the
+// settings of the current directory into the classification tree, applies the ticks as left
+// clicks on the nodes' check glyphs in order, then the filter, and prints every node the
+// filter keeps, depth-first, one line each, in UTF-8.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_registry.h"
+#include "commands/installation.h"
+#include "commands/output_formats.h"
+#include "output/batch.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tree/checkable.h"
+#include "tree/tree.h"
+
+namespace {
+
+int RunTree(const shell::CommandArgs& args);
+
+constexpr shell::OptionDef kOptions[] = {
+    {"--tick", "PATH",
+     "click the check mark of the node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
+    {"--filter", "PATTERN", "show only the enterprises whose names match PATTERN"},
+    {"--out", "FILE", "write the tree into FILE.txt (UTF-8) instead of stdout; - is stdout"}};
+constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
+                                          "obzornik -C demo tree --filter 'завод'"};
+const shell::CommandInfo kTree{"tree",
+                               RunTree,
+                               "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--out FILE]",
+                               "print the classification tree with its check marks",
+                               kOptions,
+                               kExamples};
+
+struct TreeOptions {
+  std::vector<std::string> ticks;  // UTF-8 as typed
+  std::optional<std::string> filter;
+  std::string out;  // as the file layer carries it; empty or "-": stdout
+};
+
+std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOptions& options) {
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, kOptions, parsed)) return error;
+  if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
+  for (const auto& option : parsed.options) {
+    if (option.def->name == "--tick")
+      options.ticks.push_back(option.value);
+    else if (option.def->name == "--filter")
+      options.filter = platform::Utf8ToCp1251(option.value);
+    else if (option.value != "-")
+      options.out = platform::PathFromOs(option.value);
+  }
+  // Text under any other name would stand in for a file of that kind (settings.ini, a table).
+  if (!options.out.empty()) return shell::CheckOutputFormat(shell::OutputKind::kText, options.out);
+  return std::nullopt;
+}
+
+std::string MarkOf(const tree::TreeClass& node) {
+  const tree::Checkable* check = tree::AsCheckable(&node);
+  if (!check) return "";
+  switch (check->CheckKind) {
+    case tree::ckRadio:
+      return check->CheckValue ? "(*) " : "( ) ";
+    case tree::ckCheckBox:
+      return check->CheckValue ? "[x] " : "[ ] ";
+    default:
+      return "";
+  }
+}
+
+void PrintNode(const tree::TreeClass& node, int depth, std::string& out) {
+  if (!node.Visible) return;
+  out.append(2 * static_cast<std::size_t>(depth), ' ');
+  out += platform::Cp1251ToUtf8(MarkOf(node) + node.Text());
+  out += '\n';
+  if (!node.IsFolder()) return;
+  for (const tree::TreeClass* child : static_cast<const tree::TreeDir&>(node).Items())
+    if (child) PrintNode(*child, depth + 1, out);
+}
+
+int RunTree(const shell::CommandArgs& args) {
+  TreeOptions options;
+  if (auto error = ParseOptions(args, options)) return shell::UsageError(kTree, *error);
+  shell::Installation inst = shell::LoadInstallation();
+  if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
+  tree::TTree& tree = *inst.tree;
+
+  for (const std::string& path : options.ticks) {
+    tree::TreeClass* node = shell::NodeAtPath(tree, platform::Utf8ToCp1251(path));
+    if (!node) {
+      shell::PrintError("tree", "no node at path " + path);
+      return 2;
+    }
+    shell::ClickCheckGlyph(*node);
+  }
+  if (options.filter) tree.Filter(*options.filter);
+
+  std::string out;
+  PrintNode(tree, 0, out);
+  if (!options.out.empty()) {
+    platform::WriteOutcome saved = platform::ReplaceFile(options.out, out);
+    if (saved) return 0;
+    // Said as the exports say a result that cannot be written, with the same status.
+    shell::PrintError("tree",
+                      platform::Cp1251ToUtf8(output::SaveFailedMessage(options.out, saved.error)));
+    return 1;
+  }
+  platform::WriteUtf8(stdout, out);
+  return shell::FinishStdout("tree");
+}
+
+const shell::CommandRegistrar kReg{kTree};
+
+}  // namespace

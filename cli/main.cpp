@@ -1,0 +1,102 @@
+// obzornik [-C DIR] [COMMAND [options]]: without a command the main window opens.
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "commands/command_registry.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/interrupt.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: obzornik [-C DIR] [COMMAND [options]]\n";
+constexpr std::size_t kIndent = 17;
+
+std::string ProgramHelp() {
+  std::string help = kUsage;
+  help += shell::HelpEntry("",
+                           "Enterprise profiles of an industrial branch from its directory and "
+                           "statistical-form tables: a Word document, a preview or a CSV export "
+                           "for the ticked enterprises. Without a command the main window opens "
+                           "on settings.ini of the current directory.",
+                           0);
+  help += "\nCommands:\n";
+  for (const auto& c : shell::Commands())
+    help += shell::HelpEntry("  " + std::string(c.name), c.summary, kIndent);
+  help += "\nOptions:\n" +
+          shell::HelpEntry("  -C DIR", "run in DIR, as if started there (e.g. -C demo)", kIndent) +
+          shell::HelpEntry("  -h, --help",
+                           "show this help; obzornik COMMAND --help shows a command's options",
+                           kIndent) +
+          shell::HelpEntry("  -V, --version", "show the version", kIndent);
+  help +=
+      "\nExit status: 0 done; 1 the command stopped with one of its messages (on\n"
+      "stderr); 2 usage or other error.\n"
+      "\nExamples:\n"
+      "  obzornik demo demo\n"
+      "  obzornik -C demo csv --tick 'Отрасль'\n"
+      "  obzornik -C demo word --tick 'Отрасль' --out profiles.pdf\n"
+      "  obzornik csv --help\n";
+  return help;
+}
+
+void PrintTo(std::FILE* stream, const std::string& text) { platform::WriteUtf8(stream, text); }
+
+int GlobalUsageError(const std::string& message) {
+  shell::PrintError("", message);
+  PrintTo(stderr, std::string(kUsage) + "Try 'obzornik --help'.\n");
+  return 2;
+}
+
+}  // namespace
+
+// The window entry point; the GUI build supplies it, the core build says there is none.
+int RunMainWindow(int argc, char** argv);
+
+int main(int argc, char** argv) {
+  // Ctrl-C or a kill during a conversion ends the converter and removes its folders.
+  platform::InstallInterruptCleanup();
+  platform::PrepareStandardStreams();
+  // UTF-8 arguments on every system (on Windows from the wide-character command line).
+  const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+  const int count = static_cast<int>(arguments.size());
+  int i = 1;
+  for (; i < count; ++i) {
+    const std::string& arg = arguments[i];
+    if (arg == "-h" || arg == "--help") {
+      PrintTo(stdout, ProgramHelp());
+      return shell::FinishStdout("");
+    }
+    if (arg == "-V" || arg == "--version") {
+      PrintTo(stdout, std::string("obzornik ") + OBZ_VERSION + "\n");
+      return shell::FinishStdout("");
+    }
+    if (arg != "-C") break;
+    if (i + 1 >= count) return GlobalUsageError("option -C needs a value (-C DIR)");
+    // The folder as typed, byte for byte: the OS takes it as it is.
+    if (std::error_code ec = platform::ChangeDirectory(arguments[i + 1])) {
+      shell::PrintError("", "cannot change to directory " + arguments[i + 1] + ": " + ec.message());
+      return 2;
+    }
+    ++i;
+  }
+  if (i >= count) return RunMainWindow(argc, argv);
+  const std::string& name = arguments[i];
+  const shell::CommandInfo* command = shell::FindCommand(name);
+  if (!command) {
+    if (!name.empty() && name[0] == '-') return GlobalUsageError("unknown option " + name);
+    return GlobalUsageError("unknown command " + name);
+  }
+  shell::CommandArgs args(arguments.begin() + i + 1, arguments.end());
+  // The options are checked before the command loads anything.
+  shell::ParsedArgs parsed;
+  if (auto error = shell::ParseArgs(args, command->options, parsed))
+    return shell::UsageError(*command, *error);
+  if (parsed.help) {
+    PrintTo(stdout, shell::CommandHelp(*command));
+    return shell::FinishStdout(command->name);
+  }
+  return command->run(args);
+}

@@ -1,0 +1,113 @@
+#include "commands/installation.h"
+
+#include <cstdio>
+
+#include "commands/settings_file.h"
+#include "directory/directory_tree.h"
+#include "document/office/office_engine.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+
+namespace shell {
+
+using namespace platform::literals;
+
+namespace {
+
+// A click this far right of a node's glyph start lands on its check glyph (leaf and folder).
+constexpr int kCheckGlyphDx = 1;
+
+// Segments of a root path as the root's lookup cuts them: one leading ">" and then one leading
+// "\" go, and ">" or "\" separate the rest.
+std::size_t SegmentCount(std::string_view path) {
+  if (!path.empty() && path.front() == '>') path.remove_prefix(1);
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  std::size_t count = 0;
+  while (!path.empty()) {
+    std::size_t end = path.find_first_of(">\\");
+    path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+    ++count;
+  }
+  return count;
+}
+
+std::size_t DepthOf(const tree::TreeClass& node) {
+  std::size_t depth = 0;
+  for (const tree::TreeClass* n = &node; n->Parent; n = n->Parent) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
+  Installation inst;
+  const std::string current_dir = platform::CurrentDirectory();
+  const std::string settings_file = SettingsFileName(current_dir);
+  inst.settings = ReadSettings(settings_file, current_dir);
+  inst.settings_file = settings_file;
+  inst.settings_found = platform::FileExists(settings_file);
+  const platform::IniFile ini = platform::IniFile::Load(settings_file);
+  inst.office_program = ini.ReadString("Other", "Office", "");
+  platform::SetOfficeProgram(inst.office_program);
+  // BinaryDoc=1: a .doc result in the binary Word format (LibreOffice), else RTF content.
+  platform::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
+  inst.period = DefaultPeriod();
+  inst.tree = std::move(tree);
+  directory::TDirectoryLoad load;
+  inst.directory =
+      directory::LoadDirectoryTree(*inst.tree, inst.settings.DirectoryTable, true, load);
+  inst.directory_opened = load.opened;
+  inst.directory_warnings = std::move(load.warnings);
+  inst.directory_error = std::move(load.error);
+  return inst;
+}
+
+bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
+  // A table that exists but could not be opened says why among the warnings.
+  if (!inst.directory_opened && inst.directory_warnings.empty()) {
+    // Started in a folder that is no installation: the settings are what is missing.
+    const std::string no_settings =
+        inst.settings_found
+            ? std::string()
+            : "; there is no " + platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings_file));
+    platform::Print(
+        stderr, "obzornik %s: directory table %s.dbf not found%s%s\n", command,
+        platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
+        no_settings.c_str(), missing_suffix);
+  }
+  for (const std::string& warning : inst.directory_warnings)
+    platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
+  if (inst.directory_error.empty()) return true;
+  platform::Print(stderr, "obzornik %s: %s\n", command,
+                  platform::Cp1251ToUtf8(inst.directory_error).c_str());
+  return false;
+}
+
+Installation LoadInstallation() {
+  return LoadInstallation(
+      std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w));
+}
+
+tree::TreeClass* NodeAtPath(tree::TTree& tree, std::string_view path) {
+  if (path.empty()) return nullptr;
+  tree::TreeClass* node = tree.FindByPath(path);
+  // The lookup stops at a leaf and answers it even when the path goes on.
+  if (!node || node == &tree || DepthOf(*node) != SegmentCount(path)) return nullptr;
+  return node;
+}
+
+void ClickCheckGlyph(tree::TreeClass& node) { node.Click(kCheckGlyphDx, 0); }
+
+tree::TreeClass* BranchLeafOf(tree::TTree& tree, std::string_view code) {
+  auto* branch = dynamic_cast<tree::TreeDir*>(NodeAtPath(tree, "Отрасль"_wv));
+  if (!branch) return nullptr;
+  for (tree::TreeClass* leaf : branch->Items()) {
+    const auto* rec = leaf ? static_cast<const directory::TRecPred*>(leaf->Data) : nullptr;
+    if (rec && rec->Code == code) return leaf;
+  }
+  return nullptr;
+}
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+// The start of the program, shared by the main window and every command: what it reads
+// from the current directory (the settings, the Office program, the default period and
+// the directory filed into the classification tree), and the tick paths of the commands.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/settings_file.h"
+#include "directory/rec_pred.h"
+#include "indicators/settings_record.h"
+#include "tree/tree.h"
+
+namespace shell {
+
+struct Installation {
+  indicators::Settings settings;
+  std::string office_program;  // settings key Office of section Other; empty: soffice on PATH
+  TDefaultPeriod period;       // for today's date
+  std::unique_ptr<tree::TTree> tree;
+  directory::TArRecPred directory;
+  bool directory_opened = false;
+  /// The settings file of the current directory (code page 1251); whether it is there.
+  std::string settings_file;
+  bool settings_found = false;
+  /// What is wrong with the directory table, read all the same (code page 1251).
+  std::vector<std::string> directory_warnings;
+  /// "not enough memory to load …" when its records did not fit: the tree then holds the
+  /// categories alone and the commands stop.
+  std::string directory_error;
+};
+
+/// Reads settings.ini of the current directory and hands its Office program to the office
+/// engine, works out the default period for today, and files the directory table into
+/// `tree` (which the installation then holds).
+Installation LoadInstallation(std::unique_ptr<tree::TTree> tree);
+/// The same into a new tree on no canvas: the tree's clicks work without painting.
+Installation LoadInstallation();
+
+/// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
+/// the start: the directory table missing ("not found", with `missing_suffix`), its
+/// warnings and its memory error. False when the start failed (the memory error).
+bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix = "");
+
+/// The node a root path names ("Отрасль", "Регионы\Центральный ФО"); null when it names
+/// none (a path that runs on past a leaf names none either).
+tree::TreeClass* NodeAtPath(tree::TTree& tree, std::string_view path);
+
+/// A left click on the check glyph of the node.
+void ClickCheckGlyph(tree::TreeClass& node);
+
+/// The leaf of the enterprise with this code under "Отрасль"; null when there is none.
+tree::TreeClass* BranchLeafOf(tree::TTree& tree, std::string_view code);
+
+}  // namespace shell

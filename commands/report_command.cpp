@@ -1,0 +1,123 @@
+#include "commands/report_command.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "dbf/table_check.h"
+#include "document/office/libreoffice.h"
+#include "document/office/office_engine.h"
+#include "indicators/forms.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "tree/node.h"
+
+namespace shell {
+
+namespace {
+
+int UsageErrorOf(const char* name, const std::string& message) {
+  if (const CommandInfo* command = FindCommand(name)) return UsageError(*command, message);
+  PrintError(name, message);
+  return 2;
+}
+
+// The bytes of a file; nothing when it cannot be read.
+std::optional<std::string> FileBytes(const std::string& os_path) {
+  std::ifstream in(os_path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// The year and the folders searched, after the line of a form table that was not found
+// (the command names only the table). The lines come in slot order, and two slots may
+// share a name: the search goes on after the slot of the line before.
+std::string MissingTableNote(const indicators::Settings& settings, const std::string& year_text,
+                             std::string_view line, std::size_t& next_slot) {
+  using namespace platform::literals;
+  constexpr std::string_view kNotFound = "неудалось найди базу данных: "_wv;
+  if (!line.starts_with(kNotFound)) return {};
+  const std::string_view name = line.substr(kNotFound.size());
+  for (std::size_t k = 0; k < indicators::kAllStatForms.size(); ++k) {
+    const std::size_t index = (next_slot + k) % indicators::kAllStatForms.size();
+    const indicators::TStatForm slot = indicators::kAllStatForms[index];
+    if (settings.FormName[slot] != name) continue;
+    next_slot = index + 1;
+    const std::string year = indicators::SlotYearText(year_text, slot);
+    std::string note = " (year " + platform::Cp1251ToUtf8(year) + "; searched";
+    const util::Ars folders = indicators::FormSearchFolders(settings, slot, year);
+    if (folders.empty()) note += " no folder: the settings list none";
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      note += (i ? ", " : " ") + platform::OsPath(folders[i]);
+    return note + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
+                     const ReportFn& run) {
+  try {
+    Installation inst = LoadInstallation();
+    ReportOptions options;
+    if (auto error = ParseReportOptions(args, inst.period, options))
+      return UsageErrorOf(name, *error);
+    if (!ReportStart(inst, name)) return 1;
+    if (auto error = ApplyTicks(inst, options.ticks)) {
+      PrintError(name, *error);
+      return 2;
+    }
+    // "--out -" for a file result: the file is made in a private folder and copied to stdout.
+    std::optional<platform::TempFolder> stdout_folder;
+    if (result_kind == ReportResult::kFileOrStdout && options.out == "-") {
+      stdout_folder.emplace();
+      options.out = platform::PathFromOs(stdout_folder->Path() + "/stdout.csv");
+    }
+    const bool terminal = platform::IsTerminal(stderr);
+    platform::ConsoleUi ui(&platform::Stream(stderr), terminal);
+    ui.SetWarningPrefix(std::string("obzornik ") + name + ": ");
+    ui.SetLineForm(std::string("obzornik ") + name + ": ",
+                   [&inst, year = options.window.CBYear,
+                    next_slot = std::size_t{0}](std::string_view line) mutable {
+                     return MissingTableNote(inst.settings, year, line, next_slot);
+                   });
+    if (terminal)
+      platform::SetOfficeStatusHook([](std::string_view status) {
+        if (!status.empty())
+          platform::Print(stderr, "%s\n", platform::Cp1251ToUtf8(status).c_str());
+      });
+    indicators::IndicatorContext ctx(ui);
+    ctx.Window = options.window;
+    std::optional<std::string> result = run(ctx, inst, options);
+    if (!result) return 1;
+    if (stdout_folder) {
+      std::optional<std::string> bytes = FileBytes(platform::OsPath(*result));
+      stdout_folder.reset();  // gone before stdout may block or break
+      if (!bytes) return 2;
+      std::fwrite(bytes->data(), 1, bytes->size(), stdout);
+    } else if (result_kind != ReportResult::kText) {
+      platform::Print(stdout, "%s\n", platform::OsPath(*result).c_str());
+    } else {
+      std::fwrite(result->data(), 1, result->size(), stdout);
+    }
+    return FinishStdout(name);
+  } catch (const dbf::TableMemoryError& error) {
+    PrintError(name, platform::Cp1251ToUtf8(error.what()));
+    return 1;
+  } catch (const ReportUsageError& error) {
+    return UsageErrorOf(name, error.what());
+  } catch (const std::exception& error) {
+    PrintError(name, platform::Cp1251ToUtf8(error.what()));
+    return 2;
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,196 @@
+#include "commands/report_options.h"
+#include "output/word_split.h"
+
+#include <charconv>
+
+#include "platform/text.h"
+#include "tree/checkable.h"
+
+namespace shell {
+
+namespace {
+
+constexpr OptionDef kYear{"--year", "YYYY",
+                          "the report year (default: the one the window proposes)"};
+constexpr OptionDef kMonth{"--month", "1..12",
+                           "the report month (default: the one the window proposes)"};
+constexpr OptionDef kCurrentDate{
+    "--current-date", "",
+    "report on the latest data received (\"Отчёт на текущую дату\"); takes no --month "
+    "unless with --nir-months"};
+constexpr OptionDef kNirMonths{"--nir-months", "",
+                               "the research forms by the chosen month (\"Мес. НИОКР-ов\")"};
+constexpr OptionDef kHolding{"--holding", "any|vegakom|ladors",
+                             "only the members of a holding (\"Пренадлежность\"), e.g. vegakom"};
+constexpr OptionDef kShort{"--short", "", "the short profile, without the detailed rows"};
+constexpr OptionDef kTick{"--tick", "PATH",
+                          "click the check mark of the tree node at PATH, in order, e.g. "
+                          "'Регионы\\Центральный ФО'"};
+constexpr OptionDef kCode{"--code", "EKOD", "tick the enterprise with this code under Отрасль"};
+
+constexpr OptionDef kCsvTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE",
+     "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
+     "in the result folder"}};
+constexpr OptionDef kXlsxTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"}};
+constexpr OptionDef kCheckTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    {"--out", "FILE",
+     "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
+     "instead of the table on stdout"}};
+constexpr OptionDef kSplit{"--split", "DIR",
+                           "one document per enterprise in DIR instead of one document"};
+constexpr OptionDef kFormat{"--format", "rtf|doc|docx|odt|pdf",
+                            "the format of the documents of --split (default doc)"};
+constexpr OptionDef kWordTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kShort,
+    kTick,
+    kCode,
+    kSplit,
+    kFormat,
+    {"--out", "FILE",
+     "write FILE instead of a date-and-time name in the result folder; the extension picks "
+     "the format: .doc .docx .odt .pdf .rtf .txt .html (all but .rtf, .txt and .doc need "
+     "LibreOffice)"}};
+constexpr OptionDef kPreviewTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kShort,
+    kCode,
+    {"--out", "FILE",
+     "write FILE instead of stdout; the extension picks the format (.rtf .doc .docx .odt "
+     ".pdf .txt .html, - for stdout)"},
+    {"--text", "", "the profile as plain text on stdout instead of RTF"}};
+// Every option of the report commands, for the parser.
+constexpr OptionDef kAllTable[] = {kYear,        kMonth,           kCurrentDate, kNirMonths,
+                                   kHolding,     kShort,           kTick,        kCode,
+                                   kCsvTable[8], kPreviewTable[7], kSplit,       kFormat};
+
+std::optional<int> IntIn(const std::string& text, int lo, int hi) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+    return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+constinit const std::span<const OptionDef> kCsvOptions = kCsvTable;
+constinit const std::span<const OptionDef> kWordOptions = kWordTable;
+constinit const std::span<const OptionDef> kXlsxOptions = kXlsxTable;
+constinit const std::span<const OptionDef> kCheckOptions = kCheckTable;
+constinit const std::span<const OptionDef> kPreviewOptions = kPreviewTable;
+
+std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
+                                              ReportOptions& options) {
+  ParsedArgs parsed;
+  if (auto error = ParseArgs(args, kAllTable, parsed)) return error;
+  if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
+  indicators::WindowOptions& w = options.window;
+  if (period.YearIndex >= 0 && period.YearIndex < static_cast<int>(period.Years.size()))
+    w.CBYear = period.Years[static_cast<std::size_t>(period.YearIndex)];
+  w.CBM = period.MonthIndex;
+  for (const ParsedArgs::Option& option : parsed.options) {
+    const std::string_view a = option.def->name;
+    const std::string& value = option.value;
+    if (a == "--current-date") {
+      w.CB2 = true;
+    } else if (a == "--nir-months") {
+      w.CBNir = true;
+    } else if (a == "--text") {
+      options.text = true;
+    } else if (a == "--short") {
+      w.CB1 = false;
+    } else if (a == "--year") {
+      auto year = IntIn(value, 1000, 9999);
+      if (!year) return "bad year " + value;
+      w.CBYear = std::to_string(*year);
+    } else if (a == "--month") {
+      auto month = IntIn(value, 1, 12);
+      if (!month) return "bad month " + value + " (1..12)";
+      w.CBM = *month - 1;
+    } else if (a == "--holding") {
+      if (value == "any")
+        w.RGPri = 0;
+      else if (value == "vegakom")
+        w.RGPri = 1;
+      else if (value == "ladors")
+        w.RGPri = 2;
+      else
+        return "bad holding " + value + " (any, vegakom or ladors)";
+    } else if (a == "--tick" || a == "--code") {
+      options.ticks.push_back({a == "--code", platform::Utf8ToCp1251(value), value});
+    } else if (a == "--out") {
+      if (value.empty()) return "option --out needs a file name";
+      // A path: carried as typed, whatever characters it holds.
+      options.out = platform::PathFromOs(value);
+    } else if (a == "--split") {
+      options.split = platform::PathFromOs(value);
+    } else if (a == "--format") {
+      if (!output::IsSplitFormat(value))
+        return "bad format " + value + " (rtf, doc, docx, odt or pdf)";
+      options.format = value;
+    }
+  }
+  // The window disables the month list in current date mode unless the research months
+  // are asked for: a month given then would be ignored.
+  if (w.CB2 && !w.CBNir && parsed.Has("--month"))
+    return "--month goes with --current-date only together with --nir-months";
+  // --format is the format of the documents of --split, which writes no file of --out.
+  if (!options.format.empty() && options.split.empty())
+    return "--format goes with --split; --out FILE picks the format by its extension";
+  if (!options.split.empty() && !options.out.empty())
+    return "--split DIR writes one file per enterprise; --out FILE goes without it";
+  if (options.text && !options.out.empty())
+    return "--text prints on stdout; --out FILE.txt writes the plain text into a file";
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks) {
+  for (const TickRequest& t : ticks) {
+    tree::TreeClass* node =
+        t.by_code ? BranchLeafOf(*inst.tree, t.value) : NodeAtPath(*inst.tree, t.value);
+    if (!node)
+      return (t.by_code ? "no enterprise with code " : "no node at path ") +
+             (t.typed.empty() ? platform::Cp1251ToUtf8(t.value) : t.typed);
+    // --code ticks: a code given twice stays ticked, where a second click would clear it.
+    const tree::Checkable* check = tree::AsCheckable(node);
+    if (t.by_code && check && check->CheckValue) continue;
+    ClickCheckGlyph(*node);
+  }
+  return std::nullopt;
+}
+
+}  // namespace shell

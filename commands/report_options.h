@@ -1,0 +1,56 @@
+// The options shared by the report commands of the command line (csv, word, preview):
+// the period and option controls of the main window, the ticks and the output file.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "commands/command_registry.h"
+#include "commands/installation.h"
+#include "commands/settings_file.h"
+#include "indicators/context.h"
+
+namespace shell {
+
+/// A usage error found by a command after the options were read (an --out format it
+/// cannot write): exit status 2 with the usage line.
+struct ReportUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct TickRequest {
+  bool by_code = false;  // --code EKOD instead of --tick PATH
+  std::string value;     // code page 1251
+  std::string typed;     // UTF-8 as typed, for the messages (1251 lacks some characters)
+};
+
+struct ReportOptions {
+  indicators::WindowOptions window;
+  std::vector<TickRequest> ticks;  // in command-line order
+  std::string out;                 // code page 1251; empty: the date-time name
+  bool text = false;               // --text: the preview as plain text on stdout
+  std::string split;               // --split DIR: one Word document per enterprise (1251)
+  std::string format;              // --format: the split documents' format ("doc" when empty)
+};
+
+/// Parses the options; the period defaults to what the window preselects. Returns the
+/// error text (UTF-8) when an option is unknown or its value is out of range.
+std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
+                                              ReportOptions& options);
+
+/// Applies the ticks in order as left clicks on the check glyphs. Returns the error text
+/// (UTF-8) naming the first path or code that names no node.
+std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks);
+
+/// The options of the CSV export, the workbook, the Word batch and the preview; ParseReportOptions
+/// takes all of them, each command accepts its own.
+extern const std::span<const OptionDef> kCsvOptions;
+extern const std::span<const OptionDef> kWordOptions;
+extern const std::span<const OptionDef> kXlsxOptions;
+extern const std::span<const OptionDef> kCheckOptions;
+extern const std::span<const OptionDef> kPreviewOptions;
+
+}  // namespace shell

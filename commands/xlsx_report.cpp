@@ -1,0 +1,47 @@
+#include "commands/xlsx_report.h"
+
+#include <stdexcept>
+
+#include "output/batch.h"
+#include "platform/text.h"
+#ifdef OBZ_HAVE_XLSX
+#include "output/xlsx_export.h"
+#endif
+
+namespace shell {
+
+using namespace platform::literals;
+
+bool IsWorkbookName(std::string_view out) {
+  if (out.size() < 5) return false;
+  std::string ext(out.substr(out.size() - 5));
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".xlsx";
+}
+
+namespace {
+
+// How the enterprises were chosen, as the command line said it.
+[[maybe_unused]] std::string SelectionText(const ReportOptions& options) {
+  std::string text;
+  for (const TickRequest& tick : options.ticks) {
+    if (!text.empty()) text += "; ";
+    text += (tick.by_code ? "--code " : "--tick ") + tick.value;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
+                                         const ReportOptions& options) {
+#ifdef OBZ_HAVE_XLSX
+  return output::RunXlsxExport(ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()),
+                               inst.period.DefMonth, options.out, SelectionText(options));
+#else
+  (void)ctx, (void)inst, (void)options;
+  throw std::runtime_error("this build has no XLSX export");
+#endif
+}
+
+}  // namespace shell

@@ -1,0 +1,22 @@
+// The spreadsheet export as a report command: `obzornik xlsx` and `obzornik csv --out
+// FILE.xlsx`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "commands/report_options.h"
+
+namespace shell {
+
+/// True when the output file names a workbook (".xlsx", any case).
+bool IsWorkbookName(std::string_view out);
+
+/// Runs the export on the ticked enterprises; returns the file written (code page 1251)
+/// or nothing when the command stopped with one of its messages. Throws when the
+/// program was built without the workbook writer.
+std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
+                                         const ReportOptions& options);
+
+}  // namespace shell

@@ -1,0 +1,195 @@
+// Finding and running LibreOffice on Windows. The converter runs in a job object
+// that kills it, and whatever it starts, when the job's last handle closes: at
+// the time limit, or when the caller dies.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "document/office/libreoffice.h"
+#include "platform/files.h"
+#include "platform/interrupt.h"
+#include "platform/wide_text.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kOutputKept = 4096;
+
+// A handle closed when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  ~Handle() {
+    if (h_) ::CloseHandle(h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  HANDLE h_;
+};
+
+std::string EnvironmentValue(const wchar_t* name) {
+  DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
+  if (n == 0) return {};
+  std::wstring value(n, L'\0');
+  n = ::GetEnvironmentVariableW(name, value.data(), n);
+  value.resize(n);
+  return Utf8FromWide(value);
+}
+
+bool IsFile(const std::string& os_path) {
+  DWORD attributes = ::GetFileAttributesW(WideFromUtf8(os_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+HANDLE InheritableFile(const wchar_t* name, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A job whose processes die when its last handle is closed.
+HANDLE KillOnCloseJob() {
+  HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    ::CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+}  // namespace
+
+std::optional<std::string> FindSoffice(std::string_view configured) {
+  if (!configured.empty()) {
+    std::string path = OsPath(configured);
+    if (IsFile(path)) return path;
+  }
+  for (const wchar_t* folder : {L"ProgramFiles", L"ProgramW6432", L"ProgramFiles(x86)"}) {
+    std::string base = EnvironmentValue(folder);
+    if (base.empty()) continue;
+    std::string candidate = base + "\\LibreOffice\\program\\soffice.exe";
+    if (IsFile(candidate)) return candidate;
+  }
+  return FindProgram("soffice");
+}
+
+std::optional<std::string> FindProgram(std::string_view name) {
+  std::string_view dirs;
+  std::string path_value = EnvironmentValue(L"PATH");
+  dirs = path_value;
+  while (!dirs.empty()) {
+    std::size_t semicolon = dirs.find(';');
+    std::string_view dir = dirs.substr(0, semicolon);
+    dirs = semicolon == std::string_view::npos ? std::string_view{} : dirs.substr(semicolon + 1);
+    if (dir.empty()) continue;
+    std::string candidate = std::string(dir) + "\\" + std::string(name) + ".exe";
+    if (IsFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+TempFolder::TempFolder() {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) throw std::runtime_error("cannot find the temporary folder");
+  std::string base = Utf8FromWide(std::wstring_view(temp, n));
+  if (!base.empty() && base.back() == '\\') base.pop_back();
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = base + "\\obz-office-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                            std::to_string(::GetTickCount64() % 1000000) + "-" +
+                            std::to_string(counter++);
+    if (::CreateDirectoryW(WideFromUtf8(candidate).c_str(), nullptr)) {
+      path_ = candidate;
+      on_interrupt_ = std::make_unique<RemoveOnInterrupt>(path_);
+      return;
+    }
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(FsPath(path_), ignored);
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string& work_dir,
+                         std::chrono::milliseconds limit, const WaitPump& pump) {
+  ProcessResult result;
+  if (argv.empty()) return result;
+  std::string log_path = work_dir + "\\.run-output.log";
+  {
+    Handle log(InheritableFile(WideFromUtf8(log_path).c_str(), GENERIC_WRITE, CREATE_ALWAYS));
+    Handle null_input(InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
+    Handle job(KillOnCloseJob());
+    if (!log || !null_input || !job) return result;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = null_input.get();
+    startup.hStdOutput = log.get();
+    startup.hStdError = log.get();
+    std::wstring application = WideFromUtf8(argv[0]);
+    std::wstring command_line = WideFromUtf8(CommandLine(argv));
+    std::wstring directory = WideFromUtf8(work_dir);
+    PROCESS_INFORMATION process{};
+    // Suspended until it is in the job, so nothing it starts escapes the job.
+    if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup,
+                          &process))
+      return result;
+    Handle process_handle(process.hProcess);
+    Handle thread_handle(process.hThread);
+    if (!::AssignProcessToJobObject(job.get(), process.hProcess)) {
+      ::TerminateProcess(process.hProcess, 1);
+      return result;
+    }
+    ::ResumeThread(process.hThread);
+    result.started = true;
+
+    // The job's handle closes on every way out of this block, a throwing pump included.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    constexpr auto kPumpEvery = std::chrono::milliseconds(50);
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left <= std::chrono::milliseconds::zero()) {
+        ::TerminateJobObject(job.get(), 1);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        result.timed_out = true;
+        break;
+      }
+      auto wait = std::min(left, std::chrono::milliseconds(kPumpEvery));
+      if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(wait.count())) !=
+          WAIT_TIMEOUT) {
+        DWORD code = 0;
+        if (::GetExitCodeProcess(process.hProcess, &code))
+          result.exit_code = static_cast<int>(code);
+        break;
+      }
+      if (pump) pump();
+    }
+  }  // the job closes here: whatever the converter left running dies with it
+  result.output = ReadOsFile(log_path).value_or(std::string{});
+  if (result.output.size() > kOutputKept)
+    result.output.erase(0, result.output.size() - kOutputKept);
+  return result;
+}
+
+}  // namespace platform

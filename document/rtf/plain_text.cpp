@@ -1,0 +1,61 @@
+#include "document/rtf/plain_text.h"
+
+#include "document/rtf/content_walker.h"
+
+namespace platform::rtf {
+namespace {
+
+class PlainTextHandler : public ContentHandler {
+ public:
+  void OnText(std::string_view text, const CharState&, const ParaState& para) override {
+    StartParagraph(para);
+    out_ += text;
+  }
+  void OnParagraphEnd(const ParaState& para) override {
+    StartParagraph(para);
+    // Paragraphs inside a cell stay on the row's line.
+    out_ += para.in_table ? ' ' : '\n';
+    started_ = false;
+  }
+  void OnLineBreak(const ParaState& para) override {
+    StartParagraph(para);
+    out_ += para.in_table ? ' ' : '\n';
+  }
+  void OnCellEnd(const ParaState& para) override {
+    StartParagraph(para);
+    out_ += '\t';
+    started_ = false;
+  }
+  void OnRowEnd(const std::vector<int>&) override {
+    if (!out_.empty() && out_.back() == '\t') out_.pop_back();
+    out_ += '\n';
+    started_ = false;
+  }
+  void OnPageBreak() override { out_ += '\f'; }
+
+  std::string Take() {
+    if (!out_.empty() && out_.back() != '\n' && out_.back() != '\f') out_ += '\n';
+    return std::move(out_);
+  }
+
+ private:
+  void StartParagraph(const ParaState& para) {
+    if (started_) return;
+    started_ = true;
+    if (para.page_break_before && !out_.empty() && out_.back() != '\f') out_ += '\f';
+  }
+
+  std::string out_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+std::string PlainText(std::string_view rtf) {
+  const Document doc = ParseDocument(rtf);
+  PlainTextHandler handler;
+  WalkContent(doc, handler);
+  return handler.Take();
+}
+
+}  // namespace platform::rtf

@@ -1,0 +1,39 @@
+#include "frontend/qt/qt_command_ui.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "frontend/qt/qt_text.h"
+
+namespace platform::qt {
+
+void QtGauge::SetPosition(int value) {
+  if (value < bar_->minimum()) value = bar_->minimum();
+  if (value > bar_->maximum()) value = bar_->maximum();
+  bar_->setValue(value);
+}
+
+void QtCommandUi::ShowMessage(std::string_view text) {
+  QMessageBox::information(window_, QApplication::applicationName(), ToQString(text));
+}
+
+void QtCommandUi::Warn(std::string_view text) {
+  if (show_status_) show_status_(ToQString(text));
+}
+
+void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }
+
+void QtCommandUi::SetStayOnTop(bool on) {
+  bool visible = window_->isVisible();
+  // Changing the flags hides a shown window and clears its focus, which the window would
+  // then give to the first control of its tab order: the focus goes back where it was.
+  const QPointer<QWidget> focus = window_->focusWidget();
+  const bool active = window_->isActiveWindow();
+  window_->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (visible) window_->show();
+  if (active) window_->activateWindow();
+  if (focus) focus->setFocus();
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,263 @@
+#include "frontend/window/main_window_logic.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "commands/installation.h"
+#include "output/completeness.h"
+#include "output/csv_export.h"
+#include "output/word_commands.h"
+#include "output/word_split.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "tree/checkable.h"
+#ifdef OBZ_HAVE_XLSX
+#include "output/xlsx_export.h"
+#endif
+
+namespace shell::window {
+
+using namespace platform::literals;
+
+void WindowCommandUi::Warn(std::string_view text) {
+  warnings_.emplace_back(text);
+  if (!show_status_) return;
+  std::string joined;
+  for (const std::string& w : warnings_) joined += (joined.empty() ? "" : "; ") + w;
+  show_status_(joined);
+}
+
+MainWindowLogic::~MainWindowLogic() = default;
+
+TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platform::Canvas& canvas,
+                                            platform::ScrollBar& sbx, platform::ScrollBar& sby,
+                                            int width, int height,
+                                            std::function<void()> after_paint) {
+  ui_ = std::make_unique<WindowCommandUi>(base_ui,
+                                          [this](std::string_view text) { ShowStatus(text); });
+  context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
+  canvas_width_ = width;
+  canvas_height_ = height;
+  auto view = std::make_unique<tree::TTree>(&canvas, &sbx, &sby, "%Time% - %Date%");
+  view->HeightRef = &canvas_height_;
+  view->WidthRef = &canvas_width_;
+  view->OnAfterPaint = [paint = std::move(after_paint)](tree::TTree&) {
+    if (paint) paint();
+  };
+
+  Installation inst = LoadInstallation(std::move(view));
+  // A damaged directory is shown all the same; one too large for the memory leaves the
+  // fixed categories. The status bar says which.
+  for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
+  if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
+  Tree = std::move(inst.tree);
+  Directory = std::move(inst.directory);
+  Settings = std::move(inst.settings);
+  DefMonth = inst.period.DefMonth;
+  return inst.period;
+}
+
+void MainWindowLogic::FilterChanged(std::string_view filter) {
+  Tree->Filter(std::string(filter));
+  Tree->Repaint();
+}
+
+void MainWindowLogic::FormMouseWheel(int delta) {
+  if (MouseInTree) Tree->WheelScroll(delta);
+}
+
+void MainWindowLogic::TreeCanvasDblClick() {
+  Tree->ToggleHighlighted();
+  Tag = kDoubleClickPending;
+}
+
+void MainWindowLogic::TreeMouseUp(MouseButton button, int x, int y) {
+  if (button == MouseButton::kLeft && Tag == kDoubleClickPending) {
+    Tree->SelectAt(x, y);
+    if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))
+      tree::SetChildrenState(folder, 1);
+    Tree->Repaint();
+  } else if (button == MouseButton::kLeft) {
+    Tree->ClickAt(x, y);
+  } else if (button == MouseButton::kRight) {
+    const tree::ScopedNoPropagation own_mark_only;
+    Tree->ClickAt(x, y);
+  } else if (button == MouseButton::kMiddle) {
+    Tree->SelectAt(x, y);
+    if (auto* folder = dynamic_cast<tree::TTreeDirSys*>(Tree->Highlighted))
+      tree::SetChildrenState(folder, 0);
+    Tree->Repaint();
+  }
+  Tag = 0;
+}
+
+void MainWindowLogic::TreeAreaResized(int width, int height) {
+  canvas_width_ = width;
+  canvas_height_ = height;
+  if (Tree) Tree->Repaint();
+}
+
+bool MainWindowLogic::TreeKeyDown(TreeKey key) {
+  tree::TTree& t = *Tree;
+  const std::int64_t row = t.CurrentRow();
+  const int page = std::max(1, t.RowsInView() - 1);
+  switch (key) {
+    case TreeKey::kUp:
+      t.SelectRow(row - 1);
+      return true;
+    case TreeKey::kDown:
+      t.SelectRow(row + 1);
+      return true;
+    case TreeKey::kPageUp:
+      t.SelectRow(row - page);
+      return true;
+    case TreeKey::kPageDown:
+      t.SelectRow(row + page);
+      return true;
+    case TreeKey::kHome:
+      t.SelectRow(0);
+      return true;
+    case TreeKey::kEnd:
+      t.SelectRow(std::int64_t{t.RowCount} - 1);
+      return true;
+    case TreeKey::kLeft:
+    case TreeKey::kRight:
+      t.ExpandHighlighted(key == TreeKey::kRight);
+      return true;
+    case TreeKey::kSpace:
+      t.ClickHighlighted();
+      return true;
+  }
+  return false;
+}
+
+void MainWindowLogic::StopCommand() {
+  if (command_running_) ui_->RequestStop();
+}
+
+bool MainWindowLogic::CloseRequested() {
+  if (!command_running_) return true;
+  close_requested_ = true;
+  ui_->RequestStop();
+  return false;
+}
+
+void MainWindowLogic::RunCommand(const std::function<void()>& command) {
+  if (command_running_) return;
+  command_running_ = true;
+  ShowCommandRunning(true);
+  Context().Window = ReadOptionControls();
+  last_output_.clear();
+  if (!close_requested_) ui_->ClearStop();
+  ShowStatus({});
+  ui_->ClearWarnings();
+  try {
+    command();
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
+  ShowCommandRunning(false);
+  command_running_ = false;
+  if (close_requested_) CloseWindow();
+}
+
+std::size_t MainWindowLogic::EnterprisesToMake(const output::Selection& selection) const {
+  output::Selection narrowed = selection;
+  output::NarrowByHolding(narrowed, context_->Window.RGPri);
+  return narrowed.size();
+}
+
+void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
+                                   const output::Selection& selection) {
+  if (last_output_.empty()) return;
+  // The gauge stands at the last enterprise made.
+  const auto made =
+      std::min<std::size_t>(total, static_cast<std::size_t>(ui_->Gauge().Position()) + 1);
+  const std::string saved = platform::DisplayPath(last_output_);  // as the OS writes it
+  std::string text;
+  if (ui_->StopRequested() && made < total) {
+    text = "Остановлено: "_w + std::to_string(made) + " из "_w + std::to_string(total) +
+           " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + saved;
+  } else {
+    text = std::string(what) + " сохранён: "_w + saved + " (предприятий: "_w +
+           std::to_string(made) + ")";
+  }
+  if (!close_requested_ && !ui_->StopRequested()) {
+    // Whose forms of the period are missing, for the same selection.
+    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth);
+    if (check) text += "; "_w + output::CompletenessSummary(*check);
+  }
+  // The warnings of the command (damaged tables) stay in view after the result.
+  std::string shown = text;
+  for (const std::string& warning : ui_->Warnings()) shown += "; " + warning;
+  ShowStatus(shown);
+  // The window is about to close: the status bar would not be seen.
+  if (close_requested_) ui_->ShowMessage(text);
+}
+
+void MainWindowLogic::Button1Click() {
+  RunCommand([this] {
+    // The engine quits at the end of the batch, however it ends; so does its window.
+    struct BatchEnd {
+      MainWindowLogic& window;
+      ~BatchEnd() { window.WordBatchEnded(); }
+    } batch_end{*this};
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    if (!Settings.SplitDir.empty()) {
+      // One document per enterprise into the folder of the settings.
+      const std::string format = Settings.SplitFormat.empty() ? "doc" : Settings.SplitFormat;
+      auto written = output::RunWordSplit(Context(), Settings, selection, DefMonth,
+                                          Settings.SplitDir, "." + format);
+      if (written && !written->empty()) last_output_ = platform::DisplayPath(Settings.SplitDir);
+      ReportResult("комплект документов"_w, total, selection);
+      return;
+    }
+    auto saved = output::RunWordBatch(Context(), Settings, selection, DefMonth);
+    if (saved) last_output_ = *saved;
+    ReportResult("документ"_w, total, selection);
+  });
+}
+
+void MainWindowLogic::Button2Click() {
+  RunCommand([this] {
+    const auto* rec = Tree->Highlighted
+                          ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
+                          : nullptr;
+    auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
+    if (!rtf) return;
+    // Which forms the profile lacks, by the same lookups on the same kept tables.
+    auto check =
+        output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &preview_tables_);
+    ShowPreview(*rtf, "(" + rec->Code + ")" + rec->ShortName,
+                check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
+  });
+}
+
+void MainWindowLogic::Button3Click() {
+  RunCommand([this] {
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    auto written = output::RunCsvExport(Context(), Settings, selection, DefMonth);
+    if (written) last_output_ = *written;
+    ReportResult("файл CSV"_w, total, selection);
+  });
+}
+
+void MainWindowLogic::XlsxClick() {
+#ifdef OBZ_HAVE_XLSX
+  RunCommand([this] {
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    auto written =
+        output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w);
+    if (written) last_output_ = *written;
+    ReportResult("файл XLSX"_w, total, selection);
+  });
+#else
+  RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });
+#endif
+}
+
+}  // namespace shell::window

@@ -1,0 +1,154 @@
+// The main window TForm1 without its widgets: the start through the installation, the
+// tree's mouse, key and wheel handling, the commands of the buttons around their output::
+// functions and the result texts of the status bar. Each front end (Qt, Win32) derives its
+// TForm1 from this and supplies the few things only its controls can do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/settings_file.h"
+#include "directory/rec_pred.h"
+#include "indicators/context.h"
+#include "indicators/forms.h"
+#include "indicators/settings_record.h"
+#include "output/batch.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/scroll_bar.h"
+#include "tree/tree.h"
+
+namespace shell::window {
+
+/// The keys the tree answers to.
+enum class TreeKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kSpace };
+enum class MouseButton { kLeft, kRight, kMiddle };
+
+/// The command UI of the window: message boxes, the gauge, the message loop and the
+/// stay-on-top style come from the front end's own UI; the stop request and the warnings
+/// of the running command are kept here, the warnings shown in the status bar.
+class WindowCommandUi final : public platform::CommandUi {
+ public:
+  WindowCommandUi(platform::CommandUi& base, std::function<void(std::string_view)> show_status)
+      : base_(base), show_status_(std::move(show_status)) {}
+  void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
+  platform::ProgressGauge& Gauge() override { return base_.Gauge(); }
+  void ProcessMessages() override { base_.ProcessMessages(); }
+  void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
+  bool StopRequested() const override { return stop_requested_; }
+  void RequestStop() { stop_requested_ = true; }
+  /// A new command starts without the stop of the last one.
+  void ClearStop() { stop_requested_ = false; }
+  /// Shows the warning in the status bar after the others since ClearWarnings.
+  void Warn(std::string_view text) override;
+  /// Starts a new list of warnings (at the start of a command).
+  void ClearWarnings() { warnings_.clear(); }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
+ private:
+  platform::CommandUi& base_;
+  std::function<void(std::string_view)> show_status_;
+  std::vector<std::string> warnings_;
+  bool stop_requested_ = false;
+};
+
+class MainWindowLogic {
+ public:
+  MainWindowLogic() = default;
+  MainWindowLogic(const MainWindowLogic&) = delete;
+  MainWindowLogic& operator=(const MainWindowLogic&) = delete;
+  virtual ~MainWindowLogic();
+
+  // Window fields.
+  std::unique_ptr<tree::TTree> Tree;
+  directory::TArRecPred Directory;
+  indicators::Settings Settings;
+  /// The report month of the current-date mode, from the default period of the start.
+  std::uint8_t DefMonth = 0;
+  bool MouseInTree = false;
+  /// kDoubleClickPending from a double click on the tree until the next mouse release on
+  /// it; 0 otherwise.
+  int Tag = 0;
+  static constexpr int kDoubleClickPending = 255;
+
+  indicators::IndicatorContext& Context() { return *context_; }
+  /// The file the last CSV or Word command wrote (empty when it stopped).
+  const std::string& LastOutput() const { return last_output_; }
+  bool CommandRunning() const { return command_running_; }
+
+  // Handlers.
+  /// The filter text (code page 1251) changed: the tree shows the matching rows.
+  void FilterChanged(std::string_view filter);
+  void FormMouseWheel(int delta);
+  void TreeCanvasMouseLeave() { MouseInTree = false; }
+  void TreeCanvasDblClick();
+  void TreeMouseUp(MouseButton button, int x, int y);
+  /// The tree's area got a new size.
+  void TreeAreaResized(int width, int height);
+  /// A key pressed on the tree; false when the tree does not use it.
+  bool TreeKeyDown(TreeKey key);
+  /// Esc or "Стоп": the running batch stops after the enterprise in hand.
+  void StopCommand();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  /// The spreadsheet export of the ticked enterprises (Button3's context menu).
+  void XlsxClick();
+  /// The window is asked to close: true when it may; while a command runs the command is
+  /// stopped after the enterprise in hand and the window closes when it has.
+  bool CloseRequested();
+
+ protected:
+  /// The part of FormCreate that is no widget: the command UI over the front end's, the
+  /// tree on the canvas and bars (`width` x `height` pixels), the installation loaded into
+  /// it. Returns the default period for the year and month lists.
+  TDefaultPeriod StartWindow(platform::CommandUi& base_ui, platform::Canvas& canvas,
+                             platform::ScrollBar& sbx, platform::ScrollBar& sby, int width,
+                             int height, std::function<void()> after_paint);
+  WindowCommandUi& Ui() { return *ui_; }
+
+  // What the front end's controls do.
+  /// The period and option controls as they stand.
+  virtual indicators::WindowOptions ReadOptionControls() const = 0;
+  /// The command buttons disabled and "Стоп" shown while a command runs, and back.
+  virtual void ShowCommandRunning(bool running) = 0;
+  /// The status bar's text (code page 1251); empty clears it.
+  virtual void ShowStatus(std::string_view text) = 0;
+  /// An error that ended a command, in a message box.
+  virtual void ShowError(std::string_view text) = 0;
+  /// Closes the window (after a close that waited for the command).
+  virtual void CloseWindow() = 0;
+  /// Shows the profile in the preview window, with the note of the forms it lacks.
+  virtual void ShowPreview(const std::string& rtf, const std::string& caption,
+                           const std::string& note) = 0;
+  /// The Word batch ended, however it ended.
+  virtual void WordBatchEnded() {}
+
+ private:
+  /// Runs a command with the buttons disabled and "Стоп" shown; an error escaping it is shown.
+  void RunCommand(const std::function<void()>& command);
+  /// How many enterprises a batch on the selection makes (after the holding filter).
+  std::size_t EnterprisesToMake(const output::Selection& selection) const;
+  /// Says in the status bar which file the batch wrote and for how many enterprises, or
+  /// that it was stopped and where the partial result is; in a message box as well when
+  /// the window is closing.
+  void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection);
+
+  std::unique_ptr<WindowCommandUi> ui_;
+  std::unique_ptr<indicators::IndicatorContext> context_;
+  // The form tables of the previews: kept between presses of ">" and reloaded only when a
+  // table file or the period changes.
+  indicators::FormTableCache preview_tables_;
+  int canvas_height_ = 0;
+  int canvas_width_ = 0;
+  std::string last_output_;
+  bool command_running_ = false;
+  bool close_requested_ = false;
+};
+
+}  // namespace shell::window

@@ -1,0 +1,11 @@
+# document/: the RTF engine (rtf/) and the office engine (office/).
+obz_test(test_document_rtf_tokenizer LIBS obz_rtf)
+obz_test(test_document_rtf_normalize LIBS obz_rtf)
+obz_test(test_document_rtf_merge LIBS obz_rtf)
+obz_test(test_document_rtf_content_walker LIBS obz_rtf)
+obz_test(test_document_rtf_robustness LIBS obz_rtf)
+obz_test(test_document_office_clipboard LIBS obz_office)
+obz_test(test_document_office_automation LIBS obz_office)
+obz_test(test_document_office_engine LIBS obz_office obz_rtf)
+obz_test(test_document_office_libreoffice LIBS obz_office)
+obz_test(test_document_office_pdf_parts LIBS obz_office obz_rtf)

@@ -1,0 +1,1020 @@
+// The main and preview windows on a small demo installation, driven with real mouse and
+// key events (QT_QPA_PLATFORM=offscreen). Screenshots of both windows are saved for a look.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <qpa/qplatformbackingstore.h>
+#include <qpa/qplatformwindow.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBackingStore>
+#include <QDir>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/demo.h"
+#include "commands/settings_file.h"
+#include "document/office/office_engine.h"
+#include "document/rtf/merge.h"
+#include "frontend/qt/document_window.h"
+#include "frontend/qt/main_window.h"
+#include "frontend/qt/preview_window.h"
+#include "frontend/qt/qt_text.h"
+#include "frontend/qt/status_line.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/demo_installation.h"
+#include "support/scratch_dir.h"
+#include "tree/checkable.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Whole allocation stacks (fontconfig has no frame pointers to walk), so that lsan.supp can
+// name the Qt functions whose fontconfig caches live until exit and nothing else is hidden.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+#endif
+
+namespace {
+
+using namespace platform::literals;
+using shell::gui::TForm1;
+using shell::gui::TForm2;
+namespace fs = std::filesystem;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "test_shell_gui_main_window";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    // No display is needed: the windows paint offscreen unless the caller chose otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* a = new QApplication(argc, argv);
+    shell::gui::SetApplicationTitle();
+    return a;
+  }();
+  return *app;
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    App();
+    scratch_ = std::make_unique<testsupport::ScratchDir>("gui");
+    dir_ = scratch_->Path();
+    ASSERT_TRUE(testsupport::WriteDemo(dir_, {.enterprises = 40, .year = 2025, .last_month = 12}));
+    in_dir_ = std::make_unique<testsupport::CurrentDir>(dir_);
+  }
+  static void TearDownTestSuite() {
+    in_dir_.reset();
+    scratch_.reset();
+  }
+
+  void SetUp() override {
+    form_ = std::make_unique<TForm1>();
+    preview_ = std::make_unique<TForm2>();
+    form_->SetPreview(preview_.get());
+    form_->show();
+    // The demo holds the year 2025; choose it and December like a user would.
+    form_->CBYear->setCurrentText(QStringLiteral("2025"));
+    form_->CBM->setCurrentIndex(11);
+    // A message box would wait for a click: close it and keep its text for the checks.
+    closer_.setInterval(50);
+    QObject::connect(&closer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        messages_.push_back(box->text().toStdString());
+        box->close();
+      }
+    });
+    closer_.start();
+    QApplication::processEvents();
+  }
+
+  // The tree node on a displayed row; the root is row 0.
+  tree::TreeClass* NodeOnRow(int row) {
+    form_->Tree->SelectAt(0, RowY(row));
+    return form_->Tree->Highlighted;
+  }
+  int RowHeight() { return form_->TreeCanvas->Canvas().TextHeight("T"); }
+  int RowY(int row) { return row * RowHeight() + RowHeight() / 2; }
+  // The x of the check glyph of the node on a row (a little right of its glyph start).
+  int CheckX(int row) {
+    NodeOnRow(row);
+    return form_->Tree->HighlightX + 4;
+  }
+  void Click(Qt::MouseButton button, int x, int y) {
+    QTest::mouseClick(form_->TreeCanvas, button, Qt::NoModifier, QPoint(x, y));
+  }
+  void Screenshot(QWidget* w, const char* name) {
+    QDir().mkpath(QString::fromUtf8(OBZ_SCREENSHOT_DIR));
+    w->grab().save(QString::fromUtf8(OBZ_SCREENSHOT_DIR) + QLatin1Char('/') +
+                   QString::fromUtf8(name));
+  }
+  // Opens every category so the tree is far taller than its frame.
+  void OpenAll() {
+    for (tree::TreeClass* top : form_->Tree->Items())
+      if (auto* dir = dynamic_cast<tree::TreeDir*>(top)) dir->SetExpanded(true);
+    form_->Tree->Repaint();
+    QApplication::processEvents();
+  }
+  // What the window shows of the tree now: the pixels on the screen, not a fresh paint.
+  QImage ShownTree() {
+    QApplication::processEvents();
+    // The window's backing store: what was last put on the screen, in device pixels.
+    const QImage window = form_->backingStore()->handle()->toImage();
+    const double ratio = form_->TreeCanvas->devicePixelRatioF();
+    const QPoint at = form_->TreeCanvas->mapTo(form_.get(), QPoint(0, 0)) * ratio;
+    return window.copy(QRect(at, form_->TreeCanvas->Canvas().Image().size()))
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  // The picture the last paint made, which is also what the clicks are hit-tested on.
+  QImage PaintedTree() {
+    QImage image = form_->TreeCanvas->Canvas().Image().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(form_->TreeCanvas->Canvas().DevicePixelRatio());
+    return image;
+  }
+  // Shown and painted pictures agree, but for the focus frame along the border.
+  static bool SamePicture(const QImage& shown, const QImage& painted) {
+    if (shown.size() != painted.size()) return false;
+    const int frame = 2 * static_cast<int>(std::ceil(painted.devicePixelRatio()));
+    for (int y = frame; y + frame < shown.height(); ++y)
+      for (int x = frame; x + frame < shown.width(); ++x)
+        if (shown.pixel(x, y) != painted.pixel(x, y)) return false;
+    return true;
+  }
+  static std::uint8_t Check(tree::TreeClass* node) {
+    const tree::Checkable* c = tree::AsCheckable(node);
+    return c ? c->CheckValue : 255;
+  }
+
+  static std::unique_ptr<testsupport::ScratchDir> scratch_;
+  static std::unique_ptr<testsupport::CurrentDir> in_dir_;
+  static fs::path dir_;
+  QTimer closer_;
+  std::vector<std::string> messages_;  // UTF-8
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TForm2> preview_;
+};
+
+std::unique_ptr<testsupport::ScratchDir> GuiTest::scratch_;
+std::unique_ptr<testsupport::CurrentDir> GuiTest::in_dir_;
+fs::path GuiTest::dir_;
+
+TEST_F(GuiTest, ControlsHaveTheirNamesPlacesCaptionsAndStates) {
+  EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Обзорник v1.2"));
+  EXPECT_EQ(form_->size(), QSize(333, 698));
+  struct Expect {
+    const char* name;
+    QRect rect;
+    bool visible;
+  };
+  const Expect controls[] = {
+      {"Label1", {6, 582, 49, 16}, true},    {"Label2", {16, 105, 159, 16}, false},
+      {"Label3", {16, 80, 97, 16}, true},    {"Label4", {16, 57, 81, 16}, true},
+      {"G", {6, 634, 217, 32}, false},       {"Label5", {130, 614, 93, 16}, true},
+      {"E", {61, 581, 265, 24}, true},       {"Panel1", {6, 135, 309, 394}, true},
+      {"Button1", {229, 611, 97, 24}, true}, {"CB1", {16, 26, 193, 17}, false},
+      {"CB2", {16, 9, 225, 16}, true},       {"Button2", {317, 135, 12, 394}, true},
+      {"Button3", {229, 641, 97, 25}, true}, {"CBNir", {215, 8, 114, 17}, false},
+      {"RGPri", {8, 536, 313, 39}, true},
+  };
+  for (const Expect& e : controls) {
+    auto* w = form_->findChild<QWidget*>(QString::fromUtf8(e.name));
+    ASSERT_NE(w, nullptr) << e.name;
+    if (qobject_cast<QLabel*>(w)) {
+      // A label may be wider: as wide as its text in the window font.
+      EXPECT_TRUE(w->geometry().contains(e.rect)) << e.name;
+      EXPECT_EQ(w->height(), e.rect.height()) << e.name;
+    } else {
+      EXPECT_EQ(w->geometry(), e.rect) << e.name;
+    }
+    EXPECT_EQ(w->isVisible(), e.visible) << e.name;
+  }
+  EXPECT_EQ(form_->Button1->text(), QString::fromUtf8("Word"));
+  EXPECT_EQ(form_->Button3->text(), QString::fromUtf8("CSV"));
+  EXPECT_EQ(form_->CB1->text(), QString::fromUtf8("Информация для \"Обзорника\""));
+  EXPECT_TRUE(form_->CB1->isChecked());
+  EXPECT_EQ(form_->CBM->count(), 12);
+  EXPECT_EQ(form_->CBM->itemText(11), QString::fromUtf8("Декабрь"));
+  EXPECT_GT(form_->CBYear->count(), 0);
+  EXPECT_EQ(form_->RGPriItems->checkedId(), 0);
+  // The tree shows the root and the five top-level categories.
+  EXPECT_EQ(form_->Tree->RowCount, 6u);
+  Screenshot(form_.get(), "main_window.png");
+}
+
+TEST_F(GuiTest, CurrentDateOptionEnablesTheResearchMonthsAndDisablesTheMonthList) {
+  QTest::mouseClick(form_->CB2, Qt::LeftButton);
+  EXPECT_TRUE(form_->CB2->isChecked());
+  EXPECT_FALSE(form_->CBM->isEnabled());
+  EXPECT_TRUE(form_->CBNir->isEnabled());
+  form_->CBNir->setChecked(true);
+  form_->CBNirClick();
+  EXPECT_TRUE(form_->CBM->isEnabled());
+  QTest::mouseClick(form_->CB2, Qt::LeftButton);
+  EXPECT_FALSE(form_->CB2->isChecked());
+  EXPECT_TRUE(form_->CBM->isEnabled());
+  EXPECT_FALSE(form_->CBNir->isEnabled());
+}
+
+TEST_F(GuiTest, MouseButtonsTickCategoriesAndChildrenAsTheyShould) {
+  const int activity_row = 3;  // "Вид деятельности"
+  auto* activity = dynamic_cast<tree::TTreeDirSys*>(NodeOnRow(activity_row));
+  ASSERT_NE(activity, nullptr);
+  ASSERT_EQ(activity->Text(), "Вид деятельности"_w);
+  auto* industry = activity->Items().front();
+
+  // A right click changes the category's own mark only.
+  Click(Qt::RightButton, CheckX(activity_row), RowY(activity_row));
+  EXPECT_EQ(Check(activity), 1);
+  EXPECT_EQ(Check(industry), 0);
+  // A left click on another category's radio moves the choice there and ticks its subtree.
+  const int ownership_row = 1;  // "Форма собственности"
+  auto* ownership = dynamic_cast<tree::TTreeDirSys*>(NodeOnRow(ownership_row));
+  ASSERT_NE(ownership, nullptr);
+  Click(Qt::LeftButton, CheckX(ownership_row), RowY(ownership_row));
+  EXPECT_EQ(Check(ownership), 1);
+  EXPECT_EQ(Check(activity), 0);
+  for (tree::TreeClass* group : ownership->Items()) EXPECT_EQ(Check(group), 1);
+  // A middle click clears the direct children.
+  Click(Qt::MiddleButton, CheckX(ownership_row), RowY(ownership_row));
+  for (tree::TreeClass* group : ownership->Items()) EXPECT_EQ(Check(group), 0);
+
+  // A double click opens the category and ticks its direct children: the first release
+  // is a plain click, then the double click, then the release that ends it.
+  const int region_row = 4;  // "Регионы"
+  auto* regions = dynamic_cast<tree::TTreeDirSys*>(NodeOnRow(region_row));
+  ASSERT_NE(regions, nullptr);
+  QPoint at(CheckX(region_row) + 40, RowY(region_row));
+  Click(Qt::LeftButton, at.x(), at.y());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, form_->TreeCanvas->mapToGlobal(at),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_->TreeCanvas, &dbl);
+  EXPECT_EQ(form_->Tag, 255);
+  QTest::mouseRelease(form_->TreeCanvas, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(regions->Expanded);
+  for (tree::TreeClass* district : regions->Items()) EXPECT_EQ(Check(district), 1);
+  EXPECT_EQ(form_->Tag, 0);
+  Screenshot(form_.get(), "main_window_ticked.png");
+}
+
+TEST_F(GuiTest, WheelMovesTheTreeOnlyWhileThePointerIsOverIt) {
+  // Open every category so the tree is taller than its frame.
+  auto* root = form_->Tree.get();
+  for (tree::TreeClass* top : root->Items())
+    if (auto* dir = dynamic_cast<tree::TreeDir*>(top)) dir->SetExpanded(true);
+  form_->Tree->Repaint();
+  ASSERT_GT(form_->SBY->maximum(), 0);
+  form_->TreeCanvasMouseLeave();
+  form_->FormMouseWheel(-120);
+  EXPECT_EQ(form_->SBY->value(), 0);
+  form_->TreeCanvasMouseEnter();
+  QWheelEvent wheel(QPointF(20, 20), form_->TreeCanvas->mapToGlobal(QPointF(20, 20)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(form_->TreeCanvas, &wheel);
+  EXPECT_EQ(form_->SBY->value(), 1);
+}
+
+TEST_F(GuiTest, TypingInTheFilterHidesRowsAndClearingShowsThemAgain) {
+  auto* branch = form_->Tree->Items().back();  // "Отрасль"
+  static_cast<tree::TreeDir*>(branch)->SetExpanded(true);
+  form_->Tree->Repaint();
+  std::uint32_t all_rows = form_->Tree->RowCount;
+  QTest::keyClicks(form_->E, QStringLiteral("zzzz"));
+  EXPECT_LT(form_->Tree->RowCount, all_rows);
+  form_->E->clear();
+  QTest::keyClick(form_->E, Qt::Key_Backspace);
+  EXPECT_EQ(form_->Tree->RowCount, all_rows);
+}
+
+TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  EXPECT_TRUE(form_->Button3->isEnabled());
+  // The status bar says where the file went, for how many enterprises, and whose forms of
+  // the period are missing.
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string result = "файл CSV сохранён: "_w + platform::DisplayPath(form_->LastOutput()) +
+                             " (предприятий: 40); "_w;
+  EXPECT_TRUE(status.starts_with(result)) << platform::Cp1251ToUtf8(status);
+  const std::string summary = status.substr(std::min(result.size(), status.size()));
+  EXPECT_TRUE(summary == "все формы на месте"_w ||
+              summary.find(": нет данных у "_w) != std::string::npos)
+      << platform::Cp1251ToUtf8(summary);
+  EXPECT_EQ(result.find('\\'), std::string::npos);  // the path as the OS writes it
+}
+
+// Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
+// an allocation a click handler loses under Qt's event dispatch.
+void LoseAnAllocation() {
+  int* volatile lost = new int[16];
+  lost[0] = 1;
+}
+
+TEST_F(GuiTest, DISABLED_ALeakInAClickHandlerIsReported) {
+  QObject::connect(form_->Button3, &QPushButton::clicked, form_.get(), LoseAnAllocation);
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+}
+
+TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
+  const QRect place = form_->Button3->geometry();
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::RightButton);
+  QMenu* menu = form_->Button3Menu;
+  ASSERT_EQ(menu->actions().size(), 2);
+  EXPECT_EQ(menu->actions()[1]->text().left(4), QStringLiteral("XLSX"));
+  menu->actions()[1]->trigger();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_TRUE(form_->LastOutput().ends_with(".xlsx")) << form_->LastOutput();
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  EXPECT_EQ(form_->Button3->geometry(), place);
+  menu->hide();
+}
+
+TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);  // the first enterprise under "Отрасль"
+  const auto* rec = static_cast<const directory::TRecPred*>(form_->Tree->Highlighted->Data);
+  ASSERT_NE(rec, nullptr);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(platform::qt::FromQString(preview_->windowTitle()),
+            "(" + rec->Code + ")" + rec->ShortName);
+  EXPECT_TRUE(preview_->isVisible());
+  EXPECT_FALSE(preview_->RE->toPlainText().isEmpty());
+  // The line under the profile names the forms it lacks, and only then shows.
+  const QString note = preview_->Note->text();
+  EXPECT_EQ(preview_->Note->isVisibleTo(preview_.get()), !note.isEmpty());
+  EXPECT_TRUE(note.isEmpty() ||
+              note.startsWith(platform::qt::ToQString("Нет данных за период: "_w)))
+      << note.toStdString();
+  Screenshot(preview_.get(), "preview_window.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {
+  const int structures_row = 2;  // "Интегрированные структуры": a few enterprises
+  Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(form_->LastOutput().ends_with(".doc"));
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  EXPECT_FALSE(form_->G->isVisible());
+  EXPECT_FALSE(form_->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+}  // namespace
+
+namespace {
+
+// Every way of scrolling shows the new picture at once, so the box under the pointer
+// is the box that a click there ticks.
+TEST_F(GuiTest, EveryScrollShowsThePictureTheClicksLandOn) {
+  OpenAll();
+  form_->TreeCanvasMouseEnter();
+  ASSERT_GT(form_->SBY->maximum(), 20);
+  QScrollBar* sby = form_->SBY;
+  QScrollBar* sbx = form_->SBX;
+  struct Way {
+    const char* name;
+    std::function<void()> scroll;
+    QScrollBar* bar;
+  };
+  const Way ways[] = {
+      {"wheel",
+       [&] {
+         for (int i = 0; i < 6; ++i) {
+           QWheelEvent wheel(QPointF(20, 20), form_->TreeCanvas->mapToGlobal(QPointF(20, 20)),
+                             QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+           QApplication::sendEvent(form_->TreeCanvas, &wheel);
+         }
+       },
+       sby},
+      {"vertical arrow",
+       [&] {
+         for (int i = 0; i < 3; ++i)
+           QTest::mouseClick(sby, Qt::LeftButton, Qt::NoModifier,
+                             QPoint(sby->width() / 2, sby->height() - 4));
+       },
+       sby},
+      {"vertical thumb drag",
+       [&] {
+         const int x = sby->width() / 2;
+         const int from = sby->height() / 2;
+         QTest::mousePress(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, 40));
+         QTest::mouseRelease(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, 40));
+         QTest::mousePress(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, from));
+         QMouseEvent move(QEvent::MouseMove, QPointF(x, from + 40),
+                          sby->mapToGlobal(QPointF(x, from + 40)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+         QApplication::sendEvent(sby, &move);
+         QTest::mouseRelease(sby, Qt::LeftButton, Qt::NoModifier, QPoint(x, from + 40));
+       },
+       sby},
+      {"vertical keys",
+       [&] {
+         sby->setFocus();
+         QTest::keyClick(sby, Qt::Key_PageDown);
+         QTest::keyClick(sby, Qt::Key_Down);
+       },
+       sby},
+      {"horizontal arrow",
+       [&] {
+         for (int i = 0; i < 10; ++i)
+           QTest::mouseClick(sbx, Qt::LeftButton, Qt::NoModifier,
+                             QPoint(sbx->width() - 4, sbx->height() / 2));
+       },
+       sbx},
+      {"horizontal keys",
+       [&] {
+         sbx->setFocus();
+         QTest::keyClick(sbx, Qt::Key_PageDown);
+       },
+       sbx},
+  };
+  for (const Way& way : ways) {
+    const QImage before = ShownTree();
+    const int value = way.bar->value();
+    way.scroll();
+    ASSERT_NE(way.bar->value(), value) << way.name;
+    const QImage shown = ShownTree();
+    EXPECT_NE(shown, before) << way.name;
+    EXPECT_TRUE(SamePicture(shown, PaintedTree())) << way.name << ": the screen shows a stale tree";
+  }
+  Screenshot(form_.get(), "main_window_scrolled.png");
+
+  // A click on the box shown at a row ticks the enterprise shown there: its label stays put
+  // and the box gains the tick.
+  sbx->setValue(0);
+  const int row = 5;
+  const int y = row * RowHeight() + RowHeight() / 2;
+  form_->Tree->SelectAt(0, y);
+  tree::TreeClass* node = form_->Tree->Highlighted;
+  ASSERT_NE(node, nullptr);
+  const std::uint8_t was = Check(node);
+  const QImage shown = ShownTree();
+  Click(Qt::LeftButton, form_->Tree->HighlightX + 4, y);
+  EXPECT_NE(Check(node), was);
+  EXPECT_EQ(form_->Tree->Highlighted, node);
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  EXPECT_NE(ShownTree(), shown);
+}
+
+// The window and everything in it follows a resize: the tree frame grows and shrinks, the
+// lower controls keep to the bottom, the buttons to the right; below the minimum size
+// nothing shrinks further, and no control is ever cut or covered by another.
+TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
+  const QSize design = TForm1::kDesignSize;
+  const QSize sizes[] = {{700, 1000}, {400, 720}, {200, 300}, design};
+  for (QSize size : sizes) {
+    form_->resize(size);
+    QApplication::processEvents();
+    const QSize got = form_->size();
+    const QSize want = size.expandedTo(TForm1::kMinimumSize);
+    ASSERT_EQ(got, want) << size.width() << "x" << size.height();
+    const int dw = got.width() - design.width(), dh = got.height() - design.height();
+    EXPECT_EQ(form_->StatB->geometry(), QRect(0, got.height() - 26, got.width(), 26));
+    EXPECT_EQ(form_->Panel1->geometry(), QRect(6, 135, 309 + dw, 394 + dh));
+    EXPECT_EQ(form_->Button1->geometry(), QRect(229 + dw, 611 + dh, 97, 24));
+    EXPECT_EQ(form_->Button3->geometry(), QRect(229 + dw, 641 + dh, 97, 25));
+    EXPECT_EQ(form_->Button2->geometry(), QRect(317 + dw, 135, 12, 394 + dh));
+    EXPECT_EQ(form_->E->geometry(), QRect(61, 581 + dh, 265 + dw, 24));
+    EXPECT_EQ(form_->Label1->geometry().topLeft(), QPoint(6, 582 + dh));
+    EXPECT_EQ(form_->CBYear->geometry().topLeft(), QPoint(225, 49));
+    // The tree and its bars fill the frame's inside.
+    const QRect inside = form_->Panel1->contentsRect();
+    EXPECT_EQ(form_->SBY->geometry().right(), inside.right());
+    EXPECT_EQ(form_->SBX->geometry().bottom(), inside.bottom());
+    EXPECT_EQ(form_->TreeCanvas->width() + form_->SBY->width(), inside.width());
+    EXPECT_EQ(form_->TreeCanvas->height() + form_->SBX->height(), inside.height());
+    EXPECT_EQ(form_->TreeCanvas->Canvas().Image().deviceIndependentSize().toSize(),
+              form_->TreeCanvas->size());
+    // Every shown control lies inside the client area and on no other.
+    std::vector<QWidget*> shown;
+    for (QWidget* w : form_->Panel3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) shown.push_back(w);
+    const QRect client = form_->Panel3->rect();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_TRUE(client.contains(shown[i]->geometry()))
+          << shown[i]->objectName().toStdString() << " cut at " << got.width() << "x"
+          << got.height();
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+            << shown[i]->objectName().toStdString() << " covers "
+            << shown[j]->objectName().toStdString() << " at " << got.width() << "x" << got.height();
+    }
+    // And every text shows whole in its control, in the font the control paints with.
+    for (QWidget* w : form_->Panel3->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      if (!qobject_cast<QLabel*>(w) && !qobject_cast<QCheckBox*>(w) &&
+          !qobject_cast<QRadioButton*>(w))
+        continue;
+      EXPECT_LE(w->sizeHint().width(), w->width())
+          << w->objectName().toStdString() << " clips its text at " << got.width() << "x"
+          << got.height() << " in " << w->font().family().toStdString();
+    }
+    if (size == sizes[0]) Screenshot(form_.get(), "main_window_large.png");
+    if (size == sizes[2]) Screenshot(form_.get(), "main_window_smallest.png");
+  }
+}
+
+// The title the window system gets is the caption itself: no application name added.
+TEST_F(GuiTest, TitleBarShowsExactlyTheCaption) {
+  struct TitleOfPlatform : QPlatformWindow {
+    using QPlatformWindow::formatWindowTitle;
+  };
+  const QString dash = QString::fromUtf8(" \u2014 ");
+  ASSERT_NE(form_->windowHandle(), nullptr);
+  EXPECT_EQ(TitleOfPlatform::formatWindowTitle(form_->windowHandle()->title(), dash),
+            QString::fromUtf8("Обзорник v1.2"));
+  EXPECT_EQ(form_->frameGeometry().topLeft(), QPoint(0, 0));
+
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);
+  const auto* rec = static_cast<const directory::TRecPred*>(form_->Tree->Highlighted->Data);
+  ASSERT_NE(rec, nullptr);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  ASSERT_NE(preview_->windowHandle(), nullptr);
+  EXPECT_EQ(platform::qt::FromQString(
+                TitleOfPlatform::formatWindowTitle(preview_->windowHandle()->title(), dash)),
+            "(" + rec->Code + ")" + rec->ShortName);
+}
+
+// Rows are as high as the Windows metrics of the font make them: the glyph boxes of
+// adjacent rows keep apart and every box keeps its bottom edge.
+TEST_F(GuiTest, RowsAreSixteenPixelsAndGlyphsOfAdjacentRowsKeepApart) {
+  const platform::qt::ImageCanvas& canvas = form_->TreeCanvas->Canvas();
+  if (QFontInfo(platform::qt::WindowFont()).family().contains(QStringLiteral("Tahoma"))) {
+    EXPECT_EQ(canvas.TextHeight("T"), 16);
+  }
+  const int h = canvas.TextHeight("T");
+  EXPECT_GE(h, 15);  // a 14-pixel box and a pixel between rows
+  // The ink of tall and deep letters stays inside the text's box.
+  platform::qt::ImageCanvas probe(200, 3 * h, platform::qt::WindowFont());
+  probe.TextOut(2, h, "ЙДЦЩЁру,g"_w);
+  const QImage ink = probe.Image();
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x)
+      if (qGray(ink.pixel(x, y)) < 200) {
+        ASSERT_GE(y, h) << "ink above the row at " << x;
+        ASSERT_LT(y, 2 * h) << "ink below the row at " << x;
+      }
+
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  const QImage picture = PaintedTree();
+  for (int row = 6; row < 20; ++row) {
+    const int box_x = CheckX(row) - 4;
+    form_->Tree->SelectedRow = tree::kNoRow;  // no highlight over the boxes
+    form_->Tree->Repaint();
+    const QImage now = PaintedTree();
+    const int top = 2 + row * h;
+    for (int x = box_x; x < box_x + 14; ++x) {
+      EXPECT_LT(qGray(now.pixel(x, top + 13)), 100) << "row " << row << " box bottom at " << x;
+      for (int y = top + 14; y < top + h; ++y)
+        EXPECT_EQ(now.pixel(x, y), qRgb(255, 255, 255)) << "row " << row << " gap at " << x;
+    }
+  }
+  (void)picture;
+  Screenshot(form_.get(), "main_window_rows.png");
+}
+
+// Exactly one row is highlighted after the filter is cleared, and it is the row that ">"
+// and the keyboard act on.
+TEST_F(GuiTest, OneHighlightedRowAfterTheFilterIsCleared) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  Click(Qt::LeftButton, 2, RowY(8));
+  tree::TreeClass* picked = form_->Tree->Highlighted;
+  ASSERT_NE(picked, nullptr);
+  // A pattern that keeps the picked row and hides others, typed and then wiped out.
+  form_->E->setText(platform::qt::ToQString(picked->Text()).left(1) + QStringLiteral("*"));
+  QTest::keyClick(form_->E, Qt::Key_End);
+  form_->E->clear();
+  QTest::keyClick(form_->E, Qt::Key_Backspace);
+  for (int paint = 0; paint < 3; ++paint) {
+    form_->Tree->Repaint();
+    const QImage picture = PaintedTree();
+    const QRgb highlight = qRgb(0, 192, 255);
+    std::vector<int> lit_rows;
+    const int h = RowHeight();
+    for (int row = 0; 2 + (row + 1) * h <= picture.height(); ++row) {
+      bool lit = false;
+      for (int x = 0; x < picture.width() && !lit; ++x)
+        lit = picture.pixel(x, 2 + row * h + h / 2) == highlight;
+      if (lit) lit_rows.push_back(row);
+    }
+    ASSERT_LE(lit_rows.size(), 1u) << "paint " << paint;
+    if (!lit_rows.empty()) {
+      EXPECT_EQ(form_->Tree->Highlighted->Row, static_cast<std::uint32_t>(lit_rows[0]));
+    }
+  }
+}
+
+TEST_F(GuiTest, ComboListsDropDownTwelveItemsWithAScrollBar) {
+  // The year list runs up to the year the window was opened in; more than twelve years
+  // need the scroll bar.
+  const int years = static_cast<int>(shell::DefaultPeriod().Years.size());
+  ASSERT_GT(years, 12);
+  ASSERT_EQ(form_->CBYear->count(), years);
+  for (QComboBox* combo : {form_->CBYear, form_->CBM}) {
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible()) << combo->objectName().toStdString();
+    EXPECT_EQ(list->sizeHintForRow(0), 16);
+    const int rows_shown = list->viewport()->height() / list->sizeHintForRow(0);
+    EXPECT_EQ(rows_shown, 12) << combo->objectName().toStdString();
+    if (combo == form_->CBYear) {
+      EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+      Screenshot(list->window(), "year_list.png");
+    }
+    combo->hidePopup();
+  }
+}
+
+// The tree from the keyboard: it takes the focus in the tab order, which follows the
+// screen from top to bottom; the arrows move the highlight and open and close folders,
+// Space ticks, and the pointer entering the tree does not take the focus from the filter.
+TEST_F(GuiTest, TreeWorksFromTheKeyboard) {
+  QApplication::setActiveWindow(form_.get());
+  form_->CB2->setFocus();
+  std::vector<std::string> order;
+  for (int i = 0; i < 9; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  const std::vector<std::string> want = {"CB2", "CBYear", "CBM",     "TreeCanvas", "Button2",
+                                         "",    "E",      "Button1", "Button3"};
+  EXPECT_EQ(order, want);
+
+  form_->TreeCanvas->setFocus();
+  auto key = [&](Qt::Key k, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(form_->TreeCanvas, k);
+  };
+  key(Qt::Key_Home);
+  EXPECT_EQ(form_->Tree->Highlighted, form_->Tree.get());
+  key(Qt::Key_Down, 5);  // "Отрасль"
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  EXPECT_EQ(form_->Tree->Highlighted, branch);
+  key(Qt::Key_Right);
+  EXPECT_TRUE(branch->Expanded);
+  key(Qt::Key_End);
+  tree::TreeClass* last = form_->Tree->Highlighted;
+  EXPECT_EQ(last, branch->Items().back());
+  EXPECT_GT(form_->SBY->value(), 0);  // scrolled to keep it in view
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  key(Qt::Key_Space);
+  EXPECT_EQ(Check(last), 1);
+  key(Qt::Key_PageUp);
+  EXPECT_LT(form_->Tree->Highlighted->Row, last->Row);
+  key(Qt::Key_Up);
+  key(Qt::Key_Home);
+  key(Qt::Key_Down, 5);
+  key(Qt::Key_Left);
+  EXPECT_FALSE(branch->Expanded);
+  EXPECT_EQ(form_->Tree->RowCount, 6u);
+  Screenshot(form_.get(), "main_window_keyboard.png");
+
+  // The pointer over the tree keeps the focus in the filter; from elsewhere it goes to SBY.
+  form_->E->setFocus();
+  form_->TreeCanvasMouseEnter();
+  EXPECT_EQ(QApplication::focusWidget(), form_->E);
+  form_->Button1->setFocus();
+  form_->TreeCanvasMouseEnter();
+  EXPECT_EQ(QApplication::focusWidget(), form_->SBY);
+}
+
+// A command run with the mouse from the tree leaves the focus on the tree, not on the first
+// control enabled again (CB2, which a Space meant for the tree would tick); a command
+// started with the focus elsewhere gives it back there.
+TEST_F(GuiTest, ACommandLeavesTheFocusWhereTheUserHadIt) {
+  QApplication::setActiveWindow(form_.get());
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  struct Case {
+    QPushButton* button;
+    QWidget* focus_before;
+    bool by_mouse;  // else as the context menu runs it, the focus left where it is
+  };
+  const Case cases[] = {
+      {form_->Button3, form_->TreeCanvas, true},
+      {form_->Button1, form_->TreeCanvas, true},  // the window stays on top while it runs
+      {form_->Button3, form_->E, false},
+  };
+  for (const Case& c : cases) {
+    c.focus_before->setFocus();
+    if (c.by_mouse)
+      QTest::mouseClick(c.button, Qt::LeftButton);
+    else
+      c.button->click();
+    QApplication::processEvents();
+    const std::string what = c.button->objectName().toStdString();
+    ASSERT_FALSE(form_->LastOutput().empty()) << what;
+    // The window's own focus: what has the keys whenever the window is active.
+    EXPECT_EQ(form_->focusWidget(), c.focus_before) << what;
+    QApplication::setActiveWindow(form_.get());
+  }
+  form_->TreeCanvas->setFocus();
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), form_->TreeCanvas);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(form_->CB2->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+// At any scale factor of the screen (the test runs at 1, 1.5 and 2) the tree is drawn at
+// the device's resolution, and a click on a row's box ticks that row.
+TEST_F(GuiTest, TreeIsDrawnAtTheScreensResolutionAndClicksLandOnTheirRows) {
+  const double ratio = form_->TreeCanvas->devicePixelRatioF();
+  const QImage& image = form_->TreeCanvas->Canvas().Image();
+  EXPECT_EQ(image.devicePixelRatio(), ratio);
+  EXPECT_EQ(image.width(), static_cast<int>(std::ceil(form_->TreeCanvas->width() * ratio)));
+  EXPECT_EQ(image.height(), static_cast<int>(std::ceil(form_->TreeCanvas->height() * ratio)));
+  if (ratio >= 2) {
+    // Not a blown-up picture: the text has detail finer than a logical pixel.
+    bool finer = false;
+    for (int y = 0; y < 20 * ratio && !finer; ++y)
+      for (int x = 0; x + 1 < image.width() && !finer; x += 2)
+        finer = image.pixel(x, y) != image.pixel(x + 1, y);
+    EXPECT_TRUE(finer);
+  }
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  for (int row = 6; row < 14; ++row) {
+    tree::TreeClass* node = NodeOnRow(row);
+    const int x = form_->Tree->HighlightX + 7;
+    const std::uint8_t was = Check(node);
+    Click(Qt::LeftButton, x, 2 + row * RowHeight() + RowHeight() / 2);
+    EXPECT_NE(Check(node), was) << "row " << row << " at scale " << ratio;
+  }
+  EXPECT_TRUE(SamePicture(ShownTree(), PaintedTree()));
+  Screenshot(form_.get(), ratio == 1  ? "main_window_scale_1.png"
+                          : ratio < 2 ? "main_window_scale_1_5.png"
+                                      : "main_window_scale_2.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The document window costs the same per page however long the document is: it holds the
+// page shown, not the document, follows the latest page and goes back only when asked.
+TEST(DocumentWindow, ShowsOnePageAtATimeAndGoesBackWhenAsked) {
+  App();
+  shell::gui::DocumentWindow window(0);
+  platform::rtf::MergedDocument doc;
+  auto update = [&] { window.Update(platform::OfficeView{doc, 100.0, true}); };
+  auto page_rtf = [](int n) {
+    return "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " + std::to_string(n) +
+           "\\par line two\\par}";
+  };
+  update();  // the engine made the document visible
+  EXPECT_EQ(window.PageCount(), 0);
+  std::vector<int> sizes;
+  for (int n = 1; n <= 60; ++n) {
+    if (n > 1) {
+      doc.AppendPageBreak();
+      update();  // the break adds no page of its own
+    }
+    doc.Paste(page_rtf(n));
+    update();
+    sizes.push_back(window.View->document()->characterCount());
+  }
+  EXPECT_EQ(window.PageCount(), 60);
+  EXPECT_EQ(window.ShownPage(), 60);
+  EXPECT_TRUE(window.View->toPlainText().contains(QStringLiteral("Profile 60")));
+  EXPECT_FALSE(window.View->toPlainText().contains(QStringLiteral("Profile 59")));
+  EXPECT_EQ(sizes.front(), sizes[8]);  // "Profile 9" is as long as "Profile 1"
+  EXPECT_EQ(sizes[9], sizes.back());
+  EXPECT_EQ(window.Count->text(), QString::fromUtf8("из 60"));
+
+  // An older page is loaded when the user asks for it, and stays while pages arrive.
+  window.Page->setValue(3);
+  doc.Paste(page_rtf(61));
+  update();
+  EXPECT_EQ(window.ShownPage(), 3);
+  EXPECT_TRUE(window.View->toPlainText().contains(QStringLiteral("Profile 3")));
+  // The wheel at the top of a page turns back a page.
+  QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(window.View->viewport(), &wheel);
+  update();
+  EXPECT_EQ(window.ShownPage(), 2);
+  // Choosing the last page follows the document again.
+  window.Page->setValue(window.PageCount());
+  doc.Paste(page_rtf(62));
+  update();
+  EXPECT_EQ(window.ShownPage(), 62);
+  window.EngineQuit();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.PageCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Esc or "Стоп" stops a batch after the enterprise in hand; what was made is kept, the
+// status bar says so and where, and the window is ready for the next command.
+TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
+  const int branch_row = 5;  // "Отрасль": 40 enterprises
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  struct Case {
+    const char* name;
+    QPushButton* button;
+    const char* what;
+    bool escape;
+  };
+  const Case cases[] = {
+      {"Word, Esc", form_->Button1, "документ", true},
+      {"CSV, Стоп", form_->Button3, "файл CSV", false},
+  };
+  for (const Case& c : cases) {
+    bool stop_shown = false;
+    QTimer::singleShot(0, form_.get(), [&] {
+      stop_shown = form_->Stop->isVisible() && form_->Stop->isEnabled();
+      if (c.escape) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form_->windowHandle(), &press);
+        QApplication::sendEvent(form_->windowHandle(), &release);
+      } else {
+        QTest::mouseClick(form_->Stop, Qt::LeftButton);
+      }
+    });
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_TRUE(stop_shown) << c.name;
+    EXPECT_TRUE(messages_.empty()) << c.name << ": " << messages_.front();
+    ASSERT_FALSE(form_->LastOutput().empty()) << c.name;
+    EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput()))) << c.name;
+    EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
+              "Остановлено: 1 из 40 предприятий, частичный "_w + platform::Utf8ToCp1251(c.what) +
+                  " сохранён: "_w + platform::DisplayPath(form_->LastOutput()))
+        << c.name;
+    EXPECT_FALSE(form_->Stop->isVisible()) << c.name;
+    EXPECT_TRUE(form_->Button1->isEnabled() && form_->Button3->isEnabled()) << c.name;
+  }
+  // The next command runs whole.
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
+                  .starts_with("файл CSV сохранён: "_w +
+                               platform::DisplayPath(form_->LastOutput()) +
+                               " (предприятий: 40); "_w));
+}
+
+// Closing the window during a batch stops it; the window says where the partial document
+// went before it closes.
+TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereTheUnfinishedDocumentIs) {
+  const int branch_row = 5;
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTimer::singleShot(0, form_.get(), [&] { form_->close(); });
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(platform::Utf8ToCp1251(messages_.front()),
+            "Остановлено: 1 из 40 предприятий, частичный документ сохранён: "_w +
+                platform::DisplayPath(form_->LastOutput()));
+  EXPECT_FALSE(form_->isVisible());
+}
+
+// The status text is never cut at the window's edge, at the smallest size as at the design
+// size: a long text takes two lines in a smaller font, broken after a blank or a slash, and
+// the second line's descenders stay inside the bar.
+TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
+  const QString texts[] = {
+      platform::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
+      platform::qt::ToQString("документ сохранён: "_w) +
+          QStringLiteral("/home/analyst/obzornik/out/21.12.2026 1_05_07.doc (") +
+          platform::qt::ToQString("предприятий: 3000)"_w),
+  };
+  // The rows of the status bar that carry ink, in the window's picture.
+  auto ink_rows = [&] {
+    const QImage shot = form_->grab().toImage();
+    const QRect bar = form_->StatB->geometry();
+    int first = -1, last = -1;
+    for (int y = bar.top(); y <= bar.bottom(); ++y)
+      for (int x = bar.left(); x <= bar.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) {
+          if (first < 0) first = y - bar.top();
+          last = y - bar.top();
+          break;
+        }
+    return std::pair{first, last};
+  };
+  for (const QSize size : {TForm1::kMinimumSize, TForm1::kDesignSize})
+    for (const QString& text : texts) {
+      form_->resize(size);
+      form_->Status->Show(text);
+      QApplication::processEvents();
+      // Whole lines: ink neither on the bar's first row nor on its last.
+      const auto [first, last] = ink_rows();
+      EXPECT_GT(first, 0) << text.toStdString();
+      EXPECT_LT(last, form_->StatB->height() - 1) << text.toStdString();
+      const QRect room = form_->Status->contentsRect();
+      EXPECT_TRUE(form_->Status->toolTip().isEmpty()) << "shortened: " << text.toStdString();
+      QString shown = form_->Status->text();
+      shown.remove(QLatin1Char('\n'));
+      EXPECT_EQ(shown, text);
+      const QRect needed =
+          QFontMetrics(form_->Status->font())
+              .boundingRect(QRect(0, 0, room.width(), 1000), 0, form_->Status->text());
+      EXPECT_LE(needed.width(), room.width()) << text.toStdString();
+      EXPECT_LE(needed.height(), room.height()) << text.toStdString();
+      EXPECT_TRUE(form_->StatB->rect().contains(form_->Status->geometry()));
+    }
+  Screenshot(form_.get(), "main_window_status.png");
+}
+
+// While LibreOffice converts the document the window keeps repainting and answering, its
+// command buttons disabled, and the status bar says what runs.
+TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
+  const fs::path fake = dir_ / "slow_soffice";
+  {
+    std::ofstream script(fake);
+    script << "#!/bin/sh\nsleep 1.5\nexit 1\n";
+  }
+  fs::permissions(fake, fs::perms::owner_all);
+  const std::string office = platform::OfficeProgram();
+  platform::SetOfficeProgram(fake.string());
+  platform::SetBinaryDoc(true);  // the .doc result goes through LibreOffice
+  const int structures_row = 2;  // a few enterprises
+  Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  int ticks = 0;
+  bool buttons_enabled = false;
+  QString status;
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (form_->Status->FullText().isEmpty()) return;
+    ++ticks;
+    status = form_->Status->FullText();
+    buttons_enabled = buttons_enabled || form_->Button1->isEnabled() ||
+                      form_->Button2->isEnabled() || form_->Button3->isEnabled();
+  });
+  watch.start();
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  watch.stop();
+  platform::SetOfficeProgram(office);
+  platform::SetBinaryDoc(false);
+  EXPECT_GE(ticks, 5) << "the window froze during the conversion";
+  EXPECT_FALSE(buttons_enabled);
+  EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();
+  EXPECT_TRUE(form_->Button1->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
+  App();
+  const testsupport::ScratchDir scratch("gui_damaged");
+  const fs::path& dir = scratch.Path();
+  ASSERT_TRUE(testsupport::WriteDemo(dir, {.enterprises = 5, .year = 2025, .last_month = 12}));
+  // The directory cut right after its header.
+  const fs::path table = dir / "data" / "SPRPR.DBF";
+  std::string head(32, '\0');
+  std::ifstream(table, std::ios::binary).read(head.data(), 32);
+  fs::resize_file(table,
+                  static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8));
+  {
+    const testsupport::CurrentDir in_dir(dir);
+    TForm1 form;
+    const std::string status = platform::qt::FromQString(form.Status->FullText());
+    EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
+                          "header"),
+              std::string::npos)
+        << platform::Cp1251ToUtf8(status);
+    EXPECT_TRUE(form.Tree->CollectData().empty());
+    EXPECT_EQ(form.Tree->Count(), 5u);  // the five categories
+  }
+}
+
+}  // namespace

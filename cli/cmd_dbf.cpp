@@ -62,13 +62,13 @@ std::string TableBase(const std::string& os_arg) {
 }
 
 /// True when the header reads as a DBF table's: a version byte a dBASE, FoxPro or Visual
-/// FoxPro program writes, a plausible date of the last update and room for the field
-/// descriptors. The reader takes any bytes; random bytes give garbage fields that this
-/// rejects.
+/// FoxPro program writes or the typed layout's (0x7F, 0xFF), a plausible date of the last update
+/// and room for the field descriptors. The reader takes any bytes; random bytes give garbage fields
+/// that this rejects.
 bool LooksLikeDbf(const dbf::TDBF_Data& table) {
   static constexpr std::uint8_t kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32,
-                                               0x43, 0x63, 0x7B, 0x83, 0x87, 0x8B, 0x8C,
-                                               0x8E, 0xCB, 0xE5, 0xF5, 0xFB};
+                                               0x43, 0x63, 0x7B, 0x7F, 0x83, 0x87, 0x8B,
+                                               0x8C, 0x8E, 0xCB, 0xE5, 0xF5, 0xFB, 0xFF};
   const dbf::TDBF_Header header = table.ReadHeader();
   return std::find(std::begin(kVersions), std::end(kVersions), header.Version) !=
              std::end(kVersions) &&

@@ -111,6 +111,43 @@ TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
   }
 }
 
+// The version bytes of both layouts are DBF tables; a byte no program writes is refused.
+TEST(ObzornikDbf, PrintsEveryKnownVersionAndRefusesAnUnknownOne) {
+  const testsupport::ScratchDir dir("dbf_versions");
+  struct Case {
+    std::uint8_t version;
+    const char* header;  // empty: refused
+  };
+  const Case cases[] = {
+      {0x03, "records=1 typed=0 fields=1"},
+      {0x83, "records=1 typed=0 fields=1"},
+      {0x7F, "records=1 typed=1 fields=1"},
+      {0xFF, "records=1 typed=1 fields=1"},
+      {0x01, ""},
+      {0x7E, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string base = (dir.Path() / "t").string();
+    dbftest::DbfBuilder table(c.version);
+    const bool typed = (c.version & 0x7F) == 0x7F;
+    table.Field("N", typed ? 'I' : 'N', 4).Record();
+    if (typed)
+      table.UInt(0, 42);
+    else
+      table.Right(0, "42");
+    ASSERT_TRUE(table.WriteFiles(base));
+    ProgramRun run = RunDbf({base});
+    if (*c.header == 0) {
+      EXPECT_EQ(run.status, 1) << int{c.version};
+      EXPECT_EQ(FirstLine(run.err), "obzornik dbf: " + base + " is not a DBF table");
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << int{c.version} << run.err;
+    EXPECT_EQ(FirstLine(run.out).rfind(c.header, 0), 0u) << int{c.version} << run.out;
+    EXPECT_NE(run.out.find("1\t \t42\n"), std::string::npos) << int{c.version} << run.out;
+  }
+}
+
 TEST_F(ObzornikDbfOnCorpus, PrintsEveryCorpusTable) {
   int tables = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {

@@ -31,9 +31,7 @@ if [ "${1:-}" = "--test" ]; then
   if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     display=(xvfb-run -a -s "-screen 0 1280x1024x24")
   fi
-  # Under a loaded machine Wine now and then fails to start a test program at all (the
-  # test "fails" in a few milliseconds with no output); such a test is run again, up to
-  # twice more. A test that really fails fails every time.
-  "${display[@]}" ctest --test-dir build/win --no-tests=error --output-on-failure -j "$jobs" \
-    --repeat until-pass:3
+  # A program Wine fails to start is started again by scripts/wine-run.sh; every other
+  # failure fails the run.
+  "${display[@]}" ctest --test-dir build/win --no-tests=error --output-on-failure -j "$jobs"
 fi

@@ -28,4 +28,24 @@ fonts="$WINEPREFIX/drive_c/windows/Fonts"
 if [ ! -f "$fonts/tahoma.ttf" ] && [ -f /usr/share/wine/fonts/tahoma.ttf ] && [ -d "$fonts" ]; then
   cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/" 2>/dev/null || true
 fi
-exec "$wine" "$@"
+# Under a loaded machine Wine now and then fails to start a program at all: it exits at
+# once with a failure and without a byte of output. Only that is run again, twice at most;
+# any other failure, and any run that printed something or took a second, stands. The
+# output is held until the program ends, to know whether there was any.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2 3; do
+  start=$(date +%s%N)
+  status=0
+  "$wine" "$@" >"$out" 2>"$err" || status=$?
+  ms=$((($(date +%s%N) - start) / 1000000))
+  if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$ms" -ge 1000 ] ||
+    [ "$attempt" -eq 3 ]; then
+    break
+  fi
+  echo "wine-run: $1 failed to start (status $status after $ms ms, no output); once more" >&2
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"

@@ -23,6 +23,7 @@
 #include "commands/installation.h"
 #include "frontend/qt/main_window.h"
 #include "output/clip_words.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 
 namespace {
@@ -98,6 +99,7 @@ int WindowBatch() {
   char name[] = "bench_main_window";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  platform::UseCNumberLocale();
   shell::gui::SetApplicationTitle();
   shell::gui::TForm1 form;
   form.show();

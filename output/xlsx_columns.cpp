@@ -157,9 +157,9 @@ std::optional<double> ParseFormattedNumber(std::string_view text, int* decimals)
     bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e';
     if (!ok) return std::nullopt;
   }
-  char* end = nullptr;
-  double value = std::strtod(plain.c_str(), &end);
-  if (end != plain.c_str() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  const std::optional<double> read = platform::ReadDouble(plain);
+  if (!read || !std::isfinite(*read)) return std::nullopt;
+  const double value = *read;
   auto exponent = plain.find_first_of("Ee");
   auto point = plain.find('.');
   std::size_t mantissa_end = exponent == std::string::npos ? plain.size() : exponent;

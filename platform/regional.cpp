@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -323,6 +324,8 @@ std::optional<double> ParseDateTime(std::string_view text) {
   return *date >= 0 ? *date + time : *date - time;
 }
 
+void UseCNumberLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
 std::optional<long double> ReadDecimal(const std::string& text) {
   long double value = 0;
 #ifdef _WIN32
@@ -332,6 +335,21 @@ std::optional<long double> ReadDecimal(const std::string& text) {
   char* end = nullptr;
   errno = 0;
   value = std::strtold(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
+#else
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+#endif
+  return value;
+}
+
+std::optional<double> ReadDouble(const std::string& text) {
+  double value = 0;
+#ifdef _WIN32
+  if (text.empty() || text[0] == ' ') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text.c_str(), &end);
   if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
 #else
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -44,9 +44,16 @@ std::string FormatDateTime(double date_time);
 /// allowed. nullopt for any other text or a date or time that does not exist.
 std::optional<double> ParseDateTime(std::string_view text);
 
+/// Sets the C library's number locale back to "C" after a toolkit set the process's locale
+/// from the environment, so that libraries writing numbers with printf (the workbook's)
+/// write a point whatever the user's regional settings.
+void UseCNumberLocale();
+
 /// The value of a whole C-locale decimal text ("-12.5e3"), correctly rounded to long
 /// double whatever the process's locale; nullopt when it is not such a text or its
 /// value is beyond long double.
 std::optional<long double> ReadDecimal(const std::string& text);
+/// The same read to the nearest double; nullopt also when the value is beyond double.
+std::optional<double> ReadDouble(const std::string& text);
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <qpa/qplatformbackingstore.h>
 #include <qpa/qplatformwindow.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBackingStore>
@@ -29,9 +31,14 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/status_line.h"
 #include "platform/files.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 #include "support/demo_installation.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
+#ifdef OBZ_HAVE_XLSX
+#include "support/zip_entry.h"
+#endif
 #include "tree/checkable.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,6 +62,7 @@ QApplication& App() {
     // No display is needed: the windows paint offscreen unless the caller chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QApplication(argc, argv);
+    platform::UseCNumberLocale();  // as the program does
     shell::gui::SetApplicationTitle();
     return a;
   }();
@@ -340,6 +348,42 @@ TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
   EXPECT_EQ(form_->Button3->geometry(), place);
   menu->hide();
 }
+
+#ifdef OBZ_HAVE_XLSX
+// The window's tests run under a comma locale (LC_ALL=ru_RU.UTF-8, tests/cmake/shell.cmake):
+// its numbers still go into the workbook as numbers, cell for cell as the command line's.
+TEST_F(GuiTest, TheWorkbookUnderACommaLocaleHasTheCellsOfTheCommandLine) {
+  locale_t environment = ::newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+  ASSERT_NE(environment, static_cast<locale_t>(nullptr));
+  const std::string point = ::nl_langinfo_l(RADIXCHAR, environment);
+  ::freelocale(environment);
+  if (point != ",") GTEST_SKIP() << "the locale of the environment has no decimal comma";
+
+  form_->CBYear->setCurrentIndex(form_->CBYear->findText(QStringLiteral("2025")));
+  form_->CBM->setCurrentIndex(11);
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::RightButton);
+  form_->Button3Menu->actions()[1]->trigger();
+  form_->Button3Menu->hide();
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  const std::string window = platform::OsPath(form_->LastOutput());
+  const std::string command_line = (dir_ / "command_line.xlsx").string();
+  const testsupport::ProgramRun run = testsupport::RunObzornik(
+      dir_,
+      {"xlsx", "--tick", "Отрасль", "--year", "2025", "--month", "12", "--out", command_line});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+    const std::string cells = testsupport::ZipEntry(window, sheet);
+    EXPECT_NE(cells.find("<v>"), std::string::npos) << sheet;
+    EXPECT_EQ(cells.find("<v>-</v>"), std::string::npos) << sheet;
+    EXPECT_EQ(cells, testsupport::ZipEntry(command_line, sheet)) << sheet;
+    // The page margins are numbers libxlsxwriter writes itself.
+    EXPECT_NE(cells.find("<pageMargins left=\"0.7\""), std::string::npos) << sheet;
+  }
+}
+#endif
 
 TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
   auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());

@@ -2,7 +2,6 @@
 // header rows, one column per name whatever the profile left out, typed cells, and the
 // parameters sheet.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/zip_entry.h"
 
 namespace {
 
@@ -24,19 +24,7 @@ namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- a small reader
 
-std::string ZipEntry(const std::string& zip, const std::string& entry) {
-  unzFile file = unzOpen64(zip.c_str());
-  if (!file) return {};
-  std::string data;
-  if (unzLocateFile(file, entry.c_str(), 0) == UNZ_OK && unzOpenCurrentFile(file) == UNZ_OK) {
-    char buffer[65536];
-    int got;
-    while ((got = unzReadCurrentFile(file, buffer, sizeof buffer)) > 0) data.append(buffer, got);
-    unzCloseCurrentFile(file);
-  }
-  unzClose(file);
-  return data;
-}
+using testsupport::ZipEntry;
 
 std::string Unescape(std::string_view xml) {
   static const std::pair<std::string_view, std::string_view> kEntities[] = {

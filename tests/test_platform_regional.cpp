@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,6 +261,38 @@ TEST(ParseDateTime, Cases) {
 TEST(ParseDateTime, ReadsWhatFormatDateTimeWrites) {
   const double t = *EncodeDate(1999, 7, 4) + *EncodeTime(18, 0, 1);
   EXPECT_EQ(FormatDateTime(*ParseDateTime(FormatDateTime(t))), FormatDateTime(t));
+}
+
+// The C library's number locale set to a comma one, as a toolkit sets it from the
+// environment, for the life of the object; skipped where that locale is not installed.
+class CommaNumberLocale {
+ public:
+  CommaNumberLocale() : before_(std::setlocale(LC_NUMERIC, nullptr)) {
+    active_ = std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") != nullptr;
+  }
+  ~CommaNumberLocale() { std::setlocale(LC_NUMERIC, before_.c_str()); }
+  bool Active() const { return active_; }
+
+ private:
+  std::string before_;
+  bool active_ = false;
+};
+
+TEST(ReadDouble, ReadsPointTextsWhateverTheNumberLocale) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"3.743", 3.743}, {"-0.25", -0.25}, {"1.5E-7", 1.5e-7}, {"1e20", 1e20},
+      {"42", 42.0},     {"0.1", 0.1},     {"3,743", {}},      {"", {}},
+      {" 1", {}},       {"1 ", {}},       {"1e999", {}},      {"abc", {}},
+  };
+  CommaNumberLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no ru_RU.UTF-8 locale";
+  for (const auto& c : cases) EXPECT_EQ(ReadDouble(c.text), c.value) << c.text;
+  // What a toolkit's start left behind is set right.
+  UseCNumberLocale();
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 }
 
 }  // namespace

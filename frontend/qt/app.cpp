@@ -9,6 +9,7 @@
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/preview_window.h"
 #include "output/clip_words.h"
+#include "platform/regional.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int RunMainWindow(int argc, char** argv) {
   if (!output::RegisterRtfFormat()) return output::kRtfFormatFailureExitCode;
   QtMessageHandler previous = qInstallMessageHandler(StartUpMessages);
   QApplication app(argc, argv);
+  platform::UseCNumberLocale();  // Qt took the number locale from the environment
   qInstallMessageHandler(previous);
   if (previous)
     for (const HeldMessage& m : HeldMessages()) previous(m.type, QMessageLogContext(), m.text);

@@ -2,7 +2,15 @@
 # The windows, driven with real Qt events on the offscreen platform.
 if(TARGET obz_frontend_qt)
   find_package(Qt6 REQUIRED COMPONENTS Test Gui)
-  obz_test(test_frontend_qt_main_window LIBS obz_frontend_qt Qt6::Test Qt6::GuiPrivate)
+  # Under a Russian locale (a decimal comma), as on the desktops the program is for.
+  set(obz_zip)
+  if(OBZ_HAVE_XLSX)
+    find_library(MINIZIP_LIBRARY minizip REQUIRED)
+    set(obz_zip ${MINIZIP_LIBRARY})
+  endif()
+  obz_test(test_frontend_qt_main_window LIBS obz_frontend_qt Qt6::Test Qt6::GuiPrivate ${obz_zip}
+    PROPERTIES ENVIRONMENT LC_ALL=ru_RU.UTF-8)
+  add_dependencies(test_frontend_qt_main_window obzornik)
   target_compile_definitions(test_frontend_qt_main_window PRIVATE
     OBZ_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
   if(OBZ_SANITIZE)
@@ -12,7 +20,7 @@ if(TARGET obz_frontend_qt)
       COMMAND test_frontend_qt_main_window --gtest_also_run_disabled_tests
         --gtest_filter=GuiTest.DISABLED_ALeakInAClickHandlerIsReported)
     set_tests_properties(GuiLeakCheck.ALeakInAClickHandlerIsReported PROPERTIES
-      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      ENVIRONMENT "LC_ALL=ru_RU.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
       PASS_REGULAR_EXPRESSION "SUMMARY: AddressSanitizer: 64 byte\\(s\\) leaked in 1 allocation\\(s\\)"
       FAIL_REGULAR_EXPRESSION "libfontconfig[.]so[.][0-9]+[+]0x")
   endif()
@@ -23,7 +31,7 @@ if(TARGET test_frontend_qt_main_window)
     add_test(NAME test_frontend_qt_main_window_scale_${scale} COMMAND test_frontend_qt_main_window
       --gtest_filter=GuiTest.TreeIsDrawnAtTheScreensResolution*:GuiTest.EveryScroll*)
     set_tests_properties(test_frontend_qt_main_window_scale_${scale}
-      PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale}")
+      PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale};LC_ALL=ru_RU.UTF-8")
   endforeach()
 endif()
 # The shared window logic without a toolkit.

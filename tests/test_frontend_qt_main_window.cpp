@@ -823,6 +823,54 @@ TEST_F(GuiTest, TreeIsDrawnAtTheScreensResolutionAndClicksLandOnTheirRows) {
                                       : "main_window_scale_2.png");
 }
 
+// A click on any pixel line of a row, its first and last included, lands on the enterprise
+// drawn there, at every scroll position and scale factor (the test runs at 1, 1.5 and 2).
+TEST_F(GuiTest, EveryPixelLineOfARowClicksThatRow) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  const int h = RowHeight();
+  const int step = form_->TreeCanvas->Canvas().TextWidth("T");
+  NodeOnRow(6);
+  const int x = form_->Tree->HighlightX + 7;  // the enterprises' check boxes
+  for (int position : {0, 1, 3}) {
+    form_->SBY->setValue(position);
+    for (int row = 6; row < 12; ++row) {
+      const int top = tree::kTopMargin + row * h - position * step;
+      tree::TreeClass* node = branch->Items()[row - 6];
+      ASSERT_EQ(node->Row, static_cast<std::uint32_t>(row));
+      // The check box the user sees starts on the row's first line.
+      form_->Tree->SelectedRow = tree::kNoRow;
+      form_->Tree->Repaint();
+      const QImage picture = PaintedTree();
+      // The check box the user sees begins on the row's first line: ink there along the
+      // box's top edge, none on the line above.
+      const double ratio = picture.devicePixelRatio();
+      auto ink_on_line = [&](int line) {
+        for (int dy = static_cast<int>(line * ratio); dy < static_cast<int>((line + 1) * ratio);
+             ++dy)
+          for (int dx = static_cast<int>((x - 4) * ratio); dx < static_cast<int>((x + 3) * ratio);
+               ++dx)
+            if (qGray(picture.pixel(dx, dy)) < 160) return true;
+        return false;
+      };
+      EXPECT_TRUE(ink_on_line(top)) << "row " << row << " position " << position;
+      // Above row 6 the branch's label has a descender; at a fractional ratio the edge's
+      // ink shares a device row with the line above.
+      if (row > 6 && ratio == 1) {
+        EXPECT_FALSE(ink_on_line(top - 1)) << "row " << row << " position " << position;
+      }
+      for (int y = top; y < top + h; ++y) {
+        const std::uint8_t was = Check(node);
+        Click(Qt::LeftButton, x, y);
+        EXPECT_NE(Check(node), was) << "row " << row << " y " << y << " position " << position
+                                    << " scale " << form_->TreeCanvas->devicePixelRatioF();
+        EXPECT_EQ(form_->Tree->Highlighted, node) << "row " << row << " y " << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

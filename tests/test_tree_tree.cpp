@@ -80,9 +80,13 @@ TEST_P(RowPick, MatchesTheRowExamplesWithHeight16) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowPick,
-                         testing::Values(PickCase{3, 20, 2}, PickCase{0, 31, 1}, PickCase{0, 0, 0},
-                                         PickCase{0, 16, 1}, PickCase{1, 7, 0}, PickCase{1, 8, 1},
-                                         PickCase{2, 0, 1}, PickCase{5, 40, 5}));
+                         testing::Values(PickCase{3, 20, 2}, PickCase{0, 31, 1}, PickCase{0, 2, 0},
+                                         PickCase{0, 17, 0}, PickCase{0, 18, 1}, PickCase{1, 9, 0},
+                                         PickCase{1, 10, 1}, PickCase{2, 0, 0}, PickCase{2, 2, 1},
+                                         PickCase{5, 41, 4}, PickCase{5, 42, 5},
+                                         // the blank margin above the root is no row
+                                         PickCase{0, 0, tree::kNoRow},
+                                         PickCase{0, 1, tree::kNoRow}));
 
 struct Metrics {
   int char_width;
@@ -92,9 +96,8 @@ struct Metrics {
 class RowPickAnyFont : public testing::TestWithParam<Metrics> {};
 
 // The row under the mouse is the row the paint drew there, whatever the ratio
-// of the width of "T" (one vertical step) to its height. Rows are drawn 2 pixels
-// below the picking grid (the top margin of the paint), so a row's last 2 pixels
-// pick the next one.
+// of the width of "T" (one vertical step) to its height: every pixel line of a row,
+// its first and its last included, picks that row.
 TEST_P(RowPickAnyFont, ALabelSelectsItsNodeAtAnyScrollPosition) {
   View v;
   v.canvas.SetTextMetrics(GetParam().char_width, GetParam().char_height);
@@ -109,7 +112,7 @@ TEST_P(RowPickAnyFont, ALabelSelectsItsNodeAtAnyScrollPosition) {
     for (TreeClass* leaf : leaves) rows.emplace_back(leaf, v.TopOf(leaf->Text()));
     for (auto [leaf, top] : rows) {
       if (top < 0 || top + h > v.height) continue;
-      for (int y : {top, top + h / 2, top + h - 3}) {
+      for (int y = top; y < top + h; ++y) {
         v.tree.SelectAt(60, y);
         EXPECT_EQ(v.tree.Highlighted, leaf)
             << "position " << position << " y " << y << " wanted " << leaf->Text();

@@ -183,7 +183,7 @@ void TTree::PaintAt(int x0, int y0) {
   canvas.FillRect(0, 0, SurfaceWidth(), height);
 
   int x = x0 + 2;
-  int y = y0 + 2;
+  int y = y0 + kTopMargin;
   if (y > kBandTop - 1) {
     if (SelectedRow == 0) {
       canvas.SetBrushColor(kHighlightColor);
@@ -220,9 +220,17 @@ int TTree::PickRow(int y) {
     SelectedRow = 0;
     return 0;
   }
-  const std::int64_t row = (y + top) / h;
-  SelectedRow = static_cast<std::uint32_t>(row);
-  return static_cast<int>(row - top / h);
+  // The paint puts row r at kTopMargin + r * h - top: the row under y is the one drawn
+  // there, and the margin above the root is no row.
+  const std::int64_t from_first = y - kTopMargin + top;
+  if (from_first < 0) {
+    SelectedRow = kNoRow;
+    return -1;
+  }
+  const std::int64_t row = from_first / h;
+  SelectedRow = static_cast<std::uint32_t>(std::min<std::int64_t>(row, kNoRow - 1));
+  const std::int64_t first_in_view = std::max<std::int64_t>(0, top - kTopMargin) / h;
+  return static_cast<int>(row - first_in_view);
 }
 
 void TTree::SelectAt(int /*x*/, int y) {
@@ -267,12 +275,12 @@ void TTree::ScrollRowIntoView(std::uint32_t row) {
   const std::int64_t h = Canvas->TextHeight("T");
   const std::int64_t s = Canvas->TextWidth("T");
   if (h <= 0 || s <= 0) return;
-  // The paint puts row r at 2 + r * h - position * s.
-  const std::int64_t top = 2 + static_cast<std::int64_t>(row) * h;
+  // The paint puts row r at kTopMargin + r * h - position * s.
+  const std::int64_t top = kTopMargin + static_cast<std::int64_t>(row) * h;
   const std::int64_t shown_top = static_cast<std::int64_t>(SBY->Position()) * s;
   std::int64_t position = SBY->Position();
   if (top < shown_top)
-    position = (top - 2) / s;
+    position = (top - kTopMargin) / s;
   else if (top + h > shown_top + SurfaceHeight())
     position = (top + h - SurfaceHeight() + s - 1) / s;
   SBY->SetPosition(static_cast<int>(std::clamp<std::int64_t>(position, 0, 0x7FFFFFFF)));
@@ -304,7 +312,7 @@ void TTree::ClickHighlighted() {
   const std::int64_t h = Canvas->TextHeight("T");
   const std::int64_t shown_top =
       static_cast<std::int64_t>(SBY->Position()) * Canvas->TextWidth("T");
-  const std::int64_t y = static_cast<std::int64_t>(row) * h - shown_top + h / 2;
+  const std::int64_t y = kTopMargin + static_cast<std::int64_t>(row) * h - shown_top + h / 2;
   ClickAt(HighlightX + 4, static_cast<int>(y));
 }
 

@@ -20,6 +20,8 @@ namespace tree {
 
 inline constexpr std::uint32_t kNoRow = 0xFFFFFFFF;   // SelectedRow: nothing selected
 inline constexpr std::uint32_t kAppend = 0xFFFFFFFF;  // InsertNode: past the end
+/// The blank pixels above the root's row: row r is drawn at kTopMargin + r x row height.
+inline constexpr int kTopMargin = 2;
 
 class TTree : public TreeDir {
  public:
@@ -127,7 +129,8 @@ class TTree : public TreeDir {
   TreeClass* LastInserted = nullptr;
 
  private:
-  /// The row under y: SelectedRow := (y + P x s) div h; returns the row in view.
+  /// The row the paint draws under y: SelectedRow := (y - kTopMargin + P x s) div h, kNoRow
+  /// above the root; returns the row in view.
   int PickRow(int y);
   /// Finds the folder holding the node at a root path and its 0-based place there.
   bool LocateEntry(std::string_view path, TreeDir*& folder, std::size_t& place);

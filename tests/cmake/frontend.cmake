@@ -29,7 +29,7 @@ endif()
 if(TARGET test_frontend_qt_main_window)
   foreach(scale 1.5 2)
     add_test(NAME test_frontend_qt_main_window_scale_${scale} COMMAND test_frontend_qt_main_window
-      --gtest_filter=GuiTest.TreeIsDrawnAtTheScreensResolution*:GuiTest.EveryScroll*)
+      --gtest_filter=GuiTest.TreeIsDrawnAtTheScreensResolution*:GuiTest.EveryScroll*:GuiTest.EveryPixelLine*)
     set_tests_properties(test_frontend_qt_main_window_scale_${scale}
       PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale};LC_ALL=ru_RU.UTF-8")
   endforeach()

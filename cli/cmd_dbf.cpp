@@ -61,18 +61,17 @@ std::string TableBase(const std::string& os_arg) {
   return path;
 }
 
-/// True when the header reads as a DBF table's: a version byte a dBASE, FoxPro or Visual
-/// FoxPro program writes or the typed layout's (0x7F, 0xFF), a plausible date of the last update
-/// and room for the field descriptors. The reader takes any bytes; random bytes give garbage fields
-/// that this rejects.
+/// True when the header reads as a DBF table's: a plausible date of the last update, room
+/// for the field descriptors, and a version byte a table program writes or else descriptors
+/// that end with their 0x0D right where the header length says. The reader takes any
+/// bytes; random bytes give garbage fields that this rejects. A table of an unknown version
+/// is printed with its warnings.
 bool LooksLikeDbf(const dbf::TDBF_Data& table) {
-  static constexpr std::uint8_t kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x30, 0x31, 0x32,
-                                               0x43, 0x63, 0x7B, 0x7F, 0x83, 0x87, 0x8B,
-                                               0x8C, 0x8E, 0xCB, 0xE5, 0xF5, 0xFB, 0xFF};
   const dbf::TDBF_Header header = table.ReadHeader();
-  return std::find(std::begin(kVersions), std::end(kVersions), header.Version) !=
-             std::end(kVersions) &&
-         header.Month <= 12 && header.Day <= 31 && header.HeaderLength >= 33;
+  const bool laid_out = table.DescriptorsEnded() &&
+                        header.HeaderLength == 32 + 32 * std::size_t{table.FieldCount()} + 1;
+  return (dbf::KnownVersion(header.Version) || laid_out) && header.Month <= 12 &&
+         header.Day <= 31 && header.HeaderLength >= 33;
 }
 
 void Print(const std::string& line) { platform::WriteUtf8(stdout, line); }
@@ -144,6 +143,9 @@ int RunDbf(const shell::CommandArgs& args) {
     platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
   try {
     PrintTable(table);
+    std::fflush(stdout);
+    for (const std::string& warning : dbf::RecordWarnings(table, base))
+      platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
     platform::Print(stderr, "obzornik dbf: %s\n",

@@ -321,6 +321,10 @@ void TDBF_Data::Reset() {
   typed_layout_ = false;
   header_ = TDBF_Header{};
   header_read_ = false;
+  descriptors_ended_ = false;
+  odd_marks_ = 0;
+  first_odd_mark_ = 0;
+  marks_checked_ = 0;
   open_failure_ = TOpenFailure::kNoFile;
   data_size_ = 0;
   memo_ = MemoState{};
@@ -421,8 +425,13 @@ void TDBF_Data::ReadDescriptors() {
   fields_ = TDBF_Fields{};
   for (std::int64_t position = 32; fields_.Fields.size() < kMaxFields;
        position += kDescriptorSize) {
-    if (ReadDataAt(position, descriptor_, kDescriptorSize) < kDescriptorSize) break;
-    if (descriptor_[0] == 0x0D) break;
+    const std::size_t got = ReadDataAt(position, descriptor_, kDescriptorSize);
+    // The 0x0D may stand in a slot the end of a small file cuts short.
+    if (got > 0 && descriptor_[0] == 0x0D) {
+      descriptors_ended_ = true;
+      break;
+    }
+    if (got < kDescriptorSize) break;
     AddField(descriptor_);
   }
 }
@@ -492,9 +501,23 @@ const std::uint8_t* TDBF_Data::RecordInWindow(std::int64_t position) {
 void TDBF_Data::ShowRecordAt(std::int64_t position) {
   shown_position_ = position;
   record_ = RecordInWindow(position);
-  if (record_ != nullptr) return;
-  ReadRecordAt(position, record_buffer_);
-  record_ = record_buffer_.data();
+  if (record_ == nullptr) {
+    ReadRecordAt(position, record_buffer_);
+    record_ = record_buffer_.data();
+  }
+  CheckMark(position);
+}
+
+void TDBF_Data::CheckMark(std::int64_t position) {
+  const std::int64_t length = header_.RecordLength;
+  if (length == 0 || position < header_.HeaderLength) return;
+  const std::int64_t offset = position - header_.HeaderLength;
+  if (offset % length != 0) return;
+  const std::int64_t rec_no = offset / length + 1;
+  if (rec_no != std::int64_t{marks_checked_} + 1 || rec_no > record_count_) return;
+  marks_checked_ = static_cast<std::uint32_t>(rec_no);
+  if (record_[0] == ' ' || record_[0] == '*') return;
+  if (odd_marks_++ == 0) first_odd_mark_ = marks_checked_;
 }
 
 void TDBF_Data::ReadRecord() {

@@ -170,6 +170,14 @@ class TDBF_Data {
   bool HeaderComplete() const { return header_read_; }
   /// Size of the data file at Open; -1 when unknown.
   std::int64_t DataFileSize() const { return data_size_; }
+  /// The field descriptors ended with the 0x0D byte (rather than at the end of the file or
+  /// after 255 fields).
+  bool DescriptorsEnded() const { return descriptors_ended_; }
+  /// Records read so far whose deletion mark is neither a blank nor "*", and the number of
+  /// the first of them (0 when none): a sign that the records are not where the header
+  /// puts them.
+  std::uint32_t OddMarkRecords() const { return odd_marks_; }
+  std::uint32_t FirstOddMarkRecord() const { return first_odd_mark_; }
 
   /// The stored bytes of a field in the current record (Len bytes in the text
   /// layout, Size in the typed one); empty without a record buffer or field.
@@ -200,6 +208,7 @@ class TDBF_Data {
   void SeekRecord(std::uint32_t rec_no);
   void ReadRecord();
   void ShowRecordAt(std::int64_t position);
+  void CheckMark(std::int64_t position);
   const std::uint8_t* RecordInWindow(std::int64_t position);
   void ReadRecordAt(std::int64_t position, ar_buf& buffer);
   bool InWindow(std::int64_t position, std::size_t count) const;
@@ -229,6 +238,10 @@ class TDBF_Data {
   std::unique_ptr<TFileHandle> memo_file_;
   TDBF_Header header_;
   bool header_read_ = false;  // all 32 header bytes were read at Open
+  bool descriptors_ended_ = false;
+  std::uint32_t odd_marks_ = 0;
+  std::uint32_t first_odd_mark_ = 0;
+  std::uint32_t marks_checked_ = 0;  // records 1..marks_checked_ have had their mark checked
   TOpenFailure open_failure_ = TOpenFailure::kNoFile;
   std::uint8_t descriptor_[32] = {};
   ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)

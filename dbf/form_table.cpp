@@ -306,7 +306,8 @@ util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8
 
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list, bool include_deleted,
-                                                bool direct_values, const RecordFilter* only) try {
+                                                bool direct_values, const RecordFilter* only,
+                                                std::vector<std::string>* warnings) try {
   std::string_view list = util::TrimmedView(field_list);
   TDBF_Data reader(file_name, "r", 1, true, true);
   if (!reader.IsOpen()) return nullptr;
@@ -345,6 +346,9 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
     }
   }
   table->Seal();
+  if (warnings)
+    for (std::string& warning : RecordWarnings(reader, file_name))
+      warnings->push_back(std::move(warning));
   reader.Close();
   return table;
 } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "dbf/dbf_data.h"
 #include "util/table_array.h"
@@ -33,12 +34,14 @@ struct RecordFilter {
 /// fields are read with ParseNumber first. `direct_values` false sends every
 /// cell through SetValue (the reference the direct path is checked against).
 /// `only`, when set, leaves out the records it does not keep; the rows kept are those
-/// of the whole load, ids and cells alike.
+/// of the whole load, ids and cells alike. `warnings`, when set, gets what the walk
+/// found wrong with the records (RecordWarnings).
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list,
                                                 bool include_deleted = false,
                                                 bool direct_values = true,
-                                                const RecordFilter* only = nullptr);
+                                                const RecordFilter* only = nullptr,
+                                                std::vector<std::string>* warnings = nullptr);
 
 /// A copy of the table's field set; Count 0 when it cannot be opened.
 void ReadFieldDefs(const std::string& file_name, TDBF_Fields& fields);

@@ -21,6 +21,18 @@ std::string TableFile(const std::string& file_name) {
   return platform::DisplayPath(file_name + ".dbf");
 }
 
+std::string Hex(std::uint8_t byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+/// Bytes a record takes when its fields are laid out as text: the mark and every Len.
+std::uint64_t TextLayoutBytes(const TDBF_Data& table) {
+  std::uint64_t bytes = 1;
+  for (const TDBF_FieldDef& f : table.Fields().Fields) bytes += f.Len;
+  return bytes;
+}
+
 /// Bytes a record needs: the deletion mark and every field at its computed place.
 std::uint64_t RecordBytesNeeded(const TDBF_Data& table) {
   std::uint64_t needed = 1;
@@ -51,9 +63,27 @@ void CheckLengths(const TDBF_Data& table, const std::string& name, std::vector<s
                   " ends inside the field descriptors (" + Num(table.FieldCount()) +
                   " fields take " + Num(static_cast<std::uint64_t>(descriptors_end)) + " bytes)");
   const std::uint64_t needed = RecordBytesNeeded(table);
-  if (needed > header.RecordLength)
+  if (needed > header.RecordLength) {
     out.push_back(name + ": the fields take " + Num(needed) +
                   " bytes, more than the record length " + Num(header.RecordLength));
+    return;
+  }
+  // Only descriptors that end with their 0x0D byte are taken as the whole field set.
+  if (!table.DescriptorsEnded()) return;
+  if (!table.TypedLayout() && needed < header.RecordLength)
+    out.push_back(name + ": the fields take " + Num(needed) +
+                  " bytes, fewer than the record length " + Num(header.RecordLength) +
+                  ", so the values are read from the wrong places");
+  if (table.TypedLayout() && needed < header.RecordLength &&
+      TextLayoutBytes(table) == header.RecordLength)
+    out.push_back(name + ": the version byte " + Hex(header.Version) +
+                  " marks the typed layout, but the fields are laid out as text");
+}
+
+void CheckVersion(const TDBF_Data& table, const std::string& name, std::vector<std::string>& out) {
+  if (!table.HeaderComplete() || KnownVersion(table.ReadHeader().Version)) return;
+  out.push_back(name + ": the version byte " + Hex(table.ReadHeader().Version) +
+                " is none a table program writes");
 }
 
 void CheckRecordCount(const TDBF_Data& table, const std::string& name,
@@ -89,18 +119,62 @@ std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::strin
   std::vector<std::string> out;
   if (!table.IsOpen()) return out;
   const std::string name = TableFile(file_name);
+  CheckVersion(table, name, out);
   CheckLengths(table, name, out);
   CheckRecordCount(table, name, out);
   return out;
 }
 
-std::vector<std::string> TableWarnings(const std::string& file_name) {
+bool KnownVersion(std::uint8_t version) {
+  static constexpr std::uint8_t kVersions[] = {0x02, 0x03, 0x04, 0x05, 0x07, 0x30, 0x31, 0x32,
+                                               0x43, 0x63, 0x7B, 0x7F, 0x83, 0x87, 0x8B, 0x8C,
+                                               0x8E, 0xB3, 0xCB, 0xE5, 0xF5, 0xFB, 0xFF};
+  return std::find(std::begin(kVersions), std::end(kVersions), version) != std::end(kVersions);
+}
+
+std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::string& file_name) {
+  std::vector<std::string> out;
+  if (const std::uint32_t odd = table.OddMarkRecords(); odd > 0)
+    out.push_back(TableFile(file_name) + ": " +
+                  (odd == 1 ? "record " + Num(table.FirstOddMarkRecord()) + " has"
+                            : Records(odd) + " (the first is record " +
+                                  Num(table.FirstOddMarkRecord()) + ") have") +
+                  " a deletion mark that is neither a blank nor \"*\", so the records are not "
+                  "where the header puts them");
+  return out;
+}
+
+std::vector<std::string> FieldWarnings(const TDBF_Data& table, const std::string& file_name,
+                                       std::initializer_list<std::string_view> required) {
+  std::vector<std::string> out;
+  for (std::string_view field : required) {
+    const std::string what = TableFile(file_name) + ": the field " + std::string(field);
+    const std::uint8_t first = table.FieldIndex(field);
+    if (first == 255) {
+      out.push_back(what + " is missing");
+      continue;
+    }
+    std::uint64_t count = 0;
+    for (const TDBF_FieldDef& f : table.Fields().Fields)
+      if (table.FieldIndex(f.Name) == first) ++count;
+    if (count > 1)
+      out.push_back(what + " is there " + Num(count) + " times; only the first is read");
+  }
+  return out;
+}
+
+std::vector<std::string> TableWarnings(const std::string& file_name,
+                                       std::initializer_list<std::string_view> required) {
   TDBF_Data table(file_name, "r", 0, false, true);
   std::vector<std::string> out;
-  if (std::string failure = OpenFailureText(file_name, table.OpenFailure()); !failure.empty())
+  if (std::string failure = OpenFailureText(file_name, table.OpenFailure()); !failure.empty()) {
     out.push_back(std::move(failure));
-  else
+  } else if (table.IsOpen()) {
     out = HeaderWarnings(table, file_name);
+    if (table.HeaderComplete())
+      for (std::string& warning : FieldWarnings(table, file_name, required))
+        out.push_back(std::move(warning));
+  }
   table.Close();
   return out;
 }

@@ -4,25 +4,42 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf/dbf_data.h"
 
 namespace dbf {
 
+/// A version byte some dBASE, FoxPro or Visual FoxPro program writes, or the typed layout's
+/// 0x7F and 0xFF.
+bool KnownVersion(std::uint8_t version);
+
 /// The warnings about an open table (code page 1251 texts, each naming the ".dbf" file):
 /// a header or record length that cannot be right, a record count other than the
-/// records the file holds (a table cut right after its header says so). A table is
-/// still read as its header says; these only name the damage.
+/// records the file holds (a table cut right after its header says so), an unknown
+/// version byte, fields that leave bytes of the record unread (so every value is read
+/// from the wrong place), a typed-layout version byte on fields laid out as text. A table
+/// is still read as its header says; these only name the damage.
 std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name);
 
+/// What the records read so far tell: deletion marks that are neither a blank nor "*" (the
+/// records are shifted against the header). Ask after the walk.
+std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::string& file_name);
+
+/// A field of `required` the table lacks or has more than once.
+std::vector<std::string> FieldWarnings(const TDBF_Data& table, const std::string& file_name,
+                                       std::initializer_list<std::string_view> required);
+
 /// Opens the table (path without extension) for its header alone and gives its
-/// warnings; when it cannot be opened because it is no regular file (a FIFO, a
-/// directory, a device) or the system refuses it, that one warning. A missing table
-/// gives none: its callers report it their own way.
-std::vector<std::string> TableWarnings(const std::string& file_name);
+/// warnings, those of FieldWarnings for `required` among them; when it cannot be opened
+/// because it is no regular file (a FIFO, a directory, a device) or the system refuses
+/// it, that one warning. A missing table gives none: its callers report it their own way.
+std::vector<std::string> TableWarnings(const std::string& file_name,
+                                       std::initializer_list<std::string_view> required = {});
 
 /// The text of a table that could not be opened ("… is not a regular file"); empty
 /// for kNone and kNoFile.

@@ -66,6 +66,9 @@ void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
     report.warnings.push_back(platform::DisplayPath(table_name) +
                               ".dbf has none of the fields of an enterprise directory (EKOD, "
                               "NAME_SOKR2, WD, KOD_OKRUG ...)");
+  else
+    for (std::string& warning : dbf::FieldWarnings(table, table_name, {"EKOD"}))
+      report.warnings.push_back(std::move(warning));
 }
 
 }  // namespace
@@ -86,6 +89,8 @@ TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, b
     // leaves the tree with its categories and no leaf pointing into a lost array.
     try {
       read = ReadRecords(table, detailed);
+      for (std::string& warning : dbf::RecordWarnings(table, table_name))
+        report.warnings.push_back(std::move(warning));
     } catch (const std::bad_alloc&) {
       read = TReadRecords{};
       report.error = dbf::TableMemoryError(table_name, table.RecordCount(), record_length).what();

@@ -97,6 +97,7 @@ struct FormTableCache {
   std::vector<std::string> codes;  // empty: every row
   StatFormArray<TableRef> tables;
   bool p4_short_layout = false;
+  std::vector<std::string> warnings;  // given again whenever the tables are taken
   bool valid = false;
 };
 

@@ -72,8 +72,8 @@ SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_
       dbf::ReadFieldDefs(file, defs);
       load.p4_short_layout = defs.Count < 128;
     }
-    load.warnings = dbf::TableWarnings(file);
-    load.table = dbf::LoadFormTable(file, fields, false, true, only);
+    load.warnings = dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"});
+    load.table = dbf::LoadFormTable(file, fields, false, true, only, &load.warnings);
   } catch (...) {
     load.error = std::current_exception();
   }
@@ -110,6 +110,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
   if (cache) {
     for (const TStatForm slot : kAllStatForms) sources[slot] = SourceOf(ctx, scope, slot);
     if (Fits(*cache, sources, scope)) {
+      for (const std::string& warning : cache->warnings) ctx.Ui().Warn(warning);
       ctx.FormTables = cache->tables;
       ctx.P4ShortLayout = cache->p4_short_layout;
       return true;
@@ -141,12 +142,18 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       done[first] = std::async(std::launch::deferred, load_file).share();  // on this thread
     }
   }
+  std::vector<std::string> warnings;
   for (const TStatForm slot : kAllStatForms) {
     done[slot].wait();
     SlotLoad load = std::move(loads[slot]);
     if (slot == sfP4) ctx.P4ShortLayout = load.p4_short_layout;
-    // A damaged table is read all the same; the user learns what is wrong with it.
-    for (const std::string& warning : load.warnings) ctx.Ui().Warn(warning);
+    // A damaged table is read all the same; the user learns what is wrong with it, once
+    // however many slots read it.
+    for (std::string& warning : load.warnings) {
+      if (std::find(warnings.begin(), warnings.end(), warning) != warnings.end()) continue;
+      ctx.Ui().Warn(warning);
+      warnings.push_back(std::move(warning));
+    }
     if (load.error) {
       FreeFormTables(ctx);
       std::rethrow_exception(load.error);
@@ -167,6 +174,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
     std::sort(cache->codes.begin(), cache->codes.end());
     cache->tables = ctx.FormTables;
     cache->p4_short_layout = ctx.P4ShortLayout;
+    cache->warnings = std::move(warnings);
     cache->valid = true;
   }
   return true;

@@ -176,6 +176,27 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
   EXPECT_EQ(FirstLine(run.err),
             "obzornik dbf: " + base + ".dbf: the header counts 3 records, the file holds 1");
 
+  // A version byte no table program writes, on a table laid out as one: read, and said.
+  ASSERT_TRUE(dbftest::DbfBuilder(0x01).Field("A", 'C', 2).Record().Text(0, "ok").WriteFiles(base));
+  run = RunDbf({base});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("1\t \tok\n"), std::string::npos) << run.out;
+  EXPECT_EQ(FirstLine(run.err),
+            "obzornik dbf: " + base + ".dbf: the version byte 0x01 is none a table program writes");
+
+  // Records shifted against the header: said after the records are printed.
+  ASSERT_TRUE(dbftest::DbfBuilder()
+                  .Field("A", 'C', 2)
+                  .Record()
+                  .Text(0, "ok")
+                  .RawRecord("xok")
+                  .WriteFiles(base));
+  run = RunDbf({base});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(FirstLine(run.err), "obzornik dbf: " + base +
+                                    ".dbf: record 2 has a deletion mark that is neither a blank "
+                                    "nor \"*\", so the records are not where the header puts them");
+
   // A FIFO: named, and no wait for a writer.
   ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
   run = RunDbf({(dir / "fifo").string()});

@@ -410,7 +410,8 @@ TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {
       std::vector<std::string> args = {"-C", "inst", command, "--tick", "Отрасль"};
       if (std::string(command) != "list") args.insert(args.end(), {"--out", "-"});
       ProgramRun run = RunObzornik(dir, args);
-      EXPECT_TRUE(StartsWith(run.err, std::string("obzornik ") + command + damage.err)) << run.err;
+      EXPECT_NE(run.err.find(std::string("obzornik ") + command + damage.err), std::string::npos)
+          << run.err;
     }
   }
   // A header counting too many adds no blank enterprise for the end-of-file byte.

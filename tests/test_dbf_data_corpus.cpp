@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dbf/dbf_data.h"
+#include "dbf/table_check.h"
 #include "platform/datetime.h"
 #include "platform/text.h"
 #include "support/corpus.h"
@@ -298,6 +299,20 @@ TEST_P(CorpusTable, ReadsAsTheIndependentReaderWhereTheRulesAgree) {
   if (comparable && table.RecordCount() > 0 && shared_fields > 0) {
     EXPECT_GT(ctx.compared, 0) << name;
   }
+}
+
+// The checks for damage that shifts the records stay silent on what real programs wrote.
+TEST_P(CorpusTable, ShowsNoSignOfShiftedRecords) {
+  const std::string base = kCorpus + "/" + GetParam();
+  std::vector<std::string> warnings = dbf::TableWarnings(base);
+  dbf::TDBF_Data table(base);
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+  }
+  for (std::string& warning : dbf::RecordWarnings(table, base)) warnings.push_back(warning);
+  table.Close();
+  for (const std::string& warning : warnings)
+    for (const char* sign : {"version byte", "fewer than the record length", "deletion mark"})
+      EXPECT_EQ(warning.find(sign), std::string::npos) << warning;
 }
 
 INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),

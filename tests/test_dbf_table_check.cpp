@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using dbftest::DbfBuilder;
 
 // Two fields of 5 bytes (record length 11) and three records.
@@ -87,6 +88,85 @@ TEST(TableWarnings, TheTableIsReadAsItsHeaderSaysAllTheSame) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->RowCount(), 2);
   EXPECT_EQ(files.OpenFiles(), 0);
+}
+
+// Every warning of a table, those of the walk included, as a form table load gives them.
+std::vector<std::string> LoadWarningsOf(const std::string& dbf) {
+  dbf::TMemoryFileClass files;
+  files.SetFile("t.dbf", dbf);
+  dbf::ScopedFileClass scoped(files);
+  std::vector<std::string> warnings = dbf::TableWarnings("t", {"KOD_ZAV", "KOD_STR"});
+  dbf::LoadFormTable("t", "", false, true, nullptr, &warnings);
+  return warnings;
+}
+
+// A form table of three records whose keys are KOD_ZAV and KOD_STR.
+DbfBuilder FormTable(std::uint8_t version = 0x03) {
+  DbfBuilder b(version);
+  b.Field("KOD_ZAV", 'C', 5).Field("KOD_STR", 'C', 3).Field("M01_1", 'N', 10, 1);
+  for (const char* code : {"10001", "10002", "10003"})
+    b.Record().Text(0, code).Text(1, "01").Right(2, "42230.6");
+  return b;
+}
+
+// Damage that shifts every value of a record names the table and what is wrong, once.
+TEST(TableWarnings, NameStructuralDamageOnce) {
+  const std::string good = FormTable().Dbf();
+  const std::size_t header_length = 32 + 3 * 32 + 1;
+  const std::size_t record_length = 1 + 5 + 3 + 10;
+  std::string one_byte_longer_header = good;
+  one_byte_longer_header[8] = static_cast<char>(header_length + 1);
+  std::string byte_inserted = good;
+  byte_inserted.insert(header_length + record_length + 7, "7");
+  std::string byte_lost = good;
+  byte_lost.erase(header_length + 3, 1);
+  std::string field_length_zero = good;
+  field_length_zero[32 + 2 * 32 + 16] = 0;
+  std::string version_7f = good;
+  version_7f[0] = 0x7F;
+  std::string version_01 = good;
+  version_01[0] = 0x01;
+  DbfBuilder renamed;
+  renamed.Field("KOD_ZAW", 'C', 5).Field("KOD_STR", 'C', 3);
+  renamed.Record().Text(0, "10001").Text(1, "01");
+  DbfBuilder twice;
+  twice.Field("KOD_ZAV", 'C', 5).Field("KOD_STR", 'C', 3).Field("KOD_ZAV", 'C', 5);
+  twice.Record().Text(0, "10001").Text(1, "01").Text(2, "10002");
+  const char* const kShifted =
+      " a deletion mark that is neither a blank nor \"*\", so the records are not where the "
+      "header puts them";
+  struct Case {
+    const char* what;
+    std::string dbf;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a sound form table", good, {}},
+      {"a deleted record", FormTable().Record(true).Text(0, "10004").Dbf(), {}},
+      {"a header one byte too long",
+       one_byte_longer_header,
+       {"t.dbf: 3 records (the first is record 1) have"s + kShifted}},
+      {"a byte inserted into a record", byte_inserted, {"t.dbf: record 3 has"s + kShifted}},
+      {"a byte lost inside a record",
+       byte_lost,
+       {"t.dbf: 2 records (the first is record 2) have"s + kShifted}},
+      {"a field length of 0",
+       field_length_zero,
+       {"t.dbf: the fields take 9 bytes, fewer than the record length 19, so the values are "
+        "read from the wrong places"}},
+      {"the typed layout's version byte on a text table",
+       version_7f,
+       {"t.dbf: the version byte 0x7F marks the typed layout, but the fields are laid out as "
+        "text"}},
+      {"an unknown version byte",
+       version_01,
+       {"t.dbf: the version byte 0x01 is none a table program writes"}},
+      {"the key field renamed", renamed.Dbf(), {"t.dbf: the field KOD_ZAV is missing"}},
+      {"the key field twice",
+       twice.Dbf(),
+       {"t.dbf: the field KOD_ZAV is there 2 times; only the first is read"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadWarningsOf(c.dbf), c.warnings) << c.what;
 }
 
 class SpecialFiles : public ::testing::Test {

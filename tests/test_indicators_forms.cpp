@@ -303,7 +303,8 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
     bool want_ok = true;
     for (const auto slot : indicators::kAllStatForms) {
       const std::string& file = ctx.FormFiles[slot];
-      for (const std::string& warning : dbf::TableWarnings(file)) want_ui.Warn(warning);
+      for (const std::string& warning : dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"}))
+        want_ui.Warn(warning);
       want[slot] = dbf::LoadFormTable(file, indicators::ReadFieldList(ctx, slot));
       if (!want[slot]) {
         want_ui.ShowMessage("Неудалось открыть "_w + file + ".dbf");

@@ -111,20 +111,25 @@ TEST(ObzornikDbf, PrintsTheMarkingAndTheCodePageItChose) {
   }
 }
 
-// The version bytes of both layouts are DBF tables; a byte no program writes is refused.
-TEST(ObzornikDbf, PrintsEveryKnownVersionAndRefusesAnUnknownOne) {
+// The version bytes of both layouts are DBF tables.
+// An unknown version byte on a table laid out as one is printed with its warning; random
+// bytes are refused (CommandLine.DbfSaysWhatIsNotATable).
+TEST(ObzornikDbf, PrintsEveryVersionAndNamesAnUnknownOne) {
   const testsupport::ScratchDir dir("dbf_versions");
   struct Case {
     std::uint8_t version;
-    const char* header;  // empty: refused
+    const char* header;
+    const char* warning;  // empty: none
   };
   const Case cases[] = {
-      {0x03, "records=1 typed=0 fields=1"},
-      {0x83, "records=1 typed=0 fields=1"},
-      {0x7F, "records=1 typed=1 fields=1"},
-      {0xFF, "records=1 typed=1 fields=1"},
-      {0x01, ""},
-      {0x7E, ""},
+      {0x03, "records=1 typed=0 fields=1", ""},
+      {0x83, "records=1 typed=0 fields=1", ""},
+      {0x7F, "records=1 typed=1 fields=1", ""},
+      {0xFF, "records=1 typed=1 fields=1", ""},
+      {0x01, "records=1 typed=0 fields=1",
+       ".dbf: the version byte 0x01 is none a table program writes"},
+      {0x7E, "records=1 typed=0 fields=1",
+       ".dbf: the version byte 0x7E is none a table program writes"},
   };
   for (const Case& c : cases) {
     const std::string base = (dir.Path() / "t").string();
@@ -137,11 +142,7 @@ TEST(ObzornikDbf, PrintsEveryKnownVersionAndRefusesAnUnknownOne) {
       table.Right(0, "42");
     ASSERT_TRUE(table.WriteFiles(base));
     ProgramRun run = RunDbf({base});
-    if (*c.header == 0) {
-      EXPECT_EQ(run.status, 1) << int{c.version};
-      EXPECT_EQ(FirstLine(run.err), "obzornik dbf: " + base + " is not a DBF table");
-      continue;
-    }
+    EXPECT_EQ(run.err, *c.warning ? "obzornik dbf: " + base + c.warning + "\n" : "");
     EXPECT_EQ(run.status, 0) << int{c.version} << run.err;
     EXPECT_EQ(FirstLine(run.out).rfind(c.header, 0), 0u) << int{c.version} << run.out;
     EXPECT_NE(run.out.find("1\t \t42\n"), std::string::npos) << int{c.version} << run.out;

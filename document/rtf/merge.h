@@ -120,12 +120,21 @@ class MergedDocument {
   static constexpr std::size_t kBodyInMemory = std::size_t{512} << 10;
   void RememberHeader(KnownHeader known, const Document& pasted);
 
+  // The body file and the memo of repeated texts are defined with the code that uses them.
+  struct SpillDeleter {
+    void operator()(BodySpill* spill) const noexcept;
+  };
+  struct MemoDeleter {
+    void operator()(RepeatedTextMemo* memo) const noexcept;
+  };
+
   Document doc_;
-  std::uint64_t spilled() const;      // the bytes of the body before doc_.body
-  std::unique_ptr<BodySpill> spill_;  // where they are
-  bool spill_failed_ = false;         // the scratch file cannot be written: all in memory
+  std::uint64_t spilled() const;                    // the bytes of the body before doc_.body
+  std::unique_ptr<BodySpill, SpillDeleter> spill_;  // where they are
+  bool spill_failed_ = false;  // the scratch file cannot be written: all in memory
   std::optional<KnownHeader> known_;
-  std::unique_ptr<RepeatedTextMemo> memo_;  // what repeated texts under known_ were made into
+  std::unique_ptr<RepeatedTextMemo, MemoDeleter>
+      memo_;  // what repeated texts under known_ were made into
   // The last first line a page break was written into, and what it became.
   struct BrokenHead {
     bool kept = false;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 
 #include "document/office/office_engine.h"
 #include "frontend/qt/combo_list.h"
@@ -89,9 +91,13 @@ void TForm1::CreateControls() {
   Panel3->setGeometry(0, 0, form1::kPanel3Design.width, form1::kPanel3Design.height);
   Panel3->SetDesignSize(QSize(form1::kPanel3Design.width, form1::kPanel3Design.height));
 
+  std::unordered_map<std::string_view, QWidget*> by_name;
   auto place = [&](QWidget* w, const window::ControlDesign& d) {
     w->setObjectName(Utf8(d.name));
     Panel3->Anchor(w, ToQRect(d.rect), d.edges);
+    if (d.hidden) w->hide();
+    if (*d.hint) w->setToolTip(Utf8(d.hint));
+    by_name[d.name] = w;
   };
   auto label = [&](const window::ControlDesign& d) {
     auto* l = new QLabel(Utf8(d.text), Panel3);
@@ -123,7 +129,6 @@ void TForm1::CreateControls() {
 
   Label1 = label(form1::kLabel1);
   Label2 = label(form1::kLabel2);
-  Label2->hide();
   Label3 = label(form1::kLabel3);
   Label4 = label(form1::kLabel4);
 
@@ -131,7 +136,6 @@ void TForm1::CreateControls() {
   G->setTextVisible(false);
   G->setValue(0);
   place(G, form1::kG);
-  G->hide();
 
   Label5 = label(form1::kLabel5);
 
@@ -158,10 +162,8 @@ void TForm1::CreateControls() {
   Button1 = button(form1::kButton1);
   CB1 = check(form1::kCB1);
   CB1->setChecked(true);
-  CB1->hide();
   CBMp34 = combo(form1::kCBMp34);
   CBMp34->setEnabled(false);
-  CBMp34->hide();
   CBM = combo(form1::kCBM);
   CBYear = combo(form1::kCBYear);
   for (const char* month : form1::kMonths) {
@@ -169,11 +171,9 @@ void TForm1::CreateControls() {
     CBM->addItem(Utf8(month));
   }
   CB2 = check(form1::kCB2);
-  CB2->setToolTip(Utf8(form1::kCB2Hint));
   Button2 = button(form1::kButton2);
   Button3 = button(form1::kButton3);
   CBNir = check(form1::kCBNir);
-  CBNir->hide();
 
   RGPri = new QGroupBox(Utf8(form1::kRGPri.text), Panel3);
   place(RGPri, form1::kRGPri);
@@ -192,7 +192,6 @@ void TForm1::CreateControls() {
   QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
   // The spreadsheet export shares the CSV button: its context menu offers both.
   Button3->setContextMenuPolicy(Qt::CustomContextMenu);
-  Button3->setToolTip(Utf8(form1::kButton3Hint));
   Button3Menu = new QMenu(Button3);
   Button3Menu->setObjectName(Utf8("Button3Menu"));
   QObject::connect(Button3Menu->addAction(Utf8("CSV")), &QAction::triggered, this,
@@ -218,24 +217,19 @@ void TForm1::CreateControls() {
   for (QComboBox* list : {CBYear, CBM, CBMp34}) ShowTwelveItems(list);
 
   Stop = button(form1::kStop);
-  Stop->hide();
   QObject::connect(Stop, &QPushButton::clicked, this, [this] { StopCommand(); });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   QObject::connect(escape, &QShortcut::activated, this, [this] { StopCommand(); });
 
-  // The tab order follows the screen from top to bottom.
-  QWidget* order[] = {CB2,
-                      CBYear,
-                      CBM,
-                      TreeCanvas,
-                      Button2,
-                      RGPriItems->button(0),
-                      RGPriItems->button(1),
-                      RGPriItems->button(2),
-                      E,
-                      Button1,
-                      Button3};
-  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  // Panel1 stands for the tree inside it.
+  QWidget* previous = nullptr;
+  for (const window::form1::TabStop& stop : form1::kTabOrder) {
+    QWidget* w = stop.radio >= 0                   ? RGPriItems->button(stop.radio)
+                 : stop.control == &form1::kPanel1 ? TreeCanvas
+                                                   : by_name.at(stop.control->name);
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -135,12 +135,15 @@ HWND TForm1::AddControl(const wchar_t* window_class, const window::ControlDesign
                         DWORD style, int id, DWORD ex_style) {
   window::Rect rect = design.rect;
   if (window_class == std::wstring_view(WC_COMBOBOXW)) rect.height += kComboListHeight;
+  const DWORD visible = design.hidden ? 0 : WS_VISIBLE;
   HWND control = ::CreateWindowExW(
-      ex_style, window_class, Wide(design.text).c_str(), WS_CHILD | WS_VISIBLE | style, rect.left,
+      ex_style, window_class, Wide(design.text).c_str(), WS_CHILD | visible | style, rect.left,
       rect.top, rect.width, rect.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       ::GetModuleHandleW(nullptr), this);
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   panel3_.Add(control, rect, design.edges);
+  if (*design.hint) AddHint(tips_, hwnd_, control, design.hint);
+  by_name_[design.name] = control;
   return control;
 }
 
@@ -151,6 +154,10 @@ void TForm1::CreateControls() {
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatB)), ::GetModuleHandleW(nullptr),
       nullptr);
   ::SendMessageW(StatB, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                            nullptr, instance, nullptr);
 
   const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
   const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -189,7 +196,6 @@ void TForm1::CreateControls() {
   Stop = AddControl(WC_BUTTONW, form1::kStop, button, kIdStop);
 
   // The tree and its bars inside Panel1's sunken frame of one pixel.
-  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   TreeCanvas = ::CreateWindowExW(0, kCanvasClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 1,
                                  1, Panel1, nullptr, instance, this);
   SBX = ::CreateWindowExW(0, WC_SCROLLBARW, L"", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 1, 1,
@@ -200,7 +206,6 @@ void TForm1::CreateControls() {
   panel1_.Add(SBX, form1::SBXRect(1), form1::kSBXEdges);
   panel1_.Add(SBY, form1::SBYRect(1), form1::kSBYEdges);
 
-  for (HWND hidden : {Label2, G, CB1, CBMp34, CBNir, Stop}) ::ShowWindow(hidden, SW_HIDE);
   ::SendMessageW(CB1, BM_SETCHECK, BST_CHECKED, 0);
   ::EnableWindow(CBMp34, FALSE);
   for (HWND list : {CBMp34, CBM}) {
@@ -209,17 +214,9 @@ void TForm1::CreateControls() {
   }
   for (HWND list : {CBYear, CBM, CBMp34}) ::SendMessageW(list, CB_SETITEMHEIGHT, 0, 16);
 
-  HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
-                                nullptr, instance, nullptr);
-  AddHint(tips, hwnd_, CB2, form1::kCB2Hint);
-  AddHint(tips, hwnd_, Button3, form1::kButton3Hint);
-
-  // The tab order follows the screen from top to bottom.
-  HWND order[] = {CB2,           CBYear,        CBM, Panel1,  Button2, RGPriItems[0],
-                  RGPriItems[1], RGPriItems[2], E,   Button1, Button3};
   HWND after = HWND_TOP;
-  for (HWND control : order) {
+  for (const form1::TabStop& stop : form1::kTabOrder) {
+    const HWND control = stop.radio >= 0 ? RGPriItems[stop.radio] : by_name_.at(stop.control->name);
     ::SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     after = control;
   }

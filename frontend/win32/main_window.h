@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "frontend/win32/gdi_canvas.h"
 #include "frontend/win32/win32_command_ui.h"
@@ -116,6 +118,8 @@ class TForm1 final : public window::MainWindowLogic {
   // Panel3 is the client area above the status bar; Panel1 holds the tree and its bars.
   AnchoredChildren panel3_;
   AnchoredChildren panel1_;
+  HWND tips_ = nullptr;                                 // the hints of the controls
+  std::unordered_map<std::string_view, HWND> by_name_;  // the controls of Panel3 by name
   std::unique_ptr<platform::win32::Win32ScrollBar> sbx_;
   std::unique_ptr<platform::win32::Win32ScrollBar> sby_;
   std::unique_ptr<platform::win32::Win32CommandUi> ui_;

@@ -1,5 +1,6 @@
 // The design of the two windows, shared by their front ends: captions, the controls' names,
-// texts, places and anchors at the design size, the month list and the holding choices.
+// texts, places and anchors at the design size, what is hidden at start, the hints, the tab
+// order, the month list and the holding choices.
 // Texts are UTF-8 here; each front end converts them for its controls.
 #pragma once
 
@@ -13,11 +14,16 @@ inline constexpr const char* kMainCaption = "Обзорник v1.2";
 /// The application title: the caption of every message box.
 inline constexpr const char* kApplicationTitle = "Зорвиль";
 
+/// Says that a control is hidden when the window opens.
+inline constexpr bool kHiddenAtStart = true;
+
 struct ControlDesign {
   const char* name;
   const char* text;  // the caption, empty for none
   Rect rect;         // in the parent's client area at its design size
   unsigned edges;
+  bool hidden = false;    // hidden when the window opens
+  const char* hint = "";  // the tooltip, empty for none
 };
 
 /// The main window TForm1.
@@ -32,30 +38,38 @@ inline constexpr Size kPanel3Design{333, 672};
 
 inline constexpr ControlDesign kLabel1{"Label1", "Фильтр:", {6, 582, 49, 16}, kLeft | kBottom};
 inline constexpr ControlDesign kLabel2{
-    "Label2", "Отчётный месяц (П-3, П-4)", {16, 105, 159, 16}, kDefaultAnchors};
+    "Label2", "Отчётный месяц (П-3, П-4)", {16, 105, 159, 16}, kDefaultAnchors, kHiddenAtStart};
 inline constexpr ControlDesign kLabel3{
     "Label3", "Отчётный месяц", {16, 80, 97, 16}, kDefaultAnchors};
 inline constexpr ControlDesign kLabel4{"Label4", "Отчётный год", {16, 57, 81, 16}, kDefaultAnchors};
-inline constexpr ControlDesign kG{"G", "", {6, 634, 217, 32}, kLeft | kRight | kBottom};
+inline constexpr ControlDesign kG{
+    "G", "", {6, 634, 217, 32}, kLeft | kRight | kBottom, kHiddenAtStart};
 inline constexpr ControlDesign kLabel5{
     "Label5", "Формирование:", {130, 614, 93, 16}, kRight | kBottom};
 inline constexpr ControlDesign kE{"E", "", {61, 581, 265, 24}, kLeft | kRight | kBottom};
 inline constexpr ControlDesign kPanel1{"Panel1", "", {6, 135, 309, 394}, kAllEdges};
 inline constexpr ControlDesign kButton1{"Button1", "Word", {229, 611, 97, 24}, kRight | kBottom};
 inline constexpr ControlDesign kCB1{
-    "CB1", "Информация для \"Обзорника\"", {16, 26, 193, 17}, kDefaultAnchors};
-inline constexpr ControlDesign kCBMp34{"CBMp34", "", {225, 105, 104, 24}, kDefaultAnchors};
+    "CB1", "Информация для \"Обзорника\"", {16, 26, 193, 17}, kDefaultAnchors, kHiddenAtStart};
+inline constexpr ControlDesign kCBMp34{
+    "CBMp34", "", {225, 105, 104, 24}, kDefaultAnchors, kHiddenAtStart};
 inline constexpr ControlDesign kCBM{"CBM", "", {225, 81, 104, 24}, kDefaultAnchors};
 inline constexpr ControlDesign kCBYear{"CBYear", "", {225, 49, 64, 24}, kDefaultAnchors};
-inline constexpr ControlDesign kCB2{
-    "CB2", "Отчёт на текущую дату", {16, 9, 225, 16}, kDefaultAnchors};
-inline constexpr const char* kCB2Hint = "Последняя полученная информация";
+inline constexpr ControlDesign kCB2{.name = "CB2",
+                                    .text = "Отчёт на текущую дату",
+                                    .rect = {16, 9, 225, 16},
+                                    .edges = kDefaultAnchors,
+                                    .hint = "Последняя полученная информация"};
 inline constexpr ControlDesign kButton2{
     "Button2", ">", {317, 135, 12, 394}, kTop | kRight | kBottom};
-inline constexpr ControlDesign kButton3{"Button3", "CSV", {229, 641, 97, 25}, kRight | kBottom};
-inline constexpr const char* kButton3Hint = "Правый щелчок: выгрузка в XLSX";
+inline constexpr ControlDesign kButton3{.name = "Button3",
+                                        .text = "CSV",
+                                        .rect = {229, 641, 97, 25},
+                                        .edges = kRight | kBottom,
+                                        .hint = "Правый щелчок: выгрузка в XLSX"};
 inline constexpr const char* kButton3MenuXlsx = "XLSX (Excel, LibreOffice Calc)";
-inline constexpr ControlDesign kCBNir{"CBNir", "Мес. НИОКР-ов", {215, 8, 114, 17}, kDefaultAnchors};
+inline constexpr ControlDesign kCBNir{
+    "CBNir", "Мес. НИОКР-ов", {215, 8, 114, 17}, kDefaultAnchors, kHiddenAtStart};
 /// Below the tree: it goes down with the tree's lower edge and widens with it.
 inline constexpr ControlDesign kRGPri{
     "RGPri", "Пренадлежность", {8, 536, 313, 39}, kLeft | kRight | kBottom};
@@ -63,7 +77,27 @@ inline constexpr std::array<const char*, 3> kRGPriItems{"Любая", "Вега�
 /// The radio button `index` of RGPri, in the group box.
 constexpr Rect RGPriItemRect(int index) { return {8 + index * 102, 16, 98, 18}; }
 /// Shown beside the gauge while a batch runs: stops it after the enterprise in hand.
-inline constexpr ControlDesign kStop{"Stop", "Стоп", {6, 610, 80, 22}, kLeft | kBottom};
+inline constexpr ControlDesign kStop{
+    "Stop", "Стоп", {6, 610, 80, 22}, kLeft | kBottom, kHiddenAtStart};
+
+/// A stop of the tab order: a control, or the radio button `radio` of RGPri. Panel1 stands
+/// for the tree inside it.
+struct TabStop {
+  const ControlDesign* control;
+  int radio = -1;
+};
+/// The tab order follows the screen from top to bottom.
+inline constexpr std::array<TabStop, 11> kTabOrder{{{&kCB2},
+                                                    {&kCBYear},
+                                                    {&kCBM},
+                                                    {&kPanel1},
+                                                    {&kButton2},
+                                                    {&kRGPri, 0},
+                                                    {&kRGPri, 1},
+                                                    {&kRGPri, 2},
+                                                    {&kE},
+                                                    {&kButton1},
+                                                    {&kButton3}}};
 
 inline constexpr std::array<const char*, 12> kMonths{"Январь",   "Февраль", "Март",   "Апрель",
                                                      "Май",      "Июнь",    "Июль",   "Август",

@@ -20,9 +20,8 @@ namespace {
 int RunList(const shell::CommandArgs& args);
 
 constexpr shell::OptionDef kOptions[] = {
-    {"--tick", "PATH",
-     "click the check mark of the tree node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
-    {"--code", "EKOD", "tick the enterprise with this code under Отрасль"},
+    shell::kTickOption,
+    shell::kCodeOption,
     {"--holding", "any|vegakom|ladors",
      "only the members of a holding, as the CSV export and the Word document narrow it"}};
 constexpr std::string_view kExamples[] = {
@@ -70,10 +69,12 @@ int RunList(const shell::CommandArgs& args) {
   shell::Installation inst = shell::LoadInstallation();
   // The damage of the directory is said as the other commands say it.
   if (!shell::ReportStart(inst, "list")) return 1;
-  if (auto error = shell::ApplyTicks(inst, ticks)) {
+  std::vector<std::string> warnings;
+  if (auto error = shell::ApplyTicks(inst, ticks, &warnings)) {
     shell::PrintError("list", *error);
     return 2;
   }
+  for (const std::string& warning : warnings) shell::PrintError("list", warning);
   output::Selection selection = output::SelectionOf(inst.tree->CollectData());
   output::NarrowByHolding(selection, holding);
 

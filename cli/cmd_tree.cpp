@@ -10,6 +10,7 @@
 #include "commands/command_registry.h"
 #include "commands/installation.h"
 #include "commands/output_formats.h"
+#include "commands/report_options.h"
 #include "output/batch.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -22,8 +23,7 @@ namespace {
 int RunTree(const shell::CommandArgs& args);
 
 constexpr shell::OptionDef kOptions[] = {
-    {"--tick", "PATH",
-     "click the check mark of the node at PATH, in order, e.g. 'Регионы\\Центральный ФО'"},
+    shell::kTickOption,
     {"--filter", "PATTERN", "show only the enterprises whose names match PATTERN"},
     {"--out", "FILE", "write the tree into FILE.txt (UTF-8) instead of stdout; - is stdout"}};
 constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
@@ -36,7 +36,7 @@ const shell::CommandInfo kTree{"tree",
                                kExamples};
 
 struct TreeOptions {
-  std::vector<std::string> ticks;  // UTF-8 as typed
+  std::vector<shell::TickRequest> ticks;
   std::optional<std::string> filter;
   std::string out;  // as the file layer carries it; empty or "-": stdout
 };
@@ -47,7 +47,7 @@ std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOpti
   if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
   for (const auto& option : parsed.options) {
     if (option.def->name == "--tick")
-      options.ticks.push_back(option.value);
+      options.ticks.push_back({false, platform::Utf8ToCp1251(option.value), option.value});
     else if (option.def->name == "--filter")
       options.filter = platform::Utf8ToCp1251(option.value);
     else if (option.value != "-")
@@ -88,14 +88,12 @@ int RunTree(const shell::CommandArgs& args) {
   if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
   tree::TTree& tree = *inst.tree;
 
-  for (const std::string& path : options.ticks) {
-    tree::TreeClass* node = shell::NodeAtPath(tree, platform::Utf8ToCp1251(path));
-    if (!node) {
-      shell::PrintError("tree", "no node at path " + path);
-      return 2;
-    }
-    shell::ClickCheckGlyph(*node);
+  std::vector<std::string> warnings;
+  if (auto error = shell::ApplyTicks(inst, options.ticks, &warnings)) {
+    shell::PrintError("tree", *error);
+    return 2;
   }
+  for (const std::string& warning : warnings) shell::PrintError("tree", warning);
   if (options.filter) tree.Filter(*options.filter);
 
   std::string out;

@@ -71,10 +71,12 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
     if (auto error = ParseReportOptions(args, inst.period, options))
       return UsageErrorOf(name, *error);
     if (!ReportStart(inst, name)) return 1;
-    if (auto error = ApplyTicks(inst, options.ticks)) {
+    std::vector<std::string> tick_warnings;
+    if (auto error = ApplyTicks(inst, options.ticks, &tick_warnings)) {
       PrintError(name, *error);
       return 2;
     }
+    for (const std::string& warning : tick_warnings) PrintError(name, warning);
     // "--out -" for a file result: the file is made in a private folder and copied to stdout.
     std::optional<platform::TempFolder> stdout_folder;
     if (result_kind == ReportResult::kFileOrStdout && options.out == "-") {

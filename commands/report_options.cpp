@@ -2,6 +2,9 @@
 #include "output/word_split.h"
 
 #include <charconv>
+#include <set>
+
+#include "directory/classification.h"
 
 #include "platform/text.h"
 #include "tree/checkable.h"
@@ -23,10 +26,8 @@ constexpr OptionDef kNirMonths{"--nir-months", "",
 constexpr OptionDef kHolding{"--holding", "any|vegakom|ladors",
                              "only the members of a holding (\"Пренадлежность\"), e.g. vegakom"};
 constexpr OptionDef kShort{"--short", "", "the short profile, without the detailed rows"};
-constexpr OptionDef kTick{"--tick", "PATH",
-                          "click the check mark of the tree node at PATH, in order, e.g. "
-                          "'Регионы\\Центральный ФО'"};
-constexpr OptionDef kCode{"--code", "EKOD", "tick the enterprise with this code under Отрасль"};
+constexpr OptionDef kTick = kTickOption;
+constexpr OptionDef kCode = kCodeOption;
 
 constexpr OptionDef kCsvTable[] = {
     kYear,
@@ -105,6 +106,44 @@ std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   return v;
 }
 
+using LeafSet = std::set<const tree::TreeClass*>;
+
+// The enterprise leaves the check marks select, as CollectData walks them: a leaf counts
+// when it is ticked and every checkable folder above it is.
+void AddSelectedLeaves(const tree::TreeClass& node, LeafSet& leaves) {
+  const tree::Checkable* check = tree::AsCheckable(&node);
+  if (!node.IsFolder()) {
+    if (check && check->CheckValue) leaves.insert(&node);
+    return;
+  }
+  if (check && !check->CheckValue) return;
+  for (const tree::TreeClass* child : static_cast<const tree::TreeDir&>(node).Items())
+    if (child) AddSelectedLeaves(*child, leaves);
+}
+
+LeafSet SelectedLeaves(const tree::TTree& tree) {
+  LeafSet leaves;
+  AddSelectedLeaves(tree, leaves);
+  return leaves;
+}
+
+std::string TypedOf(const TickRequest& t) {
+  return t.typed.empty() ? platform::Cp1251ToUtf8(t.value) : t.typed;
+}
+
+// The tick as it was typed: "--tick 'PATH'" or "--code EKOD".
+std::string NameOf(const TickRequest& t) {
+  return t.by_code ? "--code " + TypedOf(t) : "--tick '" + TypedOf(t) + "'";
+}
+
+// The first segment of the tick's path; a code ticks under the branch.
+std::string TopCategoryOf(const TickRequest& t, tree::TTree& tree) {
+  if (t.by_code) return std::string(directory::kBranchCategory);
+  const tree::TreeClass* node = NodeAtPath(tree, t.value);
+  while (node && node->Parent && node->Parent->Parent) node = node->Parent;
+  return node ? node->Text() : std::string();
+}
+
 }  // namespace
 
 constinit const std::span<const OptionDef> kCsvOptions = kCsvTable;
@@ -178,17 +217,34 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
   return std::nullopt;
 }
 
-std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks) {
-  for (const TickRequest& t : ticks) {
+std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks,
+                                      std::vector<std::string>* warnings) {
+  // The leaves each tick selected, to say when a later tick takes them away.
+  std::vector<LeafSet> added(ticks.size());
+  LeafSet selected = SelectedLeaves(*inst.tree);
+  for (std::size_t j = 0; j < ticks.size(); ++j) {
+    const TickRequest& t = ticks[j];
     tree::TreeClass* node =
         t.by_code ? BranchLeafOf(*inst.tree, t.value) : NodeAtPath(*inst.tree, t.value);
-    if (!node)
-      return (t.by_code ? "no enterprise with code " : "no node at path ") +
-             (t.typed.empty() ? platform::Cp1251ToUtf8(t.value) : t.typed);
+    if (!node) return (t.by_code ? "no enterprise with code " : "no node at path ") + TypedOf(t);
     // --code ticks: a code given twice stays ticked, where a second click would clear it.
     const tree::Checkable* check = tree::AsCheckable(node);
     if (t.by_code && check && check->CheckValue) continue;
     ClickCheckGlyph(*node);
+    LeafSet now = SelectedLeaves(*inst.tree);
+    for (std::size_t i = 0; i < j; ++i) {
+      const std::size_t lost =
+          std::erase_if(added[i], [&](auto* leaf) { return !now.count(leaf); });
+      if (lost == 0 || !warnings) continue;
+      const bool other = TopCategoryOf(ticks[i], *inst.tree) != TopCategoryOf(t, *inst.tree);
+      warnings->push_back(NameOf(t) + (other ? " clears" : " unticks") + " the ticks of " +
+                          NameOf(ticks[i]) + " (" + std::to_string(lost) +
+                          (lost == 1 ? " enterprise" : " enterprises") +
+                          (other ? "; the top categories exclude each other)" : ")"));
+    }
+    for (const tree::TreeClass* leaf : now)
+      if (!selected.count(leaf)) added[j].insert(leaf);
+    selected = std::move(now);
   }
   return std::nullopt;
 }

@@ -41,9 +41,22 @@ struct ReportOptions {
 std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
                                               ReportOptions& options);
 
+/// The options that tick, shared by every command that takes ticks.
+inline constexpr OptionDef kTickOption{
+    "--tick", "PATH",
+    "click the check mark of the tree node at PATH, in order, e.g. 'Регионы\\Центральный ФО'; "
+    "the top categories exclude each other, so a tick under another one clears the earlier "
+    "ticks (the command says so on stderr)"};
+inline constexpr OptionDef kCodeOption{"--code", "EKOD",
+                                       "tick the enterprise with this code under Отрасль"};
+
 /// Applies the ticks in order as left clicks on the check glyphs. Returns the error text
-/// (UTF-8) naming the first path or code that names no node.
-std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks);
+/// (UTF-8) naming the first path or code that names no node. A tick that takes away
+/// enterprises an earlier tick had ticked (a click under another top category clears the
+/// earlier one, a second click on a node unticks it) adds one line to `warnings` (UTF-8)
+/// naming both.
+std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<TickRequest>& ticks,
+                                      std::vector<std::string>* warnings = nullptr);
 
 /// The options of the CSV export, the workbook, the Word batch and the preview; ParseReportOptions
 /// takes all of them, each command accepts its own.

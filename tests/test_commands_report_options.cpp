@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_writer.h"
+#include "output/batch.h"
 #include "platform/text.h"
+#include "support/scratch_dir.h"
+#include "util/strings.h"
 
 namespace {
 
@@ -121,6 +126,93 @@ TEST(ReportOptions, TicksKeepTheirOrderAndKindAndTextsComeInCodePage1251) {
   EXPECT_FALSE(options.ticks[2].by_code);
   EXPECT_EQ(options.ticks[2].value, "Отрасль"_w);
   EXPECT_EQ(options.out, "Отчёт.csv"_w);
+}
+
+}  // namespace
+
+namespace {
+
+// Four enterprises: Альфа (ОАО, Санкт-Петербург), Бета and Гамма (ФГУП, Москва), Дельта
+// (ОАО, Москва).
+class Ticks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(scratch_.Path() / "settings.ini") << "[Other]\nSPRPR=sprpr\n";
+    dbf::DbfWriter writer(
+        scratch_.Path() / "SPRPR",
+        {{"EKOD", 'C', 5}, {"NAME_SOKR2", 'C', 20}, {"KOPF", 'N', 2}, {"KOD_OKRUG", 'N', 4}}, true);
+    struct Row {
+      const char* code;
+      const char* name;
+      const char* kopf;
+      const char* region;
+    };
+    for (const Row& row :
+         {Row{"10100", "Альфа", "47", "2206"}, Row{"10101", "Бета", "42", "1110"},
+          Row{"10102", "Гамма", "42", "1110"}, Row{"10103", "Дельта", "47", "1110"}}) {
+      writer.BeginRecord();
+      writer.SetText(0, row.code);
+      writer.SetText(1, util::WinToDos(platform::Utf8ToCp1251(row.name)));
+      writer.SetText(2, row.kopf);
+      writer.SetText(3, row.region);
+      writer.EndRecord();
+    }
+    ASSERT_TRUE(writer.Finish());
+  }
+
+  const testsupport::ScratchDir scratch_{"ticks"};
+};
+
+struct TickCase {
+  std::vector<std::string> ticks;  // "code:EKOD" for --code, else a path
+  std::size_t selected;
+  std::vector<std::string> warnings;
+};
+
+std::vector<shell::TickRequest> Requests(const std::vector<std::string>& ticks) {
+  std::vector<shell::TickRequest> requests;
+  for (const std::string& t : ticks) {
+    const bool code = t.starts_with("code:");
+    const std::string typed = code ? t.substr(5) : t;
+    requests.push_back({code, platform::Utf8ToCp1251(typed), typed});
+  }
+  return requests;
+}
+
+TEST_F(Ticks, ALaterTickThatTakesAwayEarlierTicksSaysSoNamingBoth) {
+  const std::string centre = "Регионы\\Центральный ФО";
+  const std::string fgup = "Форма собственности\\ФГУП";
+  const TickCase cases[] = {
+      {{centre}, 3, {}},
+      {{centre, "Регионы\\Северо-Западный ФО"}, 4, {}},
+      {{centre, fgup},
+       2,
+       {"--tick '" + fgup + "' clears the ticks of --tick '" + centre +
+        "' (3 enterprises; the top categories exclude each other)"}},
+      {{centre, "code:10103"},
+       1,
+       {"--code 10103 clears the ticks of --tick '" + centre +
+        "' (3 enterprises; the top categories exclude each other)"}},
+      {{centre, centre},
+       0,
+       {"--tick '" + centre + "' unticks the ticks of --tick '" + centre + "' (3 enterprises)"}},
+      {{centre, centre + "\\г.Москва\\Бета"},
+       2,
+       {"--tick '" + centre + "\\г.Москва\\Бета' unticks the ticks of --tick '" + centre +
+        "' (1 enterprise)"}},
+      // A code given twice stays ticked; two codes add up.
+      {{"code:10101", "code:10101", "code:10102"}, 2, {}},
+      {{"Отрасль", "code:10101"}, 4, {}},
+  };
+  const testsupport::CurrentDir in_dir(scratch_.Path());
+  for (const TickCase& c : cases) {
+    shell::Installation inst = shell::LoadInstallation();
+    std::vector<std::string> warnings;
+    ASSERT_EQ(shell::ApplyTicks(inst, Requests(c.ticks), &warnings), std::nullopt);
+    EXPECT_EQ(output::SelectionOf(inst.tree->CollectData()).size(), c.selected)
+        << ::testing::PrintToString(c.ticks);
+    EXPECT_EQ(warnings, c.warnings) << ::testing::PrintToString(c.ticks);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ inline constexpr std::array<int, 10> NiokrShortRows = {1, 101, 201, 2, 5, 6, 8, 
 void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr);
 /// The ten short amounts "_ниокр_RRR_3" (run when CB1 is not ticked).
 void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr);
+/// The detailed amounts the short block leaves out, each with an empty value (a template
+/// made for both profiles then shows no name of them in a short one).
+void EmitNiokrDetailBlanks(IndicatorContext& ctx);
 /// Growth rates and shares; always run after one of the two.
 void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr);
 /// Growth of a row against the previous year: empty when both years are 0, "-" when one
@@ -79,5 +82,7 @@ inline constexpr std::array<int, 11> P3ShortRows = {1, 2, 3, 5, 13, 15, 16, 18, 
 /// Emits the financial block from the enterprise's П-3 rows at its own month (after the
 /// step-back), all 41 rows when detailed, else the short rows.
 void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed);
+/// The detailed rows the short block leaves out, each with an empty value.
+void EmitP3DetailBlanks(IndicatorContext& ctx);
 
 }  // namespace indicators

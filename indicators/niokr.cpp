@@ -1,4 +1,5 @@
 // Research and development block, НИОКР of the report year and of the year before.
+#include <algorithm>
 #include <string>
 
 #include "indicators/blocks.h"
@@ -55,6 +56,17 @@ void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
     EmitMade(ctx, AmountNames()(r, 3),
              [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)); });
+}
+
+void EmitNiokrDetailBlanks(IndicatorContext& ctx) {
+  for (const RowRange& range : kDetailRows)
+    for (int i = range.first; i <= range.last; ++i)
+      for (int j = 1; j <= range.columns; ++j) {
+        const bool short_row =
+            std::find(NiokrShortRows.begin(), NiokrShortRows.end(), i) != NiokrShortRows.end();
+        if (j == 3 && short_row) continue;
+        EmitMade(ctx, AmountNames()(i, j), [] { return std::string(); });
+      }
 }
 
 std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr,

@@ -1,4 +1,5 @@
 // Financial block, П-3.
+#include <algorithm>
 #include <string>
 
 #include "indicators/blocks.h"
@@ -21,10 +22,14 @@ constexpr RowRange kDetailRows[] = {{1, 7}, {12, 29}, {164, 176}, {178, 180}};
 
 std::string Amount(double x) { return FormatNumber(x, 11, 0); }
 
-void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
+const IndexedNameTable& RowNames() {
   static const IndexedNameTable names("п3_"_wv, 180, 3, 2, 2);
+  return names;
+}
+
+void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
   for (int c = 1; c <= 2; ++c)
-    EmitMade(ctx, names(r, c), [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
+    EmitMade(ctx, RowNames()(r, c), [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
 }
 
 }  // namespace
@@ -57,6 +62,14 @@ void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed) 
     Emit(ctx, "п3_177_01"_wv, Amount(FormValue(ctx, p3, m, 177, 1)));
     Emit(ctx, "п3_177_02"_wv, Amount(FormValue(ctx, p3, m, 177, 2)));
   }
+}
+
+void EmitP3DetailBlanks(IndicatorContext& ctx) {
+  for (const RowRange& range : kDetailRows)
+    for (int r = range.first; r <= range.last; ++r) {
+      if (std::find(P3ShortRows.begin(), P3ShortRows.end(), r) != P3ShortRows.end()) continue;
+      for (int c = 1; c <= 2; ++c) EmitMade(ctx, RowNames()(r, c), [] { return std::string(); });
+    }
 }
 
 }  // namespace indicators

@@ -83,6 +83,12 @@ void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
                                staff_month);
   indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP3, rec.Code),
                                ctx.Options.CB1);
+  // The template serves both profiles: the detailed names a short profile does not fill
+  // go empty rather than stay in the document as names.
+  if (word_mode && !ctx.Options.CB1) {
+    if (rec.Activity != 1) indicators::EmitNiokrDetailBlanks(ctx);
+    indicators::EmitP3DetailBlanks(ctx);
+  }
 
   if (word_mode && hooks->publish) hooks->publish(ctx);
 }

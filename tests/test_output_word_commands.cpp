@@ -79,6 +79,17 @@ std::vector<std::string> BranchNames(const fs::path& dir) {
   return names;
 }
 
+// No name a profile of either kind can emit stands in the document.
+void ExpectNoPlaceholderName(const std::string& rtf) {
+  for (bool industrial : {true, false}) {
+    for (const std::string& name : output::ProfilePlaceholders(industrial)) {
+      if (name == "тыс.кв.м\\cell"_w) continue;  // the unit stays when there is an area
+      EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos)
+          << platform::Cp1251ToUtf8(name);
+    }
+  }
+}
+
 TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLeft) {
   const std::string out = (dir_ / "batch.rtf").string();
   ProgramRun run = Obzornik(dir_, BranchWord({"--out", out}));
@@ -96,13 +107,21 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
     EXPECT_TRUE(pages[i].starts_with(names[i])) << i;
     EXPECT_NE(pages[i].find("Финансовое состояние на 01."_w), std::string::npos) << i;
   }
-  for (bool industrial : {true, false}) {
-    for (const std::string& name : output::ProfilePlaceholders(industrial)) {
-      if (name == "тыс.кв.м\\cell"_w) continue;  // the unit stays when there is an area
-      EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos)
-          << platform::Cp1251ToUtf8(name);
-    }
-  }
+  ExpectNoPlaceholderName(rtf);
+}
+
+// The templates serve both profiles: the detailed rows a short profile leaves out are empty
+// cells, not names.
+TEST_F(WordCommandsTest, ShortProfilesOfBothKindsLeaveNoPlaceholderName) {
+  const std::string out = (dir_ / "short.rtf").string();
+  ProgramRun run = Obzornik(dir_, BranchWord({"--short", "--out", out}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string rtf = testsupport::ReadFileBytes(out);
+  ASSERT_FALSE(rtf.empty());
+  const std::string text = platform::rtf::PlainText(rtf);
+  EXPECT_NE(text.find("Научно-исследовательские"_w), std::string::npos);  // both kinds are there
+  EXPECT_NE(text.find("Производство за"_w), std::string::npos);
+  ExpectNoPlaceholderName(rtf);
 }
 
 // Profiles made ahead on threads of their own give the document the batch's thread alone gives.

@@ -51,7 +51,7 @@ std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Install
   if (!written) return std::nullopt;
   if (written->empty()) return std::string();
   for (std::size_t i = 0; i + 1 < written->size(); ++i)
-    platform::Print(stdout, "%s\n", platform::OsPath((*written)[i]).c_str());
+    platform::Print(stdout, "%s\n", platform::AbsoluteOsPath((*written)[i]).c_str());
   return written->back();
 }
 

@@ -24,10 +24,14 @@ int RunTree(const shell::CommandArgs& args);
 
 constexpr shell::OptionDef kOptions[] = {
     shell::kTickOption,
-    {"--filter", "PATTERN", "show only the enterprises whose names match PATTERN"},
+    {"--filter", "PATTERN",
+     "show only the nodes whose names match PATTERN (a folder that matches shows all below "
+     "it); the mask is anchored at the start of the name and case-sensitive: * any "
+     "characters, ? one character, # a digit, @ a letter, \\ takes the next one as it is; "
+     "'*завод*' finds the names that hold завод"},
     {"--out", "FILE", "write the tree into FILE.txt (UTF-8) instead of stdout; - is stdout"}};
 constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
-                                          "obzornik -C demo tree --filter 'завод'"};
+                                          "obzornik -C demo tree --filter '*завод*'"};
 const shell::CommandInfo kTree{"tree",
                                RunTree,
                                "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--out FILE]",

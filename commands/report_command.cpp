@@ -106,7 +106,7 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
       if (!bytes) return 2;
       std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     } else if (result_kind != ReportResult::kText) {
-      platform::Print(stdout, "%s\n", platform::OsPath(*result).c_str());
+      platform::Print(stdout, "%s\n", platform::AbsoluteOsPath(*result).c_str());
     } else {
       std::fwrite(result->data(), 1, result->size(), stdout);
     }

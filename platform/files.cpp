@@ -95,6 +95,13 @@ std::string Utf8Path(const std::filesystem::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
+std::string AbsoluteOsPath(std::string_view path1251) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(FsPath(OsPath(path1251)), ec);
+  if (ec) return OsPath(path1251);
+  return Utf8Path(path.lexically_normal());
+}
+
 std::error_code ChangeDirectory(std::string_view os_path) {
   std::error_code ec;
   fs::current_path(FsPath(os_path), ec);

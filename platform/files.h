@@ -38,6 +38,11 @@ std::filesystem::path FsPath(std::string_view os_path);
 /// The UTF-8 OS path of a std::filesystem path.
 std::string Utf8Path(const std::filesystem::path& path);
 
+/// The absolute UTF-8 OS path of a path (code page 1251), relative ones taken from the
+/// current directory, "." and ".." steps resolved by name: the name to print for the user,
+/// whatever folder the command was started from.
+std::string AbsoluteOsPath(std::string_view path1251);
+
 /// std::fopen of a path (through the wide-character API on Windows); null when it fails.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 

@@ -239,7 +239,9 @@ TEST_F(CommandLine, PathsReachTheFileSystemAsTyped) {
   ProgramRun named =
       RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025", "--out", out});
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(named.out, out + "\n");
+  // Printed as the absolute name: a name relative to the folder of -C would be wrong from the
+  // user's shell.
+  EXPECT_EQ(named.out, (fs::canonical(dir / folder) / out).string() + "\n");
   EXPECT_FALSE(ReadFileBytes((dir / folder / out).string()).empty());
 
   ProgramRun dated = RunObzornik(dir, {"-C", folder, "csv", "--tick", "Отрасль", "--year", "2025"});
@@ -247,6 +249,16 @@ TEST_F(CommandLine, PathsReachTheFileSystemAsTyped) {
   const fs::path printed = dated.out.substr(0, dated.out.size() - 1);
   EXPECT_EQ(printed.parent_path(), fs::canonical(dir / folder / "out"));
   EXPECT_TRUE(ReadFileBytes(printed.string()) == ReadFileBytes((dir / folder / out).string()));
+
+  ProgramRun split = RunObzornik(
+      dir, {"-C", folder, "word", "--tick", "Отрасль", "--year", "2025", "--split", "./parts"});
+  EXPECT_EQ(split.status, 0) << split.err;
+  const std::vector<std::string> files = Lines(split.out);
+  EXPECT_EQ(files.size(), 3u);
+  for (const std::string& file : files) {
+    EXPECT_EQ(fs::path(file).parent_path(), fs::canonical(dir / folder / "parts")) << file;
+    EXPECT_TRUE(fs::exists(file)) << file;
+  }
 }
 
 // "--out -" is stdout for the CSV, the preview and the tree; no file named "-" appears.

@@ -328,6 +328,7 @@ void TDBF_Data::Reset() {
   open_failure_ = TOpenFailure::kNoFile;
   data_size_ = 0;
   memo_ = MemoState{};
+  memo_damage_ = TMemoDamage{};
   record_position_ = 0;
   record_ = nullptr;
   shown_position_ = 0;
@@ -362,7 +363,7 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
     return false;
   }
   open_failure_ = TOpenFailure::kNone;
-  if (TFileHandle::FileExists(file_name + ".dbt")) memo_file_->Open(file_name + ".dbt", access);
+  OpenMemoFile(file_name + ".dbt", access);
 
   data_size_ = data_file_->Size();
   ReadHeaderBytes();
@@ -381,6 +382,16 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
     ReadRecord();
   }
   return true;
+}
+
+void TDBF_Data::OpenMemoFile(const std::string& name, int access) {
+  using File = TMemoDamage::File;
+  if (TFileHandle::IsSpecialFile(name))
+    memo_damage_.file = File::kNotRegularFile;
+  else if (!TFileHandle::FileExists(name))
+    memo_damage_.file = File::kMissing;
+  else if (!memo_file_->Open(name, access))
+    memo_damage_.file = File::kCannotOpen;
 }
 
 bool TDBF_Data::OpenDataFile(const std::string& name, int access, std::uint8_t wait_mode) {
@@ -713,14 +724,23 @@ util::Variant TDBF_Data::ReadTypedLayoutField(const TDBF_FieldDef& def) {
 }
 
 std::string TDBF_Data::ReadMemo(std::uint32_t block) {
-  if (!memo_file_->IsOpen()) return std::to_string(block);
+  if (!memo_file_->IsOpen()) {
+    memo_damage_.block_numbers_shown = true;
+    return std::to_string(block);
+  }
   if (!memo_.header_read) {
     std::uint8_t head[4] = {};
-    memo_.next_free = ReadFullyAt(*memo_file_, 0, head, 4) == 4 ? Le32(head) : 0;
+    const bool whole = ReadFullyAt(*memo_file_, 0, head, 4) == 4;
+    memo_.next_free = whole ? Le32(head) : 0;
     memo_.file_size = memo_file_->Size();
     memo_.header_read = true;
+    memo_damage_.no_header = !whole;
   }
-  if (memo_.next_free < block) return std::string();
+  if (memo_.next_free < block ||
+      (memo_.file_size >= 0 && std::int64_t{block} * kMemoBlockSize >= memo_.file_size)) {
+    if (memo_damage_.past_end++ == 0) memo_damage_.first_past_end = block;
+    if (memo_.next_free < block) return std::string();
+  }
   if (auto known = memo_.texts.find(block); known != memo_.texts.end()) return known->second;
   std::string text = typed_layout_ ? ReadMemoChain(block) : ReadMemoRun(block);
   return memo_.texts.emplace(block, std::move(text)).first->second;
@@ -744,7 +764,12 @@ std::string TDBF_Data::ReadMemoRun(std::uint32_t block) {
       text.resize(end);
       break;
     }
-    if (got < static_cast<std::size_t>(kMemoBlockSize)) break;  // end of the memo file
+    // The end of the memo file, or a memo longer than any text: its end mark is lost.
+    if (got < static_cast<std::size_t>(kMemoBlockSize) || text.size() >= kMaxMemoText) {
+      if (!text.empty() && memo_damage_.unended++ == 0) memo_damage_.first_unended = block;
+      text.resize(std::min(text.size(), kMaxMemoText));
+      break;
+    }
     ++current;
     if (current == 0 || IsOtherMemoStart(block, current)) break;
     got = ReadMemoBlock(current, buffer);

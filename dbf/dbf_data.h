@@ -99,6 +99,26 @@ enum class TOpenFailure : std::uint8_t {
   kCannotOpen,      // the file exists but the system refused to open it
 };
 
+/// What the memo reads of a table found wrong with its memo file.
+struct TMemoDamage {
+  enum class File : std::uint8_t {
+    kOpen,            // the memo file is open (or none was needed)
+    kMissing,         // no ".dbt" file
+    kNotRegularFile,  // a FIFO, a directory or a device
+    kCannotOpen,      // the system refused to open it
+  };
+  File file = File::kOpen;
+  bool block_numbers_shown = false;  // a memo value fell back to its block number
+  bool no_header = false;            // the memo file is shorter than its 4-byte header
+  std::uint32_t past_end = 0;        // memos that point past the end of the memo file
+  std::uint32_t first_past_end = 0;  // the block the first of them points to
+  std::uint32_t unended = 0;         // memos without an end mark, cut at kMaxMemoText
+  std::uint32_t first_unended = 0;
+};
+
+/// The longest memo text read: a memo without its end mark stops here.
+inline constexpr std::size_t kMaxMemoText = 64 * 1024;
+
 /// Opening attempts of WaitMode 1 and the pause between them.
 inline constexpr int kWaitAttempts = 20;
 inline constexpr int kWaitPauseMs = 100;
@@ -178,6 +198,9 @@ class TDBF_Data {
   /// puts them.
   std::uint32_t OddMarkRecords() const { return odd_marks_; }
   std::uint32_t FirstOddMarkRecord() const { return first_odd_mark_; }
+  /// What the memo values read so far met: a missing or unreadable memo file, memos that
+  /// point past its end or have no end mark.
+  const TMemoDamage& MemoDamage() const { return memo_damage_; }
 
   /// The stored bytes of a field in the current record (Len bytes in the text
   /// layout, Size in the typed one); empty without a record buffer or field.
@@ -201,6 +224,7 @@ class TDBF_Data {
  private:
   void Reset();
   bool OpenDataFile(const std::string& name, int access, std::uint8_t wait_mode);
+  void OpenMemoFile(const std::string& name, int access);
   void ReadHeaderBytes();
   void ReadDescriptors();
   void AddField(const std::uint8_t (&descriptor)[32]);
@@ -266,6 +290,7 @@ class TDBF_Data {
     std::unordered_map<std::uint32_t, std::string> texts;
   };
   MemoState memo_;
+  TMemoDamage memo_damage_;
 
   std::int64_t data_size_ = 0;        // size of the data file at Open
   std::int64_t record_position_ = 0;  // file offset of the current record

@@ -113,6 +113,35 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
                   ", the file holds " + Num(whole) + (rest > 1 ? " and part of another" : ""));
 }
 
+void MemoWarnings(const TDBF_Data& table, const std::string& file_name,
+                  std::vector<std::string>& out) {
+  using File = TMemoDamage::File;
+  const TMemoDamage& damage = table.MemoDamage();
+  const std::string memo = platform::DisplayPath(file_name + ".dbt");
+  if (damage.block_numbers_shown) {
+    const char* why = damage.file == File::kNotRegularFile ? " is not a regular file"
+                      : damage.file == File::kCannotOpen   ? " cannot be opened"
+                                                           : " is missing";
+    out.push_back(memo + why + ": memo texts are shown as block numbers");
+    return;
+  }
+  if (damage.no_header && damage.past_end > 0) {
+    out.push_back(memo + " is empty or cut inside its header: memo texts are shown empty");
+    return;
+  }
+  auto memos = [](std::uint32_t count, std::uint32_t first, const char* one, const char* many) {
+    return count == 1 ? "memo " + Num(first) + one
+                      : Num(count) + " memos (the first is memo " + Num(first) + ")" + many;
+  };
+  if (damage.past_end > 0)
+    out.push_back(memo + ": " + memos(damage.past_end, damage.first_past_end, " points", " point") +
+                  " past the end of the memo file");
+  if (damage.unended > 0)
+    out.push_back(memo + ": " + memos(damage.unended, damage.first_unended, " has", " have") +
+                  " no end mark; each is read up to the end of the memo file or " +
+                  Num(kMaxMemoText) + " bytes");
+}
+
 }  // namespace
 
 std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name) {
@@ -141,6 +170,7 @@ std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::strin
                                   Num(table.FirstOddMarkRecord()) + ") have") +
                   " a deletion mark that is neither a blank nor \"*\", so the records are not "
                   "where the header puts them");
+  MemoWarnings(table, file_name, out);
   return out;
 }
 

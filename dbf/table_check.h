@@ -27,7 +27,9 @@ bool KnownVersion(std::uint8_t version);
 std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name);
 
 /// What the records read so far tell: deletion marks that are neither a blank nor "*" (the
-/// records are shifted against the header). Ask after the walk.
+/// records are shifted against the header); a memo file that is missing, no regular file,
+/// cannot be opened or is empty while memo values were read (naming the ".dbt" file), memos
+/// that point past its end or lack their end mark. Ask after the walk.
 std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::string& file_name);
 
 /// A field of `required` the table lacks or has more than once.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+constexpr std::size_t kLongMemo = 3 * dbf::kMaxMemoText;
 using dbftest::DbfBuilder;
 
 // Two fields of 5 bytes (record length 11) and three records.
@@ -169,6 +171,94 @@ TEST(TableWarnings, NameStructuralDamageOnce) {
   for (const Case& c : cases) EXPECT_EQ(LoadWarningsOf(c.dbf), c.warnings) << c.what;
 }
 
+// A directory table whose head is a memo, the memo file as `dbt` makes it from the sound
+// one (nullopt: no memo file); the values read and the warnings after the walk.
+struct MemoRead {
+  std::vector<std::string> values;
+  std::vector<std::string> warnings;
+};
+
+MemoRead ReadMemos(const DbfBuilder& table, const std::optional<std::string>& dbt) {
+  dbf::TMemoryFileClass files;
+  files.SetFile("t.dbf", table.Dbf());
+  if (dbt) files.SetFile("t.dbt", *dbt);
+  dbf::ScopedFileClass scoped(files);
+  MemoRead read;
+  dbf::TDBF_Data reader("t");
+  for (reader.First(true); !reader.Eof(); reader.Next(true))
+    read.values.push_back(reader.FieldByIndex(0).AsString());
+  read.warnings = dbf::RecordWarnings(reader, "t");
+  return read;
+}
+
+TEST(RecordWarnings, NameWhatIsWrongWithTheMemoFile) {
+  DbfBuilder table(0x83);
+  table.Field("HEAD", 'M', 10);
+  const std::uint32_t first = table.TextMemo("Ivanov");
+  const std::uint32_t second = table.TextMemo("Petrov");
+  table.Record().Right(0, std::to_string(first)).Record().Right(0, std::to_string(second));
+  const std::string dbt = table.Dbt();
+  std::string unended = dbt;
+  unended.resize(second * 512 + 6);  // cut inside the last memo, before its end mark
+  struct Case {
+    const char* what;
+    std::optional<std::string> dbt;
+    std::vector<std::string> values;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a sound memo file", dbt, {"Ivanov", "Petrov"}, {}},
+      {"no memo file",
+       std::nullopt,
+       {std::to_string(first), std::to_string(second)},
+       {"t.dbt is missing: memo texts are shown as block numbers"}},
+      {"an empty memo file",
+       std::string(),
+       {"", ""},
+       {"t.dbt is empty or cut inside its header: memo texts are shown empty"}},
+      {"cut inside its header",
+       dbt.substr(0, 2),
+       {"", ""},
+       {"t.dbt is empty or cut inside its header: memo texts are shown empty"}},
+      {"cut before the second memo",
+       dbt.substr(0, second * 512),
+       {"Ivanov", ""},
+       {"t.dbt: memo " + std::to_string(second) + " points past the end of the memo file"}},
+      {"the last memo without its end mark",
+       unended,
+       {"Ivanov", "Petrov"},
+       {"t.dbt: memo " + std::to_string(second) +
+        " has no end mark; each is read up to the end of the memo file or 65536 bytes"}},
+  };
+  for (const Case& c : cases) {
+    MemoRead read = ReadMemos(table, c.dbt);
+    EXPECT_EQ(read.values, c.values) << c.what;
+    EXPECT_EQ(read.warnings, c.warnings) << c.what;
+  }
+  // A memo only one block number too far: past what the memo file's header counts.
+  DbfBuilder past(0x83);
+  past.Field("HEAD", 'M', 10);
+  past.TextMemo("Ivanov");
+  past.Record().Right(0, "99");
+  EXPECT_EQ(ReadMemos(past, past.Dbt()).warnings,
+            std::vector<std::string>{"t.dbt: memo 99 points past the end of the memo file"});
+  // A table without memo values needs no memo file.
+  DbfBuilder blank(0x83);
+  blank.Field("HEAD", 'M', 10).Record();
+  EXPECT_TRUE(ReadMemos(blank, std::nullopt).warnings.empty());
+}
+
+TEST(RecordWarnings, AMemoWithoutEndMarkStopsAtTheLongestText) {
+  DbfBuilder table(0x83);
+  table.Field("HEAD", 'M', 10);
+  const std::uint32_t block = table.TextMemo(std::string(kLongMemo, 'x'), false);
+  table.Record().Right(0, std::to_string(block));
+  MemoRead read = ReadMemos(table, table.Dbt());
+  ASSERT_EQ(read.values.size(), 1u);
+  EXPECT_EQ(read.values[0].size(), dbf::kMaxMemoText);
+  EXPECT_EQ(read.warnings.size(), 1u);
+}
+
 class SpecialFiles : public ::testing::Test {
  protected:
   std::string Base(const char* name) const { return (dir_ / name).string(); }
@@ -203,17 +293,27 @@ TEST_F(SpecialFiles, AreNeverOpenedAsTables) {
 #endif
 }
 
-TEST_F(SpecialFiles, AMemoFileThatIsAFifoIsLeftClosed) {
+TEST_F(SpecialFiles, AMemoFileThatIsAFifoOrAFolderIsLeftClosedAndNamed) {
 #ifdef _WIN32
   GTEST_SKIP() << "no FIFOs on Windows";
 #else
   DbfBuilder b(0x83);
   b.Field("M", 'M', 10).Record().Right(0, "1");
   ASSERT_TRUE(b.WriteFiles(Base("t")));
+  ASSERT_TRUE(b.WriteFiles(Base("f")));
+  fs::remove(dir_ / "t.dbt");
+  fs::remove(dir_ / "f.dbt");
   ASSERT_EQ(::mkfifo((dir_ / "t.dbt").c_str(), 0600), 0);
-  dbf::TDBF_Data table(Base("t"));
-  ASSERT_TRUE(table.IsOpen());
-  EXPECT_EQ(table.FieldByName("M").AsString(), "1");  // as without a memo file
+  fs::create_directories(dir_ / "f.dbt");
+  for (const char* name : {"t", "f"}) {
+    dbf::TDBF_Data table(Base(name));
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_EQ(table.FieldByName("M").AsString(), "1");  // as without a memo file
+    EXPECT_EQ(
+        dbf::RecordWarnings(table, Base(name)),
+        std::vector<std::string>{Base(name) + ".dbt is not a regular file: memo texts are shown as "
+                                              "block numbers"});
+  }
 #endif
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/office/clipboard.h"
+#include "document/office/docx_join.h"
 #include "document/office/libreoffice.h"
 #include "document/office/pdf_parts.h"
 #include "document/rtf/merge.h"
@@ -146,11 +147,12 @@ std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_vie
   }
 }
 
-// A document of several pastes to PDF in parts side by side, joined by qpdf; the status
-// says how many parts are done.
+// A document of several pastes to PDF (joined by qpdf) or .docx in parts side by side; the
+// status says how many parts are done. A .docx whose parts cannot be joined is converted
+// whole.
 std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo,
-                           const std::string& qpdf) {
-  const std::string status = ConversionStatus("pdf");
+                           std::string_view to, const std::string& qpdf = {}) {
+  const std::string status = ConversionStatus(to);
   ReportStatus(status);
   std::size_t shown = 0;
   const PdfPartsProgress progress = [&](std::size_t done, std::size_t parts) {
@@ -160,10 +162,15 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
                  " частей"_w);
   };
   try {
-    std::string pdf = ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(), PdfPartsPlan{},
-                                          WaitHook(), progress);
+    std::string bytes = to == "pdf" ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(),
+                                                          PdfPartsPlan{}, WaitHook(), progress)
+                                    : ConvertToDocxInParts(doc, lo.Soffice(), lo.Limit(),
+                                                           PdfPartsPlan{}, WaitHook(), progress);
     ReportStatus({});
-    return pdf;
+    return bytes;
+  } catch (const JoinImpossible&) {
+    ReportStatus({});
+    throw;
   } catch (const std::exception& e) {
     ReportStatus({});
     throw AutomationError(e.what());
@@ -363,10 +370,19 @@ class DocumentObject : public EngineObject {
     }
     LibreOffice* lo = ext == ".txt" ? nullptr : engine_->Office();
     const std::vector<std::uint64_t>& pastes = doc.paste_starts();
-    if (lo && ext == ".pdf" && pastes.size() >= 2 && pastes.front() == 0) {
+    const bool in_parts = lo && pastes.size() >= 2 && pastes.front() == 0;
+    if (in_parts && ext == ".pdf") {
       if (std::optional<std::string> qpdf = FindProgram("qpdf")) {
-        SaveBytes(name, ConvertInParts(doc, *lo, *qpdf));
+        SaveBytes(name, ConvertInParts(doc, *lo, "pdf", *qpdf));
         return;
+      }
+    }
+    if (in_parts && ext == ".docx" && DocxJoinAvailable()) {
+      try {
+        SaveBytes(name, ConvertInParts(doc, *lo, "docx"));
+        return;
+      } catch (const JoinImpossible&) {
+        // converted whole below
       }
     }
     if (lo) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "document/office/docx_join.h"
 #include "document/rtf/merge.h"
 #include "platform/files.h"
 
@@ -101,17 +102,24 @@ int PdfPageCount(const std::string& qpdf, const std::string& pdf) {
   }
 }
 
-std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::string& soffice,
-                                const std::string& qpdf, const ConversionLimit& limit,
-                                const PdfPartsPlan& plan, const WaitPump& pump,
-                                const PdfPartsProgress& progress) {
+namespace {
+
+// Converts the parts of `document` to `to` side by side into a private folder and joins
+// them with `join` (the parts' OS paths in order, the folder); returns what the join gives.
+using PartsJoin =
+    std::function<std::string(const std::vector<std::string>& parts, const std::string& folder)>;
+
+std::string ConvertParts(const rtf::MergedDocument& document, const std::string& soffice,
+                         const std::string& to, const PartsJoin& join, const ConversionLimit& limit,
+                         const PdfPartsPlan& plan, const WaitPump& pump,
+                         const PdfPartsProgress& progress) {
   const unsigned converters = ConverterCount(plan.converters);
   const auto ranges =
       PdfPartRanges(document.paste_starts().size(), plan.pastes_per_part, converters);
   if (ranges.empty()) throw std::runtime_error("the document has no pages to convert");
   TempFolder folder;
-  auto part_path = [&folder](std::size_t i) {
-    return folder.Path() + "/part" + std::to_string(i + 1) + ".pdf";
+  auto part_path = [&folder, &to](std::size_t i) {
+    return folder.Path() + "/part" + std::to_string(i + 1) + "." + to;
   };
   PartsState state;
   auto work = [&] {
@@ -123,9 +131,9 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
       };
       for (std::size_t i; !state.stop && (i = state.next++) < ranges.size();) {
         const auto [first, last] = ranges[i];
-        const std::string pdf = office.Convert(document.PastesRtf(first, last), ".rtf", "pdf",
-                                               stop_check, last - first);
-        WriteBytes(part_path(i), pdf);
+        const std::string bytes =
+            office.Convert(document.PastesRtf(first, last), ".rtf", to, stop_check, last - first);
+        WriteBytes(part_path(i), bytes);
         ++state.done;
         state.changed.notify_all();
       }
@@ -163,11 +171,32 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
   if (!state.failure.empty()) throw std::runtime_error(state.failure);
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < ranges.size(); ++i) parts.push_back(part_path(i));
-  const std::string joined = folder.Path() + "/joined.pdf";
-  JoinPdfFiles(qpdf, parts, joined);
-  std::optional<std::string> bytes = ReadOsFile(joined);
-  if (!bytes) throw std::runtime_error("cannot read " + joined);
-  return std::move(*bytes);
+  return join(parts, folder.Path());
+}
+
+}  // namespace
+
+std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::string& soffice,
+                                const std::string& qpdf, const ConversionLimit& limit,
+                                const PdfPartsPlan& plan, const WaitPump& pump,
+                                const PdfPartsProgress& progress) {
+  const PartsJoin join = [&qpdf](const std::vector<std::string>& parts, const std::string& folder) {
+    const std::string joined = folder + "/joined.pdf";
+    JoinPdfFiles(qpdf, parts, joined);
+    std::optional<std::string> bytes = ReadOsFile(joined);
+    if (!bytes) throw std::runtime_error("cannot read " + joined);
+    return std::move(*bytes);
+  };
+  return ConvertParts(document, soffice, "pdf", join, limit, plan, pump, progress);
+}
+
+std::string ConvertToDocxInParts(const rtf::MergedDocument& document, const std::string& soffice,
+                                 const ConversionLimit& limit, const PdfPartsPlan& plan,
+                                 const WaitPump& pump, const PdfPartsProgress& progress) {
+  const PartsJoin join = [](const std::vector<std::string>& parts, const std::string&) {
+    return JoinDocxParts(parts);
+  };
+  return ConvertParts(document, soffice, "docx", join, limit, plan, pump, progress);
 }
 
 }  // namespace platform

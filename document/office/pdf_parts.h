@@ -44,6 +44,13 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
                                 const PdfPartsPlan& plan, const WaitPump& pump = {},
                                 const PdfPartsProgress& progress = {});
 
+/// The same for a .docx: the parts converted side by side and joined by JoinDocxParts.
+/// Throws JoinImpossible (docx_join.h) when the parts cannot be joined, before anything is
+/// saved: the caller then converts the document whole.
+std::string ConvertToDocxInParts(const rtf::MergedDocument& document, const std::string& soffice,
+                                 const ConversionLimit& limit, const PdfPartsPlan& plan,
+                                 const WaitPump& pump = {}, const PdfPartsProgress& progress = {});
+
 /// Joins PDF files (OS paths) in their order into `output` with qpdf; throws
 /// std::runtime_error with qpdf's message when it fails.
 void JoinPdfFiles(const std::string& qpdf, const std::vector<std::string>& parts,

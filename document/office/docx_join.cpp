@@ -1,0 +1,414 @@
+#include "document/office/docx_join.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#ifdef OBZ_HAVE_MINIZIP
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#endif
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kBodyOpen = "<w:body>";
+constexpr std::string_view kBodyClose = "</w:body>";
+constexpr std::string_view kPageBreakRun = "<w:r><w:br w:type=\"page\"/></w:r>";
+
+// Where the content of <w:body> begins and where its closing section properties begin.
+struct BodySpan {
+  std::size_t content = 0;  // just after <w:body>
+  std::size_t sect_pr = 0;  // the closing <w:sectPr>, or </w:body> when there is none
+  std::size_t close = 0;    // </w:body>
+};
+
+std::optional<BodySpan> FindBody(std::string_view xml) {
+  const std::size_t open = xml.find(kBodyOpen);
+  const std::size_t close = xml.rfind(kBodyClose);
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    return std::nullopt;
+  BodySpan span;
+  span.content = open + kBodyOpen.size();
+  span.close = close;
+  span.sect_pr = close;
+  // The body's own section properties are its last child; those of paragraphs lie inside
+  // a paragraph, before its end.
+  const std::size_t sect = xml.rfind("<w:sectPr", close);
+  if (sect != std::string_view::npos && sect >= span.content &&
+      xml.substr(sect, close - sect).find("</w:p>") == std::string_view::npos)
+    span.sect_pr = sect;
+  return span;
+}
+
+}  // namespace
+
+std::string DocxClosingSection(const std::string& document_xml) {
+  const std::optional<BodySpan> span = FindBody(document_xml);
+  if (!span) return {};
+  return document_xml.substr(span->sect_pr, span->close - span->sect_pr);
+}
+
+std::string DocxBodyForJoin(const std::string& document_xml, PartEnd end) {
+  const std::optional<BodySpan> span = FindBody(document_xml);
+  if (!span) throw JoinImpossible("a part has no document body");
+  if (end == PartEnd::kLastPart)
+    return document_xml.substr(span->content, span->close - span->content);
+  std::string body = document_xml.substr(span->content, span->sect_pr - span->content);
+  const std::string section = document_xml.substr(span->sect_pr, span->close - span->sect_pr);
+  constexpr std::string_view kParagraphEnd = "</w:p>";
+  const bool ends_in_paragraph = body.ends_with(kParagraphEnd);
+  if (end == PartEnd::kPageBreak || section.empty()) {
+    if (ends_in_paragraph)
+      body.insert(body.size() - kParagraphEnd.size(), kPageBreakRun);
+    else
+      body += "<w:p>" + std::string(kPageBreakRun) + "</w:p>";
+    return body;
+  }
+  if (!ends_in_paragraph) return body + "<w:p><w:pPr>" + section + "</w:pPr></w:p>";
+  // The last paragraph: "<w:p>" or "<w:p " (not "<w:pPr").
+  const std::size_t plain = body.rfind("<w:p>");
+  const std::size_t with_attributes = body.rfind("<w:p ");
+  const std::size_t start =
+      plain == std::string::npos
+          ? with_attributes
+          : (with_attributes == std::string::npos ? plain : std::max(plain, with_attributes));
+  const std::size_t open_end = start == std::string::npos ? start : body.find('>', start);
+  if (open_end == std::string::npos) throw JoinImpossible("a part's last paragraph is malformed");
+  const std::size_t properties_end = body.find("</w:pPr>", open_end);
+  if (body.compare(open_end + 1, 7, "<w:pPr>") == 0 && properties_end != std::string::npos)
+    body.insert(properties_end, section);
+  else
+    body.insert(open_end + 1, "<w:pPr>" + section + "</w:pPr>");
+  return body;
+}
+
+#ifndef OBZ_HAVE_MINIZIP
+
+bool DocxJoinAvailable() { return false; }
+
+std::string JoinDocxParts(const std::vector<std::string>&) {
+  throw JoinImpossible("this build cannot write zip packages");
+}
+
+#else
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string> >;  // name, bytes, in order
+
+Entries ReadZip(const std::string& path) {
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) throw std::runtime_error("cannot open the converted part " + path);
+  Entries entries;
+  bool ok = true;
+  for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    char name[1024];
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        unzOpenCurrentFile(zip) != UNZ_OK) {
+      ok = false;
+      break;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.uncompressed_size));
+    char buffer[1 << 16];
+    int got = 0;
+    while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    if (got < 0 || unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    entries.emplace_back(name, std::move(bytes));
+  }
+  unzClose(zip);
+  if (!ok) throw std::runtime_error("cannot read the converted part " + path);
+  return entries;
+}
+
+const std::string* Find(const Entries& entries, std::string_view name) {
+  for (const auto& [entry, bytes] : entries)
+    if (entry == name) return &bytes;
+  return nullptr;
+}
+
+class ZipWriter {
+ public:
+  explicit ZipWriter(const std::string& path)
+      : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {
+    if (!zip_) throw std::runtime_error("cannot create " + path);
+  }
+  ~ZipWriter() {
+    if (zip_) zipClose(zip_, nullptr);
+  }
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  void Begin(const std::string& name) {
+    zip_fileinfo info{};
+    Check(zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1));
+  }
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const auto n = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      Check(zipWriteInFileInZip(zip_, bytes.data(), n));
+      bytes.remove_prefix(n);
+    }
+  }
+  void End() { Check(zipCloseFileInZip(zip_)); }
+  void Entry(const std::string& name, std::string_view bytes) {
+    Begin(name);
+    Write(bytes);
+    End();
+  }
+  void Close() {
+    const int result = zipClose(zip_, nullptr);
+    zip_ = nullptr;
+    Check(result);
+  }
+
+ private:
+  static void Check(int result) {
+    if (result != ZIP_OK) throw std::runtime_error("cannot write the joined document");
+  }
+  zipFile zip_;
+};
+
+// One <Relationship .../> of a .rels part.
+struct Relationship {
+  std::string id, type, target, element;
+};
+
+std::string AttributeOf(std::string_view element, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const std::size_t at = element.find(key);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + key.size();
+  const std::size_t end = element.find('"', start);
+  return end == std::string_view::npos ? std::string()
+                                       : std::string(element.substr(start, end - start));
+}
+
+std::vector<Relationship> ParseRelationships(std::string_view rels) {
+  std::vector<Relationship> found;
+  for (std::size_t at = rels.find("<Relationship "); at != std::string_view::npos;
+       at = rels.find("<Relationship ", at + 1)) {
+    const std::size_t end = rels.find('>', at);
+    if (end == std::string_view::npos) break;
+    std::string_view element = rels.substr(at, end + 1 - at);
+    found.push_back({AttributeOf(element, "Id"), AttributeOf(element, "Type"),
+                     AttributeOf(element, "Target"), std::string(element)});
+  }
+  return found;
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string ReplaceAttributeValue(std::string text, std::string_view attribute,
+                                  std::string_view from, std::string_view to) {
+  const std::string key = std::string(attribute) + "=\"" + std::string(from) + "\"";
+  return ReplaceAll(std::move(text), key, std::string(attribute) + "=\"" + std::string(to) + "\"");
+}
+
+// Adds `offset` to the numbers of the attribute after `prefix` (such as `<wp:docPr id="`),
+// so the drawings and bookmarks of a part keep ids of their own in the joined body.
+std::string OffsetNumbers(const std::string& text, std::string_view prefix, std::int64_t offset) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  std::size_t from = 0;
+  for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, from)) {
+    std::size_t digits = at + prefix.size();
+    std::size_t end = digits;
+    std::int64_t value = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - digits < 12)
+      value = value * 10 + (text[end++] - '0');
+    out.append(text, from, digits - from);
+    if (end > digits && end < text.size() && text[end] == '"')
+      out += std::to_string(value + offset);
+    else
+      out.append(text, digits, end - digits);
+    from = end;
+  }
+  out.append(text, from, std::string::npos);
+  return out;
+}
+
+bool EndsWithType(const std::string& type, std::string_view tail) {
+  return type.size() > tail.size() && type.ends_with(tail) &&
+         type[type.size() - tail.size() - 1] == '/';
+}
+
+// What the joined document takes from a part besides its body: the first part's own, and of
+// the others only their pictures and links (renamed); any other part of theirs must equal the
+// first part's.
+bool CarriedByFirstPart(std::string_view name) {
+  return name == "[Content_Types].xml" || name == "_rels/.rels" || name.starts_with("docProps/") ||
+         name == "word/document.xml" || name == "word/_rels/document.xml.rels" ||
+         name == "word/styles.xml" || name == "word/fontTable.xml" || name == "word/settings.xml" ||
+         name.starts_with("word/media/");
+}
+
+std::string ExtensionOf(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+// The <Default Extension="ext" .../> element of a content-types part for `ext`; empty when
+// it has none.
+std::string DefaultTypeOf(std::string_view content_types, std::string_view ext) {
+  const std::string key = "<Default Extension=\"" + std::string(ext) + "\"";
+  const std::size_t at = content_types.find(key);
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = content_types.find('>', at);
+  return end == std::string_view::npos ? std::string()
+                                       : std::string(content_types.substr(at, end + 1 - at));
+}
+
+// How a part ends: a page break when its pages are laid out as those of the first part.
+PartEnd EndOf(const std::string& first_document, const std::string& document, bool last) {
+  if (last) return PartEnd::kLastPart;
+  return DocxClosingSection(document) == DocxClosingSection(first_document)
+             ? PartEnd::kPageBreak
+             : PartEnd::kSectionBreak;
+}
+
+// A later part: its body ready for the joined document, and the pictures and links it brings.
+struct JoinedPart {
+  std::string body;
+  std::string relationships;                  // the <Relationship/> elements to add
+  Entries media;                              // new name, bytes
+  std::vector<std::string> content_defaults;  // <Default/> elements the media need
+};
+
+JoinedPart PrepareLaterPart(const Entries& first, const Entries& part, std::size_t index,
+                            bool last) {
+  for (const auto& [name, bytes] : part) {
+    if (CarriedByFirstPart(name)) continue;
+    const std::string* same = Find(first, name);
+    if (!same || *same != bytes)
+      throw JoinImpossible("a part holds its own " + name + ", which the join cannot merge");
+  }
+  const std::string* document = Find(part, "word/document.xml");
+  if (!document) throw JoinImpossible("a part has no word/document.xml");
+  const std::string* first_document = Find(first, "word/document.xml");
+  const std::size_t head = document->find(kBodyOpen);
+  if (head == std::string::npos ||
+      first_document->compare(0, first_document->find(kBodyOpen), *document, 0, head) != 0)
+    throw JoinImpossible("the parts' documents do not start alike");
+
+  JoinedPart joined;
+  joined.body = DocxBodyForJoin(*document, EndOf(*first_document, *document, last));
+  const std::string tag = "j" + std::to_string(index + 1) + "_";
+  const std::string* rels = Find(part, "word/_rels/document.xml.rels");
+  const std::string* types = Find(part, "[Content_Types].xml");
+  const std::string* first_types = Find(first, "[Content_Types].xml");
+  for (const Relationship& rel : rels ? ParseRelationships(*rels) : std::vector<Relationship>{}) {
+    const bool image = EndsWithType(rel.type, "image");
+    const bool link = EndsWithType(rel.type, "hyperlink");
+    if (!image && !link) {
+      // Styles, fonts, settings and the like are the first part's; the body must not
+      // refer to anything else of its own.
+      if (joined.body.find("\"" + rel.id + "\"") != std::string::npos)
+        throw JoinImpossible("a part refers to its own " + rel.type);
+      continue;
+    }
+    const std::string id = tag + rel.id;
+    std::string element = ReplaceAttributeValue(rel.element, " Id", rel.id, id);
+    if (image) {
+      const std::string source = "word/" + rel.target;
+      const std::string* bytes = Find(part, source);
+      if (!bytes) throw JoinImpossible("a part lacks its picture " + source);
+      const std::size_t slash = rel.target.rfind('/');
+      const std::string target =
+          rel.target.substr(0, slash + 1) + tag + rel.target.substr(slash + 1);
+      element = ReplaceAttributeValue(element, " Target", rel.target, target);
+      joined.media.emplace_back("word/" + target, *bytes);
+      const std::string ext = ExtensionOf(target);
+      if (first_types && DefaultTypeOf(*first_types, ext).empty() && types) {
+        std::string type = DefaultTypeOf(*types, ext);
+        if (type.empty()) throw JoinImpossible("a part's picture has no content type");
+        joined.content_defaults.push_back(std::move(type));
+      }
+    }
+    joined.relationships += element;
+    for (std::string_view attribute : {"r:id", "r:embed", "r:link", "r:pict"})
+      joined.body = ReplaceAttributeValue(std::move(joined.body), attribute, rel.id, id);
+  }
+  // Drawings and bookmarks keep ids of their own.
+  const std::int64_t offset = static_cast<std::int64_t>(index) * 1'000'000;
+  for (std::string_view prefix :
+       {"<wp:docPr id=\"", "<w:bookmarkStart w:id=\"", "<w:bookmarkEnd w:id=\""})
+    joined.body = OffsetNumbers(joined.body, prefix, offset);
+  return joined;
+}
+
+std::string InsertBefore(std::string text, std::string_view marker, std::string_view what) {
+  const std::size_t at = text.rfind(marker);
+  if (at == std::string::npos) throw JoinImpossible("a package part is malformed");
+  text.insert(at, what);
+  return text;
+}
+
+}  // namespace
+
+bool DocxJoinAvailable() { return true; }
+
+std::string JoinDocxParts(const std::vector<std::string>& parts) {
+  if (parts.empty()) throw JoinImpossible("no parts to join");
+  const Entries first = ReadZip(parts.front());
+  const std::string* first_document = Find(first, "word/document.xml");
+  if (!first_document) throw JoinImpossible("a part has no word/document.xml");
+  const std::optional<BodySpan> span = FindBody(*first_document);
+  if (!span) throw JoinImpossible("a part has no document body");
+
+  // The joined package is written into the folder of the first part and read back.
+  const std::string joined_path = parts.front() + ".joined.docx";
+  std::string relationships, content_defaults;
+  Entries media;
+  {
+    ZipWriter out(joined_path);
+    out.Begin("word/document.xml");
+    out.Write(std::string_view(*first_document).substr(0, span->content));
+    out.Write(DocxBodyForJoin(*first_document,
+                              EndOf(*first_document, *first_document, parts.size() == 1)));
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      JoinedPart part = PrepareLaterPart(first, ReadZip(parts[k]), k, k + 1 == parts.size());
+      out.Write(part.body);
+      relationships += part.relationships;
+      for (auto& entry : part.media) media.push_back(std::move(entry));
+      for (const std::string& type : part.content_defaults)
+        if (content_defaults.find(type) == std::string::npos) content_defaults += type;
+    }
+    out.Write(std::string_view(*first_document).substr(span->close));
+    out.End();
+    for (const auto& [name, bytes] : first) {
+      if (name == "word/document.xml") continue;
+      if (name == "word/_rels/document.xml.rels" && !relationships.empty())
+        out.Entry(name, InsertBefore(bytes, "</Relationships>", relationships));
+      else if (name == "[Content_Types].xml" && !content_defaults.empty())
+        out.Entry(name, InsertBefore(bytes, "</Types>", content_defaults));
+      else
+        out.Entry(name, bytes);
+    }
+    for (const auto& [name, bytes] : media) out.Entry(name, bytes);
+    out.Close();
+  }
+  std::optional<std::string> bytes = ReadOsFile(joined_path);
+  std::remove(joined_path.c_str());
+  if (!bytes) throw std::runtime_error("cannot read the joined document");
+  return std::move(*bytes);
+}
+
+#endif
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Joining word-processor documents converted in parts (runs of the pastes of one document,
+// all from the same templates) into one document: the bodies in their order, each part
+// after the first starting on a new page, the first part's styles, fonts and page layout
+// kept for the whole.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// The parts cannot be joined into one faithful document (a part holds what the join
+/// does not carry over, such as its own numbering or headers); the caller converts the
+/// document whole instead.
+class JoinImpossible : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// True when this build can read and write the zip packages of .docx files.
+bool DocxJoinAvailable();
+
+/// The bytes of one .docx made of the .docx files `parts` (OS paths), in order. The
+/// parts' pictures and links come along under relationship ids of their own. Throws
+/// JoinImpossible when the parts cannot be joined, std::runtime_error when a part
+/// cannot be read.
+std::string JoinDocxParts(const std::vector<std::string>& parts);
+
+/// How a part's body ends in the joined document.
+enum class PartEnd {
+  kLastPart,      // with its closing section properties, the last of the document
+  kPageBreak,     // a page break, as LibreOffice writes the page break of a document converted
+                  // whole: the next part goes on in the same section
+  kSectionBreak,  // its closing section properties moved into its last paragraph: its pages
+                  // keep their own layout and the next part starts a new section
+};
+
+/// The body of a part's word/document.xml as it goes into the joined document: the
+/// content of <w:body>, ended as `end` says. Throws JoinImpossible when there is no body.
+std::string DocxBodyForJoin(const std::string& document_xml, PartEnd end);
+
+/// The closing section properties of a word/document.xml (the last child of <w:body>);
+/// empty when it has none.
+std::string DocxClosingSection(const std::string& document_xml);
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+// A .docx converted in parts and joined: how a part's body ends in the joined document,
+// and (through LibreOffice) that the joined document has the pages of the whole, in order,
+// pictures of later parts included.
+#include "document/office/docx_join.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/office/libreoffice.h"
+#include "document/office/pdf_parts.h"
+#include "document/rtf/merge.h"
+#include "support/file_bytes.h"
+
+namespace {
+
+using platform::PartEnd;
+
+std::string Document(const std::string& body) {
+  return "<?xml version=\"1.0\"?><w:document xmlns:w=\"w\"><w:body>" + body +
+         "</w:body></w:document>";
+}
+
+constexpr const char* kSection = "<w:sectPr><w:pgSz w:w=\"11906\"/></w:sectPr>";
+constexpr const char* kBreak = "<w:r><w:br w:type=\"page\"/></w:r>";
+
+TEST(DocxJoin, APartsBodyEndsAsAskedAndKeepsItsParagraphSections) {
+  const std::string inner = "<w:p><w:pPr><w:sectPr><w:type/></w:sectPr></w:pPr></w:p>";
+  struct Case {
+    std::string body;
+    PartEnd end;
+    std::string expected;
+  };
+  const std::string s = kSection, b = kBreak;
+  const Case cases[] = {
+      {"<w:p><w:r/></w:p>" + s, PartEnd::kLastPart, "<w:p><w:r/></w:p>" + s},
+      // The page break goes into the last paragraph, as in a document converted whole.
+      {"<w:p><w:r/></w:p>" + s, PartEnd::kPageBreak, "<w:p><w:r/>" + b + "</w:p>"},
+      // After a table it needs a paragraph of its own.
+      {"<w:tbl/>" + s, PartEnd::kPageBreak, "<w:tbl/><w:p>" + b + "</w:p>"},
+      // A section of a paragraph is not the body's closing one.
+      {inner, PartEnd::kPageBreak,
+       "<w:p><w:pPr><w:sectPr><w:type/></w:sectPr></w:pPr>" + b + "</w:p>"},
+      {inner + s, PartEnd::kPageBreak, inner.substr(0, inner.size() - 6) + b + "</w:p>"},
+      // A section break: the closing section moves into the last paragraph's properties.
+      {"<w:p><w:pPr><w:jc/></w:pPr><w:r/></w:p>" + s, PartEnd::kSectionBreak,
+       "<w:p><w:pPr><w:jc/>" + s + "</w:pPr><w:r/></w:p>"},
+      {"<w:p w:x=\"1\"><w:r><w:pPrX/></w:r></w:p>" + s, PartEnd::kSectionBreak,
+       "<w:p w:x=\"1\"><w:pPr>" + s + "</w:pPr><w:r><w:pPrX/></w:r></w:p>"},
+      {"<w:tbl/>" + s, PartEnd::kSectionBreak, "<w:tbl/><w:p><w:pPr>" + s + "</w:pPr></w:p>"},
+      // Without closing section properties a section break is a page break.
+      {"<w:p></w:p>", PartEnd::kSectionBreak, "<w:p>" + b + "</w:p>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::DocxBodyForJoin(Document(c.body), c.end), c.expected) << c.body;
+  EXPECT_EQ(platform::DocxClosingSection(Document("<w:p></w:p>" + s)), s);
+  EXPECT_EQ(platform::DocxClosingSection(Document(inner)), "");
+  EXPECT_THROW(platform::DocxBodyForJoin("<w:document/>", PartEnd::kPageBreak),
+               platform::JoinImpossible);
+}
+
+#ifndef _WIN32
+constexpr const char* kPng =
+    "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415408d763f8"
+    "cfc000000301010018dd8db00000000049454e44ae426082";
+
+// `pastes` profiles of one page each, with a page break between them as the batch makes
+// them; every third one with a picture; `widths` gives each paste a section of its own width.
+platform::rtf::MergedDocument Profiles(int pastes, bool widths) {
+  platform::rtf::MergedDocument doc;
+  for (int k = 0; k < pastes; ++k) {
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}";
+    if (widths) rtf += "\\sectd\\pgwsxn" + std::to_string(11906 - 200 * k) + "\\pghsxn16838 ";
+    rtf += "\\pard\\plain Profile " + std::to_string(k) + "\\par ";
+    if (k % 3 == 1)
+      rtf += "\\pard{\\pict\\pngblip\\picw1\\pich1\\picwgoal567\\pichgoal567 " + std::string(kPng) +
+             "}\\par ";
+    rtf += widths ? "\\sect }" : "}";
+    doc.Paste(rtf);
+    if (!widths && k + 1 < pastes) doc.AppendPageBreak();
+  }
+  return doc;
+}
+
+class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!platform::DocxJoinAvailable()) GTEST_SKIP() << "this build writes no zip packages";
+    auto soffice = platform::FindSoffice({});
+    auto qpdf = platform::FindProgram("qpdf");
+    if (!soffice || !qpdf) GTEST_SKIP() << "LibreOffice (soffice) or qpdf is not installed";
+    soffice_ = *soffice;
+    qpdf_ = *qpdf;
+  }
+  std::string soffice_, qpdf_;
+  platform::TempFolder folder_;
+};
+
+// The joined document, converted to PDF, has a page for every profile, and every picture.
+TEST_P(DocxJoinThroughLibreOffice, TheJoinedDocumentHasThePagesOfTheWhole) {
+  constexpr int kPastes = 7;
+  const platform::rtf::MergedDocument doc = Profiles(kPastes, GetParam());
+  const std::string docx = platform::ConvertToDocxInParts(
+      doc, soffice_, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3});
+  platform::LibreOffice office(soffice_, platform::ConversionLimit());
+  const std::string path = folder_.Path() + "/joined.pdf";
+  testsupport::WriteFileBytes(path, office.Convert(docx, ".docx", "pdf"));
+  EXPECT_EQ(platform::PdfPageCount(qpdf_, path), kPastes);
+  testsupport::WriteFileBytes(folder_.Path() + "/whole.pdf",
+                              office.Convert(doc.ToRtf(), ".rtf", "pdf"));
+  EXPECT_EQ(platform::PdfPageCount(qpdf_, folder_.Path() + "/whole.pdf"), kPastes);
+  // The text of every profile, in order, and a picture on each third page.
+  const std::string text = office.Convert(docx, ".docx", "txt");
+  std::size_t at = 0;
+  for (int k = 0; k < kPastes; ++k) {
+    const std::size_t found = text.find("Profile " + std::to_string(k), at);
+    ASSERT_NE(found, std::string::npos) << k;
+    at = found;
+  }
+  const std::string html = office.Convert(docx, ".docx", "html");
+  std::size_t pictures = 0;
+  for (std::size_t p = html.find("<img"); p != std::string::npos; p = html.find("<img", p + 1))
+    ++pictures;
+  EXPECT_EQ(pictures, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageBreaksAndSections, DocxJoinThroughLibreOffice, ::testing::Bool());
+#endif
+
+}  // namespace

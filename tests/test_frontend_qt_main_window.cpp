@@ -11,7 +11,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBackingStore>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -293,11 +295,25 @@ TEST_F(GuiTest, TypingInTheFilterHidesRowsAndClearingShowsThemAgain) {
   static_cast<tree::TreeDir*>(branch)->SetExpanded(true);
   form_->Tree->Repaint();
   std::uint32_t all_rows = form_->Tree->RowCount;
+  Click(Qt::LeftButton, CheckX(5), RowY(5));
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);  // a result in the status bar
+  const QString result = form_->Status->FullText();
+  const QString result_path = form_->Status->ResultPath();
+  ASSERT_FALSE(result_path.isEmpty());
   QTest::keyClicks(form_->E, QStringLiteral("zzzz"));
   EXPECT_LT(form_->Tree->RowCount, all_rows);
+  // A mask that matches nothing says so, and how masks are matched.
+  const std::string hint = platform::qt::FromQString(form_->Status->FullText());
+  EXPECT_TRUE(hint.starts_with("ничего не найдено"_w)) << platform::Cp1251ToUtf8(hint);
+  EXPECT_NE(hint.find("с началом названия"_w), std::string::npos);
+  EXPECT_NE(hint.find("прописные и строчные"_w), std::string::npos);
+  EXPECT_FALSE(form_->E->toolTip().isEmpty());
+  // A mask that matches again brings the earlier text back, with its file.
   form_->E->clear();
   QTest::keyClick(form_->E, Qt::Key_Backspace);
   EXPECT_EQ(form_->Tree->RowCount, all_rows);
+  EXPECT_EQ(form_->Status->FullText(), result);
+  EXPECT_EQ(form_->Status->ResultPath(), result_path);
 }
 
 TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
@@ -308,17 +324,39 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_TRUE(form_->Button3->isEnabled());
-  // The status bar says where the file went, for how many enterprises, and whose forms of
-  // the period are missing.
+  // The status bar names the file and the count first, then whose forms of the period are
+  // missing; its tip is the whole path, and a click or its context menu opens the folder.
   const std::string status = platform::qt::FromQString(form_->Status->FullText());
-  const std::string result = "файл CSV сохранён: "_w + platform::DisplayPath(form_->LastOutput()) +
-                             " (предприятий: 40); "_w;
+  const std::string full = platform::DisplayPath(form_->LastOutput());
+  const std::string name = full.substr(full.find_last_of('/') + 1);
+  const std::string result = "файл CSV сохранён: "_w + name + " (предприятий: 40); "_w;
   EXPECT_TRUE(status.starts_with(result)) << platform::Cp1251ToUtf8(status);
   const std::string summary = status.substr(std::min(result.size(), status.size()));
   EXPECT_TRUE(summary == "все формы на месте"_w ||
               summary.find(": нет данных у "_w) != std::string::npos)
       << platform::Cp1251ToUtf8(summary);
-  EXPECT_EQ(result.find('\\'), std::string::npos);  // the path as the OS writes it
+  EXPECT_EQ(full.find('\\'), std::string::npos);  // the path as the OS writes it
+  EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()), full);
+  EXPECT_TRUE(form_->Status->toolTip().contains(platform::qt::ToQString(full)));
+  std::vector<QUrl> opened;
+  form_->Status->OpenUrl = [&](const QUrl& url) { opened.push_back(url); };
+  QTest::mouseClick(form_->Status, Qt::LeftButton);
+  QTimer::singleShot(0, form_.get(), [&] {
+    auto* menu = form_->Status->findChild<QMenu*>(QStringLiteral("StatusMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    menu->actions().front()->trigger();
+    menu->close();
+  });
+  QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form_->Status->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(form_->Status, &context);
+  const QUrl folder = QUrl::fromLocalFile(QFileInfo(platform::qt::ToQString(full)).absolutePath());
+  EXPECT_EQ(opened, (std::vector<QUrl>{folder, folder}));
+  // A new text names no file: nothing to open.
+  form_->Status->Show(QStringLiteral("x"));
+  QTest::mouseClick(form_->Status, Qt::LeftButton);
+  EXPECT_EQ(opened.size(), 2u);
 }
 
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
@@ -676,6 +714,64 @@ TEST_F(GuiTest, OneHighlightedRowAfterTheFilterIsCleared) {
   }
 }
 
+// ">" shows the enterprise the user clicked, or none while the filter hides it: never the
+// enterprise that took the clicked row's number. Click, filter, clear, scroll.
+TEST_F(GuiTest, PreviewShowsTheClickedEnterpriseThroughFilterAndScroll) {
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  Click(Qt::LeftButton, 2, RowY(12));  // left of the glyphs: highlights only
+  tree::TreeClass* picked = form_->Tree->Highlighted;
+  ASSERT_NE(picked, nullptr);
+  ASSERT_NE(picked->Data, nullptr);
+  const auto* rec = static_cast<const directory::TRecPred*>(picked->Data);
+  const QString caption = platform::qt::ToQString("(" + rec->Code + ")" + rec->ShortName);
+  const QString name = platform::qt::ToQString(picked->Text());
+  // A mask that keeps the picked enterprise, one that hides it.
+  QString other;
+  for (tree::TreeClass* node : branch->Items())
+    if (platform::qt::ToQString(node->Text()).left(3) != name.left(3))
+      other = platform::qt::ToQString(node->Text()).left(3);
+  ASSERT_FALSE(other.isEmpty());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool shown;
+  };
+  auto filter = [&](const QString& text) {
+    form_->E->setText(text);
+    QTest::keyClick(form_->E, Qt::Key_End);
+  };
+  auto wheel = [&] {
+    form_->TreeCanvasMouseEnter();
+    QWheelEvent w(QPointF(20, 20), form_->TreeCanvas->mapToGlobal(QPointF(20, 20)), QPoint(),
+                  QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form_->TreeCanvas, &w);
+  };
+  const Step steps[] = {
+      {"clicked", [] {}, true},
+      {"filter keeps it", [&] { filter(name.left(2)); }, true},
+      {"filter hides it", [&] { filter(other); }, false},
+      {"wheel while hidden", wheel, false},
+      {"filter cleared", [&] { filter(QString()); }, true},
+      {"wheel", wheel, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    preview_->setWindowTitle(QStringLiteral("none"));
+    messages_.clear();
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    if (step.shown) {
+      EXPECT_EQ(preview_->windowTitle().toStdString(), caption.toStdString()) << step.what;
+      EXPECT_TRUE(messages_.empty()) << step.what;
+    } else {
+      EXPECT_EQ(preview_->windowTitle(), QStringLiteral("none")) << step.what;
+      ASSERT_EQ(messages_.size(), 1u) << step.what;
+      EXPECT_EQ(platform::Utf8ToCp1251(messages_.front()), "Невыбранно не одного предприятия"_w);
+    }
+  }
+}
+
 TEST_F(GuiTest, ComboListsDropDownTwelveItemsWithAScrollBar) {
   // The year list runs up to the year the window was opened in; more than twelve years
   // need the scroll bar.
@@ -965,18 +1061,20 @@ TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
     EXPECT_TRUE(messages_.empty()) << c.name << ": " << messages_.front();
     ASSERT_FALSE(form_->LastOutput().empty()) << c.name;
     EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput()))) << c.name;
+    const std::string full = platform::DisplayPath(form_->LastOutput());
     EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
               "Остановлено: 1 из 40 предприятий, частичный "_w + platform::Utf8ToCp1251(c.what) +
-                  " сохранён: "_w + platform::DisplayPath(form_->LastOutput()))
+                  " сохранён: "_w + full.substr(full.find_last_of('/') + 1))
         << c.name;
+    EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()), full) << c.name;
     EXPECT_FALSE(form_->Stop->isVisible()) << c.name;
     EXPECT_TRUE(form_->Button1->isEnabled() && form_->Button3->isEnabled()) << c.name;
   }
   // The next command runs whole.
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  const std::string full = platform::DisplayPath(form_->LastOutput());
   EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
-                  .starts_with("файл CSV сохранён: "_w +
-                               platform::DisplayPath(form_->LastOutput()) +
+                  .starts_with("файл CSV сохранён: "_w + full.substr(full.find_last_of('/') + 1) +
                                " (предприятий: 40); "_w));
 }
 

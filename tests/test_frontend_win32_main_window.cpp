@@ -458,9 +458,9 @@ TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(::IsWindowEnabled(form_->Button3));
   EXPECT_FALSE(::IsWindowVisible(form_->Stop));
-  EXPECT_TRUE(form_->StatusText().starts_with("файл CSV сохранён: "_w +
-                                              platform::DisplayPath(form_->LastOutput()) +
-                                              " (предприятий: 40)"_w))
+  const std::string full = platform::DisplayPath(form_->LastOutput());
+  EXPECT_TRUE(form_->StatusText().starts_with(
+      "файл CSV сохранён: "_w + full.substr(full.find_last_of("/\\") + 1) + " (предприятий: 40)"_w))
       << platform::Cp1251ToUtf8(form_->StatusText());
   Screenshot(form_->Handle(), "win32_csv");
   const std::string cli = (dir_ / "cli.csv").string();
@@ -518,9 +518,10 @@ TEST_F(Win32WindowTest, EscStopsTheBatchAfterTheEnterpriseInHandAndKeepsWhatWasM
   Pump();
   EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
   ASSERT_FALSE(form_->LastOutput().empty());
+  const std::string full = platform::DisplayPath(form_->LastOutput());
   EXPECT_TRUE(form_->StatusText().starts_with("Остановлено: 1 из 40 предприятий, частичный "_w +
                                               "файл CSV сохранён: "_w +
-                                              platform::DisplayPath(form_->LastOutput())))
+                                              full.substr(full.find_last_of("/\\") + 1)))
       << platform::Cp1251ToUtf8(form_->StatusText());
   // The header and the one enterprise made.
   const std::string csv = testsupport::ReadFileBytes(form_->LastOutput());

@@ -307,6 +307,39 @@ TEST(TreeView, OneRowIsHighlightedAfterNodesComeBack) {
   }
 }
 
+// After a filter change the highlight stays on the node the user picked, at its new row,
+// or there is none while that node is filtered away; clearing the filter brings it back.
+TEST(TreeView, TheHighlightFollowsThePickedNodeThroughFilterChanges) {
+  View v;
+  for (const char* name : {"ab", "xa", "ac", "xb", "ad"}) v.Leaf(name);
+  v.Ready();
+  v.tree.Repaint();
+  v.tree.SelectAt(60, 4 * 16 + 8);  // row 4: "xb"
+  TreeClass* picked = v.tree.Highlighted;
+  ASSERT_EQ(picked->Text(), "xb");
+  struct Step {
+    const char* filter;
+    bool shown;
+  };
+  for (const Step& step : {Step{"x", true}, Step{"a", false}, Step{"", true}, Step{"xb", true},
+                           Step{"q", false}, Step{"", true}}) {
+    v.tree.Filter(step.filter);
+    v.tree.FollowChosen();
+    for (int paint = 0; paint < 3; ++paint) {  // key releases and wheel notches repaint
+      v.canvas.Clear();
+      v.tree.Repaint();
+      const std::vector<std::string> lit = HighlightedLabels(v.canvas);
+      if (step.shown) {
+        EXPECT_EQ(v.tree.Highlighted, picked) << step.filter << " paint " << paint;
+        EXPECT_EQ(lit, std::vector<std::string>{"xb"}) << step.filter << " paint " << paint;
+      } else {
+        EXPECT_EQ(v.tree.Highlighted, nullptr) << step.filter << " paint " << paint;
+        EXPECT_TRUE(lit.empty()) << step.filter << " paint " << paint << ": " << lit.front();
+      }
+    }
+  }
+}
+
 TEST(TreeView, KeyboardMovesTheHighlightAndKeepsItInView) {
   View v;
   std::vector<TreeClass*> leaves = v.Leaves(60);  // 61 rows of 16 in a surface of 300

@@ -168,7 +168,23 @@ void TTree::ScrollChanged() {
 
 void TTree::NoteHighlighted(TreeClass* node) {
   Highlighted = node;
+  chosen_ = node;
   painted_selected_ = true;
+}
+
+void TTree::FollowChosen() {
+  // A paint without a selected row numbers the rows; the chosen node's new row is then
+  // selected and the next paint highlights it there.
+  TreeClass* chosen = chosen_;
+  SelectedRow = kNoRow;
+  Repaint();
+  chosen_ = chosen;
+  if (chosen && chosen->RowPaint == paint_serial_) {
+    SelectedRow = chosen->Row;
+    Repaint();
+  } else {
+    Highlighted = nullptr;
+  }
 }
 
 void TTree::PaintAt(int x0, int y0) {

@@ -78,6 +78,10 @@ class TTree : public TreeDir {
   void WheelScroll(int delta);
   /// Opens or closes the highlighted node when it is a folder; does not repaint.
   void ToggleHighlighted();
+  /// After the rows were numbered anew (a filter change): the highlight stays on the node
+  /// the user chose last while it is displayed, and there is none (Highlighted null,
+  /// SelectedRow kNoRow) while it is not; it comes back when the node shows again. Repaints.
+  void FollowChosen();
 
   /// Pixel height and width of the drawing surface, read at every paint (0 when unset).
   int SurfaceHeight() const { return HeightRef ? *HeightRef : 0; }
@@ -142,6 +146,8 @@ class TTree : public TreeDir {
   int VerticalSteps(const platform::Canvas& canvas) const;
 
   std::shared_ptr<TTree*> alive_ = std::make_shared<TTree*>(this);
+  // The node a paint last highlighted: the user's choice, which FollowChosen keeps.
+  TreeClass* chosen_ = nullptr;
   bool painted_selected_ = false;
   // Starts past the RowPaint of nodes never painted, so their Row 0 never counts.
   std::uint32_t paint_serial_ = 1;

@@ -141,6 +141,7 @@ void TForm1::CreateControls() {
 
   E = new FilterEdit(Panel3);
   place(E, form1::kE);
+  E->setToolTip(ToQString(window::kFilterHint));
   E->OnKeyUp = [this] { EKeyUp(); };
 
   Panel1 = new AnchoredFrame(Panel3);
@@ -344,6 +345,8 @@ void TForm1::ShowCommandRunning(bool running) {
 }
 
 void TForm1::ShowStatus(std::string_view text) { Status->Show(ToQString(text)); }
+
+void TForm1::ShowResultPath(std::string_view path) { Status->SetResultPath(ToQString(path)); }
 
 void TForm1::ShowError(std::string_view text) {
   QMessageBox::critical(this, QApplication::applicationName(), ToQString(text));

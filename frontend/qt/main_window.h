@@ -112,6 +112,7 @@ class TForm1 : public QWidget, public window::MainWindowLogic {
   indicators::WindowOptions ReadOptionControls() const override;
   void ShowCommandRunning(bool running) override;
   void ShowStatus(std::string_view text) override;
+  void ShowResultPath(std::string_view path) override;
   void ShowError(std::string_view text) override;
   void CloseWindow() override { close(); }
   void ShowPreview(const std::string& rtf, const std::string& caption,

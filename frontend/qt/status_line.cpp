@@ -1,6 +1,11 @@
 #include "frontend/qt/status_line.h"
 
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 
 #include "frontend/qt/qt_text.h"
@@ -31,11 +36,45 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("StatusText"));
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setMinimumWidth(1);
+  OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
 void StatusLine::Show(const QString& text) {
   text_ = text;
+  path_.clear();
   Fit();
+}
+
+void StatusLine::SetResultPath(const QString& path) {
+  path_ = path;
+  Fit();
+}
+
+QUrl StatusLine::ResultFolder() const {
+  if (path_.isEmpty()) return {};
+  const QFileInfo info(path_);
+  return QUrl::fromLocalFile(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
+
+void StatusLine::OpenResultFolder() {
+  if (!path_.isEmpty() && OpenUrl) OpenUrl(ResultFolder());
+}
+
+void StatusLine::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !path_.isEmpty()) {
+    OpenResultFolder();
+    return;
+  }
+  QLabel::mouseReleaseEvent(event);
+}
+
+void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
+  if (path_.isEmpty()) return;
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("StatusMenu"));
+  QObject::connect(menu.addAction(QString::fromUtf8("Открыть папку")), &QAction::triggered, this,
+                   [this] { OpenResultFolder(); });
+  menu.exec(event->globalPos());
 }
 
 void StatusLine::resizeEvent(QResizeEvent* event) {
@@ -47,7 +86,9 @@ void StatusLine::Fit() {
   const QRect room = contentsRect();
   QFont f = parentWidget() ? parentWidget()->font() : font();
   const int full_size = f.pixelSize() > 0 ? f.pixelSize() : 13;
-  setToolTip(QString());
+  // A result's tip is its whole path; a click on the line opens its folder.
+  setToolTip(path_);
+  setCursor(path_.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
   f.setPixelSize(full_size);
   if (QFontMetrics(f).horizontalAdvance(text_) <= room.width()) {
     setFont(f);
@@ -69,7 +110,7 @@ void StatusLine::Fit() {
   f.setPixelSize(full_size);
   setFont(f);
   setText(QFontMetrics(f).elidedText(text_, Qt::ElideMiddle, room.width()));
-  setToolTip(text_);
+  setToolTip(path_.isEmpty() ? text_ : text_ + QLatin1Char('\n') + path_);
 }
 
 }  // namespace shell::gui

@@ -20,6 +20,17 @@ namespace shell::window {
 
 using namespace platform::literals;
 
+namespace {
+
+// The last part of a path as the OS writes it (a folder's name without its separator).
+std::string NameOf(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  const std::size_t cut = path.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+}  // namespace
+
 void WindowCommandUi::Warn(std::string_view text) {
   warnings_.emplace_back(text);
   if (!show_status_) return;
@@ -35,7 +46,7 @@ TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platfo
                                             int width, int height,
                                             std::function<void()> after_paint) {
   ui_ = std::make_unique<WindowCommandUi>(base_ui,
-                                          [this](std::string_view text) { ShowStatus(text); });
+                                          [this](std::string_view text) { SetStatus(text); });
   context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
   canvas_width_ = width;
   canvas_height_ = height;
@@ -60,7 +71,24 @@ TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platfo
 
 void MainWindowLogic::FilterChanged(std::string_view filter) {
   Tree->Filter(std::string(filter));
-  Tree->Repaint();
+  Tree->FollowChosen();
+  // The root is visible when any row matches (or the mask is empty).
+  const bool nothing = !Tree->Visible;
+  if (nothing && !hint_shown_) {
+    ShowStatus(kNothingFoundHint);
+  } else if (!nothing && hint_shown_) {
+    ShowStatus(status_);
+    if (!status_path_.empty()) ShowResultPath(status_path_);
+  }
+  hint_shown_ = nothing;
+}
+
+void MainWindowLogic::SetStatus(std::string_view text, std::string_view result_path) {
+  status_ = text;
+  status_path_ = result_path;
+  hint_shown_ = false;
+  ShowStatus(status_);
+  if (!status_path_.empty()) ShowResultPath(status_path_);
 }
 
 void MainWindowLogic::FormMouseWheel(int delta) {
@@ -133,13 +161,15 @@ bool MainWindowLogic::TreeKeyDown(TreeKey key) {
 }
 
 void MainWindowLogic::StopCommand() {
-  if (command_running_) ui_->RequestStop();
+  if (!command_running_ || ui_->StopRequested()) return;
+  ui_->RequestStop();
+  SetStatus(kStoppingStatus);
 }
 
 bool MainWindowLogic::CloseRequested() {
   if (!command_running_) return true;
   close_requested_ = true;
-  ui_->RequestStop();
+  StopCommand();
   return false;
 }
 
@@ -150,7 +180,7 @@ void MainWindowLogic::RunCommand(const std::function<void()>& command) {
   Context().Window = ReadOptionControls();
   last_output_.clear();
   if (!close_requested_) ui_->ClearStop();
-  ShowStatus({});
+  SetStatus({});
   ui_->ClearWarnings();
   try {
     command();
@@ -175,25 +205,30 @@ void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
   const auto made =
       std::min<std::size_t>(total, static_cast<std::size_t>(ui_->Gauge().Position()) + 1);
   const std::string saved = platform::DisplayPath(last_output_);  // as the OS writes it
-  std::string text;
-  if (ui_->StopRequested() && made < total) {
-    text = "Остановлено: "_w + std::to_string(made) + " из "_w + std::to_string(total) +
-           " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + saved;
-  } else {
-    text = std::string(what) + " сохранён: "_w + saved + " (предприятий: "_w +
-           std::to_string(made) + ")";
-  }
-  if (!close_requested_ && !ui_->StopRequested()) {
-    // Whose forms of the period are missing, for the same selection.
-    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth);
-    if (check) text += "; "_w + output::CompletenessSummary(*check);
-  }
-  // The warnings of the command (damaged tables) stay in view after the result.
-  std::string shown = text;
+  // The status bar names the file and the count first; its tip holds the whole path.
+  const std::string name = NameOf(saved);
+  const bool stopped = ui_->StopRequested() && made < total;
+  auto head = [&](const std::string& file) {
+    return stopped ? "Остановлено: "_w + std::to_string(made) + " из "_w + std::to_string(total) +
+                         " предприятий, частичный "_w + std::string(what) + " сохранён: "_w + file
+                   : std::string(what) + " сохранён: "_w + file + " (предприятий: "_w +
+                         std::to_string(made) + ")";
+  };
+  // The warnings of the command (damaged tables, a format not written) come next, then whose
+  // forms of the period are missing for the same selection.
+  std::string shown = head(name);
   for (const std::string& warning : ui_->Warnings()) shown += "; " + warning;
-  ShowStatus(shown);
+  if (!close_requested_ && !ui_->StopRequested()) {
+    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth);
+    if (check) shown += "; "_w + output::CompletenessSummary(*check);
+  }
+  SetStatus(shown, saved);
   // The window is about to close: the status bar would not be seen.
-  if (close_requested_) ui_->ShowMessage(text);
+  if (close_requested_) {
+    std::string text = head(saved);
+    for (const std::string& warning : ui_->Warnings()) text += "\r\n" + warning;
+    ui_->ShowMessage(text);
+  }
 }
 
 void MainWindowLogic::Button1Click() {

@@ -18,12 +18,15 @@
 #include "indicators/forms.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
+#include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/scroll_bar.h"
 #include "tree/tree.h"
 
 namespace shell::window {
+
+using namespace platform::literals;
 
 /// The keys the tree answers to.
 enum class TreeKey { kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kLeft, kRight, kSpace };
@@ -56,6 +59,17 @@ class WindowCommandUi final : public platform::CommandUi {
   std::vector<std::string> warnings_;
   bool stop_requested_ = false;
 };
+
+/// What the status bar says when the filter matches no row.
+inline constexpr std::string_view kNothingFoundHint =
+    "ничего не найдено: маска сравнивается с началом названия и различает прописные и "
+    "строчные буквы (* — любые знаки до следующего, ? — один знак)"_wv;
+/// The filter's tip: how the mask is matched.
+inline constexpr std::string_view kFilterHint =
+    "Маска сравнивается с началом названия и различает прописные и строчные буквы: * — любые "
+    "знаки до следующего, ? — один знак, # — цифра, @ — буква, \\ — следующий знак как есть"_wv;
+/// What the status bar says at once when the running command is asked to stop.
+inline constexpr std::string_view kStoppingStatus = "Остановка..."_wv;
 
 class MainWindowLogic {
  public:
@@ -119,6 +133,10 @@ class MainWindowLogic {
   virtual void ShowCommandRunning(bool running) = 0;
   /// The status bar's text (code page 1251); empty clears it.
   virtual void ShowStatus(std::string_view text) = 0;
+  /// The file (or folder) the text just shown names, in full as the OS writes it (code page
+  /// 1251): the status bar shows it as its tip and opens its folder on request. A new text
+  /// drops it.
+  virtual void ShowResultPath(std::string_view /*path*/) {}
   /// An error that ended a command, in a message box.
   virtual void ShowError(std::string_view text) = 0;
   /// Closes the window (after a close that waited for the command).
@@ -138,6 +156,9 @@ class MainWindowLogic {
   /// that it was stopped and where the partial result is; in a message box as well when
   /// the window is closing.
   void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection);
+  /// Shows a text in the status bar and keeps it (with the result path it names) to come
+  /// back to after the filter's hint.
+  void SetStatus(std::string_view text, std::string_view result_path = {});
 
   std::unique_ptr<WindowCommandUi> ui_;
   std::unique_ptr<indicators::IndicatorContext> context_;
@@ -147,6 +168,9 @@ class MainWindowLogic {
   int canvas_height_ = 0;
   int canvas_width_ = 0;
   std::string last_output_;
+  std::string status_;
+  std::string status_path_;
+  bool hint_shown_ = false;
   bool command_running_ = false;
   bool close_requested_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "commands/output_formats.h"
 #include "commands/report_command.h"
+#include "commands/table_file.h"
 #include "commands/xlsx_report.h"
 #include "output/batch.h"
 #include "output/completeness.h"
@@ -45,12 +46,7 @@ std::optional<std::string> WriteCheckFile(const std::string& out, const std::str
     throw std::runtime_error("this build has no XLSX export");
 #endif
   }
-  std::string text = table_tabs;
-  for (char& c : text) c = c == '\t' ? ';' : c;
-  platform::WriteOutcome saved =
-      platform::ReplaceFile(out, "\xEF\xBB\xBF" + platform::Cp1251ToUtf8(text));
-  if (saved) return std::nullopt;
-  return saved.error;
+  return shell::WriteUtf8Table(out, table_tabs);
 }
 
 std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Installation& inst,

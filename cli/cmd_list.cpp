@@ -1,6 +1,6 @@
 // obzornik [-C DIR] list [--tick PATH]... [--code EKOD]... [--holding H]: the ticked
-// enterprises, one line each, for scripts: code, short name, activity, and the two holding
-// flags, tab-separated, in UTF-8.
+// enterprises, one line each, for scripts: code, short name, activity, the two holding
+// flags and the enterprise's place in each grouping of the tree, tab-separated, in UTF-8.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -10,6 +10,7 @@
 #include "commands/command_registry.h"
 #include "commands/installation.h"
 #include "commands/report_options.h"
+#include "directory/classification.h"
 #include "output/batch.h"
 #include "output/csv_export.h"
 #include "platform/console.h"
@@ -33,7 +34,9 @@ const shell::CommandInfo kList{
     RunList,
     "[-C DIR] list [--tick PATH]... [--code EKOD]... [--holding H]",
     "print the ticked enterprises, one per line: code, short name, activity (1 industrial, 2 "
-    "research, 8 other), in Вегаком (0/1), in Ладорс (0/1), separated by tabs",
+    "research, 8 other), in Вегаком (0/1), in Ладорс (0/1), then where the tree files it: "
+    "ownership form, integrated structure, activity, federal district, region (empty when "
+    "nowhere), separated by tabs",
     kOptions,
     kExamples};
 
@@ -84,7 +87,10 @@ int RunList(const shell::CommandArgs& args) {
   for (const directory::TRecPred* rec : selection) {
     if (!listed.insert(rec).second) continue;
     out += Field(rec->Code) + '\t' + Field(rec->ShortName) + '\t' + std::to_string(rec->Activity) +
-           '\t' + (rec->InVegakom ? "1" : "0") + '\t' + (rec->InLadors ? "1" : "0") + '\n';
+           '\t' + (rec->InVegakom ? "1" : "0") + '\t' + (rec->InLadors ? "1" : "0");
+    for (directory::TopCategory category : directory::kAllTopCategories)
+      out += '\t' + Field(directory::PlaceOf(*rec, category));
+    out += '\n';
   }
   platform::WriteUtf8(stdout, out);
   return shell::FinishStdout("list");

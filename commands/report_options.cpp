@@ -6,6 +6,7 @@
 
 #include "directory/classification.h"
 
+#include "directory/classification.h"
 #include "platform/text.h"
 #include "tree/checkable.h"
 
@@ -29,6 +30,11 @@ constexpr OptionDef kShort{"--short", "", "the short profile, without the detail
 constexpr OptionDef kTick = kTickOption;
 constexpr OptionDef kCode = kCodeOption;
 
+constexpr OptionDef kSummary{"--summary", "",
+                             "open the document with a page of the totals by group (as "
+                             "`totals` makes them) before the profiles"};
+constexpr OptionDef kBy{"--by", "ownership|structure|activity|district|region",
+                        "the grouping of the totals (default: the category the ticks are in)"};
 constexpr OptionDef kCsvTable[] = {
     kYear,
     kMonth,
@@ -40,7 +46,8 @@ constexpr OptionDef kCsvTable[] = {
     kCode,
     {"--out", "FILE",
      "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
-     "in the result folder"}};
+     "in the result folder"},
+    kBy};
 constexpr OptionDef kXlsxTable[] = {
     kYear,
     kMonth,
@@ -50,7 +57,8 @@ constexpr OptionDef kXlsxTable[] = {
     kShort,
     kTick,
     kCode,
-    {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"}};
+    {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"},
+    kBy};
 constexpr OptionDef kCheckTable[] = {
     kYear,
     kMonth,
@@ -78,6 +86,8 @@ constexpr OptionDef kWordTable[] = {
     kCode,
     kSplit,
     kFormat,
+    kSummary,
+    kBy,
     {"--out", "FILE",
      "write FILE instead of a date-and-time name in the result folder; the extension picks "
      "the format: .doc .docx .odt .pdf .rtf .txt .html (all but .rtf, .txt and .doc need "
@@ -93,10 +103,22 @@ constexpr OptionDef kPreviewTable[] = {
      "write FILE instead of stdout; the extension picks the format (.rtf .doc .docx .odt "
      ".pdf .txt .html, - for stdout)"},
     {"--text", "", "the profile as plain text on stdout instead of RTF"}};
+constexpr OptionDef kTotalsTable[] = {
+    kYear,
+    kMonth,
+    kCurrentDate,
+    kNirMonths,
+    kHolding,
+    kTick,
+    kCode,
+    kBy,
+    {"--out", "FILE",
+     "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook with a "
+     "chart) instead of the table on stdout"}};
 // Every option of the report commands, for the parser.
-constexpr OptionDef kAllTable[] = {kYear,        kMonth,           kCurrentDate, kNirMonths,
-                                   kHolding,     kShort,           kTick,        kCode,
-                                   kCsvTable[8], kPreviewTable[7], kSplit,       kFormat};
+constexpr OptionDef kAllTable[] = {kYear,  kMonth,  kCurrentDate, kNirMonths,   kHolding,
+                                   kShort, kTick,   kCode,        kCsvTable[8], kPreviewTable[7],
+                                   kSplit, kFormat, kSummary,     kBy};
 
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;
@@ -151,6 +173,7 @@ constinit const std::span<const OptionDef> kWordOptions = kWordTable;
 constinit const std::span<const OptionDef> kXlsxOptions = kXlsxTable;
 constinit const std::span<const OptionDef> kCheckOptions = kCheckTable;
 constinit const std::span<const OptionDef> kPreviewOptions = kPreviewTable;
+constinit const std::span<const OptionDef> kTotalsOptions = kTotalsTable;
 
 std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
                                               ReportOptions& options) {
@@ -195,6 +218,12 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       if (value.empty()) return "option --out needs a file name";
       // A path: carried as typed, whatever characters it holds.
       options.out = platform::PathFromOs(value);
+    } else if (a == "--by") {
+      if (!directory::TopCategoryOfKey(value))
+        return "bad grouping " + value + " (ownership, structure, activity, district or region)";
+      options.by = value;
+    } else if (a == "--summary") {
+      options.summary = true;
     } else if (a == "--split") {
       options.split = platform::PathFromOs(value);
     } else if (a == "--format") {

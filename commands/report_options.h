@@ -34,6 +34,8 @@ struct ReportOptions {
   bool text = false;               // --text: the preview as plain text on stdout
   std::string split;               // --split DIR: one Word document per enterprise (1251)
   std::string format;              // --format: the split documents' format ("doc" when empty)
+  std::string by;                  // --by: the grouping of the totals (empty: the ticks')
+  bool summary = false;            // --summary: the Word document opens with the totals
 };
 
 /// Parses the options; the period defaults to what the window preselects. Returns the
@@ -65,5 +67,6 @@ extern const std::span<const OptionDef> kWordOptions;
 extern const std::span<const OptionDef> kXlsxOptions;
 extern const std::span<const OptionDef> kCheckOptions;
 extern const std::span<const OptionDef> kPreviewOptions;
+extern const std::span<const OptionDef> kTotalsOptions;
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "output/batch.h"
 #include "platform/text.h"
 #ifdef OBZ_HAVE_XLSX
+#include "output/totals.h"
 #include "output/xlsx_export.h"
 #endif
 
@@ -37,7 +38,9 @@ std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Inst
                                          const ReportOptions& options) {
 #ifdef OBZ_HAVE_XLSX
   return output::RunXlsxExport(ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()),
-                               inst.period.DefMonth, options.out, SelectionText(options));
+                               inst.period.DefMonth, options.out, SelectionText(options),
+                               options.by.empty() ? output::DefaultGrouping(*inst.tree)
+                                                  : *directory::TopCategoryOfKey(options.by));
 #else
   (void)ctx, (void)inst, (void)options;
   throw std::runtime_error("this build has no XLSX export");

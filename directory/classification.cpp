@@ -105,4 +105,56 @@ std::vector<TPlacement> PlacementsOf(const TRecPred& rec, std::string_view struc
   return leaves;
 }
 
+std::string_view TopCategoryKey(TopCategory category) {
+  static constexpr std::string_view kKeys[] = {"ownership", "structure", "activity", "district",
+                                               "region"};
+  return kKeys[static_cast<int>(category)];
+}
+
+std::optional<TopCategory> TopCategoryOfKey(std::string_view key) {
+  for (TopCategory category : kAllTopCategories)
+    if (TopCategoryKey(category) == key) return category;
+  return std::nullopt;
+}
+
+std::string_view TopCategoryTitle(TopCategory category) {
+  switch (category) {
+    case TopCategory::kOwnership:
+      return kOwnershipCategory;
+    case TopCategory::kStructure:
+      return "Интегрированная структура"_wv;
+    case TopCategory::kActivity:
+      return kActivityCategory;
+    case TopCategory::kDistrict:
+      return "Федеральный округ"_wv;
+    case TopCategory::kRegion:
+      break;
+  }
+  return "Регион"_wv;
+}
+
+std::string PlaceOf(const TRecPred& rec, TopCategory category) {
+  switch (category) {
+    case TopCategory::kOwnership:
+      if (rec.OwnKind >= 1 && rec.OwnKind <= kOwnKindFolders.size())
+        return std::string(kOwnKindFolders[rec.OwnKind - 1]);
+      return {};
+    case TopCategory::kStructure:
+      return NeedsStructureNumber(rec) ? StructureFolder(rec.StructNo) : std::string();
+    case TopCategory::kActivity:
+      for (const auto& group : kActivityGroups) {
+        if (group.activity != rec.Activity) continue;
+        if (rec.Sector == 1) return Join(group.folder, kStateSector);
+        if (rec.Sector == 2) return Join(group.folder, kStockSector);
+      }
+      return {};
+    case TopCategory::kDistrict:
+    case TopCategory::kRegion:
+      break;
+  }
+  const TRegion* region = FindRegion(rec.RegionCode);
+  if (!region) return {};
+  return std::string(category == TopCategory::kDistrict ? region->district : region->region);
+}
+
 }  // namespace directory

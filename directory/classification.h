@@ -2,6 +2,7 @@
 // as plain data: paths name folders from the root with "\" between names (code page 1251).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,5 +44,28 @@ std::vector<TPlacement> PlacementsOf(const TRecPred& rec, std::string_view struc
 
 /// True when the record is filed under a structure, so its Numb_in_is text is needed.
 bool NeedsStructureNumber(const TRecPred& rec);
+
+/// The groupings of the top categories: the three folder levels of the region category
+/// count as two, the federal district and the region.
+enum class TopCategory { kOwnership, kStructure, kActivity, kDistrict, kRegion };
+
+inline constexpr TopCategory kAllTopCategories[] = {TopCategory::kOwnership,
+                                                    TopCategory::kStructure, TopCategory::kActivity,
+                                                    TopCategory::kDistrict, TopCategory::kRegion};
+
+/// The grouping's name on the command line and in the workbook's column names: "ownership",
+/// "structure", "activity", "district", "region".
+std::string_view TopCategoryKey(TopCategory category);
+/// The grouping of a key; nothing for another text.
+std::optional<TopCategory> TopCategoryOfKey(std::string_view key);
+
+/// The heading of a grouping: "Форма собственности", "Интегрированная структура", "Вид
+/// деятельности", "Федеральный округ", "Регион".
+std::string_view TopCategoryTitle(TopCategory category);
+
+/// Where the tree files the enterprise in a grouping, as the tree names the folder: "ОАО",
+/// "структура 3", "Промышленные\Государственная" (the activity and its sector), "Центральный
+/// ФО", "г.Москва". Empty when the tree files it under none of the category's folders.
+std::string PlaceOf(const TRecPred& rec, TopCategory category);
 
 }  // namespace directory

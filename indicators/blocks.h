@@ -34,6 +34,10 @@ bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t mont
 /// Decimals of the export share: 3 when the share is at least 0.1 %, else 1.
 inline constexpr std::array<int, 2> ShareDigits = {3, 1};
 
+/// The month's value of a П-1 row as the block shows it (column 1): the revised figure the
+/// next month's report carries in its column 2 when there is one, else the month's own.
+double P1MonthValue(IndicatorContext& ctx, const FormView& p1, int month, int row);
+
 /// Emits the production block from the enterprise's П-1 rows; returns its month
 /// (ReportMonth after the step-back), the period mark of an industrial profile.
 std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1);
@@ -71,6 +75,14 @@ std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
 std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
                               const FormView& PrimaryView, const FormView& PrevNiokrView,
                               std::uint8_t PeriodMark, bool industrial);
+/// The staff block's averages up to month m (either layout): the average headcount and the
+/// monthly wage fund, that is the average salary times the average headcount (roubles).
+struct StaffAverages {
+  double headcount = 0;
+  double wage_fund = 0;
+};
+StaffAverages StaffAveragesOf(IndicatorContext& ctx, const FormView& p4, int m);
+
 /// Emits the fixed-asset block from the enterprise's 3Ф rows at the staff block's month.
 void Emit3FIndicators(IndicatorContext& ctx, const FormView& f3, std::uint8_t month);
 

@@ -109,7 +109,7 @@ void AppendMonths(std::string& list, int top, int first, int last) {
 
 }  // namespace
 
-std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot) {
+std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool series) {
   const int top = std::clamp(static_cast<int>(BlockStartMonth(ctx)), 1, 12);
   std::string list = "KOD_ZAV;KOD_STR";
   switch (slot) {
@@ -117,12 +117,14 @@ std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot) {
       for (int m = 1; m <= std::min(top + 1, 12); ++m) {
         if (m <= top) AppendCell(list, 'M', m, 1);
         if (m >= 2) AppendCell(list, 'M', m, 2);
+        if (series && m <= top) AppendCell(list, 'M', m, 3);
         if (m <= top) AppendCell(list, 'M', m, 4);
         if (m <= top) AppendCell(list, 'M', m, 5);
       }
       break;
     case sfNiokr:
     case sfNiokrPrev:
+      for (int g = 1; series && g < NiokrGroup(ctx.ReportQuarter); ++g) AppendCell(list, 'K', g, 3);
       for (int c = 1; c <= 5; ++c) AppendCell(list, 'K', NiokrGroup(ctx.ReportQuarter), c);
       break;
     case sfP4:

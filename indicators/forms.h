@@ -66,13 +66,17 @@ std::string BuildFieldList(int groups, int columns, char letter);
 ///  П-3   columns 1, 2 of months 1..S;
 ///  НИОКР (both years) columns 1..5 of the group NiokrGroup(ReportQuarter).
 /// Every other cell of BuildFieldList reads the same 0 whether loaded or not, as far as
-/// the blocks are concerned.
-std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot);
+/// the blocks are concerned. With `series` the cells of the months of the year come too:
+/// П-1 column 3 (last year's month) of months 1..S and НИОКР column 3 of every group up to
+/// the one read.
+std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool series = false);
 
 /// What LoadFormTables reads of each table.
 struct FormLoadScope {
   /// Every period cell of the slot's layout (BuildFieldList) instead of ReadFieldList.
   bool all_cells = false;
+  /// The cells of the months of the year besides (ReadFieldList's `series`).
+  bool series = false;
   /// When not empty, only the rows of these enterprise codes are kept (a profile reads
   /// no other rows).
   std::vector<std::string> codes;

@@ -25,7 +25,7 @@ namespace {
 std::string FieldsOf(const IndicatorContext& ctx, const FormLoadScope& scope, TStatForm slot) {
   const TFormLayout& layout = FormLayout[slot];
   return scope.all_cells ? BuildFieldList(layout.Groups, layout.Columns, layout.Letter)
-                         : ReadFieldList(ctx, slot);
+                         : ReadFieldList(ctx, slot, scope.series);
 }
 
 FormTableCache::Source SourceOf(const IndicatorContext& ctx, const FormLoadScope& scope,

@@ -21,9 +21,7 @@ using P1Matrix = std::array<std::array<double, kMatrixColumns + 1>, kMatrixRows 
 P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
   P1Matrix x{};
   for (int r = 1; r <= kMatrixRows; ++r) {
-    // The next month's report carries the revised figure of this month in column 2.
-    const double revised = m < 12 ? FormValue(ctx, p1, m + 1, r, 2) : 0;
-    x[r][1] = revised != 0 ? revised : FormValue(ctx, p1, m, r, 1);
+    x[r][1] = P1MonthValue(ctx, p1, m, r);
     x[r][4] = FormValue(ctx, p1, m, r, 4);
     x[r][5] = FormValue(ctx, p1, m, r, 5);
   }
@@ -31,6 +29,12 @@ P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
 }
 
 }  // namespace
+
+double P1MonthValue(IndicatorContext& ctx, const FormView& p1, int month, int row) {
+  // The next month's report carries the revised figure of this month in column 2.
+  const double revised = month < 12 ? FormValue(ctx, p1, month + 1, row, 2) : 0;
+  return revised != 0 ? revised : FormValue(ctx, p1, month, row, 1);
+}
 
 std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
   const std::uint8_t m = BlockMonth(ctx, p1, kP1MonthCheck);

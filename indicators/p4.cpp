@@ -94,6 +94,12 @@ void EmitResearchPerEmployee(IndicatorContext& ctx, const FormView& niokr,
 
 }  // namespace
 
+StaffAverages StaffAveragesOf(IndicatorContext& ctx, const FormView& p4, int m) {
+  if (m <= 0) return {};
+  const P4Sums s = SumP4(ctx, p4, m);
+  return {s.S1 / m, s.W1 * 1000 / m};
+}
+
 std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
                               const FormView& PrimaryView, const FormView& PrevNiokrView,
                               std::uint8_t PeriodMark, bool industrial) {

@@ -143,11 +143,13 @@ indicators::FormLoadScope ScopeOf(const Selection& selection) {
   return indicators::ScopeForSelection(codes);
 }
 
-bool BatchGuard::LoadTables(const Selection& selection, indicators::FormTableCache* cache) {
+bool BatchGuard::LoadTables(const Selection& selection, indicators::FormTableCache* cache,
+                            bool series) {
   tables_ = true;
   // The tables of a cache serve the next commands too, whatever enterprises they show.
-  return cache ? indicators::LoadFormTables(ctx_, {}, cache)
-               : indicators::LoadFormTables(ctx_, ScopeOf(selection));
+  indicators::FormLoadScope scope = cache ? indicators::FormLoadScope{} : ScopeOf(selection);
+  scope.series = series;
+  return indicators::LoadFormTables(ctx_, scope, cache);
 }
 
 void BatchGuard::Finish() {

@@ -76,7 +76,9 @@ class BatchGuard {
   /// LoadFormTables of the rows of these enterprises (ScopeOf); false (after its message)
   /// when the command must stop.
   /// With a cache the tables it holds are reused, and every row is loaded otherwise.
-  bool LoadTables(const Selection& selection, indicators::FormTableCache* cache = nullptr);
+  /// With `series` the cells of the months of the year come too (FormLoadScope::series).
+  bool LoadTables(const Selection& selection, indicators::FormTableCache* cache = nullptr,
+                  bool series = false);
   /// Gives back the tables, the gauge, the window style and the mode; the office engine
   /// stays for the save.
   void Finish();

@@ -1,5 +1,6 @@
 #include "output/completeness.h"
 
+#include "directory/classification.h"
 #include "indicators/blocks.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
@@ -157,11 +158,15 @@ indicators::StatFormArray<FormCounts> CountForms(const std::vector<EnterpriseCom
 
 std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator) {
   std::string table = "Код"_w + separator + "Предприятие"_w;
+  for (directory::TopCategory category : directory::kAllTopCategories)
+    (table += separator) += directory::TopCategoryTitle(category);
   for (indicators::TStatForm form : indicators::kAllStatForms)
     (table += separator) += FormTitle(form);
   table += "\r\n";
   for (const EnterpriseCompleteness& row : rows) {
     table += row.rec->Code + separator + row.rec->ShortName;
+    for (directory::TopCategory category : directory::kAllTopCategories)
+      (table += separator) += directory::PlaceOf(*row.rec, category);
     for (indicators::TStatForm form : indicators::kAllStatForms) {
       (table += separator) += CompletenessText(row.forms[form]);
     }

@@ -57,7 +57,8 @@ std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
 /// or "-" for a form that is not used.
 std::string CompletenessText(const FormCompleteness& form);
 
-/// The table: a header line, a line per enterprise (code, short name, the six forms),
+/// The table: a header line, a line per enterprise (code, short name, its place in each
+/// grouping of the tree, the six forms),
 /// separated by `separator`, each line ended by "\r\n"; then, after an empty line, a line
 /// per form counting the enterprises complete and incomplete. Code page 1251.
 std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator);

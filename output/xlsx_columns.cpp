@@ -1,5 +1,6 @@
 #include "output/xlsx_columns.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,11 @@ constexpr XlsxColumn kHead[] = {
     {"vd", "Вид деятельности (1 промышленность, 2 наука, 8 прочее)"_wv, K::kCode},
     {kXlsxVegakomColumn, "Входит в «Вегаком»"_wv, K::kFlag},
     {kXlsxLadorsColumn, "Входит в «Ладорс»"_wv, K::kFlag},
+    {kXlsxPlaceColumns[0], "Форма собственности (по дереву)"_wv, K::kText},
+    {kXlsxPlaceColumns[1], "Интегрированная структура"_wv, K::kText},
+    {kXlsxPlaceColumns[2], "Вид деятельности (по дереву)"_wv, K::kText},
+    {kXlsxPlaceColumns[3], "Федеральный округ"_wv, K::kText},
+    {kXlsxPlaceColumns[4], "Регион"_wv, K::kText},
     {"наименование_предприятия"_wv, "Наименование предприятия"_wv, K::kText},
     {"адрес_предприятия"_wv, "Адрес"_wv, K::kText},
     {"должность_руководителя"_wv, "Должность руководителя"_wv, K::kText},
@@ -198,6 +204,13 @@ std::optional<double> ParseDate(std::string_view text) {
 constexpr std::string_view kMonthsSuffix = " мес."_wv;
 
 }  // namespace
+
+bool IsXlsxRecordColumn(std::string_view name) {
+  if (name == kXlsxCodeColumn || name == kXlsxVegakomColumn || name == kXlsxLadorsColumn)
+    return true;
+  return std::find(std::begin(kXlsxPlaceColumns), std::end(kXlsxPlaceColumns), name) !=
+         std::end(kXlsxPlaceColumns);
+}
 
 std::span<const XlsxColumn> XlsxColumnsOf(XlsxSheet sheet) {
   static const std::vector<XlsxColumn> industry =

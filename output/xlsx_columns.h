@@ -39,8 +39,16 @@ inline constexpr std::string_view kXlsxCodeColumn = "ekod";
 inline constexpr std::string_view kXlsxVegakomColumn = "vegakom";
 inline constexpr std::string_view kXlsxLadorsColumn = "ladors";
 
+/// The columns of the enterprise's place in each grouping of the tree (TopCategoryKey).
+inline constexpr std::string_view kXlsxPlaceColumns[] = {"ownership", "structure", "activity",
+                                                         "district", "region"};
+
+/// True for the columns filled from the enterprise record (code, holding flags, places)
+/// rather than from the profile's values.
+bool IsXlsxRecordColumn(std::string_view name);
+
 /// The columns of a sheet, in the order of the CSV line of that kind of enterprise, the
-/// enterprise code and the holding flags first.
+/// enterprise code, the holding flags and the places in the tree first.
 std::span<const XlsxColumn> XlsxColumnsOf(XlsxSheet sheet);
 
 /// The column a profile name (any case) goes to: the name itself, or for the fall-back

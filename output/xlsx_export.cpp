@@ -10,13 +10,16 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
+#include "directory/classification.h"
 #include "document/office/libreoffice.h"
 #include "indicators/forms.h"
+#include "indicators/lookup.h"
 #include "output/csv_export.h"
 #include "output/profile.h"
 #include "output/xlsx_columns.h"
@@ -89,6 +92,188 @@ lxw_datetime DateOf(double days) {
       static_cast<int>(y), static_cast<uint8_t>(m), static_cast<uint8_t>(d), 0, 0, 0};
 }
 
+// The number formats of a workbook, made once each.
+class NumberFormats {
+ public:
+  explicit NumberFormats(lxw_workbook* workbook) : workbook_(workbook) {}
+  lxw_format* Of(const std::string& num_format) {
+    auto [it, added] = formats_.try_emplace(num_format, nullptr);
+    if (added) {
+      it->second = workbook_add_format(workbook_);
+      format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
+    }
+    return it->second;
+  }
+  lxw_format* Decimals(int decimals) {
+    return Of(decimals > 0 ? "#,##0." + std::string(static_cast<std::size_t>(decimals), '0')
+                           : "#,##0");
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<std::string, lxw_format*> formats_;
+};
+
+std::string Utf8(std::string_view text1251) { return platform::Cp1251ToUtf8(text1251); }
+
+const std::string& TotalsSheetName() {
+  static const std::string name = Utf8("Итоги"_wv);
+  return name;
+}
+const std::string& DynamicsSheetName() {
+  static const std::string name = Utf8("Динамика"_wv);
+  return name;
+}
+
+// The totals table from the first row, the whole selection last, and a column chart of the
+// output since January of each group against the same months of last year.
+void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& formats,
+                      lxw_format* header, const Totals& totals) {
+  const std::vector<std::string> head = TotalsHeader(totals);
+  for (lxw_col_t col = 0; col < head.size(); ++col) {
+    worksheet_write_string(ws, 0, col, Utf8(head[col]).c_str(), header);
+    worksheet_set_column(ws, col, col,
+                         col == 0                          ? 30
+                         : col == 2 + kTotalsFormCount + 1 ? 28
+                                                           : 16,
+                         nullptr);
+  }
+  worksheet_set_row(ws, 0, 60, nullptr);
+  const auto rows = TotalsCells(totals);
+  for (lxw_row_t r = 0; r < rows.size(); ++r) {
+    for (lxw_col_t col = 0; col < rows[r].size(); ++col) {
+      const TotalsCell& cell = rows[r][col];
+      if (cell.kind == TotalsCell::Kind::kText) {
+        if (!cell.text.empty())
+          worksheet_write_string(ws, r + 1, col, Utf8(cell.text).c_str(), nullptr);
+      } else if (cell.number) {
+        worksheet_write_number(ws, r + 1, col, *cell.number, formats.Decimals(cell.decimals));
+      }
+    }
+  }
+  worksheet_freeze_panes(ws, 1, 1);
+  if (totals.groups.empty()) return;
+  const lxw_row_t first = 1;
+  const lxw_row_t last = static_cast<lxw_row_t>(totals.groups.size());
+  lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_COLUMN);
+  const std::string& sheet = TotalsSheetName();
+  const std::pair<TotalsAmount, int> series[] = {{kOutputYear, totals.year},
+                                                 {kOutputLastYear, totals.year - 1}};
+  for (auto [amount, year] : series) {
+    lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+    const auto col = static_cast<lxw_col_t>(TotalsColumnOf(amount));
+    chart_series_set_categories(s, sheet.c_str(), first, kTotalsGroupColumn, last,
+                                kTotalsGroupColumn);
+    chart_series_set_values(s, sheet.c_str(), first, col, last, col);
+    chart_series_set_name(s, std::to_string(year).c_str());
+  }
+  chart_title_set_name(chart, Utf8("Объём продукции с начала года, тыс. руб."_wv).c_str());
+  chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  lxw_chart_options place{};
+  place.x_scale = 2;
+  place.y_scale = 1.5;
+  worksheet_insert_chart_opt(ws, last + 3, 0, chart, &place);
+}
+
+// Months (or quarters) of the year, this year and last year side by side.
+std::size_t LongestSeries(const std::vector<EnterpriseFigures>& figures, bool quarterly) {
+  std::size_t longest = 0;
+  for (const EnterpriseFigures& f : figures)
+    if (f.series.quarterly == quarterly) longest = std::max(longest, f.series.this_year.size());
+  return longest;
+}
+
+void WriteSeriesCells(lxw_worksheet* ws, lxw_row_t row, lxw_col_t first_col,
+                      const MonthlySeries& series, lxw_format* format) {
+  for (std::size_t i = 0; i < series.this_year.size(); ++i) {
+    const auto col = static_cast<lxw_col_t>(first_col + 2 * i);
+    worksheet_write_number(ws, row, col, series.this_year[i], format);
+    if (i < series.last_year.size())
+      worksheet_write_number(ws, row, col + 1, series.last_year[i], format);
+  }
+}
+
+// A row per enterprise and the selection's total: П-1 output month by month, НИОКР quarter
+// by quarter; below them the selection's months as two rows of a line chart.
+void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& formats,
+                        lxw_format* header, const std::vector<EnterpriseFigures>& figures,
+                        const Totals& totals) {
+  const std::size_t months = LongestSeries(figures, false);
+  const std::size_t quarters = LongestSeries(figures, true);
+  const lxw_col_t month_col = 3;
+  const auto quarter_col = static_cast<lxw_col_t>(month_col + 2 * months);
+  const std::string this_year = std::to_string(totals.year);
+  const std::string last_year = std::to_string(totals.year - 1);
+  const char* heads[] = {"Код", "Предприятие", "Форма"};
+  for (lxw_col_t col = 0; col < 3; ++col)
+    worksheet_write_string(ws, 0, col, Utf8(platform::Utf8ToCp1251(heads[col])).c_str(), header);
+  for (std::size_t i = 0; i < months; ++i) {
+    const std::string name(MonthName(static_cast<int>(i) + 1));
+    const auto col = static_cast<lxw_col_t>(month_col + 2 * i);
+    worksheet_write_string(ws, 0, col, Utf8(name + " " + this_year).c_str(), header);
+    worksheet_write_string(ws, 0, col + 1, Utf8(name + " " + last_year).c_str(), header);
+  }
+  for (std::size_t i = 0; i < quarters; ++i) {
+    const std::string name = std::to_string(i + 1) + " кв. "_w;
+    const auto col = static_cast<lxw_col_t>(quarter_col + 2 * i);
+    worksheet_write_string(ws, 0, col, Utf8(name + this_year).c_str(), header);
+    worksheet_write_string(ws, 0, col + 1, Utf8(name + last_year).c_str(), header);
+  }
+  worksheet_set_column(ws, 1, 1, 32, nullptr);
+  worksheet_set_column(ws, month_col, static_cast<lxw_col_t>(quarter_col + 2 * quarters), 13,
+                       nullptr);
+  lxw_format* amount = formats.Decimals(1);
+  lxw_row_t row = 1;
+  std::set<const directory::TRecPred*> listed;
+  for (const EnterpriseFigures& f : figures) {
+    if (!listed.insert(f.rec).second) continue;
+    worksheet_write_string(ws, row, 0, Utf8(f.rec->Code).c_str(), nullptr);
+    worksheet_write_string(ws, row, 1, Utf8(f.rec->ShortName).c_str(), nullptr);
+    worksheet_write_string(ws, row, 2, Utf8(f.series.quarterly ? "НИОКР"_wv : "П-1"_wv).c_str(),
+                           nullptr);
+    WriteSeriesCells(ws, row, f.series.quarterly ? quarter_col : month_col, f.series, amount);
+    ++row;
+  }
+  worksheet_write_string(ws, row, 1, Utf8("Итого"_wv).c_str(), header);
+  WriteSeriesCells(ws, row, month_col, totals.months, amount);
+  WriteSeriesCells(ws, row, quarter_col, totals.quarters, amount);
+  worksheet_freeze_panes(ws, 1, 3);
+  if (months == 0) return;
+
+  // The chart reads the selection's months from rows of their own: a row of month names,
+  // one of this year's and one of last year's output.
+  const lxw_row_t names = row + 2;
+  worksheet_write_string(ws, names, 1, Utf8("Месяц"_wv).c_str(), header);
+  // Row by row: a workbook written in constant memory keeps only the last row open.
+  for (std::size_t i = 0; i < months; ++i)
+    worksheet_write_string(ws, names, static_cast<lxw_col_t>(month_col + i),
+                           Utf8(MonthName(static_cast<int>(i) + 1)).c_str(), header);
+  const std::vector<double>* years[] = {&totals.months.this_year, &totals.months.last_year};
+  const std::string* year_names[] = {&this_year, &last_year};
+  for (lxw_row_t r = 0; r < 2; ++r) {
+    worksheet_write_string(ws, names + 1 + r, 1, year_names[r]->c_str(), header);
+    for (std::size_t i = 0; i < months && i < years[r]->size(); ++i)
+      worksheet_write_number(ws, names + 1 + r, static_cast<lxw_col_t>(month_col + i),
+                             (*years[r])[i], amount);
+  }
+  lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_LINE);
+  const std::string& sheet = DynamicsSheetName();
+  const auto last_col = static_cast<lxw_col_t>(month_col + months - 1);
+  for (lxw_row_t r = names + 1; r <= names + 2; ++r) {
+    lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+    chart_series_set_categories(s, sheet.c_str(), names, month_col, names, last_col);
+    chart_series_set_values(s, sheet.c_str(), r, month_col, r, last_col);
+    chart_series_set_name_range(s, sheet.c_str(), r, 1);
+    chart_series_set_marker_type(s, LXW_CHART_MARKER_CIRCLE);
+  }
+  chart_title_set_name(chart, Utf8("Объём продукции по месяцам, тыс. руб."_wv).c_str());
+  chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  lxw_chart_options place{};
+  place.x_scale = 2;
+  place.y_scale = 1.5;
+  worksheet_insert_chart_opt(ws, names + 4, 1, chart, &place);
+}
+
 }  // namespace
 
 void CollectCsvField(std::vector<ProfileField>& fields, std::string_view name,
@@ -113,6 +298,7 @@ struct RowData {
   std::uint8_t activity = 0;
   bool vegakom = false;
   bool ladors = false;
+  std::array<std::string, std::size(kXlsxPlaceColumns)> places;
   std::vector<ProfileField> fields;
 };
 
@@ -134,6 +320,11 @@ struct XlsxWorkbook::Impl {
   std::map<std::string, lxw_format*> number_formats;
   Sheet industry;
   Sheet science;
+  lxw_worksheet* totals_sheet = nullptr;
+  lxw_worksheet* dynamics_sheet = nullptr;
+  std::vector<EnterpriseFigures> figures;
+  directory::TopCategory by = directory::TopCategory::kDistrict;
+  int year = 0;
 
   ~Impl() {
     StopWriter();
@@ -202,6 +393,9 @@ struct XlsxWorkbook::Impl {
     write(kXlsxCodeColumn, XlsxKind::kCode, data.code);
     write(kXlsxVegakomColumn, XlsxKind::kFlag, data.vegakom ? yes : no);
     write(kXlsxLadorsColumn, XlsxKind::kFlag, data.ladors ? yes : no);
+    for (directory::TopCategory category : directory::kAllTopCategories)
+      write(directory::TopCategoryKey(category), XlsxKind::kText,
+            data.places[static_cast<std::size_t>(category)]);
     for (const ProfileField& field : data.fields) {
       lxw_col_t col = column_of(XlsxColumnName(field.name));
       WriteCell(sheet, row, col, TypeXlsxCell(sheet.columns[col].kind, field.value));
@@ -296,12 +490,27 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
   format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
   impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
   impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
+  impl->totals_sheet = workbook_add_worksheet(impl->workbook, TotalsSheetName().c_str());
+  impl->dynamics_sheet = workbook_add_worksheet(impl->workbook, DynamicsSheetName().c_str());
   impl->StartWriter();
   return std::unique_ptr<XlsxWorkbook>(new XlsxWorkbook(std::move(impl)));
 }
 
 void XlsxWorkbook::AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields) {
-  impl_->Push({rec.Code, rec.Activity, rec.InVegakom, rec.InLadors, std::move(fields)});
+  RowData row{rec.Code, rec.Activity, rec.InVegakom, rec.InLadors, {}, std::move(fields)};
+  for (directory::TopCategory category : directory::kAllTopCategories) {
+    row.places[static_cast<std::size_t>(category)] = directory::PlaceOf(rec, category);
+  }
+  impl_->Push(std::move(row));
+}
+
+void XlsxWorkbook::AddFigures(EnterpriseFigures figures) {
+  impl_->figures.push_back(std::move(figures));
+}
+
+void XlsxWorkbook::SetTotals(directory::TopCategory by, int year) {
+  impl_->by = by;
+  impl_->year = year;
 }
 
 bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
@@ -309,6 +518,13 @@ bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) 
   if (impl_->failure) std::rethrow_exception(impl_->failure);
   impl_->FinishSheet(impl_->industry);
   impl_->FinishSheet(impl_->science);
+  {
+    const Totals totals = SumTotals(impl_->figures, impl_->by, impl_->year);
+    NumberFormats formats(impl_->workbook);
+    WriteTotalsSheet(impl_->workbook, impl_->totals_sheet, formats, impl_->header, totals);
+    WriteDynamicsSheet(impl_->workbook, impl_->dynamics_sheet, formats, impl_->header,
+                       impl_->figures, totals);
+  }
   lxw_worksheet* ws =
       workbook_add_worksheet(impl_->workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str());
   double name_width = 10;
@@ -360,6 +576,25 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
   return std::nullopt;
 }
 
+std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const Totals& totals) {
+  platform::TempFolder work;
+  const std::string built = work.Path() + "/totals.xlsx";
+  lxw_workbook* workbook = workbook_new(built.c_str());
+  if (!workbook) return "cannot start the workbook";
+  lxw_format* header = workbook_add_format(workbook);
+  format_set_bold(header);
+  format_set_text_wrap(header);
+  format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+  lxw_worksheet* ws = workbook_add_worksheet(workbook, TotalsSheetName().c_str());
+  NumberFormats formats(workbook);
+  WriteTotalsSheet(workbook, ws, formats, header, totals);
+  lxw_error status = workbook_close(workbook);
+  if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
+  platform::WriteOutcome saved = platform::ReplaceFile(path1251, ReadWholeFile(built));
+  if (!saved) return saved.error;
+  return std::nullopt;
+}
+
 XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
                                std::string_view selection) {
   static constexpr std::string_view kHoldings[] = {"Любая"_wv, "Вегаком"_wv, "Ладорс"_wv};
@@ -381,7 +616,8 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
 std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
                                          const indicators::Settings& settings, Selection selection,
                                          std::uint8_t def_month, std::string_view out_file,
-                                         std::string_view selection_text) {
+                                         std::string_view selection_text,
+                                         directory::TopCategory by) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!CheckResultFolder(ctx, settings, out_file)) return std::nullopt;
@@ -396,7 +632,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
       },
       CsvKeepsName);
   batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
-  if (!batch.LoadTables(selection)) return std::nullopt;
+  if (!batch.LoadTables(selection, nullptr, /*series=*/true)) return std::nullopt;
 
   // The workbook is built in a private folder and then saved as a whole: a new numbered
   // name beside an existing result, or replacing `out_file` atomically.
@@ -405,11 +641,13 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
   std::string error;
   auto workbook = XlsxWorkbook::Create(built, work.Path(), &error);
   if (!workbook) throw std::runtime_error(error);
+  workbook->SetTotals(by, indicators::YearNumber(ctx.Options.CBYear));
   for (std::size_t k = 0; k < selection.size(); ++k) {
     const directory::TRecPred& rec = *selection[k];
     fields.clear();
     EmitCsvLineValues(ctx, rec);
     workbook->AddRow(rec, std::move(fields));
+    workbook->AddFigures(ReadEnterpriseFigures(ctx, rec));
     fields.clear();
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
     ctx.Ui().ProcessMessages();

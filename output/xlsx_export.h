@@ -14,6 +14,7 @@
 #include "indicators/context.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
+#include "output/totals.h"
 
 namespace output {
 
@@ -48,6 +49,11 @@ class XlsxWorkbook {
   /// written in the background; an error writing an earlier row is thrown here or by Finish.
   void AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields);
 
+  /// One enterprise's figures for the sheets "Итоги" (grouped by `by`) and "Динамика".
+  void AddFigures(EnterpriseFigures figures);
+  /// The grouping of the sheet "Итоги" and the report year of both sheets.
+  void SetTotals(directory::TopCategory by, int year);
+
   /// Sizes the columns, adds the parameters sheet and writes the file; false with
   /// `error` set when the file could not be written.
   bool Finish(const XlsxParameters& parameters, std::string* error);
@@ -63,6 +69,10 @@ class XlsxWorkbook {
 std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_view sheet_title,
                                          const std::vector<std::vector<std::string>>& rows);
 
+/// A workbook of the sheet "Итоги" alone (with its chart), saved over `path1251`
+/// atomically; the error (code page 1251) when it could not be written.
+std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const Totals& totals);
+
 /// The parameters sheet of a run: the period and option controls the command read, how
 /// the enterprises were chosen (`selection`, already readable text) and the program's
 /// version.
@@ -71,14 +81,14 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
 
 /// The workbook of the ticked enterprises, as the CSV command makes its lines: narrows the
 /// selection, checks that the result can be written, locates and loads the forms, writes
-/// one row per enterprise to ResultDir + date and time + ".xlsx" (or `out_file`). Returns
-/// the name written, or nothing when the command stopped with one of its messages (a
-/// workbook that cannot be saved included). `selection_text` says on the parameters
-/// sheet how the enterprises were chosen. Errors while the profiles are computed are
+/// one row per enterprise, the totals by `by` and the months of the year to ResultDir + date and
+/// time + ".xlsx" (or `out_file`). Returns the name written, or nothing when the command stopped
+/// with one of its messages (a workbook that cannot be saved included). `selection_text` says on
+/// the parameters sheet how the enterprises were chosen. Errors while the profiles are computed are
 /// thrown; no file is left behind then.
-std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
-                                         const indicators::Settings& settings, Selection selection,
-                                         std::uint8_t def_month, std::string_view out_file,
-                                         std::string_view selection_text);
+std::optional<std::string> RunXlsxExport(
+    indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
+    std::uint8_t def_month, std::string_view out_file, std::string_view selection_text,
+    directory::TopCategory by = directory::TopCategory::kDistrict);
 
 }  // namespace output

@@ -4,8 +4,10 @@
 _obzornik_options() {
   local report="--year --month --current-date --nir-months --short --code --help"
   case "$1" in
-    csv | xlsx | check) echo "$report --holding --tick --out" ;;
-    word) echo "$report --holding --tick --out --split --format" ;;
+    csv | xlsx) echo "$report --holding --tick --out --by" ;;
+    check) echo "$report --holding --tick --out" ;;
+    word) echo "$report --holding --tick --out --split --format --summary --by" ;;
+    totals) echo "--year --month --current-date --nir-months --code --help --holding --tick --by --out" ;;
     preview) echo "$report --out --text" ;;
     list) echo "--tick --code --holding --help" ;;
     tree) echo "--tick --filter --out --help" ;;
@@ -16,7 +18,7 @@ _obzornik_options() {
 
 _obzornik() {
   local cur="${COMP_WORDS[COMP_CWORD]}" prev="${COMP_WORDS[COMP_CWORD - 1]}"
-  local commands="csv word xlsx check preview list tree templates dbf demo"
+  local commands="csv word xlsx check totals preview list tree templates dbf demo"
   local command="" i=1
   local -a dir=()
   # The global options come before the command: -C DIR, repeatable.
@@ -63,6 +65,10 @@ _obzornik() {
       ;;
     --split)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return
+      ;;
+    --by)
+      mapfile -t COMPREPLY < <(compgen -W "ownership structure activity district region" -- "$cur")
       return
       ;;
     --format)

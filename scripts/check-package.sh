@@ -28,7 +28,7 @@ if dpkg-deb -f "$deb" Description | grep -q '^ *;'; then
   exit 1
 fi
 man_page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/obzornik.1.gz | gzip -dc)
-for command in csv word xlsx check preview list tree templates dbf demo; do
+for command in csv word xlsx check totals preview list tree templates dbf demo; do
   grep -q "^\.SS $command\$" <<<"$man_page" || { echo "the manual page lacks $command" >&2; exit 1; }
 done
 echo "package: $deb"

@@ -164,7 +164,7 @@ TEST_F(CommandLine, HelpAndVersionOnStdout) {
   // Every command listed has a help of its own with its options and an example.
   const std::set<std::string> commands = ListedCommands(help.out);
   EXPECT_EQ(commands, (std::set<std::string>{"check", "csv", "dbf", "demo", "list", "preview",
-                                             "templates", "tree", "word", "xlsx"}));
+                                             "totals", "templates", "tree", "word", "xlsx"}));
   for (const std::string& command : commands) {
     ProgramRun run = RunObzornik(root_, {command, "--help"});
     EXPECT_EQ(run.status, 0) << command;
@@ -445,14 +445,31 @@ TEST_F(CommandLine, DbfSaysWhatIsNotATable) {
   }
 }
 
-// list: one line per ticked enterprise, five tab-separated fields, as the export narrows it.
+// The tab-separated fields of a line.
+std::vector<std::string> TabFields(const std::string& line) {
+  std::vector<std::string> fields;
+  for (std::size_t from = 0;;) {
+    std::size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab - from));
+    if (tab == std::string::npos) return fields;
+    from = tab + 1;
+  }
+}
+
+// list: one line per ticked enterprise, ten tab-separated fields (the last five where the
+// tree files it), as the export narrows it.
 TEST_F(CommandLine, ListPrintsTheTickedEnterprises) {
   ProgramRun all = InInst({"list", "--tick", "Отрасль"});
   ASSERT_EQ(all.status, 0) << all.err;
   const std::vector<std::string> lines = Lines(all.out);
   ASSERT_EQ(lines.size(), 8u);
-  for (const std::string& line : lines)
-    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 4) << line;
+  for (const std::string& line : lines) EXPECT_EQ(TabFields(line).size(), 10u) << line;
+  ProgramRun centre = InInst({"list", "--tick", "Регионы\\Центральный ФО"});
+  ASSERT_FALSE(Lines(centre.out).empty());
+  for (const std::string& line : Lines(centre.out)) {
+    EXPECT_EQ(TabFields(line).at(8), "Центральный ФО") << line;
+    EXPECT_FALSE(TabFields(line).at(9).empty()) << line;
+  }
 
   ProgramRun csv = InInst({"csv", "--tick", "Отрасль", "--out", "-"});
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 9);  // and the closing blank line
@@ -463,8 +480,8 @@ TEST_F(CommandLine, ListPrintsTheTickedEnterprises) {
   EXPECT_EQ(InInst({"list", "--code", code, "--code", code}).out, one.out);  // ticked, not toggled
   ProgramRun members = InInst({"list", "--tick", "Отрасль", "--holding", "vegakom"});
   EXPECT_LT(Lines(members.out).size(), lines.size());
-  for (const std::string& line : Lines(members.out))  // the flags of Вегаком and Ладорс
-    EXPECT_TRUE(line.ends_with("\t1\t0") || line.ends_with("\t1\t1")) << line;
+  for (const std::string& line : Lines(members.out))  // the flag of Вегаком
+    EXPECT_EQ(TabFields(line).at(3), "1") << line;
   EXPECT_EQ(InInst({"list"}).out, "");  // nothing ticked
 }
 

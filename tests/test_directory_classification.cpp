@@ -123,3 +123,33 @@ TEST(Placement, LabelsAreTheShortNameOrTheStructureNumberAndShortName) {
   EXPECT_FALSE(NeedsStructureNumber(Rec(0, 0, 0, 0, 0)));
   EXPECT_FALSE(NeedsStructureNumber(Rec(0, 7, 0, 0, 0)));
 }
+
+// The place in each grouping is the folder the tree files the enterprise under, below its
+// top category: the leaves and the places never disagree.
+TEST(Placement, PlacesAreTheFoldersOfTheLeaves) {
+  const TRecPred recs[] = {Rec(2, 0, 2, 1, 1110), Rec(5, 3, 8, 2, 7703), Rec(1, 0, 1, 0, 0),
+                           Rec(0, 7, 0, 0, 1104), Rec(6, 0, 3, 1, 0),    Rec(0, 6, 1, 2, 2207)};
+  for (const TRecPred& rec : recs) {
+    std::vector<std::string> from_places;
+    for (TopCategory category : kAllTopCategories) {
+      const std::string place = PlaceOf(rec, category);
+      if (place.empty() || category == TopCategory::kDistrict) continue;
+      std::string_view top = category == TopCategory::kOwnership   ? kOwnershipCategory
+                             : category == TopCategory::kStructure ? kStructureCategory
+                             : category == TopCategory::kActivity  ? kActivityCategory
+                                                                   : kRegionCategory;
+      std::string path = std::string(top) + "\\";
+      if (category == TopCategory::kRegion) path += PlaceOf(rec, TopCategory::kDistrict) + "\\";
+      from_places.push_back(platform::Cp1251ToUtf8(path + place));
+    }
+    from_places.push_back("Отрасль");
+    EXPECT_EQ(from_places, PathsOf(PlacementsOf(rec, "1")));
+  }
+  const TRecPred moscow = Rec(3, 2, 1, 1, 1110);
+  EXPECT_EQ(PlaceOf(moscow, TopCategory::kOwnership), "ОАО"_w);
+  EXPECT_EQ(PlaceOf(moscow, TopCategory::kStructure), "структура 2"_w);
+  EXPECT_EQ(PlaceOf(moscow, TopCategory::kActivity), "Промышленные\\Государственная"_w);
+  EXPECT_EQ(PlaceOf(moscow, TopCategory::kDistrict), "Центральный ФО"_w);
+  EXPECT_EQ(PlaceOf(moscow, TopCategory::kRegion), "г.Москва"_w);
+  EXPECT_EQ(PlaceOf(Rec(0, 0, 0, 0, 1104), TopCategory::kDistrict), "");
+}

@@ -119,6 +119,8 @@ TEST(CompletenessTexts, CellsTableAndSummary) {
   a.ShortName = "А"_w;
   b.Code = "00002";
   b.ShortName = "Б"_w;
+  b.OwnKind = 3;
+  b.RegionCode = 1110;
   output::EnterpriseCompleteness ca, cb;
   ca.rec = &a;
   cb.rec = &b;
@@ -135,9 +137,12 @@ TEST(CompletenessTexts, CellsTableAndSummary) {
   EXPECT_EQ(output::MissingFormsNote(ca), "");
 
   const std::string table = output::CompletenessTable({ca, cb}, '\t');
-  EXPECT_EQ(table.substr(0, table.find("\r\n")),
-            "Код\tПредприятие\tП-1\tНИОКР\tНИОКР пред. года\tП-4\t3Ф\tП-3"_w);
-  EXPECT_NE(table.find("00002\tБ\tесть\t-\t-\t10 мес. вместо 11\tесть\tесть\r\n"_w),
+  EXPECT_EQ(
+      table.substr(0, table.find("\r\n")),
+      "Код\tПредприятие\tФорма собственности\tИнтегрированная структура\tВид "
+      "деятельности\tФедеральный округ\tРегион\tП-1\tНИОКР\tНИОКР пред. года\tП-4\t3Ф\tП-3"_w);
+  EXPECT_NE(table.find("00002\tБ\tОАО\t\t\tЦентральный ФО\tг.Москва\tесть\t-\t-\t10 мес. "
+                       "вместо 11\tесть\tесть\r\n"_w),
             std::string::npos);
   EXPECT_NE(table.find("П-4\tполных 1\tнеполных 1\tиз 2\r\n"_w), std::string::npos);
   EXPECT_NE(table.find("НИОКР\tполных 0\tнеполных 0\tиз 0\r\n"_w), std::string::npos);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "directory/classification.h"
 #include "output/csv_export.h"
 #include "output/xlsx_columns.h"
 #include "platform/text.h"
@@ -31,6 +32,15 @@ TEST(XlsxColumns, EveryCsvNameHasAColumnAndNoColumnIsRepeated) {
     if (name == "ниокр_101_"_wv || name == "ниокр_201_"_wv) continue;
     EXPECT_TRUE(all.contains(output::XlsxColumnName(name))) << platform::Cp1251ToUtf8(name);
   }
+}
+
+TEST(XlsxColumns, PlaceColumnsAreNamedByTheGroupings) {
+  for (directory::TopCategory category : directory::kAllTopCategories) {
+    const std::string_view key = directory::TopCategoryKey(category);
+    EXPECT_EQ(output::kXlsxPlaceColumns[static_cast<int>(category)], key);
+    EXPECT_TRUE(output::IsXlsxRecordColumn(key));
+  }
+  EXPECT_FALSE(output::IsXlsxRecordColumn("okpo"));
 }
 
 TEST(XlsxColumns, FallbackNamesShareTheColumnOfTheirName) {

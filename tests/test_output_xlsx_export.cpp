@@ -2,6 +2,7 @@
 // header rows, one column per name whatever the profile left out, typed cells, and the
 // parameters sheet.
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,114 +16,16 @@
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
-#include "support/zip_entry.h"
+#include "support/xlsx_reader.h"
 
 namespace {
 
 using namespace platform::literals;
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------- a small reader
-
+using testsupport::ReadCell;
+using testsupport::ReadSheet;
+using testsupport::ReadWorksheet;
 using testsupport::ZipEntry;
-
-std::string Unescape(std::string_view xml) {
-  static const std::pair<std::string_view, std::string_view> kEntities[] = {
-      {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}};
-  std::string out;
-  for (std::size_t i = 0; i < xml.size();) {
-    bool done = false;
-    for (auto [entity, text] : kEntities) {
-      if (xml.substr(i, entity.size()) == entity) {
-        out += text;
-        i += entity.size();
-        done = true;
-        break;
-      }
-    }
-    if (!done) out += xml[i++];
-  }
-  return out;
-}
-
-std::string Attribute(std::string_view tag, std::string_view name) {
-  std::string key = " " + std::string(name) + "=\"";
-  auto at = tag.find(key);
-  if (at == std::string_view::npos) return {};
-  at += key.size();
-  return std::string(tag.substr(at, tag.find('"', at) - at));
-}
-
-// One cell as the file holds it: the text (UTF-8) or the number, and its number format.
-struct ReadCell {
-  bool is_text = false;
-  std::string text;
-  double number = 0;
-  std::string format;
-};
-
-struct ReadSheet {
-  std::map<std::pair<int, int>, ReadCell> cells;  // (row, column) from 0
-  std::string autofilter;
-  std::string frozen;  // the top-left cell of the scrolling pane
-  const ReadCell* At(int row, int col) const {
-    auto it = cells.find({row, col});
-    return it == cells.end() ? nullptr : &it->second;
-  }
-};
-
-std::pair<int, int> CellPosition(const std::string& ref) {
-  int col = 0;
-  std::size_t i = 0;
-  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
-  return {std::stoi(ref.substr(i)) - 1, col - 1};
-}
-
-// Number formats by style index (the formats this workbook uses are all custom or 0).
-std::vector<std::string> StyleFormats(const std::string& styles) {
-  std::map<std::string, std::string> formats = {{"0", ""}, {"1", "0"}, {"3", "#,##0"}};
-  for (std::size_t at = 0; (at = styles.find("<numFmt ", at)) != std::string::npos; ++at) {
-    std::string_view tag(styles.data() + at, styles.find('>', at) - at);
-    formats[Attribute(tag, "numFmtId")] = Unescape(Attribute(tag, "formatCode"));
-  }
-  std::vector<std::string> by_style;
-  auto xfs = styles.find("<cellXfs");
-  for (std::size_t at = xfs; (at = styles.find("<xf ", at)) != std::string::npos; ++at) {
-    std::string_view tag(styles.data() + at, styles.find('>', at) - at);
-    by_style.push_back(formats[Attribute(tag, "numFmtId")]);
-  }
-  return by_style;
-}
-
-ReadSheet ReadWorksheet(const std::string& zip, int number) {
-  std::string xml = ZipEntry(zip, "xl/worksheets/sheet" + std::to_string(number) + ".xml");
-  std::vector<std::string> formats = StyleFormats(ZipEntry(zip, "xl/styles.xml"));
-  ReadSheet sheet;
-  for (std::size_t at = 0; (at = xml.find("<c ", at)) != std::string::npos; ++at) {
-    std::size_t tag_end = xml.find('>', at);
-    std::string_view tag(xml.data() + at, tag_end - at);
-    std::size_t end = xml.find("</c>", at);
-    std::string_view body(xml.data() + tag_end + 1, end - tag_end - 1);
-    ReadCell cell;
-    std::string style = Attribute(tag, "s");
-    cell.format = style.empty() ? "" : formats.at(std::stoul(style));
-    if (Attribute(tag, "t") == "inlineStr") {
-      auto t = body.find("<t");
-      t = body.find('>', t) + 1;
-      cell.is_text = true;
-      cell.text = Unescape(body.substr(t, body.find("</t>") - t));
-    } else {
-      auto v = body.find("<v>") + 3;
-      cell.number = std::stod(std::string(body.substr(v, body.find("</v>") - v)));
-    }
-    sheet.cells[CellPosition(Attribute(tag, "r"))] = cell;
-  }
-  auto filter = xml.find("<autoFilter ");
-  if (filter != std::string::npos) sheet.autofilter = Attribute(xml.substr(filter), "ref");
-  auto pane = xml.find("<pane ");
-  if (pane != std::string::npos) sheet.frozen = Attribute(xml.substr(pane), "topLeftCell");
-  return sheet;
-}
 
 // The column of a name on a sheet.
 int ColumnOf(output::XlsxSheet sheet, std::string_view name) {
@@ -160,6 +63,8 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   plant.Code = "00042";
   plant.Activity = 1;
   plant.InLadors = true;
+  plant.OwnKind = 5;
+  plant.RegionCode = 1110;
   // The П-4 month did not match: the phrase instead of "мес02" and "год02".
   workbook->AddRow(plant,
                    Fields({{"okpo", "01234567", false},
@@ -186,7 +91,7 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   using output::XlsxSheet;
   ReadSheet industry = ReadWorksheet(path_, 1);
   ReadSheet science = ReadWorksheet(path_, 2);
-  ReadSheet parameters = ReadWorksheet(path_, 3);
+  ReadSheet parameters = ReadWorksheet(path_, 5);  // after "Итоги" and "Динамика"
   auto text = [](const ReadSheet& sheet, int row, int col) {
     const ReadCell* cell = sheet.At(row, col);
     return cell && cell->is_text ? cell->text : std::string("<none>");
@@ -213,6 +118,11 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "okpo")), "01234567");
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, output::kXlsxLadorsColumn)), "да");
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, output::kXlsxVegakomColumn)), "нет");
+  // Where the tree files it; no cell where it files it nowhere.
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "ownership")), "ЗАО");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "district")), "Центральный ФО");
+  EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "region")), "г.Москва");
+  EXPECT_EQ(industry.At(2, ColumnOf(XlsxSheet::kIndustry, "structure")), nullptr);
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "наименование_предприятия"_wv)),
             "ЗАО \"Ромашка\" & Co\nцех");
   EXPECT_EQ(text(industry, 2, ColumnOf(XlsxSheet::kIndustry, "мес02\\~мес.  год02\\~года"_wv)),
@@ -297,9 +207,7 @@ std::string CsvLineOf(const ReadSheet& sheet, output::XlsxSheet kind, int row, b
   }
   std::string line;
   for (std::string_view name : names) {
-    if (name == output::kXlsxCodeColumn || name == output::kXlsxVegakomColumn ||
-        name == output::kXlsxLadorsColumn)
-      continue;
+    if (output::IsXlsxRecordColumn(name)) continue;
     bool month_or_year = name == "мес02"_wv || name == "год02"_wv;
     if ((month_or_year && has_phrase) || (ColumnOf(kind, name) == phrase && !has_phrase)) continue;
     line += output::CsvTextOfXlsxCell(Typed(sheet.At(row, ColumnOf(kind, name)))) + "&";

@@ -285,8 +285,8 @@ void MainWindowLogic::XlsxClick() {
   RunCommand([this] {
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
-    auto written =
-        output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w);
+    auto written = output::RunXlsxExport(Context(), Settings, selection, DefMonth, {},
+                                         "отмечены в дереве"_w, output::DefaultGrouping(*Tree));
     if (written) last_output_ = *written;
     ReportResult("файл XLSX"_w, total, selection);
   });

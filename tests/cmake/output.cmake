@@ -14,6 +14,9 @@ if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
   obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
   add_dependencies(test_output_xlsx_export obzornik)
+  # The totals by group against the profiles, and the charts of the workbook.
+  obz_test(test_output_totals LIBS obz_commands obz_output_xlsx ${MINIZIP_LIBRARY})
+  add_dependencies(test_output_totals obzornik)
 endif()
 # Profiles from the narrow load of the form tables against the full load.
 obz_test(test_output_profile_load LIBS obz_commands obz_output)

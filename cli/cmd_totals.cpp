@@ -1,0 +1,67 @@
+// obzornik [-C DIR] totals [options]: the totals of the ticked enterprises by a grouping of
+// the tree, tab-separated on stdout or in a file.
+#include <stdexcept>
+
+#include "commands/output_formats.h"
+#include "commands/report_command.h"
+#include "commands/table_file.h"
+#include "commands/xlsx_report.h"
+#include "output/batch.h"
+#include "output/totals.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#ifdef OBZ_HAVE_XLSX
+#include "output/xlsx_export.h"
+#endif
+
+namespace {
+
+std::optional<std::string> Totals(indicators::IndicatorContext& ctx, shell::Installation& inst,
+                                  const shell::ReportOptions& options) {
+  const bool to_file = !options.out.empty() && options.out != "-";
+  if (to_file)
+    if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
+      throw shell::ReportUsageError(*error);
+  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out)) return std::nullopt;
+  const directory::TopCategory by = options.by.empty() ? output::DefaultGrouping(*inst.tree)
+                                                       : *directory::TopCategoryOfKey(options.by);
+  auto totals = output::RunTotals(ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()),
+                                  inst.period.DefMonth, by);
+  if (!totals) return std::nullopt;
+  if (!to_file) {
+    std::string text = platform::Cp1251ToUtf8(output::TotalsTable(*totals, '\t'));
+    std::erase(text, '\r');
+    return text;
+  }
+  std::optional<std::string> error;
+  if (shell::IsWorkbookName(options.out)) {
+#ifdef OBZ_HAVE_XLSX
+    error = output::SaveTotalsWorkbook(options.out, *totals);
+#else
+    throw std::runtime_error("this build has no XLSX export");
+#endif
+  } else {
+    error = shell::WriteUtf8Table(options.out, output::TotalsTable(*totals, '\t'));
+  }
+  if (error) {
+    ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, *error));
+    return std::nullopt;
+  }
+  return platform::OsPath(options.out) + "\n";
+}
+
+int RunTotalsCommand(const shell::CommandArgs& args) {
+  return shell::RunReportCommand(args, "totals", shell::ReportResult::kText, Totals);
+}
+
+constexpr std::string_view kExamples[] = {
+    "obzornik -C demo totals --tick 'Регионы'",
+    "obzornik -C demo totals --tick 'Отрасль' --by ownership --out totals.xlsx"};
+
+const shell::CommandRegistrar kTotals{
+    {"totals", RunTotalsCommand, "[-C DIR] totals [options]",
+     "the totals of the ticked enterprises by group of the tree (--by), and of all of them: "
+     "enterprises and forms with data, sums of the amounts, ratios from the sums",
+     shell::kTotalsOptions, kExamples}};
+
+}  // namespace

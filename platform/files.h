@@ -46,6 +46,11 @@ std::string AbsoluteOsPath(std::string_view path1251);
 /// std::fopen of a path (through the wide-character API on Windows); null when it fails.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
+/// The path as a library that opens files with the C runtime's narrow fopen takes it: the
+/// UTF-8 OS path itself on POSIX; on Windows the path in the ANSI code page when it has every
+/// character of it, else the path with its folder's short name (the file itself may not exist).
+std::string CrtPath(std::string_view os_path);
+
 /// The bytes of a file at a UTF-8 OS path; nullopt when it cannot be read.
 std::optional<std::string> ReadOsFile(std::string_view os_path);
 

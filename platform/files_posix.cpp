@@ -384,6 +384,8 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
   return outcome;
 }
 
+std::string CrtPath(std::string_view os_path) { return std::string(os_path); }
+
 std::string FolderWriteProblem(std::string_view folder1251) {
   std::string os_folder = folder1251.empty() ? std::string(".") : OsPath(folder1251);
   struct stat st {};

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/os_file.h"
+#include "platform/text.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -35,6 +36,12 @@ DWORD DesiredAccess(OsFile::Access access) {
   }
 }
 
+// A table read is shared with other readers only: a program holding it open for writing
+// makes the open fail (the reader's wait mode tries again), and while it is read no one
+// can open it for writing, nor remove or replace it (the table and its memo file stay a
+// pair). A file opened for writing is shared with no one.
+DWORD ShareMode(OsFile::Access access) { return access == OsFile::kRead ? FILE_SHARE_READ : 0; }
+
 DWORD MoveMethod(OsFile::Origin origin) {
   switch (origin) {
     case OsFile::kFromCurrent:
@@ -46,8 +53,20 @@ DWORD MoveMethod(OsFile::Origin origin) {
   }
 }
 
+// The system's text for an error, in code page 1251 whatever the ANSI code page (the C
+// library's text would be in that one).
 std::string OsError(DWORD err) {
-  return std::error_code(static_cast<int>(err), std::system_category()).message();
+  wchar_t* text = nullptr;
+  DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, err, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring wide(text != nullptr ? text : L"", n);
+  if (text != nullptr) ::LocalFree(text);
+  while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                           wide.back() == L'.'))
+    wide.pop_back();
+  if (wide.empty()) return "error " + std::to_string(err);
+  return Utf8ToCp1251(Utf8FromWide(wide));
 }
 
 // The folder of a UTF-8 OS path, "." for a bare name.
@@ -165,8 +184,9 @@ bool DeleteOsFile(std::string_view os_path) {
 
 bool OsFile::Open(std::string_view os_path, Access access) {
   Close();
-  handle_ = FromHandle(::CreateFileW(WideFromUtf8(os_path).c_str(), DesiredAccess(access), 0,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  handle_ = FromHandle(::CreateFileW(WideFromUtf8(os_path).c_str(), DesiredAccess(access),
+                                     ShareMode(access), nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   // Regular files only: no pipe, console or other device.
   if (IsOpen() && ::GetFileType(AsHandle(handle_)) != FILE_TYPE_DISK) Close();
   return IsOpen();
@@ -303,12 +323,49 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
   return outcome;
 }
 
+namespace {
+
+// The text of a wide path in the ANSI code page; empty when a character has none there.
+std::string AnsiText(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  BOOL lossy = FALSE;
+  int n = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
+  if (n <= 0 || lossy) return {};
+  std::string text(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                        text.data(), n, nullptr, &lossy);
+  return lossy ? std::string() : text;
+}
+
+}  // namespace
+
+std::string CrtPath(std::string_view os_path) {
+  std::wstring wide = WideFromUtf8(os_path);
+  std::string ansi = AnsiText(wide);
+  if (!ansi.empty()) return ansi;
+  // The folder exists: its short name has only characters of the code page.
+  std::size_t slash = wide.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return std::string(os_path);
+  std::wstring folder = wide.substr(0, slash);
+  std::wstring short_folder(MAX_PATH + 1, L'\0');
+  DWORD n = ::GetShortPathNameW(folder.c_str(), short_folder.data(),
+                                static_cast<DWORD>(short_folder.size()));
+  if (n == 0 || n > short_folder.size()) return std::string(os_path);
+  short_folder.resize(n);
+  std::string short_ansi = AnsiText(short_folder + wide.substr(slash));
+  return short_ansi.empty() ? std::string(os_path) : short_ansi;
+}
+
 std::string FolderWriteProblem(std::string_view folder1251) {
   std::string os_folder = folder1251.empty() ? std::string(".") : OsPath(folder1251);
   DWORD attributes = ::GetFileAttributesW(WideFromUtf8(os_folder).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return OsError(::GetLastError());
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return OsError(ERROR_DIRECTORY);
-  return {};
+  // Read-only attributes do not say whether files may be made there (access lists do):
+  // a file made and removed again does.
+  TempFile probe;
+  return probe.Create(os_folder);
 }
 
 bool RemoveFile(std::string_view path1251) {

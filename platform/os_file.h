@@ -17,8 +17,8 @@ class OsFile {
   OsFile(const OsFile&) = delete;
   OsFile& operator=(const OsFile&) = delete;
 
-  /// Opens an existing regular file (never waiting for a FIFO's writer). On Windows
-  /// without sharing, as the tables were always opened.
+  /// Opens an existing regular file (never waiting for a FIFO's writer). On Windows a file
+  /// opened for reading is shared with other readers only, one opened for writing with no one.
   bool Open(std::string_view os_path, Access access);
   /// Creates or truncates a file, open for reading and writing.
   bool Create(std::string_view os_path);

@@ -406,6 +406,10 @@ TEST_F(FilesTest, FolderChecksBeforeTheWork) {
     fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_NE(FolderWriteProblem("locked"), "");
   }
+#else
+  // A folder in which no file can be made, although it is one: Wine's view of the
+  // processes' folder (the test runs as root, for whom permissions mean nothing).
+  if (fs::is_directory("Z:\\proc")) EXPECT_NE(FolderWriteProblem("Z:\\proc"), "");
 #endif
 }
 

@@ -88,7 +88,8 @@ std::string ReadFileBytes(std::string_view path1251) {
 // save never leaves half a document under the requested name nor spoils the old one.
 void SaveBytes(std::string_view path1251, std::string_view bytes) {
   WriteOutcome written = ReplaceFile(path1251, bytes);
-  if (!written) throw AutomationError(written.error);  // the caller names the file it saves
+  // The caller names the file it saves; the reason is the system's, in code page 1251.
+  if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
 }
 
 // A plain text as a minimal RTF document (a paste of text without RTF).
@@ -188,7 +189,8 @@ void SaveRtfPieces(std::string_view path1251, rtf::MergedDocument& doc) {
                ? std::string()
                : std::string("the document cannot be read back");
   });
-  if (!written) throw AutomationError(written.error);  // the caller names the file it saves
+  // The caller names the file it saves; the reason is the system's, in code page 1251.
+  if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
 }
 
 // Writes an RTF document under `name` in the format its extension names; `office` gives

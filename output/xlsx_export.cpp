@@ -70,10 +70,7 @@ std::string CellText(std::string_view text) {
 
 // The bytes of a file the program wrote (an OS path); empty when it cannot be read.
 std::string ReadWholeFile(const std::string& os_path) {
-  std::ifstream in(os_path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  return platform::ReadOsFile(os_path).value_or(std::string());
 }
 
 lxw_datetime DateOf(double days) {
@@ -471,12 +468,13 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
                                                    const std::string& temp_dir,
                                                    std::string* error) {
   auto impl = std::make_unique<Impl>();
-  impl->temp_dir = temp_dir;
+  // The library opens its files with the C runtime's fopen.
+  impl->temp_dir = temp_dir.empty() ? temp_dir : platform::CrtPath(temp_dir);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = impl->temp_dir.empty() ? nullptr : impl->temp_dir.data();
   options.use_zip64 = LXW_TRUE;
-  impl->workbook = workbook_new_opt(os_path.c_str(), &options);
+  impl->workbook = workbook_new_opt(platform::CrtPath(os_path).c_str(), &options);
   if (!impl->workbook) {
     *error = "cannot start the workbook";
     return nullptr;
@@ -551,7 +549,7 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
                                          const std::vector<std::vector<std::string>>& rows) {
   platform::TempFolder work;
   const std::string built = work.Path() + "/table.xlsx";
-  lxw_workbook* workbook = workbook_new(built.c_str());
+  lxw_workbook* workbook = workbook_new(platform::CrtPath(built).c_str());
   if (!workbook) return "cannot start the workbook";
   lxw_format* bold = workbook_add_format(workbook);
   format_set_bold(bold);

@@ -18,8 +18,12 @@ wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
 bash scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true  # makes the prefix once
 
+# The workbook writer: Debian's libxlsxwriter, built for MinGW from its source package.
+bash scripts/build-xlsxwriter-mingw.sh
+deps=$PWD/build/win/deps/prefix
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF \
+  -DXLSXWRITER_INCLUDE_DIR="$deps/include" -DXLSXWRITER_LIBRARY="$deps/lib/libxlsxwriter.a" \
+  -DMINIZIP_LIBRARY="$deps/lib/libminizip.a" -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF \
   >/dev/null
 cmake --build build/win -j "$jobs"
 echo "built $(pwd)/build/win/cli/obzornik.exe"

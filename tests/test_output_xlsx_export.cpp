@@ -14,7 +14,9 @@
 #include "output/xlsx_export.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
+#ifndef _WIN32
 #include "support/program_run.h"
+#endif
 #include "support/scratch_dir.h"
 #include "support/xlsx_reader.h"
 
@@ -175,6 +177,9 @@ TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
 }
 
 // ---------------------------------------------------------------- against the CSV
+// (the executable runs through fork and exec; under Wine scripts/test-windows.sh compares
+// the Windows workbook with the Linux one)
+#ifndef _WIN32
 
 // The cell back as the typed cell it was written from.
 output::XlsxCell Typed(const ReadCell* cell) {
@@ -286,5 +291,6 @@ TEST(XlsxCommand, EveryCellHoldsTheCsvValueOfTheSameRun) {
   }
   EXPECT_EQ(workbooks, 2);
 }
+#endif
 
 }  // namespace

@@ -13,6 +13,7 @@ obz_test(test_output_xlsx_columns LIBS obz_output)
 if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
   obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
+  target_include_directories(test_output_xlsx_export PRIVATE ${XLSXWRITER_INCLUDE_DIR})
   add_dependencies(test_output_xlsx_export obzornik)
   # The totals by group against the profiles, and the charts of the workbook.
   obz_test(test_output_totals LIBS obz_commands obz_output_xlsx ${MINIZIP_LIBRARY})

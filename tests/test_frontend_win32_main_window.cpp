@@ -493,6 +493,53 @@ TEST_F(Win32WindowTest, TheWordButtonWritesTheDocumentOfTheCommandLine) {
   EXPECT_EQ(window_bytes, testsupport::ReadFileBytes(cli));
 }
 
+// After the window is made larger, and after it is maximised, the controls anchored to its
+// bottom and right are drawn at their new places: the screen there shows more than the
+// form's background.
+TEST_F(Win32WindowTest, ControlsAreDrawnAtTheirNewPlacesAfterAResizeAndAMaximise) {
+  const std::pair<const char*, HWND> controls[] = {
+      {"Word", form_->Button1},          {"CSV", form_->Button3},
+      {"Фильтр", form_->Label1},         {"Формирование", form_->Label5},
+      {"radio 0", form_->RGPriItems[0]}, {"radio 1", form_->RGPriItems[1]},
+      {"radio 2", form_->RGPriItems[2]}};
+  const platform::Color face = platform::Rgb(GetRValue(::GetSysColor(COLOR_BTNFACE)),
+                                             GetGValue(::GetSysColor(COLOR_BTNFACE)),
+                                             GetBValue(::GetSysColor(COLOR_BTNFACE)));
+  // The screen inside a control's place (within its frame): how many of its pixels are not
+  // the background, the text's and the radio glyph's.
+  const auto drawn = [&](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::InflateRect(&r, -3, -3);
+    HDC screen = ::GetDC(nullptr);
+    const Pixels p = Grab(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ::ReleaseDC(nullptr, screen);
+    int marks = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) marks += p.At(x, y) != face;
+    return marks;
+  };
+  const auto check_all = [&](const char* after) {
+    for (int i = 0; i < 20; ++i) {
+      Pump();
+      ::Sleep(10);
+    }
+    for (const auto& [name, control] : controls)
+      EXPECT_GT(drawn(control), 10) << name << " is not drawn after " << after;
+  };
+  RECT frame{};
+  ::GetWindowRect(form_->Handle(), &frame);
+  ::SetWindowPos(form_->Handle(), nullptr, 0, 0, frame.right - frame.left + 160,
+                 frame.bottom - frame.top + 120, SWP_NOMOVE | SWP_NOZORDER);
+  check_all("a resize");
+  ::SetWindowPos(form_->Handle(), nullptr, 0, 0, frame.right - frame.left + 40,
+                 frame.bottom - frame.top + 30, SWP_NOMOVE | SWP_NOZORDER);
+  check_all("dragging back");
+  ::ShowWindow(form_->Handle(), SW_MAXIMIZE);
+  check_all("a maximise");
+  ::ShowWindow(form_->Handle(), SW_RESTORE);
+}
+
 TEST_F(Win32WindowTest, TabGoesDownTheWindowAndTheFrameKeepsTheMinimumSize) {
   const HWND w = form_->Handle();
   const HWND order[] = {

@@ -85,10 +85,11 @@ TForm1::TForm1(bool quit_on_close, int document_follow_ms)
   RegisterWindowClass(kCanvasClass, CanvasProc, CS_DBLCLKS);
   font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   // The frame, title bar included, goes to the screen's corner; the client area has the
-  // design size. No WS_CLIPCHILDREN: the group box leaves its inside to the form's background.
+  // design size. The form never paints over its controls (they would stay blank after a
+  // resize): the group box, which leaves its inside to the form, erases that itself.
   hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, Wide(window::kMainCaption).c_str(),
-                            WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                            nullptr, ::GetModuleHandleW(nullptr), this);
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!hwnd_)
     throw std::runtime_error("cannot open the window; run a command instead (obzornik --help)");
   const SIZE frame = FrameSize(hwnd_, form1::kDesignSize);
@@ -191,6 +192,7 @@ void TForm1::CreateControls() {
         BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), kIdRadio0 + i);
   }
   ::SendMessageW(RGPriItems[0], BM_SETCHECK, BST_CHECKED, 0);
+  ::SetWindowSubclass(RGPri, GroupBoxProc, 0, 0);
   // The filter runs at every key released in E, also one that leaves the text as it was.
   ::SetWindowSubclass(E, FilterEditProc, 0, reinterpret_cast<DWORD_PTR>(this));
   Stop = AddControl(WC_BUTTONW, form1::kStop, button, kIdStop);
@@ -227,6 +229,9 @@ void TForm1::PlaceControls(int width, int height) {
   const int panel_height = height - form1::kStatusHeight;
   ::MoveWindow(StatB, 0, panel_height, width, form1::kStatusHeight, TRUE);
   panel3_.Place(width, panel_height);
+  // Every control is drawn again at its place (the status bar's text and frame follow its
+  // width; the radio buttons lie over the group box).
+  ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm1::FormCreate() {
@@ -528,6 +533,30 @@ LRESULT CALLBACK TForm1::FilterEditProc(HWND hwnd, UINT message, WPARAM wparam, 
   if (message == WM_KEYUP && form->Tree) form->FilterChanged(ControlText(hwnd));
   if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, FilterEditProc, 0);
   return result;
+}
+
+LRESULT CALLBACK TForm1::GroupBoxProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR, DWORD_PTR) {
+  if (message == WM_ERASEBKGND) {
+    // Around the radio buttons inside it, which draw themselves.
+    HDC dc = reinterpret_cast<HDC>(wparam);
+    const int saved = ::SaveDC(dc);
+    for (HWND child = ::GetWindow(::GetParent(hwnd), GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (child == hwnd || !::IsWindowVisible(child)) continue;
+      RECT at{};
+      ::GetWindowRect(child, &at);
+      ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&at), 2);
+      ::ExcludeClipRect(dc, at.left, at.top, at.right, at.bottom);
+    }
+    RECT r{};
+    ::GetClientRect(hwnd, &r);
+    ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::RestoreDC(dc, saved);
+    return 1;
+  }
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, GroupBoxProc, 0);
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
 }
 
 LRESULT CALLBACK TForm1::PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -36,7 +36,9 @@ void AnchoredChildren::Place(int width, int height) const {
   const int dh = height - design_size_.height;
   for (const Entry& e : entries_) {
     const window::Rect r = window::AnchoredRect(e.design, e.edges, dw, dh);
-    ::MoveWindow(e.child, r.left, r.top, r.width, r.height, TRUE);
+    // Without the old pixels: a control copied along shows what lay under it before.
+    ::SetWindowPos(e.child, nullptr, r.left, r.top, r.width, r.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
 }
 

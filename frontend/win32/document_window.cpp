@@ -21,6 +21,8 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"ObzornikDocument";
 constexpr int kIdPage = 1;
+// Pages streamed into one RichEdit control before a new one takes its place.
+constexpr int kStreamsPerView = 8;
 // The bar above the page: "Страница", the page box with its arrows, "из N".
 constexpr int kBarHeight = 32;
 constexpr RECT kPageLabel{6, 8, 70, 26};
@@ -72,17 +74,26 @@ void DocumentWindow::CreateControls() {
   ::SendMessageW(PageArrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Page), 0);
   ::SendMessageW(PageArrows, UDM_SETRANGE32, 0, 0);
   Count = AddChild(hwnd_, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kCount);
-  View = AddChild(hwnd_, MSFTEDIT_CLASS,
-                  WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
-                      ES_AUTOHSCROLL | ES_DISABLENOSCROLL,
-                  {0, kBarHeight, 1, kBarHeight + 1}, 0, WS_EX_CLIENTEDGE);
-  // Lines as long as the profile makes them: no wrapping at the window's edge.
-  ::SendMessageW(View, EM_SETTARGETDEVICE, 0, 1);
+  View = NewView(WS_VISIBLE);
   for (HWND control : {label, Page, Count})
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   // Esc and the wheel reach the controls that have the focus or the pointer.
-  for (HWND control : {Page, View})
-    ::SetWindowSubclass(control, ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  ::SetWindowSubclass(Page, ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+HWND DocumentWindow::NewView(DWORD visible) {
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  HWND view = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
+      WS_CHILD | visible | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+          ES_AUTOHSCROLL | ES_DISABLENOSCROLL,
+      0, kBarHeight, std::max<int>(client.right, 1), std::max<int>(client.bottom - kBarHeight, 1),
+      hwnd_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  // Lines as long as the profile makes them: no wrapping at the window's edge.
+  ::SendMessageW(view, EM_SETTARGETDEVICE, 0, 1);
+  ::SetWindowSubclass(view, ControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  return view;
 }
 
 void DocumentWindow::PlaceControls(int width, int height) {
@@ -104,12 +115,35 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
     ShowCount();
 }
 
+// A RichEdit control gets slower with every stream-in (19 ms growing to 300 ms over a
+// long batch), a new one does not: every kStreamsPerView pages, and for every batch, the
+// page goes into a new control, made hidden and shown in place of the old one once it
+// holds the page.
 void DocumentWindow::ShowPage(const platform::OfficeView& view, int page) {
-  StreamRtfIn(View, pages_.ShowPage(view, page));
+  if (streaming_) return;  // never two at once: the next change shows the latest page
+  streaming_ = true;
+  const bool fresh = streams_into_view_ >= kStreamsPerView;
+  HWND target = fresh ? NewView(0) : View;
+  StreamRtfIn(target, pages_.ShowPage(view, page));
+  streams_into_view_ = fresh ? 1 : streams_into_view_ + 1;
   // The engine's zoom, where the control can show it (1/64 to 64 times).
   const auto zoom = static_cast<WPARAM>(view.zoom_percent + 0.5);
-  if (zoom >= 2 && zoom <= 6400) ::SendMessageW(View, EM_SETZOOM, zoom, 100);
+  if (zoom >= 2 && zoom <= 6400) ::SendMessageW(target, EM_SETZOOM, zoom, 100);
+  if (fresh) ReplaceView(target);
+  // The latest page is shown again one interval after this one was drawn, not after it
+  // was asked for: a slow page never makes the next one due at once.
+  pages_.PageDrawn();
+  streaming_ = false;
   ShowCount();
+}
+
+void DocumentWindow::ReplaceView(HWND fresh) {
+  const bool focused = ::GetFocus() == View;
+  HWND old = View;
+  View = fresh;
+  ::ShowWindow(fresh, SW_SHOWNA);
+  if (focused) ::SetFocus(fresh);
+  ::DestroyWindow(old);
 }
 
 void DocumentWindow::ShowCount() {
@@ -148,7 +182,8 @@ void DocumentWindow::Escape() const {
 
 void DocumentWindow::EngineQuit() {
   ::ShowWindow(hwnd_, SW_HIDE);
-  ::SetWindowTextW(View, L"");
+  ReplaceView(NewView(WS_VISIBLE));  // the next batch starts on a new control
+  streams_into_view_ = 0;
   pages_.Clear();
 }
 

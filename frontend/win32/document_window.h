@@ -48,6 +48,10 @@ class DocumentWindow {
   static LRESULT CALLBACK ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                       UINT_PTR id, DWORD_PTR data);
   void CreateControls();
+  /// A new RichEdit for the page, filling the space below the bar; WS_VISIBLE or 0.
+  HWND NewView(DWORD visible);
+  /// Shows `fresh` in place of the view, which goes.
+  void ReplaceView(HWND fresh);
   void PlaceControls(int width, int height);
   void ShowPage(const platform::OfficeView& view, int page);
   void ShowCount();
@@ -61,6 +65,8 @@ class DocumentWindow {
   HFONT font_ = nullptr;
   window::DocumentPages pages_;
   bool showing_count_ = false;  // the page box is being set, not chosen
+  bool streaming_ = false;      // a page is being streamed into a view
+  int streams_into_view_ = 0;   // pages streamed into the view so far
 };
 
 }  // namespace shell::win32

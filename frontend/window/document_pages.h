@@ -36,6 +36,8 @@ class DocumentPages {
   /// The rich text (RTF, code page 1251) of a page of the view's document; from then on
   /// that page counts as shown.
   std::string ShowPage(const platform::OfficeView& view, int page);
+  /// The window has drawn the page shown: the follow interval counts from now.
+  void PageDrawn() { shown_at_ = Clock::now(); }
 
   /// Pages pasted so far, and the 1-based page shown (0: none yet).
   int PageCount() const { return static_cast<int>(page_starts_.size()); }

@@ -34,11 +34,11 @@ std::string ProgramHelp() {
   help +=
       "\nExit status: 0 done; 1 the command stopped with one of its messages (on\n"
       "stderr); 2 usage or other error.\n"
-      "\nExamples:\n"
-      "  obzornik demo demo\n"
-      "  obzornik -C demo csv --tick 'Отрасль'\n"
-      "  obzornik -C demo word --tick 'Отрасль' --out profiles.pdf\n"
-      "  obzornik csv --help\n";
+      "\nExamples:\n";
+  for (std::string_view e :
+       {"obzornik demo demo", "obzornik -C demo csv --tick 'Отрасль'",
+        "obzornik -C demo word --tick 'Отрасль' --out profiles.pdf", "obzornik csv --help"})
+    if (auto line = platform::ExampleForShell(e)) help += "  " + *line + "\n";
   return help;
 }
 

@@ -158,7 +158,8 @@ std::string CommandHelp(const CommandInfo& command) {
   help += HelpEntry("  -h, --help", "show this help", kIndent);
   if (!command.examples.empty()) {
     help += "\nExamples:\n";
-    for (std::string_view e : command.examples) help += "  " + std::string(e) + "\n";
+    for (std::string_view e : command.examples)
+      if (auto line = platform::ExampleForShell(e)) help += "  " + *line + "\n";
   }
   return help;
 }

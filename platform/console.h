@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ namespace platform {
 /// The program's arguments as UTF-8, argv[0] first; on Windows read from the
 /// wide-character command line, elsewhere `argv` as given.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+/// A command line of the help's examples (written for a POSIX shell) as the system's shell
+/// takes it: unchanged on POSIX; on Windows with double quotes for cmd.exe, and nullopt for
+/// one that pipes into another program (they are POSIX tools).
+std::optional<std::string> ExampleForShell(std::string_view posix_line);
 
 /// Sets up stdout and stderr once at start: on Windows binary mode, so that
 /// redirected output holds exactly the bytes written (no "\r" added).

@@ -5,6 +5,10 @@
 
 namespace platform {
 
+std::optional<std::string> ExampleForShell(std::string_view posix_line) {
+  return std::string(posix_line);
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }

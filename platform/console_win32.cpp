@@ -34,6 +34,14 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return args;
 }
 
+std::optional<std::string> ExampleForShell(std::string_view posix_line) {
+  if (posix_line.find('|') != std::string_view::npos) return std::nullopt;
+  std::string line(posix_line);
+  for (char& c : line)
+    if (c == '\'') c = '"';
+  return line;
+}
+
 void PrepareStandardStreams() {
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);

@@ -69,5 +69,25 @@ TEST(HelpEntry, WrapsAtTheTextColumnCountingCharactersNotBytes) {
             std::string(8, ' ') + word + "\n" + std::string(8, ' ') + word + "\n");
 }
 
+// The examples are command lines of the system's shell: cmd.exe takes double quotes only
+// (single ones would be part of the tick path), and has none of the POSIX tools piped into.
+TEST(CommandHelp, ExamplesAreWrittenForTheSystemsShell) {
+  constexpr std::string_view kExamples[] = {
+      "obzornik -C demo csv --tick 'Регионы\\Центральный ФО'",
+      "obzornik -C demo csv --tick 'Отрасль' --out - | iconv -f cp1251"};
+  const CommandInfo command{"csv", nullptr, "csv", "the CSV export", kOptions, kExamples};
+  const std::string help = CommandHelp(command);
+#ifdef _WIN32
+  EXPECT_NE(help.find("  obzornik -C demo csv --tick \"Регионы\\Центральный ФО\"\n"),
+            std::string::npos)
+      << help;
+  EXPECT_EQ(help.find("iconv"), std::string::npos) << help;
+  EXPECT_EQ(help.find('\''), std::string::npos) << help;
+#else
+  for (std::string_view e : kExamples)
+    EXPECT_NE(help.find("  " + std::string(e) + "\n"), std::string::npos) << help;
+#endif
+}
+
 }  // namespace
 }  // namespace shell

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)} bash scripts/build-windows.sh --test
 # The window tests leave screenshots of the windows as BMP files: PNG copies for a look.
-bash scripts/install-deps.sh imagemagick
+bash scripts/install-deps.sh imagemagick unzip
 for shot in build/win/screenshots/*.bmp; do
   [ -e "$shot" ] && convert "$shot" "${shot%.bmp}.png"
 done
@@ -58,6 +58,23 @@ done
 run_exe -C "$(winpath "$work/демо")" word --tick "Отрасль" "${period[@]}" \
   --out "$(winpath "$work/демо/out/word.rtf")" >/dev/null
 same "word --tick 'Отрасль'" "$work/lin/out/word.rtf" "$work/демо/out/word.rtf"
+# The workbook: every part the same but the times of the run (the document's creation
+# time and the date of the export on the parameters sheet), which are masked.
+"$linux" -C "$work/lin" xlsx --tick "Отрасль" "${period[@]}" --out "$work/lin/out/итог.xlsx" >/dev/null
+run_exe -C "$(winpath "$work/демо")" xlsx --tick "Отрасль" "${period[@]}" \
+  --out "$(winpath "$work/демо/out/итог.xlsx")" >/dev/null
+parts() {  # parts WORKBOOK: the names of its parts and then each part, times masked
+  unzip -Z1 "$1"
+  unzip -Z1 "$1" | while read -r part; do
+    echo "== $part"
+    unzip -p "$1" "$part" |
+      sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z/TIME/g;
+              s/[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}/TIME/g'
+  done
+}
+parts "$work/lin/out/итог.xlsx" >"$work/xlsx.lin"
+parts "$work/демо/out/итог.xlsx" >"$work/xlsx.win"
+same "xlsx --tick 'Отрасль' (parts, times masked)" "$work/xlsx.lin" "$work/xlsx.win"
 "$linux" -C "$work/lin" preview --code "$code" "${period[@]}" >"$work/preview.lin"
 run_exe -C "$(winpath "$work/демо")" preview --code "$code" "${period[@]}" >"$work/preview.win"
 same "preview --code $code" "$work/preview.lin" "$work/preview.win"
@@ -67,4 +84,21 @@ same "preview --code $code" "$work/preview.lin" "$work/preview.win"
 run_exe -C "$(winpath "$work/демо")" tree --tick 'Регионы\Центральный ФО' --tick 'Отрасль' |
   tail -n +2 >"$work/tree.win"
 same "tree with two ticks" "$work/tree.lin" "$work/tree.win"
+
+# A save that fails after the work names the system's reason in Russian (a Russian
+# system), the same on the Word path as on the CSV path: the target is a folder.
+mkdir -p "$work/демо/out/папка.rtf" "$work/демо/out/папка.csv"
+reason() {  # reason COMMAND EXT: the reason the failed save gives, after the file name
+  LANG=ru_RU.UTF-8 run_exe -C "$(winpath "$work/демо")" "$1" --tick "Отрасль" "${period[@]}" \
+    --out "$(winpath "$work/демо/out/папка.$2")" 2>&1 >/dev/null |
+    sed -n "s/^obzornik $1: Не удалось сохранить .*папка\.$2: //p" | tr -d '\r'
+}
+word_reason=$(reason word rtf)
+csv_reason=$(reason csv csv)
+if [ -n "$word_reason" ] && [ "$word_reason" = "$csv_reason" ] && [[ "$word_reason" != *"?"* ]]; then
+  echo "  same: the reason of a failed save on the Word and CSV paths ($word_reason)"
+else
+  echo "  DIFFERENT: the reason of a failed save: word '$word_reason', csv '$csv_reason'"
+  fail=1
+fi
 [ "$fail" -eq 0 ] || { echo "obzornik.exe differs from the Linux program"; exit 1; }

@@ -409,7 +409,9 @@ TEST_F(FilesTest, FolderChecksBeforeTheWork) {
 #else
   // A folder in which no file can be made, although it is one: Wine's view of the
   // processes' folder (the test runs as root, for whom permissions mean nothing).
-  if (fs::is_directory("Z:\\proc")) EXPECT_NE(FolderWriteProblem("Z:\\proc"), "");
+  if (fs::is_directory("Z:\\proc")) {
+    EXPECT_NE(FolderWriteProblem("Z:\\proc"), "");
+  }
 #endif
 }
 

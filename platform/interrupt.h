@@ -16,7 +16,8 @@ namespace platform {
 
 /// Installs the handlers of SIGINT, SIGTERM and SIGHUP (a signal the program was
 /// started with ignored stays ignored). The handler ends the registered converters,
-/// removes the registered paths and then lets the signal end the program.
+/// removes the registered paths and then lets the signal end the program. SIGXFSZ is
+/// ignored, so a write past a file-size limit fails instead of killing the program.
 void InstallInterruptCleanup();
 
 /// A file or a folder (with all it holds) removed when the program is interrupted

@@ -139,6 +139,9 @@ void OnInterrupt(int sig) {
 }  // namespace
 
 void InstallInterruptCleanup() {
+  // A file-size limit then makes a write fail with EFBIG, which the writers report, instead
+  // of ending the program with its temporary files left behind.
+  ::signal(SIGXFSZ, SIG_IGN);
   for (int sig : kInterruptSignals) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;

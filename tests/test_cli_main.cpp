@@ -399,6 +399,23 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
   EXPECT_EQ(Snapshot(root_ / "inst"), before);
 }
 
+// A file-size limit fails the write instead of killing the program: the command says what
+// it could not save and leaves neither the result nor a temporary file behind.
+TEST_F(CommandLine, AFileSizeLimitIsAFailedSave) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const auto before = Snapshot(dir / "inst");
+  for (const char* command : {"csv", "word"}) {
+    const std::string out = std::string("inst/out/x.") + (command[0] == 'c' ? "csv" : "doc");
+    ProgramRun run =
+        RunObzornik(dir, {"-C", "inst", command, "--tick", "Отрасль", "--out", out.substr(5)}, {},
+                    {.file_size = 2000});
+    EXPECT_EQ(run.status, 1) << command << run.err;
+    EXPECT_NE(run.err.find("Не удалось сохранить"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Snapshot(dir / "inst"), before);
+}
+
 // A damaged directory is named by every command that reads it, under its path as the OS
 // writes it, and the commands still run.
 TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {

@@ -53,6 +53,10 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
       const rlimit memory{limits.address_space, limits.address_space};
       if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
     }
+    if (limits.file_size > 0) {
+      const rlimit size{limits.file_size, limits.file_size};
+      if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(127);
+    }
     if (limits.seconds > 0) ::alarm(limits.seconds);  // the timer outlives exec
     std::vector<char*> argv;
     std::string program = OBZ_EXECUTABLE;

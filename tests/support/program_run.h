@@ -19,6 +19,7 @@ struct ProgramRun {
 struct RunLimits {
   unsigned seconds = 0;             // SIGALRM ends the program after this time
   std::uint64_t address_space = 0;  // bytes of virtual memory (RLIMIT_AS)
+  std::uint64_t file_size = 0;      // bytes a written file may reach (RLIMIT_FSIZE)
 };
 
 /// Runs OBZ_EXECUTABLE with `args` (passed as they are) in `dir`, stdin from /dev/null.

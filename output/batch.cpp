@@ -58,7 +58,18 @@ std::string ResultFileName(const indicators::Settings& settings, double now,
                            std::string_view extension) {
   std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
   std::replace(stamp.begin(), stamp.end(), ':', '_');
-  return settings.ResultDir + stamp + std::string(extension);
+  return ResultFolderPrefix(settings.ResultDir) + stamp + std::string(extension);
+}
+
+std::string ResultFolderPrefix(std::string_view result_dir) {
+  std::string prefix(result_dir);
+  // The key names the folder whether or not it ends with a separator; the one added is of
+  // the kind the value already uses.
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/')
+    prefix += prefix.find('\\') == std::string::npos && prefix.find('/') != std::string::npos
+                  ? '/'
+                  : '\\';
+  return prefix;
 }
 
 std::string SaveFailedMessage(std::string_view path1251, std::string_view reason) {
@@ -70,7 +81,7 @@ bool CheckResultFolder(IndicatorContext& ctx, const indicators::Settings& settin
   std::string folder;
   std::string problem;
   if (out_file.empty()) {
-    // ResultDir is the start of every result name, normally a folder and its separator.
+    // ResultDir names the folder of every result.
     folder = platform::FolderOf(ResultFileName(settings, 0, {}));
     if (!folder.empty()) problem = platform::CreateFolders(folder);
   } else {

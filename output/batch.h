@@ -34,7 +34,12 @@ bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
 /// The form-table scope of a batch on these enterprises (indicators::ScopeForSelection).
 indicators::FormLoadScope ScopeOf(const Selection& selection);
 
-/// ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
+/// The folder ResultDir names, ready for a file name after it: ResultDir with a separator
+/// added when it lacks one ("/" when it holds only "/", else "\\"); empty stays empty
+/// (the current folder).
+std::string ResultFolderPrefix(std::string_view result_dir);
+
+/// The folder of ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
 std::string ResultFileName(const indicators::Settings& settings, double now,
                            std::string_view extension);
 

@@ -124,7 +124,7 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   indicators::Settings settings;
   settings.IndustryTemplate = (dir / "missing.doc").string();
   settings.ScienceTemplate = settings.IndustryTemplate;
-  settings.ResultDir = (dir / "out_").string();
+  settings.ResultDir = (dir / "out").string();
   for (indicators::TStatForm slot : indicators::kAllStatForms) {
     settings.FormName[slot] = settings.AltFormName[slot] = "form" + std::to_string(slot);
     settings.FormPath[slot] = {dir.string() + "\\"};  // as the settings of Windows write it
@@ -153,8 +153,35 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_FALSE(ui_.GaugeState().Visible());
   EXPECT_EQ(ctx_.Mode, OutputMode::Word);
   EXPECT_FALSE(ctx_.FormTables[indicators::sfP1]);
-  for (const auto& entry : fs::directory_iterator(dir))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("out_")) << entry.path();
+  // The result folder is made before the work, and nothing is put into it.
+  EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out"));
+}
+
+}  // namespace
+
+namespace {
+
+// The result key names a folder with or without its separator; the separator added is of the
+// kind the value uses.
+TEST(ResultFolderPrefix, NamesTheFolderWithOrWithoutItsSeparator) {
+  const struct {
+    const char* result_dir;
+    const char* prefix;
+  } cases[] = {
+      {"", ""},
+      {"D:\\reports\\", "D:\\reports\\"},
+      {"D:\\reports", "D:\\reports\\"},
+      {"/srv/x/res/", "/srv/x/res/"},
+      {"/srv/x/res", "/srv/x/res/"},
+      {"/dev/null", "/dev/null/"},
+      {"out", "out\\"},
+      {"C:\\base/out", "C:\\base/out\\"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(output::ResultFolderPrefix(c.result_dir), c.prefix) << c.result_dir;
+  indicators::Settings settings;
+  settings.ResultDir = "/srv/x/res";
+  EXPECT_EQ(platform::FolderOf(output::ResultFileName(settings, 0, ".csv")), "/srv/x/res");
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
       AssembleProfile(ctx, *selection[i], &hooks);
     }
     WordToolsInst.CopyPaste(true);
-    bool last = i + 1 == selection.size();
-    if (!last) WordToolsInst.InsertPageBreak();
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
+    // The break goes before the next profile, so that a stopped document ends with its last.
+    if (i + 1 < selection.size()) WordToolsInst.InsertPageBreak();
   }
   if (last_made) PublishLastMadeProfile(ctx, *last_made);
 }
@@ -79,10 +79,24 @@ std::optional<std::string> SaveBatchDocument(IndicatorContext& ctx,
     name = reserved.path;
     reservation.emplace(platform::OsPath(name));  // an interrupted save leaves no empty file
   }
-  if (WordToolsInst.SaveDocumentAs(name)) return name;
+  const bool binary_doc = platform::ExtensionOf(name) == ".doc" && platform::BinaryDoc();
+  if (WordToolsInst.SaveDocumentAs(name)) {
+    // Without a converter the engine writes RTF under the .doc name: the user asked for the
+    // binary format and is told.
+    if (binary_doc && !platform::OfficeConverterAvailable())
+      ctx.Ui().Warn("LibreOffice не найден: документ сохранён в формате RTF"_w);
+    return name;
+  }
+  const bool name_is_new = reservation.has_value();
+  if (ctx.Ui().StopRequested()) {
+    // The user stopped the conversion: the document is kept as RTF, and no message waits.
+    std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
+    if (name_is_new && kept != name) platform::RemoveFile(name);
+    if (kept) ctx.Ui().Warn("преобразование остановлено: документ сохранён в формате RTF"_w);
+    return kept;
+  }
   // The pages would be lost with Word: keep them and say why the save failed.
   std::string message = SaveFailedMessage(name, WordToolsInst.LastError);
-  const bool name_is_new = reservation.has_value();
   std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
   if (kept) message += "\r\nДокумент сохранён в формате RTF: "_w + platform::DisplayPath(*kept);
   if (name_is_new && kept != name) platform::RemoveFile(name);

@@ -1,6 +1,7 @@
 // The main and preview windows on a small demo installation, driven with real mouse and
 // key events (QT_QPA_PLATFORM=offscreen). Screenshots of both windows are saved for a look.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <qpa/qplatformbackingstore.h>
@@ -27,6 +28,7 @@
 #include "commands/settings_file.h"
 #include "document/office/office_engine.h"
 #include "document/rtf/merge.h"
+#include "document/rtf/plain_text.h"
 #include "frontend/qt/document_window.h"
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/preview_window.h"
@@ -36,6 +38,8 @@
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "support/demo_installation.h"
+#include "support/fake_office.h"
+#include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #ifdef OBZ_HAVE_XLSX
@@ -1067,6 +1071,13 @@ TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
                   " сохранён: "_w + full.substr(full.find_last_of('/') + 1))
         << c.name;
     EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()), full) << c.name;
+    if (c.button == form_->Button1) {
+      // One profile and no page break after it: no blank last page.
+      const std::string text = platform::rtf::PlainText(
+          testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())));
+      EXPECT_FALSE(text.empty());
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 0) << c.name;
+    }
     EXPECT_FALSE(form_->Stop->isVisible()) << c.name;
     EXPECT_TRUE(form_->Button1->isEnabled() && form_->Button3->isEnabled()) << c.name;
   }
@@ -1177,6 +1188,128 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
   EXPECT_FALSE(buttons_enabled);
   EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();
   EXPECT_TRUE(form_->Button1->isEnabled());
+}
+
+// A .doc asked for in the binary Word format, with no LibreOffice to write it, is RTF under
+// the .doc name, and the status bar says so.
+TEST_F(GuiTest, TheBinaryFormatWithoutLibreOfficeIsNamedAsRtf) {
+  const QByteArray path = qgetenv("PATH");
+  struct Restore {
+    QByteArray path;
+    ~Restore() {
+      qputenv("PATH", path);
+      platform::SetBinaryDoc(false);
+    }
+  } restore{path};
+  qputenv("PATH", "/nonexistent");
+  platform::SetOfficeProgram({});
+  platform::SetBinaryDoc(true);
+  ASSERT_FALSE(platform::OfficeConverterAvailable());
+  const int structures_row = 2;
+  Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  EXPECT_TRUE(
+      testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())).starts_with("{\\rtf"));
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  EXPECT_NE(status.find("LibreOffice не найден: документ сохранён в формате RTF"_w),
+            std::string::npos)
+      << platform::Cp1251ToUtf8(status);
+}
+
+// "Стоп", Esc and closing the window end a LibreOffice conversion at once, the converter
+// and what it started included; the built document is kept as RTF and the window says so.
+TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
+  const std::string ini = (dir_ / "settings.ini").string();
+  const std::string saved_ini = testsupport::ReadFileBytes(ini);
+  struct Restore {
+    std::string path, bytes;
+    ~Restore() {
+      testsupport::WriteFileBytes(path, bytes);
+      platform::SetOfficeProgram({});
+      platform::SetBinaryDoc(false);
+    }
+  } restore{ini, saved_ini};
+  // The settings name a converter that sleeps, with a child of its own.
+  const std::string fake = (dir_ / "sleepy-soffice").string();
+  const std::string pidfile = (dir_ / "converter.pid").string();
+  testsupport::WriteFakeOffice(fake, pidfile, "sleep 60 & echo $$ $! > \"$pidfile\"; wait");
+  std::string settings = saved_ini;
+  const std::size_t other = settings.find('\n', settings.find("[Other]"));
+  ASSERT_NE(other, std::string::npos);
+  settings.insert(other + 1, "Office=" + fake + "\r\nBinaryDoc=1\r\n");
+  testsupport::WriteFileBytes(ini, settings);
+
+  enum class Way { kStop, kEscape, kClose };
+  for (Way way : {Way::kStop, Way::kEscape, Way::kClose}) {
+    const char* what = way == Way::kStop ? "Стоп" : way == Way::kEscape ? "Esc" : "close";
+    form_.reset();  // the window's hooks go with it
+    form_ = std::make_unique<TForm1>();
+    form_->SetPreview(preview_.get());
+    form_->show();
+    form_->CBYear->setCurrentText(QStringLiteral("2025"));
+    form_->CBM->setCurrentIndex(11);
+    messages_.clear();
+    fs::remove(pidfile);
+    const int structures_row = 2;  // a few enterprises
+    Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+    bool stop_enabled = false;
+    QString status_after;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!fs::exists(pidfile) ||
+          !form_->Status->FullText().contains(QStringLiteral("LibreOffice")))
+        return;
+      poll.stop();
+      stop_enabled = form_->Stop->isVisible() && form_->Stop->isEnabled();
+      if (way == Way::kStop) {
+        QTest::mouseClick(form_->Stop, Qt::LeftButton);
+      } else if (way == Way::kEscape) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form_->windowHandle(), &press);
+        QApplication::sendEvent(form_->windowHandle(), &release);
+      } else {
+        form_->close();
+      }
+      status_after = form_->Status->FullText();
+    });
+    poll.start();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(20)) << what;
+    EXPECT_TRUE(stop_enabled) << what;
+    EXPECT_EQ(platform::qt::FromQString(status_after), "Остановка..."_w) << what;
+    // The converter and its child are gone.
+    std::ifstream pids(pidfile);
+    pid_t converter = 0, child = 0;
+    pids >> converter >> child;
+    ASSERT_GT(converter, 0) << what;
+    ASSERT_GT(child, 0) << what;
+    for (pid_t pid : {converter, child})
+      EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << what << ": " << pid << " still runs";
+    // The document is kept as RTF under its name, and the window says so.
+    ASSERT_FALSE(form_->LastOutput().empty()) << what;
+    EXPECT_TRUE(
+        testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())).starts_with("{\\rtf"))
+        << what;
+    const std::string rtf_note = "документ сохранён в формате RTF"_w;
+    if (way == Way::kClose) {
+      ASSERT_EQ(messages_.size(), 1u) << what;
+      EXPECT_NE(platform::Utf8ToCp1251(messages_.front()).find(rtf_note), std::string::npos)
+          << messages_.front();
+      EXPECT_FALSE(form_->isVisible());
+    } else {
+      EXPECT_TRUE(messages_.empty()) << what << ": " << messages_.front();
+      const std::string status = platform::qt::FromQString(form_->Status->FullText());
+      EXPECT_NE(status.find(rtf_note), std::string::npos) << platform::Cp1251ToUtf8(status);
+      EXPECT_TRUE(form_->Button1->isEnabled()) << what;
+      Screenshot(form_.get(), "main_window_conversion_stopped.png");
+    }
+  }
 }
 
 }  // namespace

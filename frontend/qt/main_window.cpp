@@ -55,16 +55,14 @@ TForm1::TForm1() {
   document_window_->OnEscape = [this] { StopCommand(); };
   platform::SetOfficeViewHook(
       [this](const platform::OfficeView& view) { document_window_->Update(view); });
-  // A conversion through LibreOffice takes a while: the status bar says what runs.
   // A conversion through LibreOffice takes a while: the status bar says what runs, and the
-  // window keeps repainting and answering meanwhile (the command buttons stay disabled; a
-  // stop has nothing to stop then).
+  // window keeps repainting and answering meanwhile (the command buttons stay disabled;
+  // "Стоп", Esc and closing the window end the conversion).
   platform::SetOfficeStatusHook([this](std::string_view status) {
     Status->Show(ToQString(status));
-    Stop->setEnabled(status.empty());
     QApplication::processEvents();
   });
-  platform::SetOfficeWaitHook([] { QApplication::processEvents(); });
+  platform::SetOfficeWaitHook([this] { WaitForOffice(); });
   FormCreate();
 }
 

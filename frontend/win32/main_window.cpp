@@ -110,13 +110,13 @@ TForm1::TForm1(bool quit_on_close, int document_follow_ms)
     document_window_->Update(view);
   });
   // A conversion through LibreOffice takes a while: the status bar says what runs, and the
-  // window keeps repainting and answering meanwhile (a stop has nothing to stop then).
+  // window keeps repainting and answering meanwhile.
   platform::SetOfficeStatusHook([this](std::string_view status) {
     ShowStatus(status);
-    ::EnableWindow(Stop, status.empty());
     ui_->ProcessMessages();
   });
-  platform::SetOfficeWaitHook([this] { ui_->ProcessMessages(); });
+  // "Стоп", Esc and closing the window end a conversion too.
+  platform::SetOfficeWaitHook([this] { WaitForOffice(); });
   FormCreate();
   RECT client{};
   ::GetClientRect(hwnd_, &client);

@@ -166,6 +166,12 @@ void MainWindowLogic::StopCommand() {
   SetStatus(kStoppingStatus);
 }
 
+void MainWindowLogic::WaitForOffice() {
+  ui_->ProcessMessages();
+  if (command_running_ && ui_->StopRequested())
+    throw std::runtime_error("the conversion was stopped");
+}
+
 bool MainWindowLogic::CloseRequested() {
   if (!command_running_) return true;
   close_requested_ = true;

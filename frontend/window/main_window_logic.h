@@ -106,8 +106,13 @@ class MainWindowLogic {
   void TreeAreaResized(int width, int height);
   /// A key pressed on the tree; false when the tree does not use it.
   bool TreeKeyDown(TreeKey key);
-  /// Esc or "Стоп": the running batch stops after the enterprise in hand.
+  /// Esc or "Стоп": the running batch stops after the enterprise in hand, a conversion at
+  /// once; the status bar says so.
   void StopCommand();
+  /// Runs while the office engine waits for LibreOffice: the window answers its events, and
+  /// a stop of the command ends the conversion (the exception makes the engine end the
+  /// converter with everything it started).
+  void WaitForOffice();
   void Button1Click();
   void Button2Click();
   void Button3Click();

@@ -53,6 +53,8 @@ class RtfBuilder {
     out_ += "\\pard\\ql\\sb100\\sa40\\f1\\fs18\\b " + rtf + "\\b0\\par\r\n";
   }
   void Text(const std::string& rtf) { out_ += "\\pard\\ql\\f0\\fs16 " + rtf + "\\par\r\n"; }
+  /// A centred paragraph of its own for a picture.
+  void Picture(const std::string& rtf) { out_ += "\\pard\\qc\\sb60\\sa60 " + rtf + "\\par\r\n"; }
   /// The size of the table text that follows, in half-points, with exact line spacing.
   void SetRowSize(int half_points) { row_size_ = half_points; }
   /// One table row; `widths` in twips, `header` shades the row.
@@ -183,6 +185,8 @@ std::string IndustryTemplateRtf() {
   b.Text(T("Экспорт: "_w) + P("п1_05+07"_w) + T(" тыс. руб. "_w) + P("(п1_эксп%)"_w));
   b.Text(T("Темпы роста, %: объём "_w) + P("п1_31_"_w) + T(", гражданская "_w) + P("п1_32_"_w) +
          T(", специальная "_w) + P("п1_33_"_w) + T(", экспорт "_w) + P("п1_35+37"_w));
+  // The monthly output as a chart, this year against last; empty without П-1 data.
+  b.Picture(P("график_п1"_w));
   StaffAndAssets(b, true);
   Finance(b);
   return b.Finish();

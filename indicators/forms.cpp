@@ -117,7 +117,7 @@ std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool seri
       for (int m = 1; m <= std::min(top + 1, 12); ++m) {
         if (m <= top) AppendCell(list, 'M', m, 1);
         if (m >= 2) AppendCell(list, 'M', m, 2);
-        if (series && m <= top) AppendCell(list, 'M', m, 3);
+        if (m <= top) AppendCell(list, 'M', m, 3);  // last year's month: the profile's chart
         if (m <= top) AppendCell(list, 'M', m, 4);
         if (m <= top) AppendCell(list, 'M', m, 5);
       }

@@ -60,15 +60,15 @@ std::string BuildFieldList(int groups, int columns, char letter);
 /// "KOD_ZAV;KOD_STR" followed by the period cells of a slot that the indicator blocks can
 /// read under ctx.Options and ctx.ReportQuarter. With S the start month of the monthly
 /// blocks (BlockStartMonth, kept within 1..12) the step-back may end on any month 1..S:
-///  П-1   columns 1, 4, 5 of months 1..S and column 2 of months 2..S+1 (the revised figure);
+///  П-1   columns 1, 3, 4, 5 of months 1..S and column 2 of months 2..S+1 (the revised
+///        figure; column 3 is last year's month, which the profile's chart shows);
 ///  П-4   columns 1..7 of months 1..S (both layouts);
 ///  3Ф    columns 1, 2 of months 1..S;
 ///  П-3   columns 1, 2 of months 1..S;
 ///  НИОКР (both years) columns 1..5 of the group NiokrGroup(ReportQuarter).
 /// Every other cell of BuildFieldList reads the same 0 whether loaded or not, as far as
-/// the blocks are concerned. With `series` the cells of the months of the year come too:
-/// П-1 column 3 (last year's month) of months 1..S and НИОКР column 3 of every group up to
-/// the one read.
+/// the blocks are concerned. With `series` the cells of the research quarters of the year
+/// come too: НИОКР column 3 of every group up to the one read.
 std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool series = false);
 
 /// What LoadFormTables reads of each table.

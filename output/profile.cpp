@@ -4,6 +4,7 @@
 
 #include "indicators/blocks.h"
 #include "indicators/lookup.h"
+#include "output/emf_chart.h"
 #include "platform/text.h"
 
 namespace output {
@@ -49,6 +50,24 @@ void RunResearchBlock(IndicatorContext& ctx, const indicators::FormView& niokr,
   indicators::EmitNiokrSummary(ctx, niokr, prev_niokr);
 }
 
+// The chart of the monthly output up to the block's month, this year against last year;
+// an empty value (no picture, no placeholder text) when the month holds no П-1 data. Made
+// only when the template holds its place.
+void EmitOutputChart(IndicatorContext& ctx, const indicators::FormView& p1, std::uint8_t month) {
+  indicators::EmitMade(ctx, kChartPlaceholder, [&]() -> std::string {
+    if (!indicators::MonthHasData(ctx, p1, month, indicators::kP1MonthCheck)) return {};
+    const int year = indicators::YearNumber(ctx.Options.CBYear);
+    ChartSeries this_year{std::to_string(year), {}}, last_year{std::to_string(year - 1), {}};
+    for (int m = 1; m <= month; ++m) {
+      this_year.values.push_back(indicators::P1MonthValue(ctx, p1, m, 1));
+      last_year.values.push_back(indicators::FormValue(ctx, p1, m, 1, 3));
+    }
+    constexpr int kWidth = 1700, kHeight = 620;
+    return RtfEmfPicture(MonthlyBarChartEmf(this_year, last_year, "тыс. руб."_wv, kWidth, kHeight),
+                         kWidth, kHeight);
+  });
+}
+
 // The primary block (production or research) and the staff block, which reads the
 // primary block's rows and period; returns the staff block's month.
 std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TRecPred& rec) {
@@ -60,6 +79,7 @@ std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TR
   if (industrial) {
     primary = EnterpriseView(ctx, indicators::sfP1, rec.Code);
     period_mark = indicators::EmitP1Indicators(ctx, primary);
+    EmitOutputChart(ctx, primary, period_mark);
   } else {
     primary = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
     prev_niokr = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);

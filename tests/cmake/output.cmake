@@ -29,3 +29,6 @@ obz_test(test_output_results LIBS obz_commands obz_output)
 add_dependencies(test_output_results obzornik)
 # The completeness check of a period, against the profiles.
 obz_test(test_output_completeness LIBS obz_commands obz_output)
+# The profile's chart as a metafile, read back.
+obz_test(test_output_emf_chart LIBS obz_commands obz_output)
+add_dependencies(test_output_emf_chart obzornik)

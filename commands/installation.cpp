@@ -64,19 +64,25 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   return inst;
 }
 
+std::string NoInstallationMessage(const Installation& inst) {
+  if (inst.settings_found || inst.directory_opened || !inst.directory_warnings.empty()) return {};
+  return "there is no "_w + platform::DisplayPath(inst.settings_file) +
+         " and no directory table "_w + platform::DisplayPath(inst.settings.DirectoryTable) +
+         ".dbf: this folder is no installation; give the folder of one with -C DIR, or make "
+         "one with obzornik demo DIR"_w;
+}
+
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
-  // A table that exists but could not be opened says why among the warnings.
-  if (!inst.directory_opened && inst.directory_warnings.empty()) {
-    // Started in a folder that is no installation: the settings are what is missing.
-    const std::string no_settings =
-        inst.settings_found
-            ? std::string()
-            : "; there is no " + platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings_file));
-    platform::Print(
-        stderr, "obzornik %s: directory table %s.dbf not found%s%s\n", command,
-        platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
-        no_settings.c_str(), missing_suffix);
+  if (std::string none = NoInstallationMessage(inst); !none.empty()) {
+    platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(none).c_str());
+    return false;
   }
+  // A table that exists but could not be opened says why among the warnings.
+  if (!inst.directory_opened && inst.directory_warnings.empty())
+    platform::Print(
+        stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
+        platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
+        missing_suffix);
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

@@ -39,9 +39,15 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree);
 /// The same into a new tree on no canvas: the tree's clicks work without painting.
 Installation LoadInstallation();
 
+/// What says that the current directory is no installation: no settings file and no
+/// directory table under the default name either (code page 1251, with the hint how to
+/// get one); empty when there is a settings file or the table.
+std::string NoInstallationMessage(const Installation& inst);
+
 /// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
-/// the start: the directory table missing ("not found", with `missing_suffix`), its
-/// warnings and its memory error. False when the start failed (the memory error).
+/// the start: no installation (NoInstallationMessage), the directory table missing ("not
+/// found", with `missing_suffix`), its warnings and its memory error. False when the start
+/// failed (no installation, the memory error).
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix = "");
 
 /// The node a root path names ("Отрасль", "Регионы\Центральный ФО"); null when it names

@@ -332,11 +332,19 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "obzornik word: Невыбранно не одного предприятия\n");
 
-  // Started outside an installation: the message says that the settings are missing.
   const fs::path empty = Scratch();
-  ProgramRun outside = RunObzornik(empty, {"list"});
-  EXPECT_EQ(outside.err, "obzornik list: directory table SPRPR.dbf not found; there is no " +
-                             fs::canonical(empty).string() + "/settings.ini\n");
+  // Started outside an installation: an error with the hint how to get one, for every command
+  // that reads the installation.
+  const std::string hint =
+      ": there is no " + fs::canonical(empty).string() +
+      "/settings.ini and no directory table SPRPR.dbf: this folder is no installation; give the "
+      "folder of one with -C DIR, or make one with obzornik demo DIR\n";
+  for (const char* command : {"list", "tree", "csv", "check"}) {
+    ProgramRun outside = RunObzornik(empty, {command});
+    EXPECT_EQ(outside.status, 1) << command;
+    EXPECT_EQ(outside.out, "") << command;
+    EXPECT_EQ(outside.err, std::string("obzornik ") + command + hint);
+  }
 }
 
 // Runs the program in `dir` with stdout on /dev/full; the exit status and stderr.

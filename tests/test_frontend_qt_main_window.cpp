@@ -1341,3 +1341,21 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
+  App();
+  const testsupport::ScratchDir scratch("gui_no_settings");
+  const testsupport::CurrentDir in_dir(scratch.Path());
+  TForm1 form;
+  const std::string status = platform::qt::FromQString(form.Status->FullText());
+  EXPECT_NE(status.find("settings.ini and no directory table SPRPR.dbf: this folder is no "
+                        "installation; give the folder of one with -C DIR, or make one with "
+                        "obzornik demo DIR"),
+            std::string::npos)
+      << platform::Cp1251ToUtf8(status);
+  EXPECT_EQ(form.Tree->Count(), 5u);  // the categories alone
+}
+
+}  // namespace

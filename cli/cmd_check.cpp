@@ -18,16 +18,24 @@ namespace {
 
 using namespace platform::literals;
 
-// The table as rows of cells, for the workbook.
-[[maybe_unused]] std::vector<std::vector<std::string>> TableRows(const std::string& table,
-                                                                 char separator) {
-  std::vector<std::vector<std::string>> rows;
+// The table as rows of cells, for the workbook: the counts after the empty line are numbers.
+[[maybe_unused]] std::vector<std::vector<output::XlsxTableCell>> TableRows(const std::string& table,
+                                                                           char separator) {
+  std::vector<std::vector<output::XlsxTableCell>> rows;
+  bool counts = false;
   for (std::size_t at = 0, end; (end = table.find("\r\n", at)) != std::string::npos; at = end + 2) {
-    std::vector<std::string> cells;
+    std::vector<output::XlsxTableCell> cells;
     std::string line = table.substr(at, end - at);
+    counts = counts || line.empty();
     for (std::size_t from = 0;;) {
       std::size_t to = line.find(separator, from);
-      cells.push_back(line.substr(from, to - from));
+      std::string cell = line.substr(from, to - from);
+      const bool number =
+          counts && !cell.empty() && cell.find_first_not_of("0123456789") == std::string::npos;
+      if (number)
+        cells.emplace_back(static_cast<double>(std::stol(cell)));
+      else
+        cells.emplace_back(std::move(cell));
       if (to == std::string::npos) break;
       from = to + 1;
     }
@@ -36,21 +44,38 @@ using namespace platform::literals;
   return rows;
 }
 
-// Writes the table to `out`: a workbook for ".xlsx", else UTF-8 text (with a byte order
-// mark, ";" between the fields) that spreadsheets open as it is. The reason when it cannot.
-std::optional<std::string> WriteCheckFile(const std::string& out, const std::string& table_tabs) {
+// Writes the table to `out`: a workbook for ".xlsx" (with the period and the options on
+// its sheet "Параметры"), else UTF-8 text (with a byte order mark, ";" between the
+// fields, the period on the last line) that spreadsheets open as it is. The reason when
+// it cannot.
+std::optional<std::string> WriteCheckFile(const std::string& out, const std::string& table_tabs,
+                                          const indicators::WindowOptions& window,
+                                          const shell::ReportOptions& options,
+                                          const std::string& period) {
   if (shell::IsWorkbookName(out)) {
 #ifdef OBZ_HAVE_XLSX
-    return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'));
+    output::XlsxParameters parameters =
+        output::DescribeXlsxRun(window, shell::SelectionText(options));
+    parameters.insert(parameters.begin(), {"Период"_w, period});
+    return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'), parameters);
 #else
+    (void)window, (void)options;
     throw std::runtime_error("this build has no XLSX export");
 #endif
   }
-  return shell::WriteUtf8Table(out, table_tabs);
+  return shell::WriteUtf8Table(out, table_tabs + "\r\nПериод: "_w + period + "\r\n");
+}
+
+// Whether a listed enterprise lacks a form (with --missing: that form), for --strict.
+bool SomethingLacking(const std::vector<output::EnterpriseCompleteness>& rows,
+                      std::optional<indicators::TStatForm> form) {
+  for (const output::EnterpriseCompleteness& row : rows)
+    if (form ? row.forms[*form].lacking() : !row.complete()) return true;
+  return false;
 }
 
 std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                 const shell::ReportOptions& options) {
+                                 const shell::ReportOptions& options, bool& lacking) {
   if (!options.out.empty() && options.out != "-")
     if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
       throw shell::ReportUsageError(*error);
@@ -60,31 +85,47 @@ std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Insta
   auto rows = output::RunCompletenessCheck(
       ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()), inst.period.DefMonth);
   if (!rows) return std::nullopt;
-  const std::string table = output::CompletenessTable(*rows, '\t');
+  lacking = SomethingLacking(*rows, options.missing);
+  const std::string table = output::CompletenessTable(*rows, '\t', options.missing);
+  const std::string period = output::PeriodDescription(options.window, inst.period.DefMonth);
   if (options.out.empty() || options.out == "-") {
-    std::string text = platform::Cp1251ToUtf8(table);
+    std::string text = platform::Cp1251ToUtf8(table + "\r\nПериод: "_w + period + "\r\n");
     std::erase(text, '\r');
     return text;
   }
-  if (auto error = WriteCheckFile(options.out, table)) {
+  if (auto error = WriteCheckFile(options.out, table, options.window, options, period)) {
     ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, *error));
     return std::nullopt;
   }
-  return platform::OsPath(options.out) + "\n";
+  return platform::AbsoluteOsPath(options.out) + "\n";
 }
 
+// Exit status 3 with --strict when a form is lacking; the table is printed all the same.
+constexpr int kLackingStatus = 3;
+
 int RunCheck(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "check", shell::ReportResult::kText, Check);
+  bool lacking = false;
+  bool strict = false;
+  const int status =
+      shell::RunReportCommand(args, "check", shell::ReportResult::kText,
+                              [&](indicators::IndicatorContext& ctx, shell::Installation& inst,
+                                  const shell::ReportOptions& options) {
+                                strict = options.strict;
+                                return Check(ctx, inst, options, lacking);
+                              });
+  return status == 0 && strict && lacking ? kLackingStatus : status;
 }
 
 constexpr std::string_view kExamples[] = {
     "obzornik -C demo check --tick 'Отрасль'",
+    "obzornik -C demo check --tick 'Отрасль' --missing p4 --strict || echo \"П-4 is missing\"",
     "obzornik -C demo check --tick 'Отрасль' --year 2025 --month 6 --out check.xlsx"};
 
 const shell::CommandRegistrar kCheck{{"check", RunCheck, "[-C DIR] check [options]",
                                       "whose forms of the period are there, and where the "
                                       "profile steps back to an earlier month, for the ticked "
-                                      "enterprises",
+                                      "enterprises; exit status 3 with --strict when a form is "
+                                      "lacking",
                                       shell::kCheckOptions, kExamples}};
 
 }  // namespace

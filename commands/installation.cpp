@@ -51,6 +51,7 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   const platform::IniFile ini = platform::IniFile::Load(settings_file);
   inst.office_program = ini.ReadString("Other", "Office", "");
   platform::SetOfficeProgram(inst.office_program);
+  inst.name_period = ini.ReadString("Other", "NamePeriod", "0") == "1";
   // BinaryDoc=1: a .doc result in the binary Word format (LibreOffice), else RTF content.
   platform::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
   inst.period = DefaultPeriod();

@@ -18,6 +18,8 @@ namespace shell {
 struct Installation {
   indicators::Settings settings;
   std::string office_program;  // settings key Office of section Other; empty: soffice on PATH
+  bool name_period = false;    // settings key NamePeriod=1 of section Other: the period
+                               // goes before the date-time names of the results
   TDefaultPeriod period;       // for today's date
   std::unique_ptr<tree::TTree> tree;
   directory::TArRecPred directory;

@@ -10,6 +10,7 @@
 #include "document/office/libreoffice.h"
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
+#include "output/batch.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -17,6 +18,8 @@
 #include "tree/node.h"
 
 namespace shell {
+
+using namespace platform::literals;
 
 namespace {
 
@@ -61,6 +64,40 @@ std::string MissingTableNote(const indicators::Settings& settings, const std::st
   return {};
 }
 
+// Says the period on stderr once: before the first thing the command shows (its gauge, a
+// message, a warning), or after its work when it showed nothing. A usage error found
+// before the work says nothing of it.
+class PeriodSayingUi : public platform::CommandUi {
+ public:
+  PeriodSayingUi(platform::CommandUi& base, std::string line)
+      : base_(base), line_(std::move(line)) {}
+  void ShowMessage(std::string_view text) override {
+    Say();
+    base_.ShowMessage(text);
+  }
+  platform::ProgressGauge& Gauge() override {
+    Say();
+    return base_.Gauge();
+  }
+  void ProcessMessages() override { base_.ProcessMessages(); }
+  void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
+  bool StopRequested() const override { return base_.StopRequested(); }
+  void Warn(std::string_view text) override {
+    Say();
+    base_.Warn(text);
+  }
+  void Say() {
+    if (said_) return;
+    said_ = true;
+    platform::Print(stderr, "%s\n", line_.c_str());
+  }
+
+ private:
+  platform::CommandUi& base_;
+  std::string line_;
+  bool said_ = false;
+};
+
 }  // namespace
 
 int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
@@ -77,6 +114,9 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
       return 2;
     }
     for (const std::string& warning : tick_warnings) PrintError(name, warning);
+    if (options.name_period || inst.name_period)
+      inst.settings.ResultNamePrefix =
+          output::PeriodStamp(options.window, inst.period.DefMonth) + " ";
     // "--out -" for a file result: the file is made in a private folder and copied to stdout.
     std::optional<platform::TempFolder> stdout_folder;
     if (result_kind == ReportResult::kFileOrStdout && options.out == "-") {
@@ -96,9 +136,16 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
         if (!status.empty())
           platform::Print(stderr, "%s\n", platform::Cp1251ToUtf8(status).c_str());
       });
-    indicators::IndicatorContext ctx(ui);
+    // The period is said once: without --year and --month it is the one the window
+    // proposes, which a command line never shows.
+    PeriodSayingUi period_ui(
+        ui, std::string("obzornik ") + name + ": " +
+                platform::Cp1251ToUtf8("Период: "_w + output::PeriodDescription(
+                                                          options.window, inst.period.DefMonth)));
+    indicators::IndicatorContext ctx(period_ui);
     ctx.Window = options.window;
     std::optional<std::string> result = run(ctx, inst, options);
+    period_ui.Say();
     if (!result) return 1;
     if (stdout_folder) {
       std::optional<std::string> bytes = FileBytes(platform::OsPath(*result));

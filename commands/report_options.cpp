@@ -35,6 +35,17 @@ constexpr OptionDef kSummary{"--summary", "",
                              "`totals` makes them) before the profiles"};
 constexpr OptionDef kBy{"--by", "ownership|structure|activity|district|region",
                         "the grouping of the totals (default: the category the ticks are in)"};
+constexpr OptionDef kNamePeriod{
+    "--name-period", "",
+    "put the period before the date-and-time name of the result (out/2026-03 20.12.2026 "
+    "9_05_07.csv); the key NamePeriod=1 of section [Other] of settings.ini does the same"};
+constexpr OptionDef kMissing{"--missing", "p1|niokr|niokr-prev|p4|3f|p3",
+                             "list only the enterprises that lack this form for the period "
+                             "(no data, or the profile steps back to an earlier month)"};
+constexpr OptionDef kStrict{"--strict", "",
+                            "exit status 3 when an enterprise listed lacks a form (with "
+                            "--missing: that form)"};
+
 constexpr OptionDef kCsvTable[] = {
     kYear,
     kMonth,
@@ -44,6 +55,7 @@ constexpr OptionDef kCsvTable[] = {
     kShort,
     kTick,
     kCode,
+    kNamePeriod,
     {"--out", "FILE",
      "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
      "in the result folder"},
@@ -57,6 +69,7 @@ constexpr OptionDef kXlsxTable[] = {
     kShort,
     kTick,
     kCode,
+    kNamePeriod,
     {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"},
     kBy};
 constexpr OptionDef kCheckTable[] = {
@@ -68,6 +81,8 @@ constexpr OptionDef kCheckTable[] = {
     kShort,
     kTick,
     kCode,
+    kMissing,
+    kStrict,
     {"--out", "FILE",
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
      "instead of the table on stdout"}};
@@ -88,6 +103,7 @@ constexpr OptionDef kWordTable[] = {
     kFormat,
     kSummary,
     kBy,
+    kNamePeriod,
     {"--out", "FILE",
      "write FILE instead of a date-and-time name in the result folder; the extension picks "
      "the format: .doc .docx .odt .pdf .rtf .txt .html (all but .rtf, .txt and .doc need "
@@ -116,9 +132,10 @@ constexpr OptionDef kTotalsTable[] = {
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook with a "
      "chart) instead of the table on stdout"}};
 // Every option of the report commands, for the parser.
-constexpr OptionDef kAllTable[] = {kYear,  kMonth,  kCurrentDate, kNirMonths,   kHolding,
-                                   kShort, kTick,   kCode,        kCsvTable[8], kPreviewTable[7],
-                                   kSplit, kFormat, kSummary,     kBy};
+constexpr OptionDef kAllTable[] = {kYear,    kMonth,  kCurrentDate, kNirMonths,   kHolding,
+                                   kShort,   kTick,   kCode,        kCsvTable[9], kPreviewTable[7],
+                                   kSplit,   kFormat, kSummary,     kBy,          kNamePeriod,
+                                   kMissing, kStrict};
 
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;
@@ -175,6 +192,19 @@ constinit const std::span<const OptionDef> kCheckOptions = kCheckTable;
 constinit const std::span<const OptionDef> kPreviewOptions = kPreviewTable;
 constinit const std::span<const OptionDef> kTotalsOptions = kTotalsTable;
 
+std::optional<indicators::TStatForm> FormOfOption(std::string_view name) {
+  static constexpr std::pair<std::string_view, indicators::TStatForm> kForms[] = {
+      {"p1", indicators::sfP1},
+      {"niokr", indicators::sfNiokr},
+      {"niokr-prev", indicators::sfNiokrPrev},
+      {"p4", indicators::sfP4},
+      {"3f", indicators::sf3F},
+      {"p3", indicators::sfP3}};
+  for (const auto& [option, form] : kForms)
+    if (option == name) return form;
+  return std::nullopt;
+}
+
 std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDefaultPeriod& period,
                                               ReportOptions& options) {
   ParsedArgs parsed;
@@ -226,6 +256,13 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       options.summary = true;
     } else if (a == "--split") {
       options.split = platform::PathFromOs(value);
+    } else if (a == "--name-period") {
+      options.name_period = true;
+    } else if (a == "--strict") {
+      options.strict = true;
+    } else if (a == "--missing") {
+      options.missing = FormOfOption(value);
+      if (!options.missing) return "bad form " + value + " (p1, niokr, niokr-prev, p4, 3f or p3)";
     } else if (a == "--format") {
       if (!output::IsSplitFormat(value))
         return "bad format " + value + " (rtf, doc, docx, odt or pdf)";

@@ -36,7 +36,13 @@ struct ReportOptions {
   std::string format;              // --format: the split documents' format ("doc" when empty)
   std::string by;                  // --by: the grouping of the totals (empty: the ticks')
   bool summary = false;            // --summary: the Word document opens with the totals
+  bool name_period = false;        // --name-period: the period before the date-time name
+  bool strict = false;             // --strict: check's exit status 3 when a form is lacking
+  std::optional<indicators::TStatForm> missing;  // --missing FORM: check lists only those
 };
+
+/// The form an option names: p1, niokr, niokr-prev, p4, 3f, p3; nothing for another text.
+std::optional<indicators::TStatForm> FormOfOption(std::string_view name);
 
 /// Parses the options; the period defaults to what the window preselects. Returns the
 /// error text (UTF-8) when an option is unknown or its value is out of range.

@@ -20,10 +20,7 @@ bool IsWorkbookName(std::string_view out) {
   return ext == ".xlsx";
 }
 
-namespace {
-
-// How the enterprises were chosen, as the command line said it.
-[[maybe_unused]] std::string SelectionText(const ReportOptions& options) {
+std::string SelectionText(const ReportOptions& options) {
   std::string text;
   for (const TickRequest& tick : options.ticks) {
     if (!text.empty()) text += "; ";
@@ -31,8 +28,6 @@ namespace {
   }
   return text;
 }
-
-}  // namespace
 
 std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
                                          const ReportOptions& options) {

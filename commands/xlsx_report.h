@@ -13,6 +13,10 @@ namespace shell {
 /// True when the output file names a workbook (".xlsx", any case).
 bool IsWorkbookName(std::string_view out);
 
+/// How the enterprises were chosen, as the command line said it ("--tick PATH; --code
+/// EKOD", code page 1251), for the parameters of a workbook.
+std::string SelectionText(const ReportOptions& options);
+
 /// Runs the export on the ticked enterprises; returns the file written (code page 1251)
 /// or nothing when the command stopped with one of its messages. Throws when the
 /// program was built without the workbook writer.

@@ -17,6 +17,7 @@ struct Settings {
   std::string ScienceTemplate;
   /// Prefix of generated output file names, by default a folder ending in "\".
   std::string ResultDir;
+  std::string ResultNamePrefix;  // put before the date-time name of a result (the period)
   /// [Other] Split: the Word button writes one document per enterprise into this folder;
   /// empty: one document for the whole selection. [Other] SplitFormat: their format
   /// (rtf, doc, docx, odt, pdf; doc when empty).

@@ -58,7 +58,8 @@ std::string ResultFileName(const indicators::Settings& settings, double now,
                            std::string_view extension) {
   std::string stamp = platform::FormatShortDate(now) + " " + platform::FormatLongTime(now);
   std::replace(stamp.begin(), stamp.end(), ':', '_');
-  return ResultFolderPrefix(settings.ResultDir) + stamp + std::string(extension);
+  return ResultFolderPrefix(settings.ResultDir) + settings.ResultNamePrefix + stamp +
+         std::string(extension);
 }
 
 std::string ResultFolderPrefix(std::string_view result_dir) {
@@ -70,6 +71,31 @@ std::string ResultFolderPrefix(std::string_view result_dir) {
                   ? '/'
                   : '\\';
   return prefix;
+}
+
+std::string PeriodDescription(const indicators::WindowOptions& options, std::uint8_t def_month) {
+  static constexpr std::string_view kMonths[] = {
+      "январь"_wv, "февраль"_wv, "март"_wv,     "апрель"_wv,  "май"_wv,    "июнь"_wv,
+      "июль"_wv,   "август"_wv,  "сентябрь"_wv, "октябрь"_wv, "ноябрь"_wv, "декабрь"_wv};
+  static constexpr std::string_view kHoldings[] = {"любая"_wv, "Вегаком"_wv, "Ладорс"_wv};
+  const int month = indicators::CommandBaseMonth(options, def_month);
+  std::string text = month >= 0 && month < 12 ? std::string(kMonths[month]) + " " : std::string();
+  text += options.CBYear + " г., "_w;
+  if (!options.CB2)
+    text += "за выбранный месяц"_w;
+  else if (options.CBNir)
+    text += "на текущую дату, НИОКР за выбранный месяц"_w;
+  else
+    text += "на текущую дату (последние полученные данные)"_w;
+  text += options.CB1 ? ", подробный профиль"_w : ", краткий профиль"_w;
+  if (options.RGPri >= 0 && options.RGPri < 3)
+    text += ", принадлежность: "_w + std::string(kHoldings[options.RGPri]);
+  return text;
+}
+
+std::string PeriodStamp(const indicators::WindowOptions& options, std::uint8_t def_month) {
+  const int month = indicators::CommandBaseMonth(options, def_month) + 1;
+  return options.CBYear + (month < 10 ? "-0" : "-") + std::to_string(month);
 }
 
 std::string SaveFailedMessage(std::string_view path1251, std::string_view reason) {

@@ -39,9 +39,18 @@ indicators::FormLoadScope ScopeOf(const Selection& selection);
 /// (the current folder).
 std::string ResultFolderPrefix(std::string_view result_dir);
 
-/// The folder of ResultDir + "dd.mm.yyyy h_nn_ss" + extension for the date-time `now`.
+/// The folder of ResultDir + ResultNamePrefix + "dd.mm.yyyy h_nn_ss" + extension for the
+/// date-time `now`.
 std::string ResultFileName(const indicators::Settings& settings, double now,
                            std::string_view extension);
+
+/// The period a command reports on and how, as the user reads it (code page 1251): "март
+/// 2026 г., за выбранный месяц, подробный профиль, принадлежность: любая"; in current-date
+/// mode the month is the latest one (DefMonth) and the mode says so.
+std::string PeriodDescription(const indicators::WindowOptions& options, std::uint8_t def_month);
+
+/// The period in a result name, "2026-03" (year and month of the period).
+std::string PeriodStamp(const indicators::WindowOptions& options, std::uint8_t def_month);
 
 /// The check before the work that its result can be written: `out_file` names a file in a
 /// folder the program may write to; without it the result folder of the settings is

@@ -156,7 +156,8 @@ indicators::StatFormArray<FormCounts> CountForms(const std::vector<EnterpriseCom
 
 }  // namespace
 
-std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator) {
+std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator,
+                              std::optional<indicators::TStatForm> lacking) {
   std::string table = "Код"_w + separator + "Предприятие"_w;
   for (directory::TopCategory category : directory::kAllTopCategories)
     (table += separator) += directory::TopCategoryTitle(category);
@@ -164,6 +165,7 @@ std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, c
     (table += separator) += FormTitle(form);
   table += "\r\n";
   for (const EnterpriseCompleteness& row : rows) {
+    if (lacking && !row.forms[*lacking].lacking()) continue;
     table += row.rec->Code + separator + row.rec->ShortName;
     for (directory::TopCategory category : directory::kAllTopCategories)
       (table += separator) += directory::PlaceOf(*row.rec, category);
@@ -172,19 +174,20 @@ std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, c
     }
     table += "\r\n";
   }
-  table += "\r\n";
+  auto count_line = [separator](std::string_view title, int complete, int incomplete) {
+    return std::string(title) + separator + std::to_string(complete) + separator +
+           std::to_string(incomplete) + separator + std::to_string(complete + incomplete) + "\r\n";
+  };
+  table += "\r\n"_w + "Форма"_w + separator + "полных"_w + separator + "неполных"_w + separator +
+           "из"_w + "\r\n";
   const auto counts = CountForms(rows);
   for (indicators::TStatForm form : indicators::kAllStatForms) {
     const FormCounts& c = counts[form];
-    table += std::string(FormTitle(form)) + separator + "полных "_w +
-             std::to_string(c.used - c.incomplete) + separator + "неполных "_w +
-             std::to_string(c.incomplete) + separator + "из "_w + std::to_string(c.used) + "\r\n";
+    table += count_line(FormTitle(form), c.used - c.incomplete, c.incomplete);
   }
   int complete = 0;
   for (const EnterpriseCompleteness& row : rows) complete += row.complete();
-  table += "Все формы"_w + separator + "полных "_w + std::to_string(complete) + separator +
-           "неполных "_w + std::to_string(static_cast<int>(rows.size()) - complete) + separator +
-           "из "_w + std::to_string(rows.size()) + "\r\n";
+  table += count_line("Все формы"_wv, complete, static_cast<int>(rows.size()) - complete);
   return table;
 }
 

@@ -29,6 +29,8 @@ struct FormCompleteness {
   int asked = 0;   ///< the month (1..12) or the quarter group (1..4) asked for
   int period = 0;  ///< the month or quarter group the profile shows
   bool quarterly = false;
+  /// The profile lacks the data of the asked period: none at all, or an earlier month's.
+  bool lacking() const { return state == State::kMissing || state == State::kSteppedBack; }
 };
 
 /// One enterprise's line: a FormCompleteness per form, in the order of indicators::TStatForm.
@@ -58,10 +60,13 @@ std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
 std::string CompletenessText(const FormCompleteness& form);
 
 /// The table: a header line, a line per enterprise (code, short name, its place in each
-/// grouping of the tree, the six forms),
-/// separated by `separator`, each line ended by "\r\n"; then, after an empty line, a line
-/// per form counting the enterprises complete and incomplete. Code page 1251.
-std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator);
+/// grouping of the tree, the six forms), separated by `separator`, each line ended by
+/// "\r\n"; then, after an empty line, a header line ("Форма", "полных", "неполных", "из")
+/// and a line per form and one for all forms with the counts of the enterprises complete
+/// and incomplete as bare numbers. With `lacking` only the enterprises that lack that form
+/// have a line; the counts count them all. Code page 1251.
+std::string CompletenessTable(const std::vector<EnterpriseCompleteness>& rows, char separator,
+                              std::optional<indicators::TStatForm> lacking = std::nullopt);
 
 /// One line for a status bar: the forms that lack data, as "П-1: нет данных у 3 из 150",
 /// joined by "; ", or "все формы на месте" when none does.

@@ -271,6 +271,24 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
   worksheet_insert_chart_opt(ws, names + 4, 1, chart, &place);
 }
 
+// The sheet "Параметры": a name and a value per line.
+void AddParametersSheet(lxw_workbook* workbook, const XlsxParameters& parameters,
+                        lxw_format* name_format, lxw_format* value_format) {
+  lxw_worksheet* ws =
+      workbook_add_worksheet(workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str());
+  double name_width = 10;
+  double value_width = 10;
+  for (lxw_row_t row = 0; row < parameters.size(); ++row) {
+    const auto& [name, value] = parameters[row];
+    worksheet_write_string(ws, row, 0, platform::Cp1251ToUtf8(name).c_str(), name_format);
+    worksheet_write_string(ws, row, 1, platform::Cp1251ToUtf8(value).c_str(), value_format);
+    name_width = std::max(name_width, TextWidth(name) + 2);
+    value_width = std::max(value_width, TextWidth(value) + 2);
+  }
+  worksheet_set_column(ws, 0, 0, std::min(name_width, kMaxColumnWidth), nullptr);
+  worksheet_set_column(ws, 1, 1, std::min(value_width, kMaxColumnWidth), nullptr);
+}
+
 }  // namespace
 
 void CollectCsvField(std::vector<ProfileField>& fields, std::string_view name,
@@ -523,19 +541,7 @@ bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) 
     WriteDynamicsSheet(impl_->workbook, impl_->dynamics_sheet, formats, impl_->header,
                        impl_->figures, totals);
   }
-  lxw_worksheet* ws =
-      workbook_add_worksheet(impl_->workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str());
-  double name_width = 10;
-  double value_width = 10;
-  for (lxw_row_t row = 0; row < parameters.size(); ++row) {
-    const auto& [name, value] = parameters[row];
-    worksheet_write_string(ws, row, 0, platform::Cp1251ToUtf8(name).c_str(), impl_->header);
-    worksheet_write_string(ws, row, 1, platform::Cp1251ToUtf8(value).c_str(), impl_->text);
-    name_width = std::max(name_width, TextWidth(name) + 2);
-    value_width = std::max(value_width, TextWidth(value) + 2);
-  }
-  worksheet_set_column(ws, 0, 0, std::min(name_width, kMaxColumnWidth), nullptr);
-  worksheet_set_column(ws, 1, 1, std::min(value_width, kMaxColumnWidth), nullptr);
+  AddParametersSheet(impl_->workbook, parameters, impl_->header, impl_->text);
   lxw_error status = workbook_close(impl_->workbook);
   impl_->workbook = nullptr;  // workbook_close frees it, whatever its result
   if (status != LXW_NO_ERROR) {
@@ -546,7 +552,8 @@ bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) 
 }
 
 std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_view sheet_title,
-                                         const std::vector<std::vector<std::string>>& rows) {
+                                         const std::vector<std::vector<XlsxTableCell>>& rows,
+                                         const XlsxParameters& parameters) {
   platform::TempFolder work;
   const std::string built = work.Path() + "/table.xlsx";
   lxw_workbook* workbook = workbook_new(platform::CrtPath(built).c_str());
@@ -557,9 +564,13 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
   std::vector<double> widths;
   for (lxw_row_t row = 0; row < rows.size(); ++row) {
     for (lxw_col_t col = 0; col < rows[row].size(); ++col) {
-      const std::string& text = rows[row][col];
-      worksheet_write_string(ws, row, col, CellText(text).c_str(), row == 0 ? bold : nullptr);
       if (widths.size() <= col) widths.resize(col + 1, kMinColumnWidth);
+      if (const double* number = std::get_if<double>(&rows[row][col])) {
+        worksheet_write_number(ws, row, col, *number, nullptr);
+        continue;
+      }
+      const std::string& text = std::get<std::string>(rows[row][col]);
+      worksheet_write_string(ws, row, col, CellText(text).c_str(), row == 0 ? bold : nullptr);
       widths[col] = std::max(widths[col], TextWidth(text) + 2);
     }
   }
@@ -567,6 +578,7 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
     worksheet_set_column(ws, col, col, std::min(widths[col], kMaxColumnWidth), nullptr);
   }
   worksheet_freeze_panes(ws, 1, 0);
+  if (!parameters.empty()) AddParametersSheet(workbook, parameters, bold, nullptr);
   lxw_error status = workbook_close(workbook);
   if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
   platform::WriteOutcome saved = platform::ReplaceFile(path1251, ReadWholeFile(built));
@@ -651,7 +663,9 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
-  if (!workbook->Finish(DescribeXlsxRun(ctx.Options, selection_text), &error)) {
+  XlsxParameters parameters = DescribeXlsxRun(ctx.Options, selection_text);
+  parameters.insert(parameters.begin(), {"Период"_w, PeriodDescription(ctx.Options, def_month)});
+  if (!workbook->Finish(parameters, &error)) {
     throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(built) + ": " +
                              error);
   }

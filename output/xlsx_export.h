@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "directory/rec_pred.h"
@@ -64,10 +65,15 @@ class XlsxWorkbook {
   std::unique_ptr<Impl> impl_;
 };
 
-/// A workbook of one sheet of texts (code page 1251), the first row bold and frozen, saved
-/// over `path1251` atomically; the error (code page 1251) when it could not be written.
+/// A cell of a table sheet: a text (code page 1251) or a number.
+using XlsxTableCell = std::variant<std::string, double>;
+
+/// A workbook of one sheet of texts and numbers, the first row bold and frozen, and, when
+/// `parameters` are given, the sheet "Параметры" after it, saved over `path1251`
+/// atomically; the error (code page 1251) when it could not be written.
 std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_view sheet_title,
-                                         const std::vector<std::vector<std::string>>& rows);
+                                         const std::vector<std::vector<XlsxTableCell>>& rows,
+                                         const XlsxParameters& parameters = {});
 
 /// A workbook of the sheet "Итоги" alone (with its chart), saved over `path1251`
 /// atomically; the error (code page 1251) when it could not be written.

@@ -4,9 +4,9 @@
 _obzornik_options() {
   local report="--year --month --current-date --nir-months --short --code --help"
   case "$1" in
-    csv | xlsx) echo "$report --holding --tick --out --by" ;;
-    check) echo "$report --holding --tick --out" ;;
-    word) echo "$report --holding --tick --out --split --format --summary --by" ;;
+    csv | xlsx) echo "$report --holding --tick --name-period --out --by" ;;
+    check) echo "$report --holding --tick --missing --strict --out" ;;
+    word) echo "$report --holding --tick --name-period --out --split --format --summary --by" ;;
     totals) echo "--year --month --current-date --nir-months --code --help --holding --tick --by --out" ;;
     preview) echo "$report --out --text" ;;
     list) echo "--tick --code --holding --help" ;;
@@ -73,6 +73,10 @@ _obzornik() {
       ;;
     --format)
       mapfile -t COMPREPLY < <(compgen -W "rtf doc docx odt pdf" -- "$cur")
+      return
+      ;;
+    --missing)
+      mapfile -t COMPREPLY < <(compgen -W "p1 niokr niokr-prev p4 3f p3" -- "$cur")
       return
       ;;
     --year | --tick | --filter | --enterprises | --seed)

@@ -24,6 +24,7 @@ TEST(CommandLineOnWindows, RunsThroughFork) {
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "util/strings.h"
 
 namespace fs = std::filesystem;
 using testsupport::Lines;
@@ -44,6 +45,14 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.rfind(prefix, 0) == 0;
+}
+
+// Stderr of a report command after the line that says its period.
+std::string AfterPeriod(const std::string& err) {
+  const std::size_t end = err.find('\n');
+  if (end == std::string::npos || err.substr(0, end).find(": Период: ") == std::string::npos)
+    return err;
+  return err.substr(end + 1);
 }
 
 // The command names of the "Commands:" section of the program's help.
@@ -304,7 +313,7 @@ TEST_F(CommandLine, PreviewFormatFollowsTheExtension) {
   ProgramRun no_office = RunObzornik(
       root_, {"-C", "inst", "preview", "--code", code, "--out", "p.pdf"}, {"PATH=/nonexistent"});
   EXPECT_EQ(no_office.status, 1);
-  EXPECT_EQ(no_office.err,
+  EXPECT_EQ(AfterPeriod(no_office.err),
             "obzornik preview: Не удалось сохранить p.pdf: для формата .pdf нужен LibreOffice "
             "(soffice), он не найден\n");
   EXPECT_FALSE(fs::exists(root_ / "inst/p.pdf"));
@@ -317,7 +326,7 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   ProgramRun run = InInst({"csv", "--tick", "Отрасль", "--year", "2020"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  const std::vector<std::string> lines = Lines(run.err);
+  const std::vector<std::string> lines = Lines(AfterPeriod(run.err));
   ASSERT_EQ(lines.size(), 6u) << run.err;
   EXPECT_EQ(lines[0],
             "obzornik csv: неудалось найди базу данных: P1_tlg (year 2020; searched stat/2020/, "
@@ -330,7 +339,7 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
 
   ProgramRun none = InInst({"word"});
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(none.err, "obzornik word: Невыбранно не одного предприятия\n");
+  EXPECT_EQ(AfterPeriod(none.err), "obzornik word: Невыбранно не одного предприятия\n");
 
   const fs::path empty = Scratch();
   // Started outside an installation: an error with the hint how to get one, for every command
@@ -386,7 +395,7 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
     ProgramRun run = InInst(c.args);
     EXPECT_EQ(run.status, 1) << c.args.front();
     EXPECT_EQ(run.out, "") << c.args.front();
-    EXPECT_TRUE(StartsWith(run.err, c.err)) << run.err;
+    EXPECT_TRUE(StartsWith(AfterPeriod(run.err), c.err)) << run.err;
   }
   const struct {
     std::vector<std::string> args;
@@ -402,7 +411,7 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
   for (const auto& c : to_full_stdout) {
     ProgramRun run = RunOntoFullDisk(root_, c.args);
     EXPECT_EQ(run.status, 2) << c.err;
-    EXPECT_TRUE(StartsWith(run.err, c.err)) << run.err;
+    EXPECT_TRUE(StartsWith(AfterPeriod(run.err), c.err)) << run.err;
   }
   EXPECT_EQ(Snapshot(root_ / "inst"), before);
 }
@@ -558,6 +567,91 @@ TEST_F(CommandLine, BashCompletionFollowsTheHelp) {
   for (const std::string& line : Lines(InInst({"list", "--tick", "Отрасль"}).out))
     codes.insert(line.substr(0, line.find('\t')));
   EXPECT_EQ(Completions(root_, "obzornik -C inst preview --code ''"), codes);
+}
+
+// Every command that reads a period says it once on stderr, with its mode and holding; the
+// result name carries it when asked.
+TEST_F(CommandLine, ThePeriodIsSaidOnceAndCanNameTheResult) {
+  const std::string year =
+      Lines(InInst({"csv", "--tick", "Отрасль", "--month", "12", "--out", "-"}).err)
+          .at(0)
+          .substr(std::string("obzornik csv: Период: декабрь ").size(), 4);
+  const std::string march = ": Период: март " + year +
+                            " г., за выбранный месяц, подробный профиль, принадлежность: любая\n";
+  for (const char* command : {"csv", "xlsx", "word", "check", "preview"}) {
+    std::vector<std::string> args = {command, "--month", "3"};
+    if (std::string(command) == "preview")
+      args.insert(args.end(), {"--code", "10001", "--text"});
+    else
+      args.insert(args.end(), {"--tick", "Отрасль"});
+    ProgramRun run = InInst(args);
+    const std::string line = std::string("obzornik ") + command + march;
+    EXPECT_TRUE(StartsWith(run.err, line)) << command << ": " << run.err;
+    EXPECT_EQ(run.err.find(": Период: ", line.size()), std::string::npos) << run.err;
+  }
+  ProgramRun latest = InInst({"csv", "--tick", "Отрасль", "--current-date", "--short", "--holding",
+                              "ladors", "--out", "-"});
+  EXPECT_NE(latest.err.find(" " + year +
+                            " г., на текущую дату (последние полученные данные), краткий "
+                            "профиль, принадлежность: Ладорс\n"),
+            std::string::npos)
+      << latest.err;
+
+  ProgramRun named = InInst({"csv", "--tick", "Отрасль", "--month", "3", "--name-period"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(StartsWith(fs::path(named.out).filename().string(), year + "-03 ")) << named.out;
+  fs::remove(named.out.substr(0, named.out.size() - 1));
+}
+
+// check says which enterprises lack a form, lists only those lacking one form with --missing,
+// counts in bare numbers and exits with 3 under --strict when a form is lacking.
+TEST_F(CommandLine, CheckListsWhatIsMissingAndSaysItInItsExitStatus) {
+  const fs::path dir = Scratch();
+  ASSERT_EQ(
+      RunObzornik(dir, {"demo", "d", "--enterprises", "12", "--year", "2025", "--last-month", "6"})
+          .status,
+      0);
+  auto check = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"-C", "d", "check", "--tick", "Отрасль", "--year", "2025"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunObzornik(dir, args);
+  };
+  std::set<std::string> industrial;
+  for (const std::string& line :
+       Lines(RunObzornik(dir, {"-C", "d", "list", "--tick", "Отрасль"}).out))
+    if (util::SplitString(line, "\t").at(2) == "1") industrial.insert(line.substr(0, 5));
+  ASSERT_FALSE(industrial.empty());
+
+  // September asked, data up to June: every industrial enterprise steps back in П-1.
+  ProgramRun all = check({"--month", "9"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(check({"--month", "9", "--strict"}).status, 3);
+  const std::vector<std::string> lines = Lines(all.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Форма\tполных\tнеполных\tиз"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "П-1\t0\t" + std::to_string(industrial.size()) + "\t" +
+                          std::to_string(industrial.size())),
+            lines.end())
+      << all.out;
+  EXPECT_EQ(lines.back(),
+            "Период: сентябрь 2025 г., за выбранный месяц, подробный профиль, "
+            "принадлежность: любая");
+
+  ProgramRun p1 = check({"--month", "9", "--missing", "p1", "--strict"});
+  EXPECT_EQ(p1.status, 3);
+  std::set<std::string> listed;
+  for (const std::string& line : Lines(p1.out)) {
+    if (line.empty()) break;
+    if (!StartsWith(line, "Код\t")) listed.insert(line.substr(0, 5));
+  }
+  EXPECT_EQ(listed, industrial);
+  EXPECT_EQ(check({"--missing", "p9"}).status, 2);
+
+  ProgramRun to_file = check({"--month", "9", "--out", "c.csv"});
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, (fs::canonical(dir / "d") / "c.csv").string() + "\n");
+  EXPECT_NE(ReadFileBytes((dir / "d" / "c.csv").string()).find("\r\nПериод: сентябрь 2025 г."),
+            std::string::npos);
 }
 
 #ifdef OBZ_GUI_BUILD

@@ -144,9 +144,18 @@ TEST(CompletenessTexts, CellsTableAndSummary) {
   EXPECT_NE(table.find("00002\tБ\tОАО\t\t\tЦентральный ФО\tг.Москва\tесть\t-\t-\t10 мес. "
                        "вместо 11\tесть\tесть\r\n"_w),
             std::string::npos);
-  EXPECT_NE(table.find("П-4\tполных 1\tнеполных 1\tиз 2\r\n"_w), std::string::npos);
-  EXPECT_NE(table.find("НИОКР\tполных 0\tнеполных 0\tиз 0\r\n"_w), std::string::npos);
-  EXPECT_NE(table.find("Все формы\tполных 1\tнеполных 1\tиз 2\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("\r\n\r\nФорма\tполных\tнеполных\tиз\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("П-4\t1\t1\t2\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("НИОКР\t0\t0\t0\r\n"_w), std::string::npos);
+  EXPECT_NE(table.find("Все формы\t1\t1\t2\r\n"_w), std::string::npos);
+
+  // Only the enterprises lacking the form get a line; the counts count all.
+  const std::string lacking = output::CompletenessTable({ca, cb}, '\t', indicators::sfP4);
+  EXPECT_EQ(lacking.find("00001\t"), std::string::npos);
+  EXPECT_NE(lacking.find("00002\t"), std::string::npos);
+  EXPECT_NE(lacking.find("Все формы\t1\t1\t2\r\n"_w), std::string::npos);
+  EXPECT_EQ(output::CompletenessTable({ca, cb}, '\t', indicators::sfP1).find("0000"),
+            std::string::npos);
 }
 
 }  // namespace

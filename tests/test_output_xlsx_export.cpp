@@ -176,6 +176,22 @@ TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
   EXPECT_FALSE(error.empty());
 }
 
+// A table sheet (the completeness check's): numbers are numeric cells, texts shared strings,
+// and the parameters have a sheet of their own.
+TEST_F(XlsxWorkbookTest, ATableSheetHoldsNumbersAsNumbersAndItsParameters) {
+  const std::string path = (dir_ / "table.xlsx").string();
+  ASSERT_EQ(output::SaveXlsxTable(path, "Полнота"_wv,
+                                  {{"Форма"_w, "из"_w}, {"П-1"_w, 1932.0}, {"00042", "3"}},
+                                  {{"Период"_w, "март 2026 г."_w}}),
+            std::nullopt);
+  const std::string sheet = ZipEntry(path, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<c r=\"B2\"><v>1932</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<c r=\"A3\" t=\"s\">"), std::string::npos) << sheet;  // a code stays text
+  EXPECT_NE(sheet.find("<c r=\"B3\" t=\"s\">"), std::string::npos) << sheet;
+  EXPECT_NE(ZipEntry(path, "xl/workbook.xml").find("name=\"Параметры\""), std::string::npos);
+  EXPECT_NE(ZipEntry(path, "xl/sharedStrings.xml").find("март 2026 г."), std::string::npos);
+}
+
 // ---------------------------------------------------------------- against the CSV
 // (the executable runs through fork and exec; under Wine scripts/test-windows.sh compares
 // the Windows workbook with the Linux one)

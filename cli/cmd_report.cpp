@@ -9,6 +9,7 @@
 #include "output/batch.h"
 #include "output/clip_words.h"
 #include "output/csv_export.h"
+#include "output/totals.h"
 #include "output/word_commands.h"
 #include "output/word_split.h"
 #include "platform/console.h"
@@ -64,8 +65,12 @@ int RunWord(const shell::CommandArgs& args) {
         CheckOut(shell::OutputKind::kDocument, options.out);
         if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
         if (!options.split.empty()) return SplitBatch(ctx, inst, options);
+        std::optional<directory::TopCategory> summary;
+        if (options.summary)
+          summary = options.by.empty() ? output::DefaultGrouping(*inst.tree)
+                                       : *directory::TopCategoryOfKey(options.by);
         return output::RunWordBatch(ctx, inst.settings, TickedEnterprises(inst),
-                                    inst.period.DefMonth, options.out);
+                                    inst.period.DefMonth, options.out, summary);
       });
 }
 

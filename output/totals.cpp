@@ -7,6 +7,7 @@
 #include "indicators/blocks.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
+#include "output/clip_words.h"
 #include "output/completeness.h"
 #include "platform/text.h"
 #include "tree/checkable.h"
@@ -378,6 +379,85 @@ std::optional<Totals> RunTotals(IndicatorContext& ctx, const indicators::Setting
     if (ctx.Ui().StopRequested()) break;
   }
   return SumTotals(figures, by, indicators::YearNumber(ctx.Options.CBYear));
+}
+
+Totals TotalsOfLoaded(IndicatorContext& ctx, const Selection& selection, TopCategory by) {
+  std::vector<EnterpriseFigures> figures;
+  figures.reserve(selection.size());
+  for (const directory::TRecPred* rec : selection)
+    figures.push_back(ReadEnterpriseFigures(ctx, *rec));
+  return SumTotals(figures, by, indicators::YearNumber(ctx.Options.CBYear));
+}
+
+namespace {
+
+// The columns of the summary page: a column of TotalsCells and its width in twips.
+struct PageColumn {
+  int cell;
+  int width;
+};
+
+}  // namespace
+
+std::string TotalsRtf(const Totals& totals, std::string_view period_text) {
+  const std::vector<std::string> header = TotalsHeader(totals);
+  const int ratios = static_cast<int>(header.size()) - static_cast<int>(std::size(kRatioLabels));
+  const PageColumn columns[] = {
+      {0, 2000},
+      {1, 800},
+      {TotalsColumnOf(kOutputMonth), 1000},
+      {TotalsColumnOf(kOutputYear), 1100},
+      {ratios + 3, 800},
+      {ratios, 700},
+      {TotalsColumnOf(kHeadcount), 850},
+      {ratios + 2, 850},
+      {TotalsColumnOf(kNiokrVolume), 1000},
+      {ratios + 4, 800},
+      {kTotalsGroupColumn + 2 + static_cast<int>(kTotalsFormCount), 1300},
+  };
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
+      "{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}{\\f1\\fswiss\\fcharset204 "
+      "Arial;}}\r\n\\paperw11906\\paperh16838\\margl567\\margr567\\margt567\\margb567\r\n";
+  rtf += "\\pard\\qc\\sa80\\f1\\fs26\\b " +
+         RtfEscapeValue("Итоги: "_w + std::string(directory::TopCategoryTitle(totals.by))) +
+         "\\b0\\par\r\n";
+  rtf += "\\pard\\qc\\sa120\\f1\\fs18 " + RtfEscapeValue(period_text) + "\\par\r\n";
+  auto row = [&](const std::vector<std::string>& cells, bool bold) {
+    rtf += "\\trowd\\trgaph30\\trleft0";
+    int edge = 0;
+    for (const PageColumn& c : columns) {
+      edge += c.width;
+      rtf +=
+          "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+          "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+          std::to_string(edge);
+    }
+    rtf += "\r\n";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      rtf += std::string("\\pard\\intbl\\f0\\fs14") + (i == 0 ? "\\ql" : "\\qr") +
+             (bold ? "\\b " : " ") + RtfEscapeValue(cells[i]) + (bold ? "\\b0" : "") + "\\cell\r\n";
+    }
+    rtf += "\\row\r\n";
+  };
+  std::vector<std::string> head;
+  for (const PageColumn& c : columns) head.push_back(header[static_cast<std::size_t>(c.cell)]);
+  row(head, true);
+  const auto cells = TotalsCells(totals);
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    std::vector<std::string> texts;
+    for (const PageColumn& c : columns) {
+      const TotalsCell& cell = cells[r][static_cast<std::size_t>(c.cell)];
+      if (cell.kind == Kind::kText)
+        texts.push_back(cell.text);
+      else
+        texts.push_back(cell.number
+                            ? indicators::FormatNumber(*cell.number, 15, std::min(cell.decimals, 1))
+                            : std::string());
+    }
+    row(texts, r + 1 == cells.size());
+  }
+  return rtf + "\\pard\\par}\r\n";
 }
 
 }  // namespace output

@@ -141,11 +141,20 @@ int TotalsColumnOf(TotalsAmount amount);
 /// ended by "\r\n"; numbers with "," and without thousands separators. Code page 1251.
 std::string TotalsTable(const Totals& totals, char separator);
 
+/// The totals as a page of RTF for the start of the Word document: a heading with the
+/// grouping and `period_text` (code page 1251), and a table of the main columns.
+std::string TotalsRtf(const Totals& totals, std::string_view period_text);
+
 /// The totals command: narrows the selection by holding, locates and loads the forms for the
 /// period of the options, reads and sums every enterprise. Nothing when the command
 /// stopped with one of its messages.
 std::optional<Totals> RunTotals(indicators::IndicatorContext& ctx,
                                 const indicators::Settings& settings, Selection selection,
                                 std::uint8_t def_month, directory::TopCategory by);
+
+/// The totals of the selection on the tables a running command loaded (with the series cells
+/// for the months of the year).
+Totals TotalsOfLoaded(indicators::IndicatorContext& ctx, const Selection& selection,
+                      directory::TopCategory by);
 
 }  // namespace output

@@ -2,9 +2,11 @@
 
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
+#include "indicators/lookup.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/profiles_ahead.h"
+#include "output/totals.h"
 #include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
@@ -44,6 +46,22 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
     if (i + 1 < selection.size()) WordToolsInst.InsertPageBreak();
   }
   if (last_made) PublishLastMadeProfile(ctx, *last_made);
+}
+
+// The page of the totals before the profiles, pasted through the working slot as a profile
+// is.
+void PasteSummary(IndicatorContext& ctx, const Selection& selection, directory::TopCategory by) {
+  const Totals totals = TotalsOfLoaded(ctx, selection, by);
+  const std::string period = ctx.Options.CB2
+                                 ? "по последним данным "_w + ctx.Options.CBYear + " г."_w
+                                 : "за "_w + std::to_string(indicators::BlockStartMonth(ctx)) +
+                                       " мес. "_w + ctx.Options.CBYear + " г."_w;
+  const auto current = ClipWordsInst.CurrentSlot();
+  ClipWordsInst.SetSlot(kWorkSlot, TotalsRtf(totals, period));
+  ClipWordsInst.SelectSlot(kWorkSlot);  // and on the clipboard
+  WordToolsInst.CopyPaste(true);
+  if (current != kWorkSlot) ClipWordsInst.SelectSlot(current);
+  if (!selection.empty()) WordToolsInst.InsertPageBreak();
 }
 
 // Keeps the built document as RTF after a failed save of `name`: under `name` itself when
@@ -108,7 +126,8 @@ std::optional<std::string> SaveBatchDocument(IndicatorContext& ctx,
 
 std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
                                         Selection selection, std::uint8_t def_month,
-                                        std::string_view out_file) {
+                                        std::string_view out_file,
+                                        std::optional<directory::TopCategory> summary_by) {
   BatchGuard batch(ctx);
   if (!BeginBatch(ctx, selection)) return std::nullopt;
   if (!CheckResultFolder(ctx, settings, out_file) || !CheckConverter(ctx, out_file))
@@ -125,6 +144,7 @@ std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators:
   ctx.Sink = MakeWordSink(ctx);
   if (!batch.LoadTables(selection)) return std::nullopt;
 
+  if (summary_by) PasteSummary(ctx, selection, *summary_by);
   PasteProfiles(ctx, selection);
   batch.Finish();
   return SaveBatchDocument(ctx, settings, out_file);

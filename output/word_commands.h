@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "directory/classification.h"
 #include "directory/rec_pred.h"
 #include "indicators/context.h"
 #include "indicators/forms.h"
@@ -25,9 +26,11 @@ namespace output {
 /// the message says why and where. Returns the name saved, or nothing when the command
 /// stopped with one of its messages. An error escaping the batch is thrown after the tables
 /// are freed, the window style restored and Word quit.
-std::optional<std::string> RunWordBatch(indicators::IndicatorContext& ctx,
-                                        const indicators::Settings& settings, Selection selection,
-                                        std::uint8_t def_month, std::string_view out_file = {});
+/// With `summary_by` the document opens with a page of the totals by that grouping.
+std::optional<std::string> RunWordBatch(
+    indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
+    std::uint8_t def_month, std::string_view out_file = {},
+    std::optional<directory::TopCategory> summary_by = std::nullopt);
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
 /// profile as RTF, or nothing when the command stopped with one of its messages. Without a

@@ -18,6 +18,7 @@
 #include "platform/regional.h"
 #include "platform/text.h"
 #include "support/demo_installation.h"
+#include "support/file_bytes.h"
 #include "support/profile_rig.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
@@ -324,6 +325,38 @@ TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
     ASSERT_TRUE(total) << col;
     EXPECT_NEAR(total->number, sum, 1e-6 * std::abs(sum)) << col;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// `word --summary` opens the document with the page of the totals; the profiles follow as
+// they would without it.
+TEST(TotalsWorkbook, WordSummaryPageComesBeforeTheProfiles) {
+  shell::DemoOptions demo;
+  demo.enterprises = 20;
+  demo.seed = 4;
+  demo.year = 2025;
+  demo.last_month = 9;
+  const testsupport::ScratchDir dir("totals_summary");
+  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  const auto word = [&](const std::vector<std::string>& more, const char* out) {
+    std::vector<std::string> args = {"word",    "--tick", "Отрасль", "--year", "2025",
+                                     "--month", "9",      "--out",   out};
+    args.insert(args.end(), more.begin(), more.end());
+    const testsupport::ProgramRun run = testsupport::RunObzornik(dir.Path(), args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return testsupport::ReadFileBytes((dir.Path() / out).string());
+  };
+  const std::string plain = word({}, "plain.txt");
+  const std::string summary = word({"--summary", "--by", "ownership"}, "summary.txt");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_TRUE(summary.ends_with(plain));
+  const std::string page = summary.substr(0, summary.size() - plain.size());
+  EXPECT_TRUE(page.starts_with("Итоги: Форма собственности\nза 9 мес. 2025 г.\n")) << page;
+  EXPECT_NE(page.find("\nИтого\t20\t"), std::string::npos) << page;
+  EXPECT_NE(page.find("\nОАО\t"), std::string::npos) << page;
 }
 
 }  // namespace

@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
       shell::PrintError("", "cannot change to directory " + arguments[i + 1] + ": " + ec.message());
       return 2;
     }
+    // The settings and the tables are found from the current folder: one the system
+    // cannot name back (a path too long for it) would make them be looked for at the root.
+    if (platform::CurrentDirectory().empty()) {
+      shell::PrintError("", "cannot use the directory " + arguments[i + 1] +
+                                ": the system cannot give its path back (too long?)");
+      return 2;
+    }
     ++i;
   }
   if (i >= count) return RunMainWindow(argc, argv);

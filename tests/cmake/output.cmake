@@ -13,11 +13,14 @@ obz_test(test_output_xlsx_columns LIBS obz_output)
 if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
   obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
-  target_include_directories(test_output_xlsx_export PRIVATE ${XLSXWRITER_INCLUDE_DIR})
   add_dependencies(test_output_xlsx_export obzornik)
-  # The totals by group against the profiles, and the charts of the workbook.
-  obz_test(test_output_totals LIBS obz_commands obz_output_xlsx ${MINIZIP_LIBRARY})
-  add_dependencies(test_output_totals obzornik)
+  # The totals by group against the profiles, and the charts of the workbook, through the
+  # executable (POSIX: fork and exec; the Windows stage compares the Windows workbook, its
+  # charts included, with the Linux one).
+  if(NOT WIN32)
+    obz_test(test_output_totals LIBS obz_commands obz_output_xlsx ${MINIZIP_LIBRARY})
+    add_dependencies(test_output_totals obzornik)
+  endif()
 endif()
 # Profiles from the narrow load of the form tables against the full load.
 obz_test(test_output_profile_load LIBS obz_commands obz_output)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -772,6 +773,42 @@ TEST_F(Win32WindowTest, EscInTheDocumentWindowStopsTheWordBatch) {
   EXPECT_TRUE(form_->LastOutput().ends_with(".doc")) << form_->LastOutput();
   EXPECT_FALSE(::IsWindowVisible(form_->Document().Handle()));
   EXPECT_TRUE(::IsWindowEnabled(form_->Button1));
+}
+
+}  // namespace
+
+namespace {
+
+// A measurement, not a test of the suite (scripts/bench-windows-window.sh runs it): three
+// Word batches of the whole branch of a large installation in a row, through the Word
+// button of the window with its document window showing the pages, each timed.
+class Win32WindowBench : public Win32WindowTest {
+ public:
+  static constexpr int kEnterprises = 3000;
+  static void SetUpTestSuite() {
+    scratch_ = std::make_unique<testsupport::ScratchDir>("win32_window_bench");
+    dir_ = scratch_->Path();
+    ASSERT_TRUE(testsupport::WriteDemo(
+        dir_, {.enterprises = kEnterprises, .year = 2025, .last_month = 12}));
+    in_dir_ = std::make_unique<testsupport::CurrentDir>(dir_);
+  }
+};
+
+TEST_F(Win32WindowBench, DISABLED_ThreeWordBatchesInARow) {
+  const int branch_row = 5;  // "Отрасль": every enterprise
+  Click(CheckX(branch_row), RowY(branch_row));
+  ASSERT_EQ(output::SelectionOf(form_->Tree->CollectData()).size(),
+            static_cast<std::size_t>(kEnterprises));
+  for (int batch = 1; batch <= 3; ++batch) {
+    const auto start = std::chrono::steady_clock::now();
+    ::SendMessageW(form_->Button1, BM_CLICK, 0, 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    Pump();
+    ASSERT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+    std::printf("batch %d: %d enterprises in %.2f s (%.0f pages a second)\n", batch, kEnterprises,
+                took.count(), kEnterprises / took.count());
+    platform::RemoveFile(form_->LastOutput());
+  }
 }
 
 }  // namespace

@@ -200,6 +200,37 @@ TEST(Merge, BreakAfterAnOpenParagraphClosesIt) {
   EXPECT_EQ(PlainText(doc.ToRtf()), "first\n\fsecond\n");
 }
 
+// The text of a long document read a few pastes at a time is the text of the whole, for
+// every size of the parts: tables, open paragraphs and page breaks across their edges.
+TEST(Merge, TheTextOfPastesReadPartByPartIsTheTextOfTheWhole) {
+  const std::string pastes[] = {
+      "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard\\plain "
+      "\\'cf\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}",
+      "{\\rtf1\\ansi open}",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx3000\\pard\\intbl x\\cell\\row}",
+      "{\\rtf1\\ansi one\\line two\\tab three\\par}", "{\\rtf1\\ansi last}"};
+  for (bool breaks : {true, false}) {
+    MergedDocument doc;
+    for (int round = 0; round < 3; ++round) {
+      for (const std::string& paste : pastes) {
+        if (breaks && !doc.empty()) doc.AppendPageBreak();
+        doc.Paste(paste);
+      }
+    }
+    if (breaks) doc.AppendPageBreak();
+    const std::string whole = PlainText(doc.ToRtf());
+    const std::size_t count = doc.paste_starts().size();
+    for (std::size_t step = 1; step <= count; ++step) {
+      PlainTextWriter writer;
+      std::string text;
+      for (std::size_t first = 0; first < count; first += step)
+        text += writer.Add(doc.PastesRtf(first, std::min(count, first + step)));
+      text += writer.Finish();
+      EXPECT_EQ(text, whole) << "parts of " << step << (breaks ? " pastes, breaks" : " pastes");
+    }
+  }
+}
+
 TEST(Merge, FirstPasteIntoAnEmptyDocumentBringsThePageSetup) {
   MergedDocument doc;
   doc.Paste(kPasted);

@@ -366,6 +366,10 @@ class DocumentObject : public EngineObject {
   void Save(const std::string& name) {
     rtf::MergedDocument& doc = doc_->content();
     const std::string ext = ExtensionOf(name);
+    if (ext == ".txt" && !doc.paste_starts().empty() && doc.paste_starts().front() == 0) {
+      SaveTextInParts(name, doc);
+      return;
+    }
     if (ext != ".txt" && (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc()))) {
       SaveRtfPieces(name, doc);
       return;
@@ -392,6 +396,24 @@ class DocumentObject : public EngineObject {
       return;
     }
     WriteDocument(doc.ToRtf(), name, [] { return nullptr; });
+  }
+
+  // The text of a document of pastes, read a few pastes at a time: a long batch's text
+  // never needs the whole document as RTF, nor its parse, in memory.
+  static void SaveTextInParts(const std::string& name, const rtf::MergedDocument& doc) {
+    constexpr std::size_t kPastesPerPart = 32;
+    const std::size_t pastes = doc.paste_starts().size();
+    WriteOutcome written = ReplaceFileFromPieces(name, [&](const FileSinks& sinks) {
+      rtf::PlainTextWriter text;
+      for (std::size_t first = 0; first < pastes; first += kPastesPerPart) {
+        const std::size_t last = std::min(pastes, first + kPastesPerPart);
+        if (!sinks.bytes(Cp1251ToUtf8(text.Add(doc.PastesRtf(first, last))))) return std::string();
+      }
+      sinks.bytes(Cp1251ToUtf8(text.Finish()));
+      return std::string();
+    });
+    // The caller names the file it saves; the reason is the system's, in code page 1251.
+    if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
   }
 
   DocRef doc_;

@@ -3,7 +3,6 @@
 #include "document/rtf/content_walker.h"
 
 namespace platform::rtf {
-namespace {
 
 class PlainTextHandler : public ContentHandler {
  public:
@@ -37,6 +36,13 @@ class PlainTextHandler : public ContentHandler {
     if (!out_.empty() && out_.back() != '\n' && out_.back() != '\f') out_ += '\n';
     return std::move(out_);
   }
+  // The text so far but its last character, which the next content looks at.
+  std::string TakeSettled() {
+    if (out_.size() < 2) return {};
+    std::string settled = out_.substr(0, out_.size() - 1);
+    out_.erase(0, out_.size() - 1);
+    return settled;
+  }
 
  private:
   void StartParagraph(const ParaState& para) {
@@ -49,13 +55,21 @@ class PlainTextHandler : public ContentHandler {
   bool started_ = false;
 };
 
-}  // namespace
-
 std::string PlainText(std::string_view rtf) {
   const Document doc = ParseDocument(rtf);
   PlainTextHandler handler;
   WalkContent(doc, handler);
   return handler.Take();
 }
+
+PlainTextWriter::PlainTextWriter() : handler_(std::make_unique<PlainTextHandler>()) {}
+PlainTextWriter::~PlainTextWriter() = default;
+
+std::string PlainTextWriter::Add(std::string_view part_rtf) {
+  WalkContent(ParseDocument(part_rtf), *handler_);
+  return handler_->TakeSettled();
+}
+
+std::string PlainTextWriter::Finish() { return handler_->Take(); }
 
 }  // namespace platform::rtf

@@ -5,11 +5,33 @@
 // field instructions, pictures, headers and footers give no text.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform::rtf {
 
 std::string PlainText(std::string_view rtf);
+
+class PlainTextHandler;
+
+/// The plain text of a long document read as the documents of its consecutive parts (as
+/// MergedDocument::PastesRtf makes them): what PlainText gives for the whole, in pieces,
+/// never holding more than one part.
+class PlainTextWriter {
+ public:
+  PlainTextWriter();
+  ~PlainTextWriter();
+  PlainTextWriter(const PlainTextWriter&) = delete;
+  PlainTextWriter& operator=(const PlainTextWriter&) = delete;
+
+  /// Reads the next part; returns the text that no later part changes.
+  std::string Add(std::string_view part_rtf);
+  /// The rest of the text, after the last part.
+  std::string Finish();
+
+ private:
+  std::unique_ptr<PlainTextHandler> handler_;
+};
 
 }  // namespace platform::rtf

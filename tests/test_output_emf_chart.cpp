@@ -20,7 +20,9 @@
 #include "support/file_bytes.h"
 #include "support/pdf_pages.h"
 #include "support/profile_rig.h"
+#ifndef _WIN32
 #include "support/program_run.h"
+#endif
 #include "support/scratch_dir.h"
 
 namespace {
@@ -188,6 +190,7 @@ TEST(EmfChart, ProfilePictureOnlyWithProductionData) {
 
 }  // namespace
 
+#ifndef _WIN32  // the executable runs through fork and exec
 namespace {
 
 // LibreOffice draws the picture: the profile with the chart converts to a one-page PDF.
@@ -218,3 +221,4 @@ TEST(EmfChart, LibreOfficeConvertsTheProfileWithItsChart) {
 }
 
 }  // namespace
+#endif

@@ -123,19 +123,25 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
       stdout_folder.emplace();
       options.out = platform::PathFromOs(stdout_folder->Path() + "/stdout.csv");
     }
-    const bool terminal = platform::IsTerminal(stderr);
-    platform::ConsoleUi ui(&platform::Stream(stderr), terminal);
+    // The progress line on a terminal, elsewhere only when asked for.
+    const bool progress = options.progress || platform::IsTerminal(stderr);
+    platform::ConsoleUi ui(&platform::Stream(stderr), progress);
     ui.SetWarningPrefix(std::string("obzornik ") + name + ": ");
     ui.SetLineForm(std::string("obzornik ") + name + ": ",
                    [&inst, year = options.window.CBYear,
                     next_slot = std::size_t{0}](std::string_view line) mutable {
                      return MissingTableNote(inst.settings, year, line, next_slot);
                    });
-    if (terminal)
-      platform::SetOfficeStatusHook([](std::string_view status) {
-        if (!status.empty())
-          platform::Print(stderr, "%s\n", platform::Cp1251ToUtf8(status).c_str());
-      });
+    // A conversion's progress goes onto the same line.
+    struct StatusHook {
+      explicit StatusHook(platform::ConsoleUi& ui) {
+        platform::SetOfficeStatusHook(
+            [&ui](std::string_view status) { ui.ShowProgressText(status); });
+      }
+      ~StatusHook() { platform::SetOfficeStatusHook(nullptr); }
+      StatusHook(const StatusHook&) = delete;
+      StatusHook& operator=(const StatusHook&) = delete;
+    } status_hook(ui);
     // The period is said once: without --year and --month it is the one the window
     // proposes, which a command line never shows.
     PeriodSayingUi period_ui(

@@ -29,6 +29,8 @@ constexpr OptionDef kHolding{"--holding", "any|vegakom|ladors",
 constexpr OptionDef kShort{"--short", "", "the short profile, without the detailed rows"};
 constexpr OptionDef kTick = kTickOption;
 constexpr OptionDef kCode = kCodeOption;
+constexpr OptionDef kProgress{"--progress", "",
+                              "show the progress line on stderr also when it is no terminal"};
 
 constexpr OptionDef kSummary{"--summary", "",
                              "open the document with a page of the totals by group (as "
@@ -56,6 +58,7 @@ constexpr OptionDef kCsvTable[] = {
     kTick,
     kCode,
     kNamePeriod,
+    kProgress,
     {"--out", "FILE",
      "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
      "in the result folder"},
@@ -70,6 +73,7 @@ constexpr OptionDef kXlsxTable[] = {
     kTick,
     kCode,
     kNamePeriod,
+    kProgress,
     {"--out", "FILE", "write FILE (.xlsx) instead of a date-and-time name in the result folder"},
     kBy};
 constexpr OptionDef kCheckTable[] = {
@@ -83,6 +87,7 @@ constexpr OptionDef kCheckTable[] = {
     kCode,
     kMissing,
     kStrict,
+    kProgress,
     {"--out", "FILE",
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
      "instead of the table on stdout"}};
@@ -99,6 +104,7 @@ constexpr OptionDef kWordTable[] = {
     kShort,
     kTick,
     kCode,
+    kProgress,
     kSplit,
     kFormat,
     kSummary,
@@ -132,10 +138,10 @@ constexpr OptionDef kTotalsTable[] = {
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook with a "
      "chart) instead of the table on stdout"}};
 // Every option of the report commands, for the parser.
-constexpr OptionDef kAllTable[] = {kYear,    kMonth,  kCurrentDate, kNirMonths,   kHolding,
-                                   kShort,   kTick,   kCode,        kCsvTable[9], kPreviewTable[7],
-                                   kSplit,   kFormat, kSummary,     kBy,          kNamePeriod,
-                                   kMissing, kStrict};
+constexpr OptionDef kAllTable[] = {kYear,    kMonth,  kCurrentDate, kNirMonths,    kHolding,
+                                   kShort,   kTick,   kCode,        kCsvTable[10], kPreviewTable[7],
+                                   kSplit,   kFormat, kSummary,     kBy,           kNamePeriod,
+                                   kMissing, kStrict, kProgress};
 
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;
@@ -223,6 +229,8 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       w.CBNir = true;
     } else if (a == "--text") {
       options.text = true;
+    } else if (a == "--progress") {
+      options.progress = true;
     } else if (a == "--short") {
       w.CB1 = false;
     } else if (a == "--year") {

@@ -39,6 +39,7 @@ struct ReportOptions {
   bool name_period = false;        // --name-period: the period before the date-time name
   bool strict = false;             // --strict: check's exit status 3 when a form is lacking
   std::optional<indicators::TStatForm> missing;  // --missing FORM: check lists only those
+  bool progress = false;  // --progress: the progress line also on a pipe or a file
 };
 
 /// The form an option names: p1, niokr, niokr-prev, p4, 3f, p3; nothing for another text.

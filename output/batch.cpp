@@ -159,6 +159,7 @@ void BatchGuard::ShowGauge(std::size_t count) {
   gauge.SetMin(0);
   gauge.SetMax(static_cast<int>(count) - 1);
   gauge.SetPosition(0);
+  gauge.SetCaption(platform::ProfilesCaption());
   gauge.SetVisible(true);
   gauge_ = true;
 }

@@ -4,9 +4,9 @@
 _obzornik_options() {
   local report="--year --month --current-date --nir-months --short --code --help"
   case "$1" in
-    csv | xlsx) echo "$report --holding --tick --name-period --out --by" ;;
-    check) echo "$report --holding --tick --missing --strict --out" ;;
-    word) echo "$report --holding --tick --name-period --out --split --format --summary --by" ;;
+    csv | xlsx) echo "$report --holding --tick --name-period --out --by --progress" ;;
+    check) echo "$report --holding --tick --missing --strict --out --progress" ;;
+    word) echo "$report --holding --tick --name-period --out --split --format --summary --by --progress" ;;
     totals) echo "--year --month --current-date --nir-months --code --help --holding --tick --by --out" ;;
     preview) echo "$report --out --text" ;;
     list) echo "--tick --code --holding --help" ;;

@@ -119,6 +119,21 @@ TEST_F(ResultFilesTest, DateTimeNamesNeverReplaceAnEarlierResult) {
   EXPECT_EQ(word.out.find('\\'), std::string::npos) << word.out;  // the path as the OS writes it
 }
 
+// The progress line is for a person at a terminal: a pipe gets it only when asked for.
+TEST_F(ResultFilesTest, TheProgressLineStaysOutOfAPipeUnlessAskedFor) {
+  const std::vector<std::string> csv = {"csv",     "--tick", "Отрасль", "--year", "2025",
+                                        "--month", "12",     "--out",   "p.csv"};
+  ProgramRun quiet = Obzornik(csv);
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find('\r'), std::string::npos) << quiet.err;
+  std::vector<std::string> asked = csv;
+  asked.push_back("--progress");
+  ProgramRun shown = Obzornik(asked);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.err.find("\rПрофили 1 из 3 (33 %)"), std::string::npos) << shown.err;
+  EXPECT_TRUE(shown.err.ends_with("\rПрофили 3 из 3 (100 %)\n")) << shown.err;
+}
+
 TEST_F(ResultFilesTest, OutReplacesItsFileAndSaveProblemsStopBeforeTheWork) {
   testsupport::WriteFileBytes((dir_ / "old.csv").string(), "old");
   ProgramRun replaced =

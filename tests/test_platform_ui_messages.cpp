@@ -1,7 +1,9 @@
 // The console implementation of the command user interface.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <string>
 
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -21,9 +23,14 @@ TEST(ConsoleUi, RecordsMessagesAndPrintsThemAsUtf8) {
   EXPECT_EQ(out.str(), "Невыбранно не одного предприятия\na\nb\n");
 }
 
+// A clock that goes on a second at each reading.
+std::function<double()> Ticking() {
+  return [t = 0.0]() mutable { return t += 1; };
+}
+
 TEST(ConsoleUi, WarningsGoAfterThePrefixAndEndAnOpenProgressLine) {
   std::ostringstream out;
-  platform::ConsoleUi ui(&out, true);
+  platform::ConsoleUi ui(&out, true, Ticking());
   ui.Warn("p1.dbf: the header counts 9 records, the file holds 0");
   ui.SetWarningPrefix("obzornik csv: ");
   ui.Gauge().SetVisible(true);
@@ -34,7 +41,7 @@ TEST(ConsoleUi, WarningsGoAfterThePrefixAndEndAnOpenProgressLine) {
                                       "Таблица"_w}));
   EXPECT_TRUE(ui.Messages().empty());
   EXPECT_EQ(out.str(),
-            "obzornik: p1.dbf: the header counts 9 records, the file holds 0\n\r1/101\n"
+            "obzornik: p1.dbf: the header counts 9 records, the file holds 0\n\r1 из 101 (1 %)\n"
             "obzornik csv: Таблица\n");
 }
 
@@ -69,11 +76,12 @@ TEST(ConsoleUi, SilentWithoutStream) {
 TEST(ConsoleUi, ProgressLineWhileTheGaugeIsVisible) {
   std::ostringstream out;
   {
-    platform::ConsoleUi ui(&out, true);
+    platform::ConsoleUi ui(&out, true, Ticking());
     auto& g = ui.Gauge();
     g.SetMin(0);
     g.SetMax(2);
     g.SetPosition(0);
+    g.SetCaption("Профили"_w);
     ui.ProcessMessages();  // hidden: nothing
     g.SetVisible(true);
     for (int k = 0; k < 3; ++k) {
@@ -83,7 +91,43 @@ TEST(ConsoleUi, ProgressLineWhileTheGaugeIsVisible) {
     g.SetVisible(false);
     ui.ShowMessage("done");
   }
-  EXPECT_EQ(out.str(), "\r1/3\r2/3\r3/3\ndone\n");
+  // The time left from the pace since the first count seen (two readings a line: two
+  // seconds a profile); a shorter line blanks what is left of the longer one before.
+  EXPECT_EQ(out.str(),
+            "\rПрофили 1 из 3 (33 %)\rПрофили 2 из 3 (67 %), осталось 2 с"
+            "\rПрофили 3 из 3 (100 %)" +
+                std::string(13, ' ') + "\ndone\n");
+}
+
+// A few lines a second at most: a fast batch does not flood the terminal, but its last
+// count is always shown.
+TEST(ConsoleUi, ProgressLineAFewTimesASecond) {
+  std::ostringstream out;
+  double now = 0;
+  platform::ConsoleUi ui(&out, true, [&now] { return now; });
+  ui.Gauge().SetMax(9);
+  ui.Gauge().SetVisible(true);
+  for (int k = 0; k < 10; ++k) {
+    now = k * 0.04;
+    ui.Gauge().SetPosition(k);
+    ui.ProcessMessages();
+  }
+  EXPECT_EQ(out.str(), "\r1 из 10 (10 %)\r4 из 10 (40 %)\r7 из 10 (70 %)\r10 из 10 (100 %)");
+}
+
+TEST(ConsoleUi, OtherProgressTextsGoOnTheSameLine) {
+  std::ostringstream out;
+  platform::ConsoleUi ui(&out, true);
+  ui.ShowProgressText("Преобразование в PDF: 1 из 2 частей (50 %)"_w);
+  ui.ShowProgressText("ab");
+  ui.ShowProgressText({});
+  ui.ShowProgressText({});
+  EXPECT_EQ(out.str(),
+            "\rПреобразование в PDF: 1 из 2 частей (50 %)\rab" + std::string(40, ' ') + "\n");
+  std::ostringstream quiet;
+  platform::ConsoleUi off(&quiet, false);
+  off.ShowProgressText("ab");
+  EXPECT_EQ(quiet.str(), "");
 }
 
 TEST(ConsoleUi, MessageEndsAnOpenProgressLine) {
@@ -93,7 +137,7 @@ TEST(ConsoleUi, MessageEndsAnOpenProgressLine) {
   ui.Gauge().SetVisible(true);
   ui.ProcessMessages();
   ui.ShowMessage("stop");
-  EXPECT_EQ(out.str(), "\r1/1\nstop\n");
+  EXPECT_EQ(out.str(), "\r1 из 1 (100 %)\nstop\n");
 }
 
 TEST(RecordingGauge, PositionStaysInRange) {

@@ -21,6 +21,7 @@
 #include "document/rtf/plain_text.h"
 #include "document/rtf/writer.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -153,14 +154,17 @@ std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_vie
 // whole.
 std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo,
                            std::string_view to, const std::string& qpdf = {}) {
-  const std::string status = ConversionStatus(to);
-  ReportStatus(status);
-  std::size_t shown = 0;
+  ReportStatus(ConversionStatus(to));
+  std::string caption = "Преобразование в "_w;
+  for (char c : to) caption += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  caption += ":";
+  ProgressClock clock;
+  std::optional<std::size_t> shown;
   const PdfPartsProgress progress = [&](std::size_t done, std::size_t parts) {
-    if (done == shown) return;
+    const std::optional<double> left = clock.SecondsLeft(done, parts);
+    if (shown == done && (done == parts || !clock.Due(done, parts, 1.0))) return;
     shown = done;
-    ReportStatus(status + " "_w + std::to_string(done) + " из "_w + std::to_string(parts) +
-                 " частей"_w);
+    ReportStatus(ProgressText(caption, done, parts, "частей"_w, left));
   };
   try {
     std::string bytes = to == "pdf" ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(),

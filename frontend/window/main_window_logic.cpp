@@ -31,12 +31,31 @@ std::string NameOf(std::string_view path) {
 
 }  // namespace
 
+std::string WindowCommandUi::StatusText() const {
+  std::string joined = progress_;
+  for (const std::string& w : warnings_) joined += (joined.empty() ? "" : "; ") + w;
+  return joined;
+}
+
 void WindowCommandUi::Warn(std::string_view text) {
   warnings_.emplace_back(text);
-  if (!show_status_) return;
-  std::string joined;
-  for (const std::string& w : warnings_) joined += (joined.empty() ? "" : "; ") + w;
-  show_status_(joined);
+  if (show_status_) show_status_(StatusText());
+}
+
+void WindowCommandUi::ProcessMessages() {
+  platform::ProgressGauge& gauge = base_.Gauge();
+  if (!gauge.Visible()) {
+    if (!progress_.empty()) clock_.Reset();
+    progress_.clear();
+  } else if (show_status_) {
+    const std::string text = platform::GaugeProgressText(gauge, clock_);
+    const auto done = static_cast<std::size_t>(gauge.Position() - gauge.Min() + 1);
+    if (clock_.Due(done, static_cast<std::size_t>(gauge.Max() - gauge.Min() + 1))) {
+      progress_ = text;
+      show_status_(StatusText());
+    }
+  }
+  base_.ProcessMessages();
 }
 
 MainWindowLogic::~MainWindowLogic() = default;

@@ -41,7 +41,8 @@ class WindowCommandUi final : public platform::CommandUi {
       : base_(base), show_status_(std::move(show_status)) {}
   void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
   platform::ProgressGauge& Gauge() override { return base_.Gauge(); }
-  void ProcessMessages() override { base_.ProcessMessages(); }
+  /// Also shows the progress text of a visible gauge in the status bar, the warnings after it.
+  void ProcessMessages() override;
   void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
   bool StopRequested() const override { return stop_requested_; }
   void RequestStop() { stop_requested_ = true; }
@@ -56,7 +57,11 @@ class WindowCommandUi final : public platform::CommandUi {
  private:
   platform::CommandUi& base_;
   std::function<void(std::string_view)> show_status_;
+  std::string StatusText() const;
+
   std::vector<std::string> warnings_;
+  std::string progress_;  // the progress text shown, while the gauge is visible
+  platform::ProgressClock clock_;
   bool stop_requested_ = false;
 };
 

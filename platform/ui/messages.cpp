@@ -25,7 +25,15 @@ ConsoleUi::~ConsoleUi() {
   if (out_ != nullptr) EndProgressLine();
 }
 
+std::string GaugeProgressText(const ProgressGauge& gauge, ProgressClock& clock) {
+  const auto done = static_cast<std::size_t>(gauge.Position() - gauge.Min() + 1);
+  const auto total = static_cast<std::size_t>(gauge.Max() - gauge.Min() + 1);
+  const std::optional<double> left = clock.SecondsLeft(done, total);
+  return ProgressText(gauge.Caption(), done, total, {}, left);
+}
+
 void ConsoleUi::ConsoleGauge::SetVisible(bool visible) {
+  if (visible != Visible()) owner_.clock_.Reset();
   RecordingGauge::SetVisible(visible);
   if (!visible && owner_.out_ != nullptr) owner_.EndProgressLine();
 }
@@ -74,16 +82,30 @@ void ConsoleUi::ProcessMessages() {
     EndProgressLine();
     return;
   }
-  *out_ << '\r' << (gauge_.Position() - gauge_.Min() + 1) << '/'
-        << (gauge_.Max() - gauge_.Min() + 1);
+  const std::string text = GaugeProgressText(gauge_, clock_);
+  const auto done = static_cast<std::size_t>(gauge_.Position() - gauge_.Min() + 1);
+  if (clock_.Due(done, static_cast<std::size_t>(gauge_.Max() - gauge_.Min() + 1)))
+    ShowProgressText(text);
+}
+
+void ConsoleUi::ShowProgressText(std::string_view text) {
+  if (out_ == nullptr || !show_progress_) return;
+  if (text.empty()) return EndProgressLine();
+  // Blanks over what is left of a longer line before (one character a byte in 1251).
+  std::string line = "\r" + Cp1251ToUtf8(text);
+  if (progress_line_open_ && progress_width_ > text.size())
+    line.append(progress_width_ - text.size(), ' ');
+  *out_ << line;
   out_->flush();
   progress_line_open_ = true;
+  progress_width_ = text.size();
 }
 
 void ConsoleUi::EndProgressLine() {
   if (!progress_line_open_) return;
   *out_ << '\n';
   progress_line_open_ = false;
+  progress_width_ = 0;
 }
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/progress.h"
+
 namespace platform {
 
 /// The progress gauge: a range, a position inside it and visibility.
@@ -25,7 +27,19 @@ class ProgressGauge {
   virtual int Max() const = 0;
   virtual int Position() const = 0;
   virtual bool Visible() const = 0;
+
+  /// What the gauge counts, for the progress text beside it ("Профили"); code page 1251.
+  void SetCaption(std::string caption) { caption_ = std::move(caption); }
+  const std::string& Caption() const { return caption_; }
+
+ private:
+  std::string caption_;
 };
+
+/// The progress text of a visible gauge: its caption, the count done (the position
+/// reached, counted from Min, inclusive) of the count of positions, the percentage and the
+/// time left by `clock`. See platform/progress.h.
+std::string GaugeProgressText(const ProgressGauge& gauge, ProgressClock& clock);
 
 /// The user interface a command talks to. Texts are code page 1251.
 class CommandUi {
@@ -69,14 +83,17 @@ class RecordingGauge : public ProgressGauge {
 /// The console and test implementation: records every message and call; with an
 /// output stream it also prints each message there in UTF-8 ("\r\n" as "\n", ending in one
 /// line end), each warning after the warning prefix ("obzornik: " unless set), and with
-/// show_progress a "\rposition/max" line at each ProcessMessages while the gauge is visible.
+/// show_progress the gauge's progress text (GaugeProgressText) on one line rewritten in place
+/// ("\r") at ProcessMessages while the gauge is visible, a few times a second at most.
 class ConsoleUi : public CommandUi {
  public:
   ConsoleUi() = default;
   ConsoleUi(const ConsoleUi&) = delete;
   ConsoleUi& operator=(const ConsoleUi&) = delete;
-  explicit ConsoleUi(std::ostream* out, bool show_progress = false)
-      : out_(out), show_progress_(show_progress) {}
+  /// `now`: the seconds of a steady clock for the time left (the system's by default).
+  explicit ConsoleUi(std::ostream* out, bool show_progress = false,
+                     std::function<double()> now = {})
+      : out_(out), show_progress_(show_progress), clock_(std::move(now)) {}
 
   /// Each line of a message is printed after `prefix` (UTF-8) and followed by what `note`
   /// gives for the line (UTF-8; empty for none), e.g. "obzornik csv: " and the details of a
@@ -89,6 +106,9 @@ class ConsoleUi : public CommandUi {
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override { stay_on_top_ = on; }
   void Warn(std::string_view text) override;
+  /// With show_progress, writes `text` (code page 1251) over the progress line in place,
+  /// such as the progress of a conversion; an empty text ends the line.
+  void ShowProgressText(std::string_view text);
   /// What goes before each warning on the output stream, such as "obzornik csv: ".
   void SetWarningPrefix(std::string prefix) { warning_prefix_ = std::move(prefix); }
 
@@ -101,7 +121,8 @@ class ConsoleUi : public CommandUi {
   const RecordingGauge& GaugeState() const { return gauge_; }
 
  private:
-  // Ends an open progress line when the command hides the gauge.
+  // Ends an open progress line when the command hides the gauge; a gauge shown again
+  // counts its time anew.
   class ConsoleGauge : public RecordingGauge {
    public:
     explicit ConsoleGauge(ConsoleUi& owner) : owner_(owner) {}
@@ -119,6 +140,8 @@ class ConsoleUi : public CommandUi {
   std::function<std::string(std::string_view)> line_note_;
   bool show_progress_ = false;
   bool progress_line_open_ = false;
+  std::size_t progress_width_ = 0;  // the characters of the progress line shown
+  ProgressClock clock_;
   std::vector<std::string> messages_;
   std::vector<std::string> warnings_;
   std::string warning_prefix_ = "obzornik: ";

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "frontend/qt/preview_window.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/status_line.h"
+#include "frontend/qt/x11_window_state.h"
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "platform/text.h"
@@ -97,6 +99,11 @@ class GuiTest : public ::testing::Test {
     // The demo holds the year 2025; choose it and December like a user would.
     form_->CBYear->setCurrentText(QStringLiteral("2025"));
     form_->CBM->setCurrentIndex(11);
+    // On a real display the window is the active one, as the user's would be.
+    if (OnX11()) {
+      form_->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
     // A message box would wait for a click: close it and keep its text for the checks.
     closer_.setInterval(50);
     QObject::connect(&closer_, &QTimer::timeout, [this] {
@@ -139,6 +146,13 @@ class GuiTest : public ::testing::Test {
   // What the window shows of the tree now: the pixels on the screen, not a fresh paint.
   QImage ShownTree() {
     QApplication::processEvents();
+    if (OnX11()) {
+      // What the X server shows in the window.
+      const QPoint at = form_->TreeCanvas->mapTo(form_.get(), QPoint(0, 0));
+      const QPixmap shot = form_->screen()->grabWindow(
+          form_->winId(), at.x(), at.y(), form_->TreeCanvas->width(), form_->TreeCanvas->height());
+      return shot.toImage().convertToFormat(QImage::Format_RGB32);
+    }
     // The window's backing store: what was last put on the screen, in device pixels.
     const QImage window = form_->backingStore()->handle()->toImage();
     const double ratio = form_->TreeCanvas->devicePixelRatioF();
@@ -161,6 +175,7 @@ class GuiTest : public ::testing::Test {
         if (shown.pixel(x, y) != painted.pixel(x, y)) return false;
     return true;
   }
+  static bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
   static std::uint8_t Check(tree::TreeClass* node) {
     const tree::Checkable* c = tree::AsCheckable(node);
     return c ? c->CheckValue : 255;
@@ -453,10 +468,34 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
 
 namespace {
 
+// Whether the window manager has the window above others, waited for a second at most.
+bool AboveBecomes(QWidget* window, bool above) {
+  for (int i = 0; i < 100; ++i) {
+    if (platform::qt::X11StaysAbove(window) == above) return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
+
+// The window stays above the others while the batch runs, the same native window throughout
+// (on X11 the window manager's state changes; the window is never made anew).
 TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {
   const int structures_row = 2;  // "Интегрированные структуры": a few enterprises
   Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
+  const WId id = form_->winId();
+  WId id_during = 0;
+  bool above_during = false;
+  QTimer::singleShot(0, form_.get(), [&] {
+    id_during = form_->winId();
+    above_during = AboveBecomes(form_.get(), true);
+  });
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  if (OnX11()) {
+    EXPECT_EQ(id_during, id);
+    EXPECT_EQ(form_->winId(), id);
+    EXPECT_TRUE(above_during);
+    EXPECT_TRUE(AboveBecomes(form_.get(), false));
+  }
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(form_->LastOutput().ends_with(".doc"));
@@ -1188,6 +1227,38 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
   EXPECT_FALSE(buttons_enabled);
   EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();
   EXPECT_TRUE(form_->Button1->isEnabled());
+}
+
+// The first ">" shows the preview window but leaves the keys with the main window; Esc in
+// the preview window stops a batch as it does in the main window.
+TEST_F(GuiTest, PreviewLeavesTheKeysToTheMainWindowAndPassesEscOn) {
+  QApplication::setActiveWindow(form_.get());
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  form_->TreeCanvas->setFocus();
+  Click(Qt::LeftButton, 2, RowY(7));
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(preview_->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), form_.get());
+  EXPECT_EQ(QApplication::focusWidget(), form_->TreeCanvas);
+  tree::TreeClass* before = form_->Tree->Highlighted;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_NE(form_->Tree->Highlighted, before);  // the arrow went to the tree
+
+  Click(Qt::LeftButton, CheckX(5), RowY(5));  // "Отрасль": 40 enterprises
+  QTimer::singleShot(0, preview_.get(), [&] {
+    QApplication::setActiveWindow(preview_.get());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(preview_->windowHandle(), &press);
+    QApplication::sendEvent(preview_->windowHandle(), &release);
+  });
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
+                  .starts_with("Остановлено: 1 из 40 предприятий"_w))
+      << form_->Status->FullText().toStdString();
 }
 
 // A .doc asked for in the binary Word format, with no LibreOffice to write it, is RTF under

@@ -342,6 +342,12 @@ void TForm1::ShowCommandRunning(bool running) {
   if (!running && focus_before_command_) focus_before_command_->setFocus();
 }
 
+void TForm1::SetPreview(TForm2* preview) {
+  preview_ = preview;
+  // Esc in the preview window stops the running command as in this one.
+  if (preview_) preview_->OnEscape = [this] { StopCommand(); };
+}
+
 void TForm1::ShowStatus(std::string_view text) { Status->Show(ToQString(text)); }
 
 void TForm1::ShowResultPath(std::string_view path) { Status->SetResultPath(ToQString(path)); }

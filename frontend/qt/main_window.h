@@ -54,7 +54,7 @@ class TForm1 : public QWidget, public window::MainWindowLogic {
   /// Creates the controls and runs FormCreate in the process's current directory.
   TForm1();
   /// The preview window that ">" fills; created after the main window.
-  void SetPreview(TForm2* preview) { preview_ = preview; }
+  void SetPreview(TForm2* preview);
   ~TForm1() override;
 
   // Controls, by their design names.

@@ -1,5 +1,8 @@
 #include "frontend/qt/preview_window.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "document/rtf/rich_model.h"
@@ -34,6 +37,12 @@ TForm2::TForm2() {
   Note->hide();
   layout->addWidget(Note);
   layout->setStretch(0, 1);  // the profile takes what the note leaves
+  // Shown by a command of the main window, it leaves the keyboard there.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  QObject::connect(escape, &QShortcut::activated, this, [this] {
+    if (OnEscape) OnEscape();
+  });
 }
 
 void TForm2::ShowNote(std::string_view note1251) {
@@ -47,8 +56,11 @@ void TForm2::ShowProfile(std::string_view rtf_text, std::string_view caption1251
   RE->setHtml(RichTextHtml(rtf_text));
   RE->setReadOnly(true);
   setWindowTitle(ToQString(caption1251));
+  const QPointer<QWidget> active = QApplication::activeWindow();
   show();
   raise();
+  // A window manager may activate a new window all the same: the keys go back.
+  if (active && active != this) active->activateWindow();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTextEdit>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,11 @@ class TForm2 : public QWidget {
  public:
   TForm2();
 
-  /// Empties RE, shows the RTF profile in it, sets the caption and shows the window.
+  /// Empties RE, shows the RTF profile in it, sets the caption and shows the window; the
+  /// keyboard stays with the window that was active.
   void ShowProfile(std::string_view rtf, std::string_view caption1251);
+  /// Esc pressed in this window (the main window stops its command there).
+  std::function<void()> OnEscape;
   /// The line under the profile naming the forms it lacks; hidden when empty.
   void ShowNote(std::string_view note1251);
 

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "frontend/qt/qt_text.h"
+#include "frontend/qt/x11_window_state.h"
 
 namespace platform::qt {
 
@@ -25,6 +26,8 @@ void QtCommandUi::Warn(std::string_view text) {
 void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }
 
 void QtCommandUi::SetStayOnTop(bool on) {
+  // On X11 the window manager keeps the window above, and the window stays as it is.
+  if (SetX11StaysAbove(window_, on)) return;
   bool visible = window_->isVisible();
   // Changing the flags hides a shown window and clears its focus, which the window would
   // then give to the first control of its tab order: the focus goes back where it was.

@@ -34,6 +34,16 @@ if(TARGET test_frontend_qt_main_window)
       PROPERTIES ENVIRONMENT "QT_SCALE_FACTOR=${scale};LC_ALL=ru_RU.UTF-8")
   endforeach()
 endif()
+# The same tests on a real X server with a window manager (Xvfb and openbox, started for
+# the run by scripts/run-under-x.sh), where the window manager places, activates and keeps
+# windows above others. Not in the sanitized build: the X libraries' caches live until exit.
+if(TARGET test_frontend_qt_main_window AND NOT OBZ_SANITIZE)
+  add_test(NAME test_frontend_qt_main_window_xcb
+    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/run-under-x.sh
+      $<TARGET_FILE:test_frontend_qt_main_window>)
+  set_tests_properties(test_frontend_qt_main_window_xcb PROPERTIES
+    ENVIRONMENT "LC_ALL=ru_RU.UTF-8" TIMEOUT 600)
+endif()
 # The shared window logic without a toolkit.
 obz_test(test_frontend_window_anchors LIBS obz_window)
 obz_test(test_frontend_window_status_fit LIBS obz_window)

@@ -396,7 +396,7 @@ TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
   Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
   QTest::mouseClick(form_->Button3, Qt::RightButton);
   QMenu* menu = form_->Button3Menu;
-  ASSERT_EQ(menu->actions().size(), 2);
+  ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[1]->text().left(4), QStringLiteral("XLSX"));
   menu->actions()[1]->trigger();
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -404,6 +404,18 @@ TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
   EXPECT_EQ(form_->Button3->geometry(), place);
   menu->hide();
+
+  // The totals: a workbook of their own, and the status bar names it.
+  QTest::mouseClick(form_->Button3, Qt::RightButton);
+  menu->actions()[2]->trigger();
+  menu->hide();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_TRUE(form_->LastOutput().ends_with(" итоги.xlsx"_w)) << form_->LastOutput();
+  EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  EXPECT_TRUE(status.starts_with("файл итогов сохранён: "_w)) << platform::Cp1251ToUtf8(status);
+  EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()),
+            platform::DisplayPath(form_->LastOutput()));
 }
 
 #ifdef OBZ_HAVE_XLSX

@@ -197,6 +197,8 @@ void TForm1::CreateControls() {
                    [this] { Button3Click(); });
   QObject::connect(Button3Menu->addAction(Utf8(form1::kButton3MenuXlsx)), &QAction::triggered, this,
                    [this] { XlsxClick(); });
+  QObject::connect(Button3Menu->addAction(Utf8(form1::kButton3MenuTotals)), &QAction::triggered,
+                   this, [this] { TotalsClick(); });
   QObject::connect(Button3, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
     if (Button3->isEnabled()) Button3Menu->popup(Button3->mapToGlobal(at));
   });

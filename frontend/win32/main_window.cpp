@@ -44,6 +44,7 @@ enum ControlId : int {
   kIdStatB = kIdRadio0 + 3,
   kIdMenuCsv,
   kIdMenuXlsx,
+  kIdMenuTotals,
 };
 
 // A combo box's window height takes its dropped list: twelve items of 16 pixels.
@@ -428,6 +429,9 @@ void TForm1::OnCommand(int id, int notification) {
     case kIdMenuCsv:
       if (notification == BN_CLICKED) Button3Click();
       break;
+    case kIdMenuTotals:
+      TotalsClick();
+      break;
     case kIdMenuXlsx:
       XlsxClick();
       break;
@@ -473,6 +477,7 @@ LRESULT TForm1::OnFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         HMENU menu = ::CreatePopupMenu();
         ::AppendMenuW(menu, MF_STRING, kIdMenuCsv, L"CSV");
         ::AppendMenuW(menu, MF_STRING, kIdMenuXlsx, Wide(form1::kButton3MenuXlsx).c_str());
+        ::AppendMenuW(menu, MF_STRING, kIdMenuTotals, Wide(form1::kButton3MenuTotals).c_str());
         POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         if (at.x == -1 && at.y == -1) {  // from the keyboard
           RECT r{};

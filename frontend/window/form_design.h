@@ -68,6 +68,7 @@ inline constexpr ControlDesign kButton3{.name = "Button3",
                                         .edges = kRight | kBottom,
                                         .hint = "Правый щелчок: выгрузка в XLSX"};
 inline constexpr const char* kButton3MenuXlsx = "XLSX (Excel, LibreOffice Calc)";
+inline constexpr const char* kButton3MenuTotals = "Итоги по группам (XLSX)";
 inline constexpr ControlDesign kCBNir{
     "CBNir", "Мес. НИОКР-ов", {215, 8, 114, 17}, kDefaultAnchors, kHiddenAtStart};
 /// Below the tree: it goes down with the tree's lower edge and widens with it.

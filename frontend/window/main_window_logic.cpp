@@ -7,6 +7,7 @@
 #include "commands/installation.h"
 #include "output/completeness.h"
 #include "output/csv_export.h"
+#include "output/totals.h"
 #include "output/word_commands.h"
 #include "output/word_split.h"
 #include "platform/files.h"
@@ -316,6 +317,23 @@ void MainWindowLogic::XlsxClick() {
                                          "отмечены в дереве"_w, output::DefaultGrouping(*Tree));
     if (written) last_output_ = *written;
     ReportResult("файл XLSX"_w, total, selection);
+  });
+#else
+  RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });
+#endif
+}
+
+void MainWindowLogic::TotalsClick() {
+#ifdef OBZ_HAVE_XLSX
+  RunCommand([this] {
+    output::Selection selection = output::SelectionOf(Tree->CollectData());
+    const std::size_t total = EnterprisesToMake(selection);
+    auto totals =
+        output::RunTotals(Context(), Settings, selection, DefMonth, output::DefaultGrouping(*Tree));
+    if (totals)
+      if (auto saved = output::SaveTotalsResult(Context(), Settings, *totals))
+        last_output_ = *saved;
+    ReportResult("файл итогов"_w, total, selection);
   });
 #else
   RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });

@@ -123,6 +123,9 @@ class MainWindowLogic {
   void Button3Click();
   /// The spreadsheet export of the ticked enterprises (Button3's context menu).
   void XlsxClick();
+  /// The CSV button's menu: the totals of the ticked enterprises by the grouping the ticks
+  /// are in, as a workbook in the result folder; the status bar says where.
+  void TotalsClick();
   /// The window is asked to close: true when it may; while a command runs the command is
   /// stopped after the enterprise in hand and the window closes when it has.
   bool CloseRequested();

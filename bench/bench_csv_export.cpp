@@ -190,27 +190,34 @@ std::optional<std::string> LoadTables(const Branch& b) {
   return std::string();
 }
 
+// What a command made, as the runs below compare it: its last file, else its text.
+std::optional<std::string> Made(const indicators::CommandResult& result) {
+  if (!result) return std::nullopt;
+  const indicators::CommandMade& made = result.made();
+  return made.files.empty() ? made.text : made.files.back();
+}
+
 std::optional<std::string> RunCsv(const Branch& b, const output::Selection& selection) {
   Branch::Command command;
   b.Prepare(command);
-  return output::RunCsvExport(command.ctx, b.installation().settings, selection, b.def_month(),
-                              (b.out_dir() / "bench.csv").string());
+  return Made(output::RunCsvExport(command.ctx, b.installation().settings, selection, b.def_month(),
+                                   (b.out_dir() / "bench.csv").string()));
 }
 
 #ifdef OBZ_HAVE_XLSX
 std::optional<std::string> RunXlsx(const Branch& b, const output::Selection& selection) {
   Branch::Command command;
   b.Prepare(command);
-  return output::RunXlsxExport(command.ctx, b.installation().settings, selection, b.def_month(),
-                               (b.out_dir() / "bench.xlsx").string(), "bench");
+  return Made(output::RunXlsxExport(command.ctx, b.installation().settings, selection,
+                                    b.def_month(), (b.out_dir() / "bench.xlsx").string(), "bench"));
 }
 #endif
 
 std::optional<std::string> RunWord(const Branch& b, const output::Selection& selection) {
   Branch::Command command;
   b.Prepare(command);
-  return output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
-                              (b.out_dir() / "bench.rtf").string());
+  return Made(output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
+                                   (b.out_dir() / "bench.rtf").string()));
 }
 
 output::Selection FirstOf(const output::Selection& selection, std::int64_t count) {
@@ -312,8 +319,8 @@ std::optional<std::string> RunWordTo(const Branch& b, const output::Selection& s
                                      const std::string& file) {
   Branch::Command command;
   b.Prepare(command);
-  return output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
-                              (b.out_dir() / file).string());
+  return Made(output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
+                                   (b.out_dir() / file).string()));
 }
 
 void BM_PdfInParts(benchmark::State& state) {
@@ -482,8 +489,8 @@ const directory::TRecPred& PreviewEnterprise(const Branch& b) {
 std::optional<std::string> RunCliPreview(const Branch& b) {
   Branch::Command command;
   b.Prepare(command);
-  return output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
-                            b.def_month());
+  return Made(output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
+                                 b.def_month()));
 }
 
 // The window's ">": the profile, then the note of the forms it lacks, both on the tables
@@ -494,7 +501,8 @@ std::optional<std::string> RunWindowPreview(const Branch& b) {
   Branch::Command command;
   b.Prepare(command);
   const directory::TRecPred* rec = &PreviewEnterprise(b);
-  auto rtf = output::RunPreview(command.ctx, b.installation().settings, rec, b.def_month(), &cache);
+  auto rtf =
+      Made(output::RunPreview(command.ctx, b.installation().settings, rec, b.def_month(), &cache));
   if (!rtf) return std::nullopt;
   auto check = output::RunCompletenessCheck(command.ctx, b.installation().settings, {rec},
                                             b.def_month(), &cache);

@@ -74,30 +74,33 @@ bool SomethingLacking(const std::vector<output::EnterpriseCompleteness>& rows,
   return false;
 }
 
-std::optional<std::string> Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                 const shell::ReportOptions& options, bool& lacking) {
+indicators::CommandResult Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
+                                const shell::ReportOptions& options, bool& lacking) {
   if (!options.out.empty() && options.out != "-")
     if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
       throw shell::ReportUsageError(*error);
   // A file that cannot be written is found before the work, and said as the exports say it.
   const bool to_file = !options.out.empty() && options.out != "-";
-  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out)) return std::nullopt;
+  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out))
+    return ctx.TakeErrors();
   auto rows = output::RunCompletenessCheck(
       ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()), inst.period.DefMonth);
-  if (!rows) return std::nullopt;
+  if (!rows) return ctx.TakeErrors();
   lacking = SomethingLacking(*rows, options.missing);
   const std::string table = output::CompletenessTable(*rows, '\t', options.missing);
   const std::string period = output::PeriodDescription(options.window, inst.period.DefMonth);
+  indicators::CommandMade made;
+  made.enterprises = rows->size();
   if (options.out.empty() || options.out == "-") {
-    std::string text = platform::Cp1251ToUtf8(table + "\r\nПериод: "_w + period + "\r\n");
-    std::erase(text, '\r');
-    return text;
+    made.text = platform::Cp1251ToUtf8(table + "\r\nПериод: "_w + period + "\r\n");
+    std::erase(made.text, '\r');
+    return made;
   }
-  if (auto error = WriteCheckFile(options.out, table, options.window, options, period)) {
-    ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, *error));
-    return std::nullopt;
-  }
-  return platform::AbsoluteOsPath(options.out) + "\n";
+  if (auto error = WriteCheckFile(options.out, table, options.window, options, period))
+    return output::SaveFailed(options.out, *error);
+  made.files.push_back(options.out);
+  made.text = platform::AbsoluteOsPath(options.out) + "\n";
+  return made;
 }
 
 // Exit status 3 with --strict when a form is lacking; the table is printed all the same.

@@ -32,34 +32,32 @@ void CheckOut(shell::OutputKind kind, const std::string& out) {
 }
 
 int RunCsv(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(
-      args, "csv", shell::ReportResult::kFileOrStdout,
-      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
-        CheckOut(shell::OutputKind::kCsv, options.out);
-        if (shell::IsWorkbookName(options.out)) return shell::RunXlsxReport(ctx, inst, options);
-        return output::RunCsvExport(ctx, inst.settings, TickedEnterprises(inst),
-                                    inst.period.DefMonth, options.out);
-      });
+  return shell::RunReportCommand(args, "csv", shell::ReportResult::kFileOrStdout,
+                                 [](indicators::IndicatorContext& ctx, Installation& inst,
+                                    const ReportOptions& options) -> indicators::CommandResult {
+                                   CheckOut(shell::OutputKind::kCsv, options.out);
+                                   if (shell::IsWorkbookName(options.out))
+                                     return shell::RunXlsxReport(ctx, inst, options);
+                                   return output::RunCsvExport(ctx, inst.settings,
+                                                               TickedEnterprises(inst),
+                                                               inst.period.DefMonth, options.out);
+                                 });
 }
 
 // The Word batch into one document per enterprise; every name written goes on a line of
-// stdout (the last one through the runner, as the one name of the whole document).
-std::optional<std::string> SplitBatch(indicators::IndicatorContext& ctx, Installation& inst,
-                                      const ReportOptions& options) {
+// stdout.
+indicators::CommandResult SplitBatch(indicators::IndicatorContext& ctx, Installation& inst,
+                                     const ReportOptions& options) {
   const std::string format = options.format.empty() ? "doc" : options.format;
-  auto written = output::RunWordSplit(ctx, inst.settings, TickedEnterprises(inst),
-                                      inst.period.DefMonth, options.split, "." + format);
-  if (!written) return std::nullopt;
-  if (written->empty()) return std::string();
-  for (std::size_t i = 0; i + 1 < written->size(); ++i)
-    platform::Print(stdout, "%s\n", platform::AbsoluteOsPath((*written)[i]).c_str());
-  return written->back();
+  return output::RunWordSplit(ctx, inst.settings, TickedEnterprises(inst), inst.period.DefMonth,
+                              options.split, "." + format);
 }
 
 int RunWord(const shell::CommandArgs& args) {
   return shell::RunReportCommand(
       args, "word", shell::ReportResult::kFile,
-      [](indicators::IndicatorContext& ctx, Installation& inst, const ReportOptions& options) {
+      [](indicators::IndicatorContext& ctx, Installation& inst,
+         const ReportOptions& options) -> indicators::CommandResult {
         if (options.out == "-")
           throw shell::ReportUsageError("the Word document goes into a file; --out FILE.rtf");
         CheckOut(shell::OutputKind::kDocument, options.out);
@@ -76,35 +74,37 @@ int RunWord(const shell::CommandArgs& args) {
 
 // The profile of the enterprise of the last --code (the highlighted one in the window):
 // RTF on stdout, plain text on stdout with --text, or --out in the format of its extension.
-std::optional<std::string> Preview(indicators::IndicatorContext& ctx, Installation& inst,
-                                   const ReportOptions& options) {
+indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installation& inst,
+                                  const ReportOptions& options) {
   // A file that cannot be written is found before the work.
   const bool to_file = !options.out.empty() && options.out != "-";
   if (to_file) {
     CheckOut(shell::OutputKind::kDocument, options.out);
     if (!output::CheckResultFolder(ctx, inst.settings, options.out) ||
         !output::CheckConverter(ctx, options.out))
-      return std::nullopt;
+      return ctx.TakeErrors();
   }
   const directory::TRecPred* rec = nullptr;
   for (const auto& t : options.ticks)
     if (t.by_code)
       if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
         rec = static_cast<const directory::TRecPred*>(leaf->Data);
-  auto rtf = output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
-  if (!rtf) return rtf;
+  indicators::CommandResult result =
+      output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
+  if (!result) return result;
+  std::string& rtf = result.made().text;
   if (to_file) {
     // The file is replaced atomically; a failed save is said as the other commands say it.
     try {
-      platform::SaveRtfDocument(*rtf, options.out);
+      platform::SaveRtfDocument(rtf, options.out);
     } catch (const std::exception& error) {
-      ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, error.what()));
-      return std::nullopt;
+      return output::SaveFailed(options.out, error.what());
     }
-    return std::string();
+    rtf.clear();
+  } else if (options.text) {
+    rtf = platform::Cp1251ToUtf8(platform::rtf::PlainText(rtf));
   }
-  if (options.text) return platform::Cp1251ToUtf8(platform::rtf::PlainText(*rtf));
-  return rtf;
+  return result;
 }
 
 int RunPreviewCommand(const shell::CommandArgs& args) {

@@ -50,8 +50,10 @@ int RunTemplates(const shell::CommandArgs& args) {
   ui.SetLineForm("obzornik templates: ", nullptr);
   indicators::IndicatorContext ctx(ui);
   output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
-  if (!batch.ConnectWord()) return 1;
-  if (!output::OpenTemplates(settings, ui)) return 1;
+  if (!batch.ConnectWord() || !output::OpenTemplates(ctx, settings)) {
+    ui.ShowMessage(indicators::MessageOf(ctx.TakeErrors()));
+    return 1;
+  }
   PrintReport("industry", settings.IndustryTemplate,
               output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kIndustrySlot),
                                     output::ProfilePlaceholders(true)));

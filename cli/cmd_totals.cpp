@@ -16,22 +16,24 @@
 
 namespace {
 
-std::optional<std::string> Totals(indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                  const shell::ReportOptions& options) {
+indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Installation& inst,
+                                 const shell::ReportOptions& options) {
   const bool to_file = !options.out.empty() && options.out != "-";
   if (to_file)
     if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
       throw shell::ReportUsageError(*error);
-  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out)) return std::nullopt;
+  if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out))
+    return ctx.TakeErrors();
   const directory::TopCategory by = options.by.empty() ? output::DefaultGrouping(*inst.tree)
                                                        : *directory::TopCategoryOfKey(options.by);
   auto totals = output::RunTotals(ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()),
                                   inst.period.DefMonth, by);
-  if (!totals) return std::nullopt;
+  if (!totals) return ctx.TakeErrors();
+  indicators::CommandMade made;
   if (!to_file) {
-    std::string text = platform::Cp1251ToUtf8(output::TotalsTable(*totals, '\t'));
-    std::erase(text, '\r');
-    return text;
+    made.text = platform::Cp1251ToUtf8(output::TotalsTable(*totals, '\t'));
+    std::erase(made.text, '\r');
+    return made;
   }
   std::optional<std::string> error;
   if (shell::IsWorkbookName(options.out)) {
@@ -43,11 +45,10 @@ std::optional<std::string> Totals(indicators::IndicatorContext& ctx, shell::Inst
   } else {
     error = shell::WriteUtf8Table(options.out, output::TotalsTable(*totals, '\t'));
   }
-  if (error) {
-    ctx.Ui().ShowMessage(output::SaveFailedMessage(options.out, *error));
-    return std::nullopt;
-  }
-  return platform::OsPath(options.out) + "\n";
+  if (error) return output::SaveFailed(options.out, *error);
+  made.files.push_back(options.out);
+  made.text = platform::OsPath(options.out) + "\n";
+  return made;
 }
 
 int RunTotalsCommand(const shell::CommandArgs& args) {

@@ -40,28 +40,37 @@ std::optional<std::string> FileBytes(const std::string& os_path) {
 }
 
 // The year and the folders searched, after the line of a form table that was not found
-// (the command names only the table). The lines come in slot order, and two slots may
-// share a name: the search goes on after the slot of the line before.
+// (the command names only the table).
 std::string MissingTableNote(const indicators::Settings& settings, const std::string& year_text,
-                             std::string_view line, std::size_t& next_slot) {
-  using namespace platform::literals;
-  constexpr std::string_view kNotFound = "неудалось найди базу данных: "_wv;
-  if (!line.starts_with(kNotFound)) return {};
-  const std::string_view name = line.substr(kNotFound.size());
-  for (std::size_t k = 0; k < indicators::kAllStatForms.size(); ++k) {
-    const std::size_t index = (next_slot + k) % indicators::kAllStatForms.size();
-    const indicators::TStatForm slot = indicators::kAllStatForms[index];
-    if (settings.FormName[slot] != name) continue;
-    next_slot = index + 1;
-    const std::string year = indicators::SlotYearText(year_text, slot);
-    std::string note = " (year " + platform::Cp1251ToUtf8(year) + "; searched";
-    const util::Ars folders = indicators::FormSearchFolders(settings, slot, year);
-    if (folders.empty()) note += " no folder: the settings list none";
-    for (std::size_t i = 0; i < folders.size(); ++i)
-      note += (i ? ", " : " ") + platform::OsPath(folders[i]);
-    return note + ")";
+                             indicators::TStatForm slot) {
+  const std::string year = indicators::SlotYearText(year_text, slot);
+  std::string note = " (year " + platform::Cp1251ToUtf8(year) + "; searched";
+  const util::Ars folders = indicators::FormSearchFolders(settings, slot, year);
+  if (folders.empty()) note += " no folder: the settings list none";
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    note += (i ? ", " : " ") + platform::OsPath(folders[i]);
+  return note + ")";
+}
+
+// Shows the errors of a stopped command in one message, each line of a missing form table
+// followed by its note.
+void ShowErrors(platform::ConsoleUi& ui, const std::string& prefix,
+                const indicators::Settings& settings, const std::string& year_text,
+                const std::vector<indicators::CommandError>& errors) {
+  std::vector<std::string> notes;  // one per line of the message
+  for (const indicators::CommandError& error : errors) {
+    const bool missing = error.kind == indicators::CommandErrorKind::kFormFileMissing;
+    notes.push_back(missing && error.slot ? MissingTableNote(settings, year_text, *error.slot)
+                                          : std::string());
+    for (char c : error.text)
+      if (c == '\n') notes.emplace_back();
   }
-  return {};
+  ui.SetLineForm(prefix,
+                 [notes = std::move(notes), line = std::size_t{0}](std::string_view) mutable {
+                   return line < notes.size() ? notes[line++] : std::string();
+                 });
+  ui.ShowMessage(indicators::MessageOf(errors));
+  ui.SetLineForm(prefix, nullptr);
 }
 
 // Says the period on stderr once: before the first thing the command shows (its gauge, a
@@ -127,11 +136,8 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
     const bool progress = options.progress || platform::IsTerminal(stderr);
     platform::ConsoleUi ui(&platform::Stream(stderr), progress);
     ui.SetWarningPrefix(std::string("obzornik ") + name + ": ");
-    ui.SetLineForm(std::string("obzornik ") + name + ": ",
-                   [&inst, year = options.window.CBYear,
-                    next_slot = std::size_t{0}](std::string_view line) mutable {
-                     return MissingTableNote(inst.settings, year, line, next_slot);
-                   });
+    const std::string prefix = std::string("obzornik ") + name + ": ";
+    ui.SetLineForm(prefix, nullptr);
     // A conversion's progress goes onto the same line.
     struct StatusHook {
       explicit StatusHook(platform::ConsoleUi& ui) {
@@ -150,18 +156,25 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
                                                           options.window, inst.period.DefMonth)));
     indicators::IndicatorContext ctx(period_ui);
     ctx.Window = options.window;
-    std::optional<std::string> result = run(ctx, inst, options);
+    const indicators::CommandResult result = run(ctx, inst, options);
     period_ui.Say();
-    if (!result) return 1;
+    if (!result) {
+      ShowErrors(ui, prefix, inst.settings, options.window.CBYear, result.errors());
+      return 1;
+    }
+    const indicators::CommandMade& made = result.made();
     if (stdout_folder) {
-      std::optional<std::string> bytes = FileBytes(platform::OsPath(*result));
+      std::optional<std::string> bytes =
+          made.files.empty() ? std::nullopt : FileBytes(platform::OsPath(made.files.back()));
       stdout_folder.reset();  // gone before stdout may block or break
       if (!bytes) return 2;
       std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     } else if (result_kind != ReportResult::kText) {
-      platform::Print(stdout, "%s\n", platform::AbsoluteOsPath(*result).c_str());
+      if (made.files.empty()) platform::Print(stdout, "\n");
+      for (const std::string& file : made.files)
+        platform::Print(stdout, "%s\n", platform::AbsoluteOsPath(file).c_str());
     } else {
-      std::fwrite(result->data(), 1, result->size(), stdout);
+      std::fwrite(made.text.data(), 1, made.text.size(), stdout);
     }
     return FinishStdout(name);
   } catch (const dbf::TableMemoryError& error) {

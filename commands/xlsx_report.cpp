@@ -29,8 +29,8 @@ std::string SelectionText(const ReportOptions& options) {
   return text;
 }
 
-std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
-                                         const ReportOptions& options) {
+indicators::CommandResult RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
+                                        const ReportOptions& options) {
 #ifdef OBZ_HAVE_XLSX
   return output::RunXlsxExport(ctx, inst.settings, output::SelectionOf(inst.tree->CollectData()),
                                inst.period.DefMonth, options.out, SelectionText(options),

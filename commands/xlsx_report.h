@@ -18,9 +18,9 @@ bool IsWorkbookName(std::string_view out);
 std::string SelectionText(const ReportOptions& options);
 
 /// Runs the export on the ticked enterprises; returns the file written (code page 1251)
-/// or nothing when the command stopped with one of its messages. Throws when the
-/// program was built without the workbook writer.
-std::optional<std::string> RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
-                                         const ReportOptions& options);
+/// or the errors that stopped it. Throws when the program was built without the workbook
+/// writer.
+indicators::CommandResult RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
+                                        const ReportOptions& options);
 
 }  // namespace shell

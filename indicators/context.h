@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "indicators/command_result.h"
 #include "indicators/settings_record.h"
 #include "indicators/sink.h"
 #include "platform/ui/messages.h"
@@ -67,8 +70,20 @@ class IndicatorContext {
   /// Message boxes, the gauge `G`, the message loop and the window style.
   platform::CommandUi& Ui() const { return *ui_; }
 
-  /// Copies Window into Options; every command calls it first.
-  void BeginCommand() { Options = Window; }
+  /// Copies Window into Options and forgets the errors of a command before; every command
+  /// calls it first.
+  void BeginCommand() {
+    Options = Window;
+    Errors.clear();
+  }
+
+  /// Records why the running command stops; the command returns them (TakeErrors) and
+  /// the window or the command line shows them.
+  void Fail(CommandError error) { Errors.push_back(std::move(error)); }
+  /// The errors recorded since BeginCommand, taken out.
+  std::vector<CommandError> TakeErrors() { return std::exchange(Errors, {}); }
+  /// The errors recorded since BeginCommand.
+  std::vector<CommandError> Errors;
 
   /// The controls as the user (or the command line) sets them.
   WindowOptions Window;

@@ -65,7 +65,6 @@ util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::strin
 
 bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings) {
   const std::string& year_text = ctx.Options.CBYear;
-  std::string message;
   bool ok = true;
   for (const TStatForm slot : kAllStatForms) {
     const std::string slot_year = SlotYearText(year_text, slot);
@@ -74,13 +73,12 @@ bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings) {
     if (!found && !settings.AltPaths.empty())
       found = FindFormFile(ctx, settings, slot_year, settings.AltPaths, slot);
     if (!found) {
-      message += "неудалось найди базу данных: "_wv;
-      message += FormFileName(settings, slot, false);
-      message += "\r\n";
+      std::string name = FormFileName(settings, slot, false);
+      std::string text = "неудалось найди базу данных: "_w + name;
+      ctx.Fail({CommandErrorKind::kFormFileMissing, slot, std::move(name), std::move(text)});
       ok = false;
     }
   }
-  if (!ok) ctx.Ui().ShowMessage(message);
   return ok;
 }
 

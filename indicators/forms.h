@@ -49,8 +49,10 @@ std::string SlotYearText(std::string_view year_text, TStatForm slot);
 util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::string_view slot_year);
 
 /// Locates all six tables for the year ctx.Options.CBYear (the year before for
-/// sfNiokrPrev): the slot's FormPath list, then AltPaths. Every slot is tried; the
-/// missing ones are reported in one message box, one line each. False when any is missing.
+/// sfNiokrPrev): the slot's FormPath list, then AltPaths. Every slot is tried; each missing
+/// one is recorded (ctx.Fail) with its slot and file name, in slot order: the command shows
+/// them in one message, one line each ("неудалось найди базу данных: " + the name). False
+/// when any is missing.
 bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings);
 
 /// "KOD_ZAV;KOD_STR" followed by ";" letter, group as two digits, "_", column, for every
@@ -107,7 +109,7 @@ struct FormTableCache {
 
 /// Loads the six located tables into ctx.FormTables (deleted records left out) and sets
 /// ctx.P4ShortLayout. A table that loads with no rows is fine. When a file cannot be opened
-/// or yields no table, shows "Неудалось открыть " + its name + ".dbf", frees what was
+/// or yields no table, records (ctx.Fail) "Неудалось открыть " + its name + ".dbf", frees what was
 /// loaded and returns false: the command must stop without output. The period must be set
 /// (SetCommandPeriod) before, since it decides the cells read. With a cache, the tables
 /// it holds are taken when they fit, else the load is kept in it.

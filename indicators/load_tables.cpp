@@ -162,8 +162,9 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.
       FreeFormTables(ctx);
-      ctx.Ui().ShowMessage("Неудалось открыть "_w +
-                           platform::DisplayPath(ctx.FormFiles[slot] + ".dbf"));
+      const std::string path = ctx.FormFiles[slot] + ".dbf";
+      ctx.Fail({CommandErrorKind::kFormTableUnreadable, slot, path,
+                "Неудалось открыть "_w + platform::DisplayPath(path)});
       return false;
     }
     ctx.FormTables[slot] = std::move(load.table);

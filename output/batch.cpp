@@ -50,7 +50,7 @@ bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
   ctx.BeginCommand();
   NarrowByHolding(selection, ctx.Options.RGPri);
   if (!selection.empty()) return true;
-  ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
+  ctx.Fail(NothingSelected());
   return false;
 }
 
@@ -102,6 +102,24 @@ std::string SaveFailedMessage(std::string_view path1251, std::string_view reason
   return "Не удалось сохранить "_w + platform::DisplayPath(path1251) + ": " + std::string(reason);
 }
 
+indicators::CommandError NothingSelected() {
+  return {indicators::CommandErrorKind::kNothingSelected,
+          std::nullopt,
+          {},
+          "Невыбранно не одного предприятия"_w};
+}
+
+indicators::CommandError SaveFailed(std::string_view path1251, std::string_view reason) {
+  return {indicators::CommandErrorKind::kSave, std::nullopt, std::string(path1251),
+          SaveFailedMessage(path1251, reason)};
+}
+
+indicators::CommandError ConverterMissing(std::string_view path1251, std::string_view extension) {
+  return {indicators::CommandErrorKind::kConverter, std::nullopt, std::string(path1251),
+          SaveFailedMessage(path1251, "для формата "_w + std::string(extension) +
+                                          " нужен LibreOffice (soffice), он не найден"_w)};
+}
+
 bool CheckResultFolder(IndicatorContext& ctx, const indicators::Settings& settings,
                        std::string_view out_file) {
   std::string folder;
@@ -116,9 +134,10 @@ bool CheckResultFolder(IndicatorContext& ctx, const indicators::Settings& settin
   if (problem.empty()) problem = platform::FolderWriteProblem(folder);
   if (problem.empty()) return true;
   const std::string shown = platform::DisplayPath(folder.empty() ? std::string(".") : folder);
-  ctx.Ui().ShowMessage(out_file.empty()
-                           ? "Не удалось сохранить результат в папку "_w + shown + ": " + problem
-                           : SaveFailedMessage(out_file, "папка "_w + shown + ": " + problem));
+  ctx.Fail({indicators::CommandErrorKind::kResultFolder, std::nullopt,
+            out_file.empty() ? folder : std::string(out_file),
+            out_file.empty() ? "Не удалось сохранить результат в папку "_w + shown + ": " + problem
+                             : SaveFailedMessage(out_file, "папка "_w + shown + ": " + problem)});
   return false;
 }
 
@@ -134,9 +153,7 @@ bool NeedsConverter(std::string_view name) {
 
 bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
   if (!NeedsConverter(out_file) || platform::OfficeConverterAvailable()) return true;
-  ctx.Ui().ShowMessage(
-      SaveFailedMessage(out_file, "для формата "_w + platform::ExtensionOf(out_file) +
-                                      " нужен LibreOffice (soffice), он не найден"_w));
+  ctx.Fail(ConverterMissing(out_file, platform::ExtensionOf(out_file)));
   return false;
 }
 
@@ -148,9 +165,28 @@ BatchGuard::~BatchGuard() {
   }
 }
 
+bool BatchGuard::Start(Selection& selection, const indicators::Settings& settings,
+                       std::uint8_t def_month, const Plan& plan,
+                       indicators::TPlaceholderSink sink) {
+  if (!BeginBatch(ctx_, selection)) return false;
+  if (plan.check && !plan.check()) return false;
+  if (plan.open && !plan.open()) return false;
+  if (!indicators::LocateFormFiles(ctx_, settings)) return false;
+  ShowGauge(selection.size());
+  if (plan.stay_on_top) StayOnTop();
+  indicators::SetCommandPeriod(ctx_, def_month);
+  ctx_.Sink = std::move(sink);
+  if (plan.mode != indicators::OutputMode::Word) SetMode(plan.mode);
+  return !plan.load_tables || LoadTables(selection);
+}
+
 bool BatchGuard::ConnectWord() {
   word_ = WordToolsInst.Connect();
-  if (!word_) ctx_.Ui().ShowMessage("Ошибка подключения к MS Word"_wv);
+  if (!word_)
+    ctx_.Fail({indicators::CommandErrorKind::kNoOffice,
+               std::nullopt,
+               {},
+               "Ошибка подключения к MS Word"_w});
   return word_;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,7 @@ Selection SelectionOf(const tree::VPArray& data);
 void NarrowByHolding(Selection& selection, int rg_pri);
 
 /// The start shared by the batch commands: takes the options snapshot and narrows the
-/// selection by holding; false (after "Невыбранно не одного предприятия") when none is left.
+/// selection by holding; false (NothingSelected recorded) when none is left.
 bool BeginBatch(indicators::IndicatorContext& ctx, Selection& selection);
 
 /// The form-table scope of a batch on these enterprises (indicators::ScopeForSelection).
@@ -54,18 +56,23 @@ std::string PeriodStamp(const indicators::WindowOptions& options, std::uint8_t d
 
 /// The check before the work that its result can be written: `out_file` names a file in a
 /// folder the program may write to; without it the result folder of the settings is
-/// created when it is missing. False after the message "Не удалось сохранить ..." with the
-/// reason (paths as the OS writes them).
+/// created when it is missing. False, with "Не удалось сохранить ..." and the reason
+/// recorded (ctx.Fail; paths as the OS writes them).
 bool CheckResultFolder(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
                        std::string_view out_file);
 
 /// The check before the work that a converter is there when the extension of `out_file`
-/// names a format only LibreOffice writes. False after the message "Не удалось сохранить
-/// ...: для формата ... нужен LibreOffice (soffice), он не найден".
+/// names a format only LibreOffice writes. False, with ConverterMissing recorded.
 bool CheckConverter(indicators::IndicatorContext& ctx, std::string_view out_file);
 
 /// "Не удалось сохранить " + the path as the OS writes it + ": " + the reason.
 std::string SaveFailedMessage(std::string_view path1251, std::string_view reason);
+
+/// The errors the commands stop with: "Невыбранно не одного предприятия"; a failed save
+/// (SaveFailedMessage); a format of `extension` that needs LibreOffice, not found.
+indicators::CommandError NothingSelected();
+indicators::CommandError SaveFailed(std::string_view path1251, std::string_view reason);
+indicators::CommandError ConverterMissing(std::string_view path1251, std::string_view extension);
 
 /// What one command holds while it runs: the office engine with the template slots, the
 /// window style, the gauge, the output mode and the form tables. Each is taken through
@@ -79,7 +86,22 @@ class BatchGuard {
   BatchGuard(const BatchGuard&) = delete;
   BatchGuard& operator=(const BatchGuard&) = delete;
 
-  /// Starts the office engine; false after "Ошибка подключения к MS Word".
+  /// The start every batch command makes, in this order: BeginBatch (the options and the
+  /// holding), `plan.check` (the result can be written), `plan.open` (the office engine and
+  /// the templates), LocateFormFiles, the gauge, the window on top (`plan.stay_on_top`),
+  /// SetCommandPeriod, `sink` as ctx.Sink, the output mode and, with `plan.load_tables`,
+  /// LoadTables. False at the first step that fails, its errors recorded (ctx.Fail).
+  struct Plan {
+    std::function<bool()> check;
+    std::function<bool()> open;
+    bool stay_on_top = false;
+    indicators::OutputMode mode = indicators::OutputMode::Word;
+    bool load_tables = true;
+  };
+  bool Start(Selection& selection, const indicators::Settings& settings, std::uint8_t def_month,
+             const Plan& plan, indicators::TPlaceholderSink sink);
+
+  /// Starts the office engine; false, with "Ошибка подключения к MS Word" recorded.
   bool ConnectWord();
   /// Shows the gauge for a batch of `count` enterprises: 0 .. count - 1, at 0.
   void ShowGauge(std::size_t count);
@@ -87,7 +109,7 @@ class BatchGuard {
   void StayOnTop();
   /// Sets the output mode the profiles are made in; Word is the resting mode.
   void SetMode(indicators::OutputMode mode);
-  /// LoadFormTables of the rows of these enterprises (ScopeOf); false (after its message)
+  /// LoadFormTables of the rows of these enterprises (ScopeOf); false (its error recorded)
   /// when the command must stop.
   /// With a cache the tables it holds are reused, and every row is loaded otherwise.
   /// With `series` the cells of the months of the year come too (FormLoadScope::series).

@@ -357,16 +357,17 @@ TemplateHooks WordTemplateHooks() {
   return hooks;
 }
 
-bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui) {
+bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings) {
   ClipWordsInst.ClearSlots();
   for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
     // A template that cannot be right would give profiles with placeholders left in them.
     if (std::string problem = TemplateFileProblem(*path); !problem.empty()) {
-      ui.ShowMessage(problem);
+      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path, std::move(problem)});
       return false;
     }
     if (!WordToolsInst.OpenDocument(*path)) {
-      ui.ShowMessage("Неудалось открыть "_w + platform::DisplayPath(*path));
+      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path,
+                "Неудалось открыть "_w + platform::DisplayPath(*path)});
       return false;
     }
     WordToolsInst.SelectAll();

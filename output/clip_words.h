@@ -4,7 +4,7 @@
 // the two templates at the start of a Word command.
 //
 // Usage in a Word command (after RegisterRtfFormat at program start):
-//   if (!OpenTemplates(settings, ui)) ...;        // slots 0, 1 and the empty slot 2
+//   if (!OpenTemplates(ctx, settings)) ...;       // slots 0, 1 and the empty slot 2
 //   ctx.Sink = MakeWordSink(ctx);
 //   AssembleProfile(ctx, rec, &hooks);            // hooks = WordTemplateHooks()
 //   WordToolsInst.CopyPaste(true);                // the filled profile from the clipboard
@@ -163,8 +163,8 @@ indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx,
 TemplateHooks WordTemplateHooks();
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0
-/// and 1 and publishes the empty slot 2. A template that cannot be opened:
-/// "Неудалось открыть " + its path is shown and the result is false.
-bool OpenTemplates(const indicators::Settings& settings, platform::CommandUi& ui);
+/// and 1 and publishes the empty slot 2. A template that cannot be opened: the result is
+/// false, with "Неудалось открыть " + its path recorded (ctx.Fail).
+bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings);
 
 }  // namespace output

@@ -49,7 +49,7 @@ EnterpriseCompleteness CheckEnterprise(indicators::IndicatorContext& ctx,
 
 /// The check command on a collected selection: narrows it by holding, locates and loads
 /// the forms for the period of the options, checks each enterprise. Nothing when the
-/// command stopped with one of its messages. With a cache (the window's previews) the tables
+/// command stopped: its errors are in ctx.Errors. With a cache (the window's previews) the tables
 /// it holds are used, as RunPreview does.
 std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,

@@ -232,8 +232,10 @@ namespace {
 // Writes the lines gathered: a date-time name never replaces a file, nor do the lines of
 // a command that failed (they go under a new name, which the message gives); `--out`
 // replaces its file atomically, so the old one stays whole when the write fails.
-std::optional<std::string> SaveCsv(IndicatorContext& ctx, const indicators::Settings& settings,
-                                   std::string_view out_file, const std::exception_ptr& failure) {
+// A failure escaping the batch (thrown again here) comes with the message where its lines are.
+indicators::CommandResult SaveCsv(IndicatorContext& ctx, const indicators::Settings& settings,
+                                  std::string_view out_file, const std::exception_ptr& failure,
+                                  std::size_t made) {
   const std::string text = ctx.WorkText + "\r\n";
   const std::string name = out_file.empty()
                                ? ResultFileName(settings, platform::NowDateTime(), ".csv")
@@ -242,16 +244,21 @@ std::optional<std::string> SaveCsv(IndicatorContext& ctx, const indicators::Sett
                                              ? platform::WriteNewFile(name, text)
                                              : platform::ReplaceFile(name, text);
   if (!written) {
-    ctx.Ui().ShowMessage(SaveFailedMessage(name, written.error));
-    if (failure) std::rethrow_exception(failure);
-    return std::nullopt;
+    if (failure) {
+      ctx.Ui().ShowMessage(SaveFailedMessage(name, written.error));
+      std::rethrow_exception(failure);
+    }
+    return SaveFailed(name, written.error);
   }
   if (failure) {
     ctx.Ui().ShowMessage("Строки, собранные до ошибки, записаны в "_w +
                          platform::DisplayPath(written.path));
     std::rethrow_exception(failure);
   }
-  return written.path;
+  indicators::CommandMade result;
+  result.files.push_back(written.path);
+  result.enterprises = made;
+  return result;
 }
 
 }  // namespace
@@ -262,28 +269,27 @@ void EmitCsvLineValues(IndicatorContext& ctx, const directory::TRecPred& rec) {
   AssembleProfile(ctx, rec);
 }
 
-std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
-                                        Selection selection, std::uint8_t def_month,
-                                        std::string_view out_file) {
+indicators::CommandResult RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
+                                       Selection selection, std::uint8_t def_month,
+                                       std::string_view out_file) {
   BatchGuard batch(ctx);
-  if (!BeginBatch(ctx, selection)) return std::nullopt;
-  if (!CheckResultFolder(ctx, settings, out_file)) return std::nullopt;
-  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-  batch.ShowGauge(selection.size());
-
-  indicators::SetCommandPeriod(ctx, def_month);
-  ctx.Sink = MakeCsvSink(ctx);
+  BatchGuard::Plan plan;
+  plan.check = [&] { return CheckResultFolder(ctx, settings, out_file); };
+  plan.mode = indicators::OutputMode::Csv;
+  plan.load_tables = false;  // below: the lines of a load that throws are saved too
+  if (!batch.Start(selection, settings, def_month, plan, MakeCsvSink(ctx))) return ctx.TakeErrors();
   ctx.WorkText.clear();
-  batch.SetMode(indicators::OutputMode::Csv);
 
   std::exception_ptr failure;
+  std::size_t made = 0;
   try {
-    // The tables could not be opened: the message is shown and nothing is written.
-    if (!batch.LoadTables(selection)) return std::nullopt;
+    // The tables could not be opened: nothing is written.
+    if (!batch.LoadTables(selection)) return ctx.TakeErrors();
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
       EmitCsvLineValues(ctx, rec);
       ctx.WorkText += "\r\n";
+      made = k + 1;
       ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
       ctx.Ui().ProcessMessages();
       if (ctx.Ui().StopRequested()) break;
@@ -292,7 +298,9 @@ std::optional<std::string> RunCsvExport(IndicatorContext& ctx, const indicators:
     failure = std::current_exception();
   }
   batch.Finish();
-  return SaveCsv(ctx, settings, out_file, failure);
+  indicators::CommandResult result = SaveCsv(ctx, settings, out_file, failure, made);
+  if (result) result.made().stopped = made < selection.size();
+  return result;
 }
 
 }  // namespace output

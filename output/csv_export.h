@@ -36,13 +36,12 @@ void EmitCsvLineValues(indicators::IndicatorContext& ctx, const directory::TRecP
 /// The "CSV" button on an already collected selection: narrows it, checks that the result
 /// can be written, locates and loads the forms, writes one line per enterprise. The file is
 /// ResultDir + date and time + ".csv", numbered " (2)", " (3)"... when that name is taken,
-/// or `out_file`, which is replaced atomically. Returns the name of the file written, or
-/// nothing when the command stopped with one of its messages (shown through ctx.Ui()), a
-/// failed write included. An error while the profiles are computed is thrown after the
-/// lines gathered so far are written under a new name (never over a file) and the message
-/// says where.
-std::optional<std::string> RunCsvExport(indicators::IndicatorContext& ctx,
-                                        const indicators::Settings& settings, Selection selection,
-                                        std::uint8_t def_month, std::string_view out_file = {});
+/// or `out_file`, which is replaced atomically. Returns the file written and the count of
+/// enterprises, or the errors that stopped it, a failed write included. An error while the
+/// profiles are computed is thrown after the lines gathered so far are written under a new
+/// name (never over a file) and a message (ctx.Ui()) says where.
+indicators::CommandResult RunCsvExport(indicators::IndicatorContext& ctx,
+                                       const indicators::Settings& settings, Selection selection,
+                                       std::uint8_t def_month, std::string_view out_file = {});
 
 }  // namespace output

@@ -147,7 +147,7 @@ std::string TotalsRtf(const Totals& totals, std::string_view period_text);
 
 /// The totals command: narrows the selection by holding, locates and loads the forms for the
 /// period of the options, reads and sums every enterprise. Nothing when the command
-/// stopped with one of its messages.
+/// stopped: its errors are in ctx.Errors.
 std::optional<Totals> RunTotals(indicators::IndicatorContext& ctx,
                                 const indicators::Settings& settings, Selection selection,
                                 std::uint8_t def_month, directory::TopCategory by);

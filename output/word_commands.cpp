@@ -20,9 +20,10 @@ using indicators::IndicatorContext;
 
 namespace {
 
-// Fills and pastes one profile per enterprise, a page break between them.
-// A long batch's profiles are made ahead on threads of their own and only published here.
-void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
+// Fills and pastes one profile per enterprise, a page break between them; the number of
+// profiles pasted. A long batch's profiles are made ahead on threads of their own and only
+// published here.
+std::size_t PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   TemplateHooks hooks = WordTemplateHooks();
   std::optional<ProfilesAhead> ahead;
   const unsigned threads = ProfileThreadsFor(selection.size());
@@ -31,6 +32,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   if (threads > 0 && ClipWordsInst.CurrentSlot() == kWorkSlot)
     ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads));
   MadeProfile* last_made = nullptr;
+  std::size_t made = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (ahead) {
       last_made = &ahead->Next();
@@ -39,6 +41,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
       AssembleProfile(ctx, *selection[i], &hooks);
     }
     WordToolsInst.CopyPaste(true);
+    made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
@@ -46,6 +49,7 @@ void PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
     if (i + 1 < selection.size()) WordToolsInst.InsertPageBreak();
   }
   if (last_made) PublishLastMadeProfile(ctx, *last_made);
+  return made;
 }
 
 // The page of the totals before the profiles, pasted through the working slot as a profile
@@ -82,18 +86,15 @@ std::optional<std::string> KeepAsRtf(const std::string& name, bool name_is_new) 
 
 // Saves the document: under a new date-time name (reserved first, so that no other run
 // takes it meanwhile), or as `out_file`.
-std::optional<std::string> SaveBatchDocument(IndicatorContext& ctx,
-                                             const indicators::Settings& settings,
-                                             std::string_view out_file) {
+indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
+                                            const indicators::Settings& settings,
+                                            std::string_view out_file) {
   std::string name(out_file);
   std::optional<platform::RemoveOnInterrupt> reservation;
   if (name.empty()) {
     const std::string wanted = ResultFileName(settings, platform::NowDateTime(), ".doc");
     platform::WriteOutcome reserved = platform::ReserveNewFile(wanted);
-    if (!reserved) {
-      ctx.Ui().ShowMessage(SaveFailedMessage(wanted, reserved.error));
-      return std::nullopt;
-    }
+    if (!reserved) return SaveFailed(wanted, reserved.error);
     name = reserved.path;
     reservation.emplace(platform::OsPath(name));  // an interrupted save leaves no empty file
   }
@@ -103,71 +104,80 @@ std::optional<std::string> SaveBatchDocument(IndicatorContext& ctx,
     // binary format and is told.
     if (binary_doc && !platform::OfficeConverterAvailable())
       ctx.Ui().Warn("LibreOffice не найден: документ сохранён в формате RTF"_w);
-    return name;
+    indicators::CommandMade made;
+    made.files.push_back(name);
+    return made;
   }
   const bool name_is_new = reservation.has_value();
+  indicators::CommandError error = SaveFailed(name, WordToolsInst.LastError);
   if (ctx.Ui().StopRequested()) {
     // The user stopped the conversion: the document is kept as RTF, and no message waits.
     std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
     if (name_is_new && kept != name) platform::RemoveFile(name);
-    if (kept) ctx.Ui().Warn("преобразование остановлено: документ сохранён в формате RTF"_w);
-    return kept;
+    if (!kept) return error;
+    ctx.Ui().Warn("преобразование остановлено: документ сохранён в формате RTF"_w);
+    indicators::CommandMade made;
+    made.files.push_back(*kept);
+    return made;
   }
   // The pages would be lost with Word: keep them and say why the save failed.
-  std::string message = SaveFailedMessage(name, WordToolsInst.LastError);
   std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
-  if (kept) message += "\r\nДокумент сохранён в формате RTF: "_w + platform::DisplayPath(*kept);
+  if (kept) error.text += "\r\nДокумент сохранён в формате RTF: "_w + platform::DisplayPath(*kept);
   if (name_is_new && kept != name) platform::RemoveFile(name);
-  ctx.Ui().ShowMessage(message);
-  return std::nullopt;
+  return error;
 }
 
 }  // namespace
 
-std::optional<std::string> RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
-                                        Selection selection, std::uint8_t def_month,
-                                        std::string_view out_file,
-                                        std::optional<directory::TopCategory> summary_by) {
+indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
+                                       Selection selection, std::uint8_t def_month,
+                                       std::string_view out_file,
+                                       std::optional<directory::TopCategory> summary_by) {
   BatchGuard batch(ctx);
-  if (!BeginBatch(ctx, selection)) return std::nullopt;
-  if (!CheckResultFolder(ctx, settings, out_file) || !CheckConverter(ctx, out_file))
-    return std::nullopt;
-  if (!batch.ConnectWord()) return std::nullopt;
-  if (!OpenTemplates(settings, ctx.Ui())) return std::nullopt;
-  WordToolsInst.NewDocument();
-  WordToolsInst.SetVisible(true);
-  WordToolsInst.SetZoom(50.0);
-  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-  batch.ShowGauge(selection.size());
-  batch.StayOnTop();
-  indicators::SetCommandPeriod(ctx, def_month);
-  ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables(selection)) return std::nullopt;
+  BatchGuard::Plan plan;
+  plan.check = [&] {
+    return CheckResultFolder(ctx, settings, out_file) && CheckConverter(ctx, out_file);
+  };
+  plan.open = [&] {
+    if (!batch.ConnectWord() || !OpenTemplates(ctx, settings)) return false;
+    WordToolsInst.NewDocument();
+    WordToolsInst.SetVisible(true);
+    WordToolsInst.SetZoom(50.0);
+    return true;
+  };
+  plan.stay_on_top = true;
+  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx)))
+    return ctx.TakeErrors();
 
   if (summary_by) PasteSummary(ctx, selection, *summary_by);
-  PasteProfiles(ctx, selection);
+  const std::size_t made = PasteProfiles(ctx, selection);
   batch.Finish();
-  return SaveBatchDocument(ctx, settings, out_file);
+  indicators::CommandResult result = SaveBatchDocument(ctx, settings, out_file);
+  if (result) {
+    result.made().enterprises = made;
+    result.made().stopped = made < selection.size();
+  }
+  return result;
 }
 
-std::optional<std::string> RunPreview(IndicatorContext& ctx, const indicators::Settings& settings,
-                                      const directory::TRecPred* rec, std::uint8_t def_month,
-                                      indicators::FormTableCache* cache) {
+indicators::CommandResult RunPreview(IndicatorContext& ctx, const indicators::Settings& settings,
+                                     const directory::TRecPred* rec, std::uint8_t def_month,
+                                     indicators::FormTableCache* cache) {
   BatchGuard batch(ctx);
   ctx.BeginCommand();
-  if (rec == nullptr) {
-    ctx.Ui().ShowMessage("Невыбранно не одного предприятия"_wv);
-    return std::nullopt;
-  }
-  if (!batch.ConnectWord()) return std::nullopt;
-  if (!OpenTemplates(settings, ctx.Ui())) return std::nullopt;
-  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
+  if (rec == nullptr) return NothingSelected();
+  if (!batch.ConnectWord() || !OpenTemplates(ctx, settings) ||
+      !indicators::LocateFormFiles(ctx, settings))
+    return ctx.TakeErrors();
   indicators::SetCommandPeriod(ctx, def_month);
   ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables({rec}, cache)) return std::nullopt;
+  if (!batch.LoadTables({rec}, cache)) return ctx.TakeErrors();
   TemplateHooks hooks = WordTemplateHooks();
   AssembleProfile(ctx, *rec, &hooks);
-  return ClipWordsInst.GetSlot(kWorkSlot);
+  indicators::CommandMade made;
+  made.enterprises = 1;
+  made.text = ClipWordsInst.GetSlot(kWorkSlot);
+  return made;
 }
 
 }  // namespace output

@@ -23,22 +23,22 @@ namespace output {
 /// and that LibreOffice is there when the extension needs it. When the save fails (a
 /// conversion that crashed, timed out or wrote no whole document), the old file stays, the
 /// pages are kept as RTF (under the new .doc name, else beside the target with ".rtf") and
-/// the message says why and where. Returns the name saved, or nothing when the command
-/// stopped with one of its messages. An error escaping the batch is thrown after the tables
-/// are freed, the window style restored and Word quit.
+/// the error says why and where. Returns the name saved and the count of profiles, or the
+/// errors that stopped it. An error escaping the batch is thrown after the tables are freed,
+/// the window style restored and Word quit.
 /// With `summary_by` the document opens with a page of the totals by that grouping.
-std::optional<std::string> RunWordBatch(
+indicators::CommandResult RunWordBatch(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month, std::string_view out_file = {},
     std::optional<directory::TopCategory> summary_by = std::nullopt);
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
-/// profile as RTF, or nothing when the command stopped with one of its messages. Without a
+/// profile as RTF (CommandMade::text), or the errors that stopped it. Without a
 /// cache only the enterprise's rows are read; with one (the window keeps it between
 /// presses) every row is loaded once and reused until a table file or the period changes.
-std::optional<std::string> RunPreview(indicators::IndicatorContext& ctx,
-                                      const indicators::Settings& settings,
-                                      const directory::TRecPred* rec, std::uint8_t def_month,
-                                      indicators::FormTableCache* cache = nullptr);
+indicators::CommandResult RunPreview(indicators::IndicatorContext& ctx,
+                                     const indicators::Settings& settings,
+                                     const directory::TRecPred* rec, std::uint8_t def_month,
+                                     indicators::FormTableCache* cache = nullptr);
 
 }  // namespace output

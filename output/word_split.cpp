@@ -90,7 +90,9 @@ bool PrepareFolder(IndicatorContext& ctx, std::string_view folder) {
   std::string problem = platform::CreateFolders(folder);
   if (problem.empty()) problem = platform::FolderWriteProblem(folder);
   if (problem.empty()) return true;
-  ctx.Ui().ShowMessage(SaveFailedMessage(folder, problem));
+  indicators::CommandError error = SaveFailed(folder, problem);
+  error.kind = indicators::CommandErrorKind::kResultFolder;
+  ctx.Fail(std::move(error));
   return false;
 }
 
@@ -112,29 +114,22 @@ std::string SplitFileStem(const directory::TRecPred& rec) {
   return stem;
 }
 
-std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
-                                                     const indicators::Settings& settings,
-                                                     Selection selection, std::uint8_t def_month,
-                                                     std::string_view folder,
-                                                     std::string_view extension) {
+indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::Settings& settings,
+                                       Selection selection, std::uint8_t def_month,
+                                       std::string_view folder, std::string_view extension) {
   BatchGuard batch(ctx);
-  if (!BeginBatch(ctx, selection)) return std::nullopt;
-  if (!PrepareFolder(ctx, folder)) return std::nullopt;
   const bool convert = NeedsConverter(extension);
-  if (convert && !platform::OfficeConverterAvailable()) {
-    ctx.Ui().ShowMessage(
-        SaveFailedMessage(folder, "для формата "_w + std::string(extension) +
-                                      " нужен LibreOffice (soffice), он не найден"_w));
-    return std::nullopt;
-  }
-  if (!batch.ConnectWord()) return std::nullopt;
-  if (!OpenTemplates(settings, ctx.Ui())) return std::nullopt;
-  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-  batch.ShowGauge(selection.size());
-  batch.StayOnTop();
-  indicators::SetCommandPeriod(ctx, def_month);
-  ctx.Sink = MakeWordSink(ctx);
-  if (!batch.LoadTables(selection)) return std::nullopt;
+  BatchGuard::Plan plan;
+  plan.check = [&] {
+    if (!PrepareFolder(ctx, folder)) return false;
+    if (!convert || platform::OfficeConverterAvailable()) return true;
+    ctx.Fail(ConverterMissing(folder, extension));
+    return false;
+  };
+  plan.open = [&] { return batch.ConnectWord() && OpenTemplates(ctx, settings); };
+  plan.stay_on_top = true;
+  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx)))
+    return ctx.TakeErrors();
 
   std::string dir(folder);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
@@ -142,6 +137,7 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
   if (convert) work.emplace();
   std::vector<std::string> written;
   std::vector<PendingConversion> pending;
+  std::size_t made = 0;
   TemplateHooks hooks = WordTemplateHooks();
   for (std::size_t i = 0; i < selection.size(); ++i) {
     const directory::TRecPred& rec = *selection[i];
@@ -152,10 +148,8 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
     if (convert) {
       // Saved as RTF now, converted together once the batch is done.
       std::string rtf = work->Path() + "/" + std::to_string(i) + ".rtf";
-      if (!WordToolsInst.SaveDocumentAsRtf(platform::PathFromOs(rtf))) {
-        ctx.Ui().ShowMessage(SaveFailedMessage(target, WordToolsInst.LastError));
-        return std::nullopt;
-      }
+      if (!WordToolsInst.SaveDocumentAsRtf(platform::PathFromOs(rtf)))
+        return SaveFailed(target, WordToolsInst.LastError);
       pending.push_back({rtf, target});
     } else {
       // A file that cannot be saved fails the command; the files saved before it stay.
@@ -163,12 +157,12 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
       if (!reserved || !WordToolsInst.SaveDocumentAs(reserved.path)) {
         const std::string reason = reserved ? WordToolsInst.LastError : reserved.error;
         if (reserved) platform::RemoveFile(reserved.path);
-        ctx.Ui().ShowMessage(SaveFailedMessage(reserved ? reserved.path : target, reason));
-        return std::nullopt;
+        return SaveFailed(reserved ? reserved.path : target, reason);
       }
       written.push_back(reserved.path);
     }
     WordToolsInst.CloseDocument();
+    made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
@@ -178,11 +172,15 @@ std::optional<std::vector<std::string>> RunWordSplit(IndicatorContext& ctx,
     try {
       for (std::string& name : ConvertAll(pending, extension)) written.push_back(std::move(name));
     } catch (const std::exception& error) {
-      ctx.Ui().ShowMessage(error.what());
-      return std::nullopt;
+      return indicators::CommandError{indicators::CommandErrorKind::kSave, std::nullopt,
+                                      std::string(folder), error.what()};
     }
   }
-  return written;
+  indicators::CommandMade result;
+  result.files = std::move(written);
+  result.enterprises = made;
+  result.stopped = made < selection.size();
+  return result;
 }
 
 }  // namespace output

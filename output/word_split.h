@@ -26,12 +26,10 @@ std::string SplitFileStem(const directory::TRecPred& rec);
 /// `folder` (created when missing) as SplitFileStem + `extension` (".rtf", ".doc", ".docx",
 /// ".odt", ".pdf"), a " (2)" … added when the name is taken; files are never replaced.
 /// Formats that need LibreOffice are converted several at a time. A stopped batch keeps
-/// the files written so far. Returns the names written, or nothing when the command
-/// stopped with one of its messages.
-std::optional<std::vector<std::string>> RunWordSplit(indicators::IndicatorContext& ctx,
-                                                     const indicators::Settings& settings,
-                                                     Selection selection, std::uint8_t def_month,
-                                                     std::string_view folder,
-                                                     std::string_view extension);
+/// the files written so far. Returns the names written, or the errors that stopped it.
+indicators::CommandResult RunWordSplit(indicators::IndicatorContext& ctx,
+                                       const indicators::Settings& settings, Selection selection,
+                                       std::uint8_t def_month, std::string_view folder,
+                                       std::string_view extension);
 
 }  // namespace output

@@ -637,26 +637,25 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
   };
 }
 
-std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
-                                         const indicators::Settings& settings, Selection selection,
-                                         std::uint8_t def_month, std::string_view out_file,
-                                         std::string_view selection_text,
-                                         directory::TopCategory by) {
+indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
+                                        const indicators::Settings& settings, Selection selection,
+                                        std::uint8_t def_month, std::string_view out_file,
+                                        std::string_view selection_text,
+                                        directory::TopCategory by) {
   BatchGuard batch(ctx);
-  if (!BeginBatch(ctx, selection)) return std::nullopt;
-  if (!CheckResultFolder(ctx, settings, out_file)) return std::nullopt;
-  if (!indicators::LocateFormFiles(ctx, settings)) return std::nullopt;
-  batch.ShowGauge(selection.size());
-
-  indicators::SetCommandPeriod(ctx, def_month);
   std::vector<ProfileField> fields;
-  ctx.Sink = indicators::TPlaceholderSink(
+  BatchGuard::Plan plan;
+  plan.check = [&] { return CheckResultFolder(ctx, settings, out_file); };
+  plan.mode = indicators::OutputMode::Csv;  // values only: the template store stays idle
+  indicators::TPlaceholderSink sink(
       [&fields](std::string_view name, std::string_view value, bool isText) {
         CollectCsvField(fields, name, value, isText);
       },
       CsvKeepsName);
-  batch.SetMode(indicators::OutputMode::Csv);  // values only: the template store stays idle
-  if (!batch.LoadTables(selection, nullptr, /*series=*/true)) return std::nullopt;
+  plan.load_tables = false;  // below, with the monthly series
+  if (!batch.Start(selection, settings, def_month, plan, std::move(sink)) ||
+      !batch.LoadTables(selection, nullptr, /*series=*/true))
+    return ctx.TakeErrors();
 
   // The workbook is built in a private folder and then saved as a whole: a new numbered
   // name beside an existing result, or replacing `out_file` atomically.
@@ -666,6 +665,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
   auto workbook = XlsxWorkbook::Create(built, work.Path(), &error);
   if (!workbook) throw std::runtime_error(error);
   workbook->SetTotals(by, indicators::YearNumber(ctx.Options.CBYear));
+  std::size_t made = 0;
   for (std::size_t k = 0; k < selection.size(); ++k) {
     const directory::TRecPred& rec = *selection[k];
     fields.clear();
@@ -673,6 +673,7 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
     workbook->AddRow(rec, std::move(fields));
     workbook->AddFigures(ReadEnterpriseFigures(ctx, rec));
     fields.clear();
+    made = k + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
@@ -688,11 +689,12 @@ std::optional<std::string> RunXlsxExport(indicators::IndicatorContext& ctx,
       out_file.empty() ? platform::WriteNewFile(
                              ResultFileName(settings, platform::NowDateTime(), ".xlsx"), bytes)
                        : platform::ReplaceFile(out_file, bytes);
-  if (!saved) {
-    ctx.Ui().ShowMessage(SaveFailedMessage(saved.path, saved.error));
-    return std::nullopt;
-  }
-  return saved.path;
+  if (!saved) return SaveFailed(saved.path, saved.error);
+  indicators::CommandMade result;
+  result.files.push_back(saved.path);
+  result.enterprises = made;
+  result.stopped = made < selection.size();
+  return result;
 }
 
 }  // namespace output

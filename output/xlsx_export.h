@@ -95,11 +95,11 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
 /// The workbook of the ticked enterprises, as the CSV command makes its lines: narrows the
 /// selection, checks that the result can be written, locates and loads the forms, writes
 /// one row per enterprise, the totals by `by` and the months of the year to ResultDir + date and
-/// time + ".xlsx" (or `out_file`). Returns the name written, or nothing when the command stopped
-/// with one of its messages (a workbook that cannot be saved included). `selection_text` says on
-/// the parameters sheet how the enterprises were chosen. Errors while the profiles are computed are
-/// thrown; no file is left behind then.
-std::optional<std::string> RunXlsxExport(
+/// time + ".xlsx" (or `out_file`). Returns the name written and the count of enterprises, or
+/// the errors that stopped it (a workbook that cannot be saved included). `selection_text`
+/// says on the parameters sheet how the enterprises were chosen. Errors while the profiles
+/// are computed are thrown; no file is left behind then.
+indicators::CommandResult RunXlsxExport(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month, std::string_view out_file, std::string_view selection_text,
     directory::TopCategory by = directory::TopCategory::kDistrict);

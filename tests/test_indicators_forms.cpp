@@ -118,8 +118,14 @@ TEST_F(FormFilesTest, MissingSlotsGiveOneMessage) {
   settings.FormPath[indicators::sf3F].clear();
   settings.AltPaths = {Dir("none2") + "/"};
   EXPECT_FALSE(indicators::LocateFormFiles(ctx, settings));
-  ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0],
+  EXPECT_TRUE(ui.Messages().empty());  // the command's caller shows them
+  ASSERT_EQ(ctx.Errors.size(), 2u);
+  EXPECT_EQ(ctx.Errors[0].slot, indicators::sfP4);
+  EXPECT_EQ(ctx.Errors[1].slot, indicators::sf3F);
+  EXPECT_EQ(ctx.Errors[1].path, "f3f");
+  for (const indicators::CommandError& error : ctx.Errors)
+    EXPECT_EQ(error.kind, indicators::CommandErrorKind::kFormFileMissing);
+  EXPECT_EQ(indicators::MessageOf(ctx.Errors),
             "неудалось найди базу данных: P4N\r\nнеудалось найди базу данных: f3f\r\n"_w);
   EXPECT_EQ(ctx.FormFiles[indicators::sfP4], "earlier");  // a slot not found keeps its text
   EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("all") + "/P3");  // later slots are still tried
@@ -237,8 +243,10 @@ TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {
   WriteAll(10);
   std::ofstream(root / "f3f.dbf", std::ios::trunc) << "not a table";
   EXPECT_FALSE(indicators::LoadFormTables(ctx));
-  ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0], "Неудалось открыть "_w + (root / "f3f").string() + ".dbf");
+  ASSERT_EQ(ctx.Errors.size(), 1u);
+  EXPECT_EQ(ctx.Errors[0].kind, indicators::CommandErrorKind::kFormTableUnreadable);
+  EXPECT_EQ(ctx.Errors[0].slot, indicators::sf3F);
+  EXPECT_EQ(ctx.Errors[0].text, "Неудалось открыть "_w + (root / "f3f").string() + ".dbf");
   for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
 }
 
@@ -319,6 +327,8 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
     load.Options = ctx.Options;
     load.FormFiles = ctx.FormFiles;
     ASSERT_EQ(indicators::LoadFormTables(load), want_ok);
+    // What stops the load is shown by the command's caller, after the warnings.
+    if (!want_ok) load_ui.ShowMessage(indicators::MessageOf(load.TakeErrors()));
     EXPECT_EQ(shown.str(), want_shown.str());
     for (const auto slot : indicators::kAllStatForms) {
       if (!want_ok) {

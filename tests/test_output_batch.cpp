@@ -139,11 +139,12 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_FALSE(ui_.StayOnTop());
   EXPECT_EQ(output::ClipWordsInst.SlotCount(), 0);
 
-  const std::size_t messages = ui_.Messages().size();
-  EXPECT_FALSE(output::RunCsvExport(ctx_, settings, {&rec}, 0));
-  ASSERT_EQ(ui_.Messages().size(), messages + 1);
+  const indicators::CommandResult csv = output::RunCsvExport(ctx_, settings, {&rec}, 0);
+  ASSERT_FALSE(csv);
+  ASSERT_EQ(csv.errors().size(), 1u);
+  EXPECT_EQ(csv.errors()[0].kind, indicators::CommandErrorKind::kFormTableUnreadable);
   // The table is named as the OS writes its path.
-  const std::string& message = ui_.Messages().back();
+  const std::string message = csv.Message();
   EXPECT_TRUE(
       message.starts_with("Неудалось открыть "_w + platform::DisplayPath(dir.string() + "\\form")))
       << platform::Cp1251ToUtf8(message);

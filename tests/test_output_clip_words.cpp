@@ -427,7 +427,7 @@ class WordEngineTest : public ::testing::Test {
 
 TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
   ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(output::OpenTemplates(settings_, ctx_.ui));
+  ASSERT_TRUE(output::OpenTemplates(ctx_, settings_));
   EXPECT_EQ(ClipWordsInst.SlotCount(), 3);
   EXPECT_EQ(ClipWordsInst.CurrentSlot(), 2);
   EXPECT_EQ(ClipWordsInst.GetSlot(2), "");
@@ -467,10 +467,13 @@ TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
 TEST_F(WordEngineTest, AMissingTemplateIsReportedWithItsPath) {
   settings_.ScienceTemplate = folder_.Path() + "/missing.doc";
   ASSERT_TRUE(WordToolsInst.Connect());
-  EXPECT_FALSE(output::OpenTemplates(settings_, ctx_.ui));
-  EXPECT_EQ(ctx_.ui.Messages(),
-            (std::vector<std::string>{"Неудалось открыть "_w +
-                                      platform::DisplayPath(settings_.ScienceTemplate)}));
+  indicators::IndicatorContext& ctx = ctx_;
+  EXPECT_FALSE(output::OpenTemplates(ctx, settings_));
+  ASSERT_EQ(ctx.Errors.size(), 1u);
+  EXPECT_EQ(ctx.Errors[0].kind, indicators::CommandErrorKind::kTemplate);
+  EXPECT_EQ(ctx.Errors[0].path, settings_.ScienceTemplate);
+  EXPECT_EQ(ctx.Errors[0].text,
+            "Неудалось открыть "_w + platform::DisplayPath(settings_.ScienceTemplate));
   EXPECT_EQ(ClipWordsInst.SlotCount(), 1);  // the industry template was captured
 }
 
@@ -510,7 +513,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   indicators::IndicatorContext ctx(ui);
   ctx.Sink = output::MakeWordSink(ctx);
   ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(output::OpenTemplates(settings, ui));
+  ASSERT_TRUE(output::OpenTemplates(ctx, settings));
   // What LibreOffice made of the .doc reached the store in the Word-style form.
   const std::string captured = ClipWordsInst.GetSlot(0);
   EXPECT_NE(captured.find("\\ansicpg1251"), std::string::npos);

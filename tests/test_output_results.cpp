@@ -289,8 +289,15 @@ class CsvInProcessTest : public ResultFilesTest {
     indicators::IndicatorContext ctx(ui);
     ctx.Window.CBYear = "2025";
     ctx.Window.CBM = 11;
-    return output::RunCsvExport(ctx, inst_.settings, selection_, inst_.period.DefMonth,
-                                platform::Utf8ToCp1251(out));
+    const indicators::CommandResult result = output::RunCsvExport(
+        ctx, inst_.settings, selection_, inst_.period.DefMonth, platform::Utf8ToCp1251(out));
+    // Shown as the window and the command line show what stopped a command.
+    if (!result) {
+      EXPECT_EQ(result.errors().front().kind, indicators::CommandErrorKind::kSave);
+      ui.ShowMessage(result.Message());
+      return std::nullopt;
+    }
+    return result.made().files.back();
   }
 
   std::optional<testsupport::CurrentDir> in_dir_;

@@ -227,11 +227,14 @@ std::size_t MainWindowLogic::EnterprisesToMake(const output::Selection& selectio
 }
 
 void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
-                                   const output::Selection& selection) {
+                                   const output::Selection& selection,
+                                   const indicators::CommandResult& result) {
+  if (!result) {
+    ui_->ShowMessage(result.Message());
+    return;
+  }
   if (last_output_.empty()) return;
-  // The gauge stands at the last enterprise made.
-  const auto made =
-      std::min<std::size_t>(total, static_cast<std::size_t>(ui_->Gauge().Position()) + 1);
+  const std::size_t made = std::min(total, result.made().enterprises);
   const std::string saved = platform::DisplayPath(last_output_);  // as the OS writes it
   // The status bar names the file and the count first; its tip holds the whole path.
   const std::string name = NameOf(saved);
@@ -271,15 +274,17 @@ void MainWindowLogic::Button1Click() {
     if (!Settings.SplitDir.empty()) {
       // One document per enterprise into the folder of the settings.
       const std::string format = Settings.SplitFormat.empty() ? "doc" : Settings.SplitFormat;
-      auto written = output::RunWordSplit(Context(), Settings, selection, DefMonth,
-                                          Settings.SplitDir, "." + format);
-      if (written && !written->empty()) last_output_ = platform::DisplayPath(Settings.SplitDir);
-      ReportResult("комплект документов"_w, total, selection);
+      const indicators::CommandResult written = output::RunWordSplit(
+          Context(), Settings, selection, DefMonth, Settings.SplitDir, "." + format);
+      if (written && !written.made().files.empty())
+        last_output_ = platform::DisplayPath(Settings.SplitDir);
+      ReportResult("комплект документов"_w, total, selection, written);
       return;
     }
-    auto saved = output::RunWordBatch(Context(), Settings, selection, DefMonth);
-    if (saved) last_output_ = *saved;
-    ReportResult("документ"_w, total, selection);
+    const indicators::CommandResult saved =
+        output::RunWordBatch(Context(), Settings, selection, DefMonth);
+    if (saved) last_output_ = saved.made().files.back();
+    ReportResult("документ"_w, total, selection, saved);
   });
 }
 
@@ -288,12 +293,16 @@ void MainWindowLogic::Button2Click() {
     const auto* rec = Tree->Highlighted
                           ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
                           : nullptr;
-    auto rtf = output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
-    if (!rtf) return;
+    const indicators::CommandResult preview =
+        output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
+    if (!preview) {
+      ui_->ShowMessage(preview.Message());
+      return;
+    }
     // Which forms the profile lacks, by the same lookups on the same kept tables.
     auto check =
         output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &preview_tables_);
-    ShowPreview(*rtf, "(" + rec->Code + ")" + rec->ShortName,
+    ShowPreview(preview.made().text, "(" + rec->Code + ")" + rec->ShortName,
                 check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
   });
 }
@@ -302,9 +311,10 @@ void MainWindowLogic::Button3Click() {
   RunCommand([this] {
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
-    auto written = output::RunCsvExport(Context(), Settings, selection, DefMonth);
-    if (written) last_output_ = *written;
-    ReportResult("файл CSV"_w, total, selection);
+    const indicators::CommandResult written =
+        output::RunCsvExport(Context(), Settings, selection, DefMonth);
+    if (written) last_output_ = written.made().files.back();
+    ReportResult("файл CSV"_w, total, selection, written);
   });
 }
 
@@ -313,10 +323,11 @@ void MainWindowLogic::XlsxClick() {
   RunCommand([this] {
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
-    auto written = output::RunXlsxExport(Context(), Settings, selection, DefMonth, {},
-                                         "отмечены в дереве"_w, output::DefaultGrouping(*Tree));
-    if (written) last_output_ = *written;
-    ReportResult("файл XLSX"_w, total, selection);
+    const indicators::CommandResult written =
+        output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w,
+                              output::DefaultGrouping(*Tree));
+    if (written) last_output_ = written.made().files.back();
+    ReportResult("файл XLSX"_w, total, selection, written);
   });
 #else
   RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });

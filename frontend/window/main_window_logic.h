@@ -168,7 +168,9 @@ class MainWindowLogic {
   /// Says in the status bar which file the batch wrote and for how many enterprises, or
   /// that it was stopped and where the partial result is; in a message box as well when
   /// the window is closing.
-  void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection);
+  /// The errors of a batch that stopped go into a message box instead.
+  void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection,
+                    const indicators::CommandResult& result);
   /// Shows a text in the status bar and keeps it (with the result path it names) to come
   /// back to after the filter's hint.
   void SetStatus(std::string_view text, std::string_view result_path = {});

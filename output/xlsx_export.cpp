@@ -605,18 +605,16 @@ std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const T
   return std::nullopt;
 }
 
-std::optional<std::string> SaveTotalsResult(indicators::IndicatorContext& ctx,
-                                            const indicators::Settings& settings,
-                                            const Totals& totals) {
+indicators::CommandResult SaveTotalsResult(const indicators::Settings& settings,
+                                           const Totals& totals) {
   const std::string name = ResultFileName(settings, platform::NowDateTime(), " итоги.xlsx"_w);
   platform::WriteOutcome reserved = platform::ReserveNewFile(name);
   std::optional<std::string> error =
       reserved ? SaveTotalsWorkbook(reserved.path, totals) : std::optional(reserved.error);
-  if (error) {
-    ctx.Ui().ShowMessage(SaveFailedMessage(reserved ? reserved.path : name, *error));
-    return std::nullopt;
-  }
-  return reserved.path;
+  if (error) return SaveFailed(reserved ? reserved.path : name, *error);
+  indicators::CommandMade made;
+  made.files.push_back(reserved.path);
+  return made;
 }
 
 XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,

@@ -80,11 +80,10 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
 std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const Totals& totals);
 
 /// The totals workbook of the window: saved as ResultDir + date and time + " итоги.xlsx"
-/// (numbered when the name is taken). The name written, or nothing after the message
-/// "Не удалось сохранить ..." with the reason.
-std::optional<std::string> SaveTotalsResult(indicators::IndicatorContext& ctx,
-                                            const indicators::Settings& settings,
-                                            const Totals& totals);
+/// (numbered when the name is taken). The name written, or the error "Не удалось сохранить
+/// ..." with the reason.
+indicators::CommandResult SaveTotalsResult(const indicators::Settings& settings,
+                                           const Totals& totals);
 
 /// The parameters sheet of a run: the period and option controls the command read, how
 /// the enterprises were chosen (`selection`, already readable text) and the program's

@@ -341,10 +341,13 @@ void MainWindowLogic::TotalsClick() {
     const std::size_t total = EnterprisesToMake(selection);
     auto totals =
         output::RunTotals(Context(), Settings, selection, DefMonth, output::DefaultGrouping(*Tree));
-    if (totals)
-      if (auto saved = output::SaveTotalsResult(Context(), Settings, *totals))
-        last_output_ = *saved;
-    ReportResult("файл итогов"_w, total, selection);
+    indicators::CommandResult saved = totals ? output::SaveTotalsResult(Settings, *totals)
+                                             : indicators::CommandResult(Context().TakeErrors());
+    if (saved) {
+      last_output_ = saved.made().files.back();
+      saved.made().enterprises = total;
+    }
+    ReportResult("файл итогов"_w, total, selection, saved);
   });
 #else
   RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });

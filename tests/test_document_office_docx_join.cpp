@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/office/libreoffice.h"
@@ -84,7 +85,8 @@ platform::rtf::MergedDocument Profiles(int pastes, bool widths) {
   return doc;
 }
 
-class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<bool> {
+// Page breaks or sections of their own; .docx or .odt.
+class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<std::tuple<bool, std::string>> {
  protected:
   void SetUp() override {
     if (!platform::DocxJoinAvailable()) GTEST_SKIP() << "this build writes no zip packages";
@@ -101,32 +103,43 @@ class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<bool> {
 // The joined document, converted to PDF, has a page for every profile, and every picture.
 TEST_P(DocxJoinThroughLibreOffice, TheJoinedDocumentHasThePagesOfTheWhole) {
   constexpr int kPastes = 7;
-  const platform::rtf::MergedDocument doc = Profiles(kPastes, GetParam());
-  const std::string docx = platform::ConvertToDocxInParts(
-      doc, soffice_, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3});
+  const auto& [widths, format] = GetParam();
+  const platform::rtf::MergedDocument doc = Profiles(kPastes, widths);
+  if (widths && format == "odt") {
+    // Each part's page layouts are its own (in its styles.xml): such parts are not joined.
+    EXPECT_THROW(
+        platform::ConvertToTextDocumentInParts(doc, soffice_, format, platform::ConversionLimit(),
+                                               platform::PdfPartsPlan{2, 3}),
+        platform::JoinImpossible);
+    return;
+  }
+  const std::string docx = platform::ConvertToTextDocumentInParts(
+      doc, soffice_, format, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3});
   platform::LibreOffice office(soffice_, platform::ConversionLimit());
   const std::string path = folder_.Path() + "/joined.pdf";
-  testsupport::WriteFileBytes(path, office.Convert(docx, ".docx", "pdf"));
+  testsupport::WriteFileBytes(path, office.Convert(docx, "." + format, "pdf"));
   EXPECT_EQ(platform::PdfPageCount(qpdf_, path), kPastes);
   testsupport::WriteFileBytes(folder_.Path() + "/whole.pdf",
                               office.Convert(doc.ToRtf(), ".rtf", "pdf"));
   EXPECT_EQ(platform::PdfPageCount(qpdf_, folder_.Path() + "/whole.pdf"), kPastes);
   // The text of every profile, in order, and a picture on each third page.
-  const std::string text = office.Convert(docx, ".docx", "txt");
+  const std::string text = office.Convert(docx, "." + format, "txt");
   std::size_t at = 0;
   for (int k = 0; k < kPastes; ++k) {
     const std::size_t found = text.find("Profile " + std::to_string(k), at);
     ASSERT_NE(found, std::string::npos) << k;
     at = found;
   }
-  const std::string html = office.Convert(docx, ".docx", "html");
+  const std::string html = office.Convert(docx, "." + format, "html");
   std::size_t pictures = 0;
   for (std::size_t p = html.find("<img"); p != std::string::npos; p = html.find("<img", p + 1))
     ++pictures;
   EXPECT_EQ(pictures, 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageBreaksAndSections, DocxJoinThroughLibreOffice, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(PageBreaksAndSections, DocxJoinThroughLibreOffice,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Values(std::string("docx"), "odt")));
 #endif
 
 }  // namespace

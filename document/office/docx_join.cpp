@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -98,6 +99,10 @@ std::string JoinDocxParts(const std::vector<std::string>&) {
   throw JoinImpossible("this build cannot write zip packages");
 }
 
+std::string JoinOdtParts(const std::vector<std::string>&) {
+  throw JoinImpossible("this build cannot write zip packages");
+}
+
 #else
 
 namespace {
@@ -148,10 +153,11 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  void Begin(const std::string& name) {
+  /// `stored`: without compression (the mimetype of an OpenDocument package).
+  void Begin(const std::string& name, bool stored = false) {
     zip_fileinfo info{};
     Check(zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 1));
+                                stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 1));
   }
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -161,8 +167,8 @@ class ZipWriter {
     }
   }
   void End() { Check(zipCloseFileInZip(zip_)); }
-  void Entry(const std::string& name, std::string_view bytes) {
-    Begin(name);
+  void Entry(const std::string& name, std::string_view bytes, bool stored = false) {
+    Begin(name, stored);
     Write(bytes);
     End();
   }
@@ -401,6 +407,320 @@ std::string JoinDocxParts(const std::vector<std::string>& parts) {
         out.Entry(name, bytes);
     }
     for (const auto& [name, bytes] : media) out.Entry(name, bytes);
+    out.Close();
+  }
+  std::optional<std::string> bytes = ReadOsFile(joined_path);
+  std::remove(joined_path.c_str());
+  if (!bytes) throw std::runtime_error("cannot read the joined document");
+  return std::move(*bytes);
+}
+
+// ---- OpenDocument text ----
+
+namespace {
+
+constexpr std::string_view kAutomaticOpen = "<office:automatic-styles>";
+constexpr std::string_view kAutomaticClose = "</office:automatic-styles>";
+constexpr std::string_view kTextClose = "</office:text>";
+constexpr std::string_view kDeclsClose = "</text:sequence-decls>";
+
+// The pieces of a part's content.xml.
+struct OdtContent {
+  std::string_view head;       // up to and including <office:automatic-styles>
+  std::string_view automatic;  // the automatic styles
+  std::string_view middle;     // </office:automatic-styles> up to the body's first content
+  std::string_view body;       // the content of <office:text>
+  std::string_view tail;       // </office:text> and what follows
+};
+
+OdtContent SplitContent(std::string_view xml) {
+  const std::size_t a = xml.find(kAutomaticOpen);
+  const std::size_t b = xml.find(kAutomaticClose);
+  const std::size_t text = xml.find("<office:text", b == std::string_view::npos ? 0 : b);
+  const std::size_t end = xml.rfind(kTextClose);
+  if (a == std::string_view::npos || b == std::string_view::npos || b < a ||
+      text == std::string_view::npos || end == std::string_view::npos || end < text)
+    throw JoinImpossible("a part's content.xml has no automatic styles or no text body");
+  std::size_t start = xml.find('>', text) + 1;
+  if (const std::size_t decls = xml.find(kDeclsClose, start);
+      decls != std::string_view::npos && decls < end)
+    start = decls + kDeclsClose.size();
+  OdtContent c;
+  c.head = xml.substr(0, a + kAutomaticOpen.size());
+  c.automatic = xml.substr(a + kAutomaticOpen.size(), b - a - kAutomaticOpen.size());
+  c.middle = xml.substr(b, start - b);
+  c.body = xml.substr(start, end - start);
+  c.tail = xml.substr(end);
+  return c;
+}
+
+// The style:name values of the automatic styles.
+std::set<std::string, std::less<> > AutomaticNames(std::string_view automatic) {
+  std::set<std::string, std::less<> > names;
+  constexpr std::string_view kName = " style:name=\"";
+  for (std::size_t at = automatic.find(kName); at != std::string_view::npos;
+       at = automatic.find(kName, at + 1)) {
+    const std::size_t start = at + kName.size();
+    const std::size_t end = automatic.find('"', start);
+    if (end == std::string_view::npos) break;
+    names.emplace(automatic.substr(start, end - start));
+  }
+  return names;
+}
+
+// Every attribute "…name" whose value is one of `names` gets `suffix` added: the automatic
+// styles of a later part and what refers to them (text:style-name, table:style-name,
+// style:parent-style-name, table:name of a table named like its style…).
+std::string RenameStyles(std::string_view xml, const std::set<std::string, std::less<> >& names,
+                         std::string_view suffix) {
+  std::string out;
+  out.reserve(xml.size() + xml.size() / 16);
+  constexpr std::string_view kKey = "name=\"";
+  std::size_t from = 0;
+  for (std::size_t at = xml.find(kKey); at != std::string_view::npos; at = xml.find(kKey, from)) {
+    const std::size_t start = at + kKey.size();
+    const std::size_t end = xml.find('"', start);
+    if (end == std::string_view::npos) break;
+    out.append(xml.substr(from, end - from));
+    // Only attributes of a prefixed name ("text:style-name", "style:name").
+    const std::size_t space = xml.rfind(' ', at);
+    const bool attribute = space != std::string_view::npos &&
+                           xml.substr(space, at - space).find(':') != std::string_view::npos;
+    if (attribute && names.contains(xml.substr(start, end - start))) out.append(suffix);
+    from = end;
+  }
+  out.append(xml.substr(from));
+  return out;
+}
+
+// The value of attribute `name` of the first element of `xml`; empty when it has none.
+std::string FirstElementAttribute(std::string_view xml, std::string_view name) {
+  const std::size_t end = xml.find('>');
+  if (end == std::string_view::npos) return {};
+  return AttributeOf(xml.substr(0, end + 1), name);
+}
+
+// The automatic style that makes the first element of a later part start a new page: a copy
+// of its own style with a page break before, or a child of its common style.
+struct BreakStyle {
+  std::string definition;
+  std::string body;  // the part's body with its first element in the new style
+};
+
+BreakStyle PageBreakStyle(std::string body, std::string_view renamed_automatic,
+                          std::string_view name) {
+  std::size_t first = body.find('<');
+  while (first != std::string::npos &&
+         std::string_view(body).substr(first).starts_with("<text:soft-page-break"))
+    first = body.find('<', first + 1);
+  if (first == std::string::npos) throw JoinImpossible("a part's body is empty");
+  const std::string_view element(body.data() + first, body.size() - first);
+  const bool table = element.starts_with("<table:table ");
+  if (!table && !element.starts_with("<text:p") && !element.starts_with("<text:h"))
+    throw JoinImpossible("a part starts with neither a paragraph nor a table");
+  const std::string attribute = table ? "table:style-name" : "text:style-name";
+  const std::string style = FirstElementAttribute(element, attribute);
+  const std::string family = table ? "table" : "paragraph";
+  const std::string properties = table ? "style:table-properties" : "style:paragraph-properties";
+  BreakStyle made;
+  const std::string key = "<style:style style:name=\"" + style + "\"";
+  const std::size_t own = style.empty() ? std::string_view::npos : renamed_automatic.find(key);
+  if (own != std::string_view::npos) {
+    const std::size_t end = renamed_automatic.find("</style:style>", own);
+    const std::size_t self_closed = renamed_automatic.find("/>", own);
+    const std::size_t open_end = renamed_automatic.find('>', own);
+    if (end == std::string_view::npos || open_end == self_closed + 1)
+      throw JoinImpossible("a part's first style is malformed");
+    std::string copy(renamed_automatic.substr(own, end + 14 - own));
+    copy.replace(0, key.size(), "<style:style style:name=\"" + std::string(name) + "\"");
+    const std::size_t props = copy.find("<" + properties);
+    if (props == std::string::npos)
+      copy.insert(copy.find('>') + 1, "<" + properties + " fo:break-before=\"page\"/>");
+    else if (copy.find("fo:break-before=", props) == std::string::npos)
+      copy.insert(props + 1 + properties.size(), " fo:break-before=\"page\"");
+    made.definition = std::move(copy);
+  } else {
+    made.definition =
+        "<style:style style:name=\"" + std::string(name) + "\" style:family=\"" + family + "\"" +
+        (style.empty() ? std::string() : " style:parent-style-name=\"" + style + "\"") + "><" +
+        properties + " fo:break-before=\"page\"/></style:style>";
+  }
+  // The first element now in the new style.
+  const std::size_t open_end = body.find('>', first);
+  std::string open = body.substr(first, open_end - first);
+  const std::string old_attribute = " " + attribute + "=\"" + style + "\"";
+  const std::size_t at = style.empty() ? std::string::npos : open.find(old_attribute);
+  const std::string new_attribute = " " + attribute + "=\"" + std::string(name) + "\"";
+  if (at != std::string::npos)
+    open.replace(at, old_attribute.size(), new_attribute);
+  else
+    open.insert(open.find_first_of(" />", 1), new_attribute);
+  body.replace(first, open_end - first, open);
+  made.body = std::move(body);
+  return made;
+}
+
+// What a later part holds besides its content that the join carries: the first part's own
+// settings, and of the others only their pictures and the common styles the first lacks.
+bool OdtCarriedByFirstPart(std::string_view name) {
+  return name == "mimetype" || name == "content.xml" || name == "styles.xml" ||
+         name == "meta.xml" || name == "settings.xml" || name == "manifest.rdf" ||
+         name == "META-INF/manifest.xml" || name.starts_with("Thumbnails/") ||
+         name.starts_with("Configurations2/") || name.starts_with("Pictures/");
+}
+
+// The section of an XML text from `open` to its `close`, both included; empty when missing.
+std::string_view Section(std::string_view xml, std::string_view open, std::string_view close) {
+  const std::size_t a = xml.find(open);
+  const std::size_t b = a == std::string_view::npos ? a : xml.find(close, a);
+  if (b == std::string_view::npos) return {};
+  return xml.substr(a, b + close.size() - a);
+}
+
+// The end of the element that starts at `at` (just past its closing tag).
+std::size_t ElementEnd(std::string_view xml, std::size_t at) {
+  int depth = 0;
+  for (std::size_t i = at; i < xml.size();) {
+    const std::size_t lt = xml.find('<', i);
+    if (lt == std::string_view::npos) break;
+    const std::size_t gt = xml.find('>', lt);
+    if (gt == std::string_view::npos) break;
+    if (xml[lt + 1] == '/')
+      --depth;
+    else if (xml[gt - 1] != '/' && xml[lt + 1] != '?' && xml[lt + 1] != '!')
+      ++depth;
+    i = gt + 1;
+    if (depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The children of <office:styles> by their style:name (those without one are left out).
+std::map<std::string, std::string_view, std::less<> > CommonStyles(std::string_view styles_xml) {
+  std::map<std::string, std::string_view, std::less<> > found;
+  const std::string_view section = Section(styles_xml, "<office:styles>", "</office:styles>");
+  if (section.empty()) return found;
+  std::size_t at = section.find('<', 1);
+  while (at != std::string_view::npos && !section.substr(at).starts_with("</office:styles>")) {
+    const std::size_t end = ElementEnd(section, at);
+    if (end == std::string_view::npos) break;
+    const std::string_view element = section.substr(at, end - at);
+    const std::size_t open_end = element.find('>');
+    const std::string name = AttributeOf(element.substr(0, open_end + 1), "style:name");
+    if (!name.empty()) found.emplace(name, element);
+    at = section.find('<', end);
+  }
+  return found;
+}
+
+// What of a part's styles.xml must agree with the first part's: the page layouts and master
+// pages its paragraphs refer to by name.
+std::string PageStyles(std::string_view styles_xml) {
+  return std::string(
+             Section(styles_xml, "<office:automatic-styles>", "</office:automatic-styles>")) +
+         std::string(Section(styles_xml, "<office:master-styles>", "</office:master-styles>"));
+}
+
+// The <manifest:file-entry .../> of `path` in a manifest; empty when it has none.
+std::string ManifestEntry(std::string_view manifest, std::string_view path) {
+  const std::string key = "manifest:full-path=\"" + std::string(path) + "\"";
+  const std::size_t at = manifest.find(key);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = manifest.rfind('<', at);
+  const std::size_t end = manifest.find('>', at);
+  return std::string(manifest.substr(start, end + 1 - start));
+}
+
+}  // namespace
+
+std::string JoinOdtParts(const std::vector<std::string>& parts) {
+  if (parts.empty()) throw JoinImpossible("no parts to join");
+  const Entries first = ReadZip(parts.front());
+  const std::string* first_xml = Find(first, "content.xml");
+  if (!first_xml) throw JoinImpossible("a part has no content.xml");
+  const OdtContent first_content = SplitContent(*first_xml);
+
+  // The automatic styles of the later parts, renamed, with the page break of their start;
+  // their pictures and manifest entries.
+  std::string automatic(first_content.automatic);
+  std::vector<std::set<std::string, std::less<> > > names(parts.size());
+  std::vector<std::string> break_names(parts.size());
+  Entries pictures;
+  std::string manifest_entries;
+  const std::string* first_styles = Find(first, "styles.xml");
+  if (!first_styles) throw JoinImpossible("a part has no styles.xml");
+  const auto first_common = CommonStyles(*first_styles);
+  std::string added_styles;  // common styles of later parts that the first part lacks
+  std::set<std::string, std::less<> > added_names;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    const Entries part = ReadZip(parts[k]);
+    const std::string* styles = Find(part, "styles.xml");
+    if (!styles || PageStyles(*styles) != PageStyles(*first_styles))
+      throw JoinImpossible("a part's pages are laid out otherwise (its styles.xml)");
+    for (const auto& [name, element] : CommonStyles(*styles))
+      if (!first_common.contains(name) && added_names.insert(name).second) added_styles += element;
+    for (const auto& [name, bytes] : part) {
+      if (name.starts_with("Pictures/") && !name.ends_with("/")) {
+        if (const std::string* same = Find(first, name); same && *same == bytes) continue;
+        if (Find(pictures, name)) continue;
+        pictures.emplace_back(name, bytes);
+        if (const std::string* manifest = Find(part, "META-INF/manifest.xml"))
+          manifest_entries += ManifestEntry(*manifest, name);
+        continue;
+      }
+      if (OdtCarriedByFirstPart(name)) continue;
+      const std::string* same = Find(first, name);
+      if (!same || *same != bytes)
+        throw JoinImpossible("a part holds its own " + name + ", which the join cannot merge");
+    }
+    const std::string* xml = Find(part, "content.xml");
+    if (!xml) throw JoinImpossible("a part has no content.xml");
+    const OdtContent content = SplitContent(*xml);
+    if (content.head != first_content.head)
+      throw JoinImpossible("the parts' contents do not start alike");
+    names[k] = AutomaticNames(content.automatic);
+    const std::string suffix = "_j" + std::to_string(k + 1);
+    const std::string renamed = RenameStyles(content.automatic, names[k], suffix);
+    break_names[k] = "JoinBreak" + std::to_string(k + 1);
+    if (names[k].contains(break_names[k]))
+      throw JoinImpossible("a part already holds a style named " + break_names[k]);
+    const BreakStyle made = PageBreakStyle(
+        RenameStyles(content.body.substr(0, 4096), names[k], suffix), renamed, break_names[k]);
+    automatic += renamed;
+    automatic += made.definition;
+  }
+
+  const std::string joined_path = parts.front() + ".joined.odt";
+  {
+    ZipWriter out(joined_path);
+    out.Entry("mimetype",
+              Find(first, "mimetype") ? *Find(first, "mimetype")
+                                      : "application/vnd.oasis.opendocument.text",
+              true);
+    out.Begin("content.xml");
+    out.Write(first_content.head);
+    out.Write(automatic);
+    out.Write(first_content.middle);
+    out.Write(first_content.body);
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const Entries part = ReadZip(parts[k]);
+      const OdtContent content = SplitContent(*Find(part, "content.xml"));
+      const std::string suffix = "_j" + std::to_string(k + 1);
+      std::string body = RenameStyles(content.body, names[k], suffix);
+      out.Write(PageBreakStyle(std::move(body), {}, break_names[k]).body);
+    }
+    out.Write(first_content.tail);
+    out.End();
+    for (const auto& [name, bytes] : first) {
+      if (name == "mimetype" || name == "content.xml" || name.starts_with("Thumbnails/")) continue;
+      if (name == "META-INF/manifest.xml" && !manifest_entries.empty())
+        out.Entry(name, InsertBefore(bytes, "</manifest:manifest>", manifest_entries));
+      else if (name == "styles.xml" && !added_styles.empty())
+        out.Entry(name, InsertBefore(bytes, "</office:styles>", added_styles));
+      else
+        out.Entry(name, bytes);
+    }
+    for (const auto& [name, bytes] : pictures) out.Entry(name, bytes);
     out.Close();
   }
   std::optional<std::string> bytes = ReadOsFile(joined_path);

@@ -18,7 +18,7 @@ class JoinImpossible : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// True when this build can read and write the zip packages of .docx files.
+/// True when this build can read and write the zip packages of .docx and .odt files.
 bool DocxJoinAvailable();
 
 /// The bytes of one .docx made of the .docx files `parts` (OS paths), in order. The
@@ -26,6 +26,14 @@ bool DocxJoinAvailable();
 /// JoinImpossible when the parts cannot be joined, std::runtime_error when a part
 /// cannot be read.
 std::string JoinDocxParts(const std::vector<std::string>& parts);
+
+/// The same for OpenDocument text (.odt): the bodies of the parts' content.xml in order,
+/// the automatic styles of each later part renamed after the part so that they meet none of
+/// another part, and the first paragraph (or table) of each later part in a copy of its style
+/// with a page break before, the common styles a later part has and the first lacks added;
+/// the thumbnail is left out (it showed the first part only). Parts whose page layouts (in
+/// styles.xml) differ are not joined: JoinImpossible.
+std::string JoinOdtParts(const std::vector<std::string>& parts);
 
 /// How a part's body ends in the joined document.
 enum class PartEnd {

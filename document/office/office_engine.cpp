@@ -149,9 +149,9 @@ std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_vie
   }
 }
 
-// A document of several pastes to PDF (joined by qpdf) or .docx in parts side by side; the
-// status says how many parts are done. A .docx whose parts cannot be joined is converted
-// whole.
+// A document of several pastes to PDF (joined by qpdf), .docx or .odt in parts side by side;
+// the status says how many parts are done. JoinImpossible when the parts of a .docx or .odt
+// cannot be joined: the caller converts the document whole.
 std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo,
                            std::string_view to, const std::string& qpdf = {}) {
   ReportStatus(ConversionStatus(to));
@@ -167,10 +167,11 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
     ReportStatus(ProgressText(caption, done, parts, "частей"_w, left));
   };
   try {
-    std::string bytes = to == "pdf" ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(),
-                                                          PdfPartsPlan{}, WaitHook(), progress)
-                                    : ConvertToDocxInParts(doc, lo.Soffice(), lo.Limit(),
-                                                           PdfPartsPlan{}, WaitHook(), progress);
+    std::string bytes =
+        to == "pdf" ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(), PdfPartsPlan{},
+                                          WaitHook(), progress)
+                    : ConvertToTextDocumentInParts(doc, lo.Soffice(), std::string(to), lo.Limit(),
+                                                   PdfPartsPlan{}, WaitHook(), progress);
     ReportStatus({});
     return bytes;
   } catch (const JoinImpossible&) {
@@ -387,9 +388,9 @@ class DocumentObject : public EngineObject {
         return;
       }
     }
-    if (in_parts && ext == ".docx" && DocxJoinAvailable()) {
+    if (in_parts && (ext == ".docx" || ext == ".odt") && DocxJoinAvailable()) {
       try {
-        SaveBytes(name, ConvertInParts(doc, *lo, "docx"));
+        SaveBytes(name, ConvertInParts(doc, *lo, ext.substr(1)));
         return;
       } catch (const JoinImpossible&) {
         // converted whole below

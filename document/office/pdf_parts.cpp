@@ -190,13 +190,15 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
   return ConvertParts(document, soffice, "pdf", join, limit, plan, pump, progress);
 }
 
-std::string ConvertToDocxInParts(const rtf::MergedDocument& document, const std::string& soffice,
-                                 const ConversionLimit& limit, const PdfPartsPlan& plan,
-                                 const WaitPump& pump, const PdfPartsProgress& progress) {
-  const PartsJoin join = [](const std::vector<std::string>& parts, const std::string&) {
-    return JoinDocxParts(parts);
+std::string ConvertToTextDocumentInParts(const rtf::MergedDocument& document,
+                                         const std::string& soffice, const std::string& to,
+                                         const ConversionLimit& limit, const PdfPartsPlan& plan,
+                                         const WaitPump& pump, const PdfPartsProgress& progress) {
+  if (to != "docx" && to != "odt") throw JoinImpossible(to + " documents are not joined");
+  const PartsJoin join = [&to](const std::vector<std::string>& parts, const std::string&) {
+    return to == "docx" ? JoinDocxParts(parts) : JoinOdtParts(parts);
   };
-  return ConvertParts(document, soffice, "docx", join, limit, plan, pump, progress);
+  return ConvertParts(document, soffice, to, join, limit, plan, pump, progress);
 }
 
 }  // namespace platform

@@ -44,12 +44,15 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
                                 const PdfPartsPlan& plan, const WaitPump& pump = {},
                                 const PdfPartsProgress& progress = {});
 
-/// The same for a .docx: the parts converted side by side and joined by JoinDocxParts.
-/// Throws JoinImpossible (docx_join.h) when the parts cannot be joined, before anything is
-/// saved: the caller then converts the document whole.
-std::string ConvertToDocxInParts(const rtf::MergedDocument& document, const std::string& soffice,
-                                 const ConversionLimit& limit, const PdfPartsPlan& plan,
-                                 const WaitPump& pump = {}, const PdfPartsProgress& progress = {});
+/// The same for a word-processor document, `to` "docx" or "odt": the parts converted side by
+/// side and joined by JoinDocxParts or JoinOdtParts. Throws JoinImpossible (docx_join.h) when
+/// the parts cannot be joined, before anything is saved: the caller then converts the
+/// document whole.
+std::string ConvertToTextDocumentInParts(const rtf::MergedDocument& document,
+                                         const std::string& soffice, const std::string& to,
+                                         const ConversionLimit& limit, const PdfPartsPlan& plan,
+                                         const WaitPump& pump = {},
+                                         const PdfPartsProgress& progress = {});
 
 /// Joins PDF files (OS paths) in their order into `output` with qpdf; throws
 /// std::runtime_error with qpdf's message when it fails.

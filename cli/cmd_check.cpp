@@ -54,9 +54,9 @@ std::optional<std::string> WriteCheckFile(const std::string& out, const std::str
                                           const std::string& period) {
   if (shell::IsWorkbookName(out)) {
 #ifdef OBZ_HAVE_XLSX
-    output::XlsxParameters parameters =
-        output::DescribeXlsxRun(window, shell::SelectionText(options));
-    parameters.insert(parameters.begin(), {"Период"_w, period});
+    output::XlsxParameters parameters{{"Период"_w, period}};
+    for (auto& line : output::DescribeXlsxRun(window, shell::SelectionText(options)))
+      parameters.push_back(std::move(line));
     return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'), parameters);
 #else
     (void)window, (void)options;

@@ -10,6 +10,8 @@
 // only async-signal-safe calls.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 namespace platform {
@@ -42,6 +44,21 @@ class EndOnInterrupt {
   ~EndOnInterrupt();
   EndOnInterrupt(const EndOnInterrupt&) = delete;
   EndOnInterrupt& operator=(const EndOnInterrupt&) = delete;
+
+ private:
+  int slot_ = -1;
+};
+
+/// A running program tree in a Windows job object (handles as integers) that an interrupt
+/// ends, before any path is removed: the handler terminates the job and waits (a few
+/// seconds at most) for `process` to be gone, so no file of the paths is held open then.
+/// Windows only.
+class EndJobOnInterrupt {
+ public:
+  EndJobOnInterrupt(std::intptr_t job, std::intptr_t process);
+  ~EndJobOnInterrupt();
+  EndJobOnInterrupt(const EndJobOnInterrupt&) = delete;
+  EndJobOnInterrupt& operator=(const EndJobOnInterrupt&) = delete;
 
  private:
   int slot_ = -1;

@@ -98,6 +98,18 @@ TEST(FileUrl, EncodesEveryByteOutsideTheUnreservedSet) {
 TEST(ConverterOnWindows, RunsAFakeLibreOfficeMadeOfShellScripts) {
   GTEST_SKIP() << "the fake converters are shell scripts";
 }
+
+// The program's temporary files go into its work folder, which the caller removes: a
+// converter ended half-way leaves nothing in the user's temporary folder.
+TEST(RunProgram, TheProgramsTemporaryFolderIsItsWorkFolder) {
+  platform::TempFolder folder;
+  for (const char* name : {"%TEMP%", "%TMP%"}) {
+    auto run = platform::RunProgram({"C:\\windows\\system32\\cmd.exe", "/c", "echo", name},
+                                    folder.Path(), std::chrono::seconds(20));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, folder.Path() + "\r\n") << name;
+  }
+}
 #else
 #include <signal.h>
 #include <sys/wait.h>

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "document/office/libreoffice.h"
 #include "platform/files.h"
@@ -69,6 +71,37 @@ HANDLE KillOnCloseJob() {
     return nullptr;
   }
   return job;
+}
+
+// The process's environment with TEMP and TMP naming `temp`, as CreateProcessW takes it
+// (sorted by name ignoring case, each entry ended by a zero, one more zero at the end).
+std::wstring EnvironmentWithTemp(const std::wstring& temp) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = ::GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry; entry += std::wcslen(entry) + 1) {
+      std::wstring_view text(entry);
+      const auto is = [&](std::wstring_view name) {
+        return text.size() > name.size() && text[name.size()] == L'=' &&
+               ::CompareStringOrdinal(text.data(), static_cast<int>(name.size()), name.data(),
+                                      static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+      };
+      if (!is(L"TEMP") && !is(L"TMP")) entries.emplace_back(text);
+    }
+    ::FreeEnvironmentStringsW(block);
+  }
+  entries.push_back(L"TEMP=" + temp);
+  entries.push_back(L"TMP=" + temp);
+  std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+  });
+  std::wstring block;
+  for (const std::wstring& entry : entries) {
+    block += entry;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
 }
 
 }  // namespace
@@ -148,11 +181,14 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
     std::wstring application = WideFromUtf8(argv[0]);
     std::wstring command_line = WideFromUtf8(CommandLine(argv));
     std::wstring directory = WideFromUtf8(work_dir);
+    // The program's own temporary files (LibreOffice leaves some when it is ended) go into
+    // the work folder, which its caller removes.
+    std::wstring environment = EnvironmentWithTemp(directory);
     PROCESS_INFORMATION process{};
     // Suspended until it is in the job, so nothing it starts escapes the job.
     if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, directory.c_str(), &startup,
-                          &process))
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                          environment.data(), directory.c_str(), &startup, &process))
       return result;
     Handle process_handle(process.hProcess);
     Handle thread_handle(process.hThread);
@@ -160,6 +196,9 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const std::string
       ::TerminateProcess(process.hProcess, 1);
       return result;
     }
+    // Ctrl-C ends the job before the work folder is removed.
+    EndJobOnInterrupt on_interrupt(reinterpret_cast<std::intptr_t>(job.get()),
+                                   reinterpret_cast<std::intptr_t>(process.hProcess));
     ::ResumeThread(process.hThread);
     result.started = true;
 

@@ -67,9 +67,10 @@ parts() {  # parts WORKBOOK: the names of its parts and then each part, times ma
   unzip -Z1 "$1"
   unzip -Z1 "$1" | while read -r part; do
     echo "== $part"
-    unzip -p "$1" "$part" |
+    unzip -p "$1" "$(printf '%s' "$part" | sed 's/\[/[[]/g')" </dev/null |  # "[": a wildcard
       sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z/TIME/g;
               s/[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{1,2}:[0-9]{2}:[0-9]{2}/TIME/g'
+    echo
   done
 }
 parts "$work/lin/out/итог.xlsx" >"$work/xlsx.lin"
@@ -89,8 +90,8 @@ same "tree with two ticks" "$work/tree.lin" "$work/tree.win"
 # system), the same on the Word path as on the CSV path: the target is a folder.
 mkdir -p "$work/демо/out/папка.rtf" "$work/демо/out/папка.csv"
 reason() {  # reason COMMAND EXT: the reason the failed save gives, after the file name
-  LANG=ru_RU.UTF-8 run_exe -C "$(winpath "$work/демо")" "$1" --tick "Отрасль" "${period[@]}" \
-    --out "$(winpath "$work/демо/out/папка.$2")" 2>&1 >/dev/null |
+  { LANG=ru_RU.UTF-8 run_exe -C "$(winpath "$work/демо")" "$1" --tick "Отрасль" "${period[@]}" \
+    --out "$(winpath "$work/демо/out/папка.$2")" 2>&1 >/dev/null || true; } |
     sed -n "s/^obzornik $1: Не удалось сохранить .*папка\.$2: //p" | tr -d '\r'
 }
 word_reason=$(reason word rtf)

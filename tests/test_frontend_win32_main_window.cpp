@@ -21,6 +21,8 @@
 #include "frontend/win32/main_window.h"
 #include "frontend/win32/preview_window.h"
 #include "frontend/win32/win32_text.h"
+#include "frontend/win32/window_font.h"
+#include "frontend/win32/window_support.h"
 #include "frontend/window/form_design.h"
 #include "output/batch.h"
 #include "platform/files.h"
@@ -34,7 +36,9 @@
 namespace {
 
 using namespace platform::literals;
+using platform::win32::Scaled;
 using shell::win32::DocumentWindow;
+using shell::win32::ScaledRect;
 using shell::win32::TForm1;
 using shell::win32::TForm2;
 namespace fs = std::filesystem;
@@ -309,10 +313,12 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
   wchar_t caption[64] = {};
   ::GetWindowTextW(form_->Handle(), caption, 64);
   EXPECT_EQ(std::wstring(caption), L"Обзорник v1.2");
+  // The design's places at the screen's DPI (the same at 100 %; the Windows stage also runs
+  // this suite at 150 % and 200 %).
   RECT client{};
   ::GetClientRect(form_->Handle(), &client);
-  EXPECT_EQ(client.right, form1::kDesignSize.width);
-  EXPECT_EQ(client.bottom, form1::kDesignSize.height);
+  EXPECT_EQ(client.right, Scaled(form1::kDesignSize.width));
+  EXPECT_EQ(client.bottom, Scaled(form1::kDesignSize.height));
   const HWND w = form_->Handle();
   struct Expect {
     const char* name;
@@ -329,11 +335,12 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
       {"RGPri", form_->RGPri, {8, 536, 313, 39}},
       {"StatB", form_->StatB, {0, 672, 333, 26}},
   };
-  for (const Expect& e : controls) EXPECT_EQ(PlaceIn(w, e.control), e.rect) << e.name;
+  for (const Expect& e : controls)
+    EXPECT_EQ(PlaceIn(w, e.control), shell::win32::ScaledRect(e.rect)) << e.name;
   // The tree and its bars fill Panel1 inside its frame of one pixel.
-  EXPECT_EQ(PlaceIn(form_->Panel1, form_->TreeCanvas), (shell::window::Rect{1, 1, 291, 371}));
-  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBY), (shell::window::Rect{292, 1, 16, 371}));
-  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBX), (shell::window::Rect{1, 372, 291, 21}));
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->TreeCanvas), ScaledRect({1, 1, 291, 371}));
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBY), ScaledRect({292, 1, 16, 371}));
+  EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBX), ScaledRect({1, 372, 291, 21}));
   EXPECT_FALSE(::IsWindowVisible(form_->G));
   EXPECT_FALSE(::IsWindowVisible(form_->Stop));
   EXPECT_EQ(platform::win32::ControlText(form_->Button3), "CSV");
@@ -365,15 +372,20 @@ TEST_F(Win32WindowTest, TheTreeIsPaintedOnTheCanvasAndShownOnTheScreen) {
   // controls by as much as the client area grew.
   RECT client{};
   ::GetClientRect(form_->Handle(), &client);
-  const int dw = client.right - form1::kDesignSize.width;
-  const int dh = client.bottom - form1::kDesignSize.height;
+  const int dw = client.right - Scaled(form1::kDesignSize.width);
+  const int dh = client.bottom - Scaled(form1::kDesignSize.height);
   EXPECT_GT(dw, 50);
   EXPECT_GT(dh, 30);
-  EXPECT_EQ(PlaceIn(form_->Handle(), form_->Button3),
-            (shell::window::Rect{229 + dw, 641 + dh, 97, 25}));
-  EXPECT_EQ(PlaceIn(form_->Handle(), form_->E), (shell::window::Rect{61, 581 + dh, 265 + dw, 24}));
-  EXPECT_EQ(form_->Canvas().Width(), 291 + dw);
-  EXPECT_EQ(form_->Canvas().Height(), 371 + dh);
+  const shell::window::Rect button3 = ScaledRect({229, 641, 97, 25});
+  EXPECT_EQ(
+      PlaceIn(form_->Handle(), form_->Button3),
+      (shell::window::Rect{button3.left + dw, button3.top + dh, button3.width, button3.height}));
+  const shell::window::Rect e = ScaledRect({61, 581, 265, 24});
+  EXPECT_EQ(PlaceIn(form_->Handle(), form_->E),
+            (shell::window::Rect{e.left, e.top + dh, e.width + dw, e.height}));
+  const shell::window::Rect canvas = ScaledRect({1, 1, 291, 371});
+  EXPECT_EQ(form_->Canvas().Width(), canvas.width + dw);
+  EXPECT_EQ(form_->Canvas().Height(), canvas.height + dh);
   EXPECT_TRUE(ShowsThePaintedTree());
 }
 
@@ -550,7 +562,7 @@ TEST_F(Win32WindowTest, TabGoesDownTheWindowAndTheFrameKeepsTheMinimumSize) {
     EXPECT_EQ(::GetNextDlgTabItem(w, order[i - 1], FALSE), order[i]) << "after stop " << i - 1;
   MINMAXINFO limits{};
   ::SendMessageW(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-  RECT least{0, 0, form1::kMinimumSize.width, form1::kMinimumSize.height};
+  RECT least{0, 0, Scaled(form1::kMinimumSize.width), Scaled(form1::kMinimumSize.height)};
   ::AdjustWindowRectEx(&least, static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(::GetWindowLongPtrW(w, GWL_EXSTYLE)));
   EXPECT_EQ(limits.ptMinTrackSize.x, least.right - least.left);
@@ -591,8 +603,8 @@ TEST_F(Win32WindowTest, TheProgramWithoutACommandOpensTheWindowAndEndsWhenItClos
   }
   RECT client{};
   ::GetClientRect(window, &client);
-  EXPECT_EQ(client.right, form1::kDesignSize.width);
-  EXPECT_EQ(client.bottom, form1::kDesignSize.height);
+  EXPECT_EQ(client.right, Scaled(form1::kDesignSize.width));
+  EXPECT_EQ(client.bottom, Scaled(form1::kDesignSize.height));
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(ExitCode(process), 0);
 }

@@ -29,10 +29,14 @@ constexpr RECT kPageLabel{6, 8, 70, 26};
 constexpr RECT kPageBox{74, 4, 144, 28};
 constexpr RECT kCount{152, 8, 300, 26};
 
-HWND AddChild(HWND parent, const wchar_t* window_class, DWORD style, RECT at, int id = 0,
+int BarHeight() { return platform::win32::Scaled(kBarHeight); }
+
+HWND AddChild(HWND parent, const wchar_t* window_class, DWORD style, RECT design, int id = 0,
               DWORD ex_style = 0) {
+  const window::Rect at =
+      ScaledRect({design.left, design.top, design.right - design.left, design.bottom - design.top});
   return ::CreateWindowExW(ex_style, window_class, L"", WS_CHILD | WS_VISIBLE | style, at.left,
-                           at.top, at.right - at.left, at.bottom - at.top, parent,
+                           at.top, at.width, at.height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            ::GetModuleHandleW(nullptr), nullptr);
 }
@@ -45,7 +49,7 @@ DocumentWindow::DocumentWindow(int follow_interval_ms) : pages_(follow_interval_
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT frame{0, 0, 820, 900};
+  RECT frame{0, 0, platform::win32::Scaled(820), platform::win32::Scaled(900)};
   ::AdjustWindowRectEx(&frame, style, FALSE, 0);
   hwnd_ = ::CreateWindowExW(0, kFormClass, L"Word", style, CW_USEDEFAULT, CW_USEDEFAULT,
                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
@@ -88,7 +92,7 @@ HWND DocumentWindow::NewView(DWORD visible) {
       WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
       WS_CHILD | visible | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
           ES_AUTOHSCROLL | ES_DISABLENOSCROLL,
-      0, kBarHeight, std::max<int>(client.right, 1), std::max<int>(client.bottom - kBarHeight, 1),
+      0, BarHeight(), std::max<int>(client.right, 1), std::max<int>(client.bottom - BarHeight(), 1),
       hwnd_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
   // Lines as long as the profile makes them: no wrapping at the window's edge.
   ::SendMessageW(view, EM_SETTARGETDEVICE, 0, 1);
@@ -97,7 +101,7 @@ HWND DocumentWindow::NewView(DWORD visible) {
 }
 
 void DocumentWindow::PlaceControls(int width, int height) {
-  ::MoveWindow(View, 0, kBarHeight, width, std::max(height - kBarHeight, 1), TRUE);
+  ::MoveWindow(View, 0, BarHeight(), width, std::max(height - BarHeight(), 1), TRUE);
 }
 
 void DocumentWindow::Update(const platform::OfficeView& view) {

@@ -52,6 +52,8 @@ constexpr int kComboListHeight = 12 * 16 + 2;
 
 std::wstring Wide(const char* utf8) { return platform::WideFromUtf8(utf8); }
 
+using platform::win32::Scaled;
+
 bool Checked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // The window size whose client area is `client` with this window's style.
@@ -93,7 +95,7 @@ TForm1::TForm1(bool quit_on_close, int document_follow_ms)
                             CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!hwnd_)
     throw std::runtime_error("cannot open the window; run a command instead (obzornik --help)");
-  const SIZE frame = FrameSize(hwnd_, form1::kDesignSize);
+  const SIZE frame = FrameSize(hwnd_, ScaledSize(form1::kDesignSize));
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   ui_ = std::make_unique<platform::win32::Win32CommandUi>(hwnd_, G);
@@ -138,10 +140,11 @@ HWND TForm1::AddControl(const wchar_t* window_class, const window::ControlDesign
   window::Rect rect = design.rect;
   if (window_class == std::wstring_view(WC_COMBOBOXW)) rect.height += kComboListHeight;
   const DWORD visible = design.hidden ? 0 : WS_VISIBLE;
-  HWND control = ::CreateWindowExW(
-      ex_style, window_class, Wide(design.text).c_str(), WS_CHILD | visible | style, rect.left,
-      rect.top, rect.width, rect.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      ::GetModuleHandleW(nullptr), this);
+  const window::Rect at = ScaledRect(rect);
+  HWND control = ::CreateWindowExW(ex_style, window_class, Wide(design.text).c_str(),
+                                   WS_CHILD | visible | style, at.left, at.top, at.width, at.height,
+                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   ::GetModuleHandleW(nullptr), this);
   ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   panel3_.Add(control, rect, design.edges);
   if (*design.hint) AddHint(tips_, hwnd_, control, design.hint);
@@ -152,9 +155,9 @@ HWND TForm1::AddControl(const wchar_t* window_class, const window::ControlDesign
 void TForm1::CreateControls() {
   StatB = ::CreateWindowExW(
       0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
-      form1::kPanel3Design.height, form1::kDesignSize.width, form1::kStatusHeight, hwnd_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatB)), ::GetModuleHandleW(nullptr),
-      nullptr);
+      Scaled(form1::kPanel3Design.height), Scaled(form1::kDesignSize.width),
+      Scaled(form1::kStatusHeight), hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdStatB)),
+      ::GetModuleHandleW(nullptr), nullptr);
   ::SendMessageW(StatB, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
@@ -215,7 +218,7 @@ void TForm1::CreateControls() {
     for (const char* month : form1::kMonths)
       ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(month).c_str()));
   }
-  for (HWND list : {CBYear, CBM, CBMp34}) ::SendMessageW(list, CB_SETITEMHEIGHT, 0, 16);
+  for (HWND list : {CBYear, CBM, CBMp34}) ::SendMessageW(list, CB_SETITEMHEIGHT, 0, Scaled(16));
 
   HWND after = HWND_TOP;
   for (const form1::TabStop& stop : form1::kTabOrder) {
@@ -227,8 +230,8 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::PlaceControls(int width, int height) {
-  const int panel_height = height - form1::kStatusHeight;
-  ::MoveWindow(StatB, 0, panel_height, width, form1::kStatusHeight, TRUE);
+  const int panel_height = height - Scaled(form1::kStatusHeight);
+  ::MoveWindow(StatB, 0, panel_height, width, Scaled(form1::kStatusHeight), TRUE);
   panel3_.Place(width, panel_height);
   // Every control is drawn again at its place (the status bar's text and frame follow its
   // width; the radio buttons lie over the group box).
@@ -466,7 +469,7 @@ LRESULT TForm1::OnFormMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (StatB) PlaceControls(LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_GETMINMAXINFO: {
-      const SIZE least = FrameSize(hwnd_, form1::kMinimumSize);
+      const SIZE least = FrameSize(hwnd_, ScaledSize(form1::kMinimumSize));
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
       info->ptMinTrackSize = {least.cx, least.cy};
       return 0;

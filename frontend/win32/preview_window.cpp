@@ -26,14 +26,15 @@ TForm2::TForm2() {
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT frame{0, 0, form2::kDesignSize.width, form2::kDesignSize.height};
+  const window::Size design = ScaledSize(form2::kDesignSize);
+  RECT frame{0, 0, design.width, design.height};
   ::AdjustWindowRectEx(&frame, style, FALSE, 0);
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   hwnd_ = ::CreateWindowExW(0, kFormClass, platform::WideFromUtf8(form2::kCaption).c_str(), style,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (!hwnd_) throw std::runtime_error("cannot open the preview window");
-  const window::Rect r = form2::kRE.rect;
+  const window::Rect r = ScaledRect(form2::kRE.rect);
   RE = ::CreateWindowExW(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
                              ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL,
@@ -54,12 +55,14 @@ TForm2::~TForm2() {
 }
 
 void TForm2::PlaceControls(int width, int height) {
-  const int note = ::IsWindowVisible(Note) ? kNoteHeight : 0;
-  const window::Rect r =
-      window::AnchoredRect(form2::kRE.rect, form2::kRE.edges, width - form2::kDesignSize.width,
-                           height - note - form2::kDesignSize.height);
+  using platform::win32::Scaled;
+  const int note = ::IsWindowVisible(Note) ? Scaled(kNoteHeight) : 0;
+  const window::Size design = ScaledSize(form2::kDesignSize);
+  const window::Rect r = window::AnchoredRect(ScaledRect(form2::kRE.rect), form2::kRE.edges,
+                                              width - design.width, height - note - design.height);
   ::MoveWindow(RE, r.left, r.top, r.width, r.height, TRUE);
-  if (note) ::MoveWindow(Note, 8, height - note, width - 16, note - 6, TRUE);
+  if (note)
+    ::MoveWindow(Note, Scaled(8), height - note, width - Scaled(16), note - Scaled(6), TRUE);
 }
 
 void TForm2::ShowProfile(std::string_view rtf, std::string_view caption1251, int x, int y) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "frontend/win32/window_font.h"
+
 namespace shell::win32 {
 
 namespace {
@@ -26,9 +28,22 @@ DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
 
 }  // namespace
 
+window::Rect ScaledRect(window::Rect design) {
+  using platform::win32::Scaled;
+  const int left = Scaled(design.left);
+  const int top = Scaled(design.top);
+  return {left, top, Scaled(design.left + design.width) - left,
+          Scaled(design.top + design.height) - top};
+}
+
+window::Size ScaledSize(window::Size design) {
+  return {platform::win32::Scaled(design.width), platform::win32::Scaled(design.height)};
+}
+
 void AnchoredChildren::Add(HWND child, window::Rect design, unsigned edges) {
-  ::MoveWindow(child, design.left, design.top, design.width, design.height, FALSE);
-  entries_.push_back({child, design, edges});
+  const window::Rect at = ScaledRect(design);
+  ::MoveWindow(child, at.left, at.top, at.width, at.height, FALSE);
+  entries_.push_back({child, at, edges});
 }
 
 void AnchoredChildren::Place(int width, int height) const {

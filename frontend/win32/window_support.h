@@ -11,10 +11,16 @@
 
 namespace shell::win32 {
 
+/// A place or a size of the design (96 pixels per inch) at the screen's DPI; the edges are
+/// scaled, so neighbours stay neighbours.
+window::Rect ScaledRect(window::Rect design);
+window::Size ScaledSize(window::Size design);
+
+/// Children placed by their design places (scaled to the screen's DPI) and anchors.
 class AnchoredChildren {
  public:
   /// The client size the design places were measured in.
-  explicit AnchoredChildren(window::Size design_size) : design_size_(design_size) {}
+  explicit AnchoredChildren(window::Size design_size) : design_size_(ScaledSize(design_size)) {}
   /// Places the child at its design place and keeps it anchored from now on.
   void Add(HWND child, window::Rect design, unsigned edges);
   /// Moves every child for a client area of width x height pixels.

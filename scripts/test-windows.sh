@@ -13,10 +13,29 @@ for shot in build/win/screenshots/*.bmp; do
   [ -e "$shot" ] && convert "$shot" "${shot%.bmp}.png"
 done
 
+# The window at 150 % and 200 % display scaling (Wine's LogPixels): the controls at their
+# scaled places, the tree's clicks on the rows drawn, the batches; then 100 % again.
+export WINEPREFIX="$PWD/build/win/wineprefix"
+set_dpi() {
+  bash scripts/wine-run.sh reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d "$1" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+dpi_failed=0
+for dpi in 144 192; do
+  set_dpi "$dpi"
+  echo "== the Windows window at $((dpi * 100 / 96)) %"
+  run=$(xvfb-run -a -s "-screen 0 2000x1800x24" bash scripts/wine-run.sh \
+    build/win/tests/test_frontend_win32_main_window.exe 2>&1) || dpi_failed=1
+  grep -E '^\[  (PASSED|FAILED) ' <<<"$run" || true
+done
+set_dpi 96
+[ "$dpi_failed" -eq 0 ] || { echo "the Windows window fails at a display scaling"; exit 1; }
+
 linux=${OBZ_LINUX_BIN:-$PWD/build/strict/cli/obzornik}
 exe=$PWD/build/win/cli/obzornik.exe
 run_exe() { bash scripts/wine-run.sh "$exe" "$@"; }
-export WINEPREFIX="$PWD/build/win/wineprefix"
 wineserver -p >/dev/null 2>&1 || true  # one server for all the runs below
 trap 'wineserver -k >/dev/null 2>&1; wineserver -w >/dev/null 2>&1 || true' EXIT
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }  # Wine's drive Z: is the root folder

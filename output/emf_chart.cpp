@@ -58,9 +58,24 @@ int ArialAdvance(char16_t c) {
   if (c >= u'0' && c <= u'9') return 556;
   if (c == u'-') return 333;
   if ((c >= u'A' && c <= u'Z') || (c >= u'\u0410' && c <= u'\u042F')) return 667;
-  if (c == u'\u0436' || c == u'\u0448' || c == u'\u0449' || c == u'\u044B' || c == u'\u044E' ||
-      c == u'\u043C')
-    return 720;
+  switch (c) {
+    case u'\u043C':  // м
+      return 680;
+    case u'\u044B':  // ы
+      return 740;
+    case u'\u044E':  // ю
+      return 750;
+    case u'\u0436':  // ж
+      return 770;
+    case u'\u0444':  // ф
+      return 800;
+    case u'\u0448':  // ш
+      return 830;
+    case u'\u0449':  // щ
+      return 850;
+    default:
+      break;
+  }
   return 556;
 }
 

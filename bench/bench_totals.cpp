@@ -144,7 +144,7 @@ void BM_XlsxExport(benchmark::State& state) {
     Command c(b);
     return output::RunXlsxExport(c.ctx, b.inst.settings, b.selection, b.inst.period.DefMonth,
                                  (b.dir / "bench.xlsx").string(), "bench")
-        .has_value();
+        .ok();
   });
 }
 #endif

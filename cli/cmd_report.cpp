@@ -50,7 +50,7 @@ indicators::CommandResult SplitBatch(indicators::IndicatorContext& ctx, Installa
                                      const ReportOptions& options) {
   const std::string format = options.format.empty() ? "doc" : options.format;
   return output::RunWordSplit(ctx, inst.settings, TickedEnterprises(inst), inst.period.DefMonth,
-                              options.split, "." + format);
+                              options.split, "." + format, options.replace);
 }
 
 int RunWord(const shell::CommandArgs& args) {

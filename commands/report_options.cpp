@@ -48,21 +48,11 @@ constexpr OptionDef kStrict{"--strict", "",
                             "exit status 3 when an enterprise listed lacks a form (with "
                             "--missing: that form)"};
 
-constexpr OptionDef kCsvTable[] = {
-    kYear,
-    kMonth,
-    kCurrentDate,
-    kNirMonths,
-    kHolding,
-    kShort,
-    kTick,
-    kCode,
-    kNamePeriod,
-    kProgress,
-    {"--out", "FILE",
-     "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a date-and-time name "
-     "in the result folder"},
-    kBy};
+constexpr OptionDef kCsvOut{"--out", "FILE",
+                            "write FILE (.csv; .xlsx the workbook; - for stdout) instead of a "
+                            "date-and-time name in the result folder"};
+constexpr OptionDef kCsvTable[] = {kYear, kMonth, kCurrentDate, kNirMonths, kHolding, kShort,
+                                   kTick, kCode,  kNamePeriod,  kProgress,  kCsvOut,  kBy};
 constexpr OptionDef kXlsxTable[] = {
     kYear,
     kMonth,
@@ -92,7 +82,12 @@ constexpr OptionDef kCheckTable[] = {
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook) "
      "instead of the table on stdout"}};
 constexpr OptionDef kSplit{"--split", "DIR",
-                           "one document per enterprise in DIR instead of one document"};
+                           "one document per enterprise in DIR instead of one document; a name "
+                           "already taken gets \" (2)\", \" (3)\" … before the extension, so "
+                           "nothing is replaced, unless with --replace"};
+constexpr OptionDef kReplace{"--replace", "",
+                             "with --split: replace a file of the same name, atomically (as "
+                             "--out FILE is replaced), instead of adding \" (2)\""};
 constexpr OptionDef kFormat{"--format", "rtf|doc|docx|odt|pdf",
                             "the format of the documents of --split (default doc)"};
 constexpr OptionDef kWordTable[] = {
@@ -107,6 +102,7 @@ constexpr OptionDef kWordTable[] = {
     kProgress,
     kSplit,
     kFormat,
+    kReplace,
     kSummary,
     kBy,
     kNamePeriod,
@@ -138,10 +134,10 @@ constexpr OptionDef kTotalsTable[] = {
      "write FILE (.csv: UTF-8 text with \";\" between the fields; .xlsx a workbook with a "
      "chart) instead of the table on stdout"}};
 // Every option of the report commands, for the parser.
-constexpr OptionDef kAllTable[] = {kYear,    kMonth,  kCurrentDate, kNirMonths,    kHolding,
-                                   kShort,   kTick,   kCode,        kCsvTable[10], kPreviewTable[7],
-                                   kSplit,   kFormat, kSummary,     kBy,           kNamePeriod,
-                                   kMissing, kStrict, kProgress};
+constexpr OptionDef kAllTable[] = {kYear,    kMonth,  kCurrentDate, kNirMonths, kHolding,
+                                   kShort,   kTick,   kCode,        kCsvOut,    kPreviewTable[7],
+                                   kSplit,   kFormat, kSummary,     kBy,        kNamePeriod,
+                                   kMissing, kStrict, kProgress,    kReplace};
 
 std::optional<int> IntIn(const std::string& text, int lo, int hi) {
   int v = 0;
@@ -264,6 +260,8 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
       options.summary = true;
     } else if (a == "--split") {
       options.split = platform::PathFromOs(value);
+    } else if (a == "--replace") {
+      options.replace = true;
     } else if (a == "--name-period") {
       options.name_period = true;
     } else if (a == "--strict") {
@@ -284,6 +282,8 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
   // --format is the format of the documents of --split, which writes no file of --out.
   if (!options.format.empty() && options.split.empty())
     return "--format goes with --split; --out FILE picks the format by its extension";
+  if (options.replace && options.split.empty())
+    return "--replace goes with --split; --out FILE always replaces FILE";
   if (!options.split.empty() && !options.out.empty())
     return "--split DIR writes one file per enterprise; --out FILE goes without it";
   if (options.text && !options.out.empty())

@@ -36,6 +36,7 @@ struct ReportOptions {
   std::string format;              // --format: the split documents' format ("doc" when empty)
   std::string by;                  // --by: the grouping of the totals (empty: the ticks')
   bool summary = false;            // --summary: the Word document opens with the totals
+  bool replace = false;            // --replace: --split replaces files of the same name
   bool name_period = false;        // --name-period: the period before the date-time name
   bool strict = false;             // --strict: check's exit status 3 when a form is lacking
   std::optional<indicators::TStatForm> missing;  // --missing FORM: check lists only those

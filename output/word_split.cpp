@@ -48,7 +48,7 @@ struct PendingConversion {
 // folder) and writes each result under a new name. The names written, in batch order; the
 // first failure is thrown after all have run.
 std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pending,
-                                    std::string_view extension) {
+                                    std::string_view extension, bool replace) {
   std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
   if (!soffice) throw std::runtime_error("LibreOffice (soffice) не найден"_w);
   const std::string target_ext(extension.substr(1));
@@ -67,7 +67,9 @@ std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pendin
           throw std::runtime_error(
               SaveFailedMessage(pending[i].target1251, platform::Utf8ToCp1251(error.what())));
         }
-        platform::WriteOutcome saved = platform::WriteNewFile(pending[i].target1251, bytes);
+        platform::WriteOutcome saved = replace
+                                           ? platform::ReplaceFile(pending[i].target1251, bytes)
+                                           : platform::WriteNewFile(pending[i].target1251, bytes);
         if (!saved) throw std::runtime_error(SaveFailedMessage(saved.path, saved.error));
         written[i] = saved.path;
       } catch (...) {
@@ -116,7 +118,8 @@ std::string SplitFileStem(const directory::TRecPred& rec) {
 
 indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::Settings& settings,
                                        Selection selection, std::uint8_t def_month,
-                                       std::string_view folder, std::string_view extension) {
+                                       std::string_view folder, std::string_view extension,
+                                       bool replace) {
   BatchGuard batch(ctx);
   const bool convert = NeedsConverter(extension);
   BatchGuard::Plan plan;
@@ -151,6 +154,10 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
       if (!WordToolsInst.SaveDocumentAsRtf(platform::PathFromOs(rtf)))
         return SaveFailed(target, WordToolsInst.LastError);
       pending.push_back({rtf, target});
+    } else if (replace) {
+      // Saved as --out is: through a temporary file renamed over the old one.
+      if (!WordToolsInst.SaveDocumentAs(target)) return SaveFailed(target, WordToolsInst.LastError);
+      written.push_back(target);
     } else {
       // A file that cannot be saved fails the command; the files saved before it stay.
       platform::WriteOutcome reserved = platform::ReserveNewFile(target);
@@ -170,7 +177,8 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   batch.Finish();
   if (convert) {
     try {
-      for (std::string& name : ConvertAll(pending, extension)) written.push_back(std::move(name));
+      for (std::string& name : ConvertAll(pending, extension, replace))
+        written.push_back(std::move(name));
     } catch (const std::exception& error) {
       return indicators::CommandError{indicators::CommandErrorKind::kSave, std::nullopt,
                                       std::string(folder), error.what()};

@@ -24,12 +24,14 @@ std::string SplitFileStem(const directory::TRecPred& rec);
 
 /// The batch with one document per enterprise of the selection, in its order, saved into
 /// `folder` (created when missing) as SplitFileStem + `extension` (".rtf", ".doc", ".docx",
-/// ".odt", ".pdf"), a " (2)" … added when the name is taken; files are never replaced.
-/// Formats that need LibreOffice are converted several at a time. A stopped batch keeps
-/// the files written so far. Returns the names written, or the errors that stopped it.
+/// ".odt", ".pdf"), a " (2)" … added when the name is taken, so files are never replaced;
+/// with `replace` a file of the name is replaced instead, atomically (written under a
+/// temporary name of the folder and renamed over it). Formats that need LibreOffice are
+/// converted several at a time. A stopped batch keeps the files written so far. Returns
+/// the names written, or the errors that stopped it.
 indicators::CommandResult RunWordSplit(indicators::IndicatorContext& ctx,
                                        const indicators::Settings& settings, Selection selection,
                                        std::uint8_t def_month, std::string_view folder,
-                                       std::string_view extension);
+                                       std::string_view extension, bool replace = false);
 
 }  // namespace output

@@ -6,7 +6,7 @@ _obzornik_options() {
   case "$1" in
     csv | xlsx) echo "$report --holding --tick --name-period --out --by --progress" ;;
     check) echo "$report --holding --tick --missing --strict --out --progress" ;;
-    word) echo "$report --holding --tick --name-period --out --split --format --summary --by --progress" ;;
+    word) echo "$report --holding --tick --name-period --out --split --format --replace --summary --by --progress" ;;
     totals) echo "--year --month --current-date --nir-months --code --help --holding --tick --by --out" ;;
     preview) echo "$report --out --text" ;;
     list) echo "--tick --code --holding --help" ;;

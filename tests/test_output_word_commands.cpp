@@ -179,6 +179,22 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
   EXPECT_EQ(count, 2 * pages.size());
+
+  // With --replace each file of the first run is replaced, as --out replaces its file, and
+  // no temporary file is left.
+  const std::string first = files.front();
+  fs::resize_file(first, 10);
+  run = Obzornik(dir_, BranchWord({"--split", folder.string(), "--format", "rtf", "--replace"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> replaced;
+  for (std::string_view line : util::SplitString(run.out, "\n"))
+    if (!line.empty()) replaced.emplace_back(line);
+  EXPECT_EQ(replaced, files);
+  EXPECT_EQ(platform::rtf::PlainText(testsupport::ReadFileBytes(first)), pages.front());
+  count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  EXPECT_EQ(count, 2 * pages.size());
+  EXPECT_EQ(Obzornik(dir_, BranchWord({"--replace"})).status, 2);  // --replace is --split's
 }
 
 // A disk that fills up in the middle of a split: the command fails and names the file it

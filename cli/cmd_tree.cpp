@@ -11,6 +11,7 @@
 #include "commands/installation.h"
 #include "commands/output_formats.h"
 #include "commands/report_options.h"
+#include "directory/rec_pred.h"
 #include "output/batch.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -29,12 +30,18 @@ constexpr shell::OptionDef kOptions[] = {
      "it); the mask is anchored at the start of the name and case-sensitive: * any "
      "characters, ? one character, # a digit, @ a letter, \\ takes the next one as it is; "
      "'*завод*' finds the names that hold завод"},
+    {"--paths", "",
+     "one line per node instead: its path as --tick takes it, and for an enterprise a tab and "
+     "its code (two enterprises of one name in a folder share a path, which ticks the first; "
+     "--code ticks the one meant)"},
     {"--out", "FILE", "write the tree into FILE.txt (UTF-8) instead of stdout; - is stdout"}};
-constexpr std::string_view kExamples[] = {"obzornik -C demo tree --tick 'Отрасль'",
-                                          "obzornik -C demo tree --filter '*завод*'"};
+constexpr std::string_view kExamples[] = {
+    "obzornik -C demo tree --tick 'Отрасль'", "obzornik -C demo tree --filter '*завод*'",
+    "obzornik -C demo tree --paths --filter '*завод*' | grep 'Регионы'"};
 const shell::CommandInfo kTree{"tree",
                                RunTree,
-                               "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--out FILE]",
+                               "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--paths] "
+                               "[--out FILE]",
                                "print the classification tree with its check marks",
                                kOptions,
                                kExamples};
@@ -42,6 +49,7 @@ const shell::CommandInfo kTree{"tree",
 struct TreeOptions {
   std::vector<shell::TickRequest> ticks;
   std::optional<std::string> filter;
+  bool paths = false;
   std::string out;  // as the file layer carries it; empty or "-": stdout
 };
 
@@ -54,6 +62,8 @@ std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOpti
       options.ticks.push_back({false, platform::Utf8ToCp1251(option.value), option.value});
     else if (option.def->name == "--filter")
       options.filter = platform::Utf8ToCp1251(option.value);
+    else if (option.def->name == "--paths")
+      options.paths = true;
     else if (option.value != "-")
       options.out = platform::PathFromOs(option.value);
   }
@@ -72,6 +82,22 @@ std::string MarkOf(const tree::TreeClass& node) {
       return check->CheckValue ? "[x] " : "[ ] ";
     default:
       return "";
+  }
+}
+
+// The nodes below `node` the filter keeps, one line each: the path from the root ("\"
+// between names) and, for an enterprise, a tab and its code.
+void PrintPaths(const tree::TreeClass& node, const std::string& path, std::string& out) {
+  for (const tree::TreeClass* child : static_cast<const tree::TreeDir&>(node).Items()) {
+    if (!child || !child->Visible) continue;
+    const std::string child_path = path.empty() ? child->Text() : path + "\\" + child->Text();
+    out += platform::Cp1251ToUtf8(child_path);
+    if (!child->IsFolder()) {
+      const auto* rec = static_cast<const directory::TRecPred*>(child->Data);
+      if (rec) out += "\t" + platform::Cp1251ToUtf8(rec->Code);
+    }
+    out += '\n';
+    if (child->IsFolder()) PrintPaths(*child, child_path, out);
   }
 }
 
@@ -101,7 +127,10 @@ int RunTree(const shell::CommandArgs& args) {
   if (options.filter) tree.Filter(*options.filter);
 
   std::string out;
-  PrintNode(tree, 0, out);
+  if (options.paths)
+    PrintPaths(tree, "", out);
+  else
+    PrintNode(tree, 0, out);
   if (!options.out.empty()) {
     platform::WriteOutcome saved = platform::ReplaceFile(options.out, out);
     if (saved) return 0;

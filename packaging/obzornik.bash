@@ -10,10 +10,34 @@ _obzornik_options() {
     totals) echo "--year --month --current-date --nir-months --code --help --holding --tick --by --out" ;;
     preview) echo "$report --out --text" ;;
     list) echo "--tick --code --holding --help" ;;
-    tree) echo "--tick --filter --out --help" ;;
+    tree) echo "--tick --filter --paths --out --help" ;;
     demo) echo "--enterprises --seed --year --last-month --force --help" ;;
     dbf | templates) echo "--help" ;;
   esac
+}
+
+# The tick paths of the installation (obzornik tree --paths) that start with what was typed
+# (an opening quote or backslash escapes taken off), one level at a time, quoted for the
+# shell.
+_obzornik_tick_paths() {
+  local typed="$1" path rest
+  shift
+  case "$typed" in
+    \'* | \"*) typed="${typed:1}" ;;
+    *) typed=$(printf '%s' "$typed" | sed 's/\\\(.\)/\1/g') ;;
+  esac
+  local -A seen=()
+  while IFS=$'\t' read -r path _; do
+    [[ "$path" == "$typed"* ]] || continue
+    rest="${path:${#typed}}"
+    [[ "$rest" == *\\* ]] && path="$typed${rest%%\\*}\\"
+    [[ -n "${seen[$path]}" ]] && continue
+    seen[$path]=1
+    COMPREPLY+=("$(printf '%q' "$path")")
+  done < <(obzornik "$@" tree --paths 2>/dev/null)
+  if [[ "${#COMPREPLY[@]}" -eq 1 && "${COMPREPLY[0]}" == *\\ ]]; then
+    compopt -o nospace 2>/dev/null
+  fi
 }
 
 _obzornik() {
@@ -79,7 +103,11 @@ _obzornik() {
       mapfile -t COMPREPLY < <(compgen -W "p1 niokr niokr-prev p4 3f p3" -- "$cur")
       return
       ;;
-    --year | --tick | --filter | --enterprises | --seed)
+    --tick)
+      _obzornik_tick_paths "$cur" "${dir[@]}"
+      return
+      ;;
+    --year | --filter | --enterprises | --seed)
       return
       ;;
   esac

@@ -523,7 +523,7 @@ TEST_F(CommandLine, ListPrintsTheTickedEnterprises) {
 // being completed), run in `dir` with the program on the PATH.
 std::set<std::string> Completions(const fs::path& dir, const std::string& words) {
   const fs::path script = dir / "complete.bash";
-  std::ofstream(script) << "cd '" << dir.string() << "'\n"
+  std::ofstream(script) << "cd '" << dir.string() << "'\nexport LC_ALL=C.UTF-8\n"
                         << "PATH='" << fs::path(OBZ_EXECUTABLE).parent_path().string()
                         << "':$PATH\n"
                         << "source '" OBZ_SOURCE_DIR "/packaging/obzornik.bash'\n"
@@ -567,6 +567,45 @@ TEST_F(CommandLine, BashCompletionFollowsTheHelp) {
   for (const std::string& line : Lines(InInst({"list", "--tick", "Отрасль"}).out))
     codes.insert(line.substr(0, line.find('\t')));
   EXPECT_EQ(Completions(root_, "obzornik -C inst preview --code ''"), codes);
+
+  // --tick completes the tree's paths a level at a time, quoted for the shell.
+  EXPECT_EQ(Completions(root_, "obzornik -C inst list --tick \"'Форма\""),
+            (std::set<std::string>{"Форма\\ собственности", "Форма\\ собственности\\\\"}));
+  const std::set<std::string> regions =
+      Completions(root_, "obzornik -C inst tree --tick \"'Регионы\\\\\"");
+  EXPECT_FALSE(regions.empty());
+  for (const std::string& path : regions) {  // one level: no separator inside the rest
+    ASSERT_TRUE(StartsWith(path, "Регионы\\\\")) << path;
+    std::string rest = path.substr(std::string("Регионы\\\\").size());
+    if (rest.ends_with("\\\\")) rest.resize(rest.size() - 2);
+    EXPECT_EQ(rest.find("\\\\"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(regions.count("Регионы\\\\Центральный\\ ФО\\\\"));
+}
+
+// tree --paths prints each node the filter keeps as the path --tick takes, enterprises with
+// their codes; each path ticks its node.
+TEST_F(CommandLine, TreePathsAreTickPaths) {
+  ProgramRun run = InInst({"tree", "--paths"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_EQ(lines.front(), "Форма собственности");
+  std::size_t enterprises = 0;
+  for (const std::string& line : lines) {
+    if (line.find('\t') == std::string::npos || !StartsWith(line, "Отрасль\\")) continue;
+    ++enterprises;
+    const std::string path = line.substr(0, line.find('\t'));
+    const std::string code = line.substr(line.find('\t') + 1);
+    ProgramRun list = InInst({"list", "--tick", path});
+    EXPECT_TRUE(StartsWith(list.out, code + "\t")) << path << ": " << list.out;
+  }
+  EXPECT_EQ(enterprises, 8u);
+  // The filter keeps the enterprises whose names match and the folders that lead to them.
+  for (const std::string& line : Lines(InInst({"tree", "--paths", "--filter", "ФКП*"}).out)) {
+    if (line.find('\t') == std::string::npos) continue;
+    const std::string name = line.substr(0, line.find('\t'));
+    EXPECT_TRUE(StartsWith(name.substr(name.rfind('\\') + 1), "ФКП ")) << line;
+  }
 }
 
 // Every command that reads a period says it once on stderr, with its mode and holding; the

@@ -2,9 +2,10 @@
 // installation of 3,000 enterprises (OBZ_BENCH_ENTERPRISES to change it): the same
 // selection (the branch ticked), the same period and the same output format. The command
 // line is `obzornik word` run as a child process; the window runs in a child process too,
-// on the offscreen platform, with its document window following the growing document. Each
-// child's wall time and peak memory (ru_maxrss from wait4) are reported; the summary at
-// the end sets the window's figures against the command line's. LibreOffice is kept off
+// on the offscreen platform, with its document window following the growing document, once
+// on a fresh window and once after a preview (">") has loaded the tables the window keeps.
+// Each child's wall time and peak memory (ru_maxrss from wait4) are reported; the summary
+// at the end sets the window's figures against the command line's. LibreOffice is kept off
 // the PATH for both, so each saves the same RTF content.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -71,6 +72,8 @@ const fs::path& Installation() {
 struct Figures {
   ChildRun command_line;
   ChildRun window;
+  ChildRun window_after_preview;
+  ChildRun idle_window;
 };
 Figures& Results() {
   static Figures figures;
@@ -90,7 +93,22 @@ int CommandLineBatch() {
   return 3;
 }
 
-int WindowBatch() {
+// The window opened on the installation and closed again: what Qt and the tree cost alone.
+int IdleWindow() {
+  HideOffice();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  fs::current_path(Installation());
+  int argc = 1;
+  char name[] = "bench_main_window";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  shell::gui::TForm1 form;
+  form.show();
+  QApplication::processEvents();
+  return form.Tree ? 0 : 5;
+}
+
+int WindowBatch(bool preview_first) {
   HideOffice();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   fs::current_path(Installation());
@@ -106,6 +124,14 @@ int WindowBatch() {
   QApplication::processEvents();
   tree::TreeClass* branch = form.Tree->FindByPath("Отрасль"_w);
   if (!branch) return 5;
+  if (preview_first) {
+    // The first enterprise of the branch highlighted, its profile previewed.
+    auto* folder = static_cast<tree::TreeDir*>(branch);
+    folder->SetExpanded(true);
+    form.Tree->Repaint();
+    form.Tree->SelectRow(branch->Row + 1);
+    form.Button2Click();
+  }
   shell::ClickCheckGlyph(*branch);
   form.Tree->Repaint();
   form.Button1Click();
@@ -130,13 +156,29 @@ void BM_WordBatchCommandLine(benchmark::State& state) {
 
 void BM_WordBatchWindow(benchmark::State& state) {
   for (auto _ : state) {
-    Results().window = InChild(WindowBatch);
+    Results().window = InChild([] { return WindowBatch(false); });
     Report(state, Results().window);
   }
 }
 
+void BM_WordBatchWindowAfterPreview(benchmark::State& state) {
+  for (auto _ : state) {
+    Results().window_after_preview = InChild([] { return WindowBatch(true); });
+    Report(state, Results().window_after_preview);
+  }
+}
+
+void BM_IdleWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    Results().idle_window = InChild(IdleWindow);
+    Report(state, Results().idle_window);
+  }
+}
+
+BENCHMARK(BM_IdleWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WordBatchCommandLine)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_WordBatchWindow)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_WordBatchWindowAfterPreview)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
@@ -146,12 +188,19 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const Figures& f = Results();
-  if (f.command_line.ok && f.window.ok)
-    std::printf(
-        "whole branch, Word batch: command line %.2f s %.0f MB; window %.2f s %.0f MB; "
-        "window/command line: time %.2f, memory %.2f\n",
-        f.command_line.seconds, f.command_line.peak_mb, f.window.seconds, f.window.peak_mb,
-        f.window.seconds / f.command_line.seconds, f.window.peak_mb / f.command_line.peak_mb);
+  const auto line = [&](const char* what, const ChildRun& window) {
+    if (f.command_line.ok && window.ok)
+      std::printf(
+          "whole branch, Word batch: command line %.2f s %.0f MB; window%s %.2f s %.0f MB; "
+          "window/command line: time %.2f, memory %.2f\n",
+          f.command_line.seconds, f.command_line.peak_mb, what, window.seconds, window.peak_mb,
+          window.seconds / f.command_line.seconds, window.peak_mb / f.command_line.peak_mb);
+  };
+  line("", f.window);
+  line(" after a preview", f.window_after_preview);
+  if (f.idle_window.ok)
+    std::printf("the window opened and closed without a command: %.2f s %.0f MB\n",
+                f.idle_window.seconds, f.idle_window.peak_mb);
   std::error_code ignored;
   fs::remove_all(Installation(), ignored);
   return 0;

@@ -177,7 +177,7 @@ bool BatchGuard::Start(Selection& selection, const indicators::Settings& setting
   indicators::SetCommandPeriod(ctx_, def_month);
   ctx_.Sink = std::move(sink);
   if (plan.mode != indicators::OutputMode::Word) SetMode(plan.mode);
-  return !plan.load_tables || LoadTables(selection);
+  return !plan.load_tables || LoadTables(selection, plan.cache);
 }
 
 bool BatchGuard::ConnectWord() {

@@ -97,6 +97,8 @@ class BatchGuard {
     bool stay_on_top = false;
     indicators::OutputMode mode = indicators::OutputMode::Word;
     bool load_tables = true;
+    /// The tables to use when they fit (the window's); loaded into it when they do not.
+    indicators::FormTableCache* cache = nullptr;
   };
   bool Start(Selection& selection, const indicators::Settings& settings, std::uint8_t def_month,
              const Plan& plan, indicators::TPlaceholderSink sink);

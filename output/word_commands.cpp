@@ -132,9 +132,11 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
 indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::Settings& settings,
                                        Selection selection, std::uint8_t def_month,
                                        std::string_view out_file,
-                                       std::optional<directory::TopCategory> summary_by) {
+                                       std::optional<directory::TopCategory> summary_by,
+                                       indicators::FormTableCache* cache) {
   BatchGuard batch(ctx);
   BatchGuard::Plan plan;
+  plan.cache = cache;
   plan.check = [&] {
     return CheckResultFolder(ctx, settings, out_file) && CheckConverter(ctx, out_file);
   };

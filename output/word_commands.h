@@ -26,11 +26,13 @@ namespace output {
 /// the error says why and where. Returns the name saved and the count of profiles, or the
 /// errors that stopped it. An error escaping the batch is thrown after the tables are freed,
 /// the window style restored and Word quit.
-/// With `summary_by` the document opens with a page of the totals by that grouping.
+/// With `summary_by` the document opens with a page of the totals by that grouping. With a
+/// cache (the window's) its tables are used, loaded into it only when they do not fit.
 indicators::CommandResult RunWordBatch(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month, std::string_view out_file = {},
-    std::optional<directory::TopCategory> summary_by = std::nullopt);
+    std::optional<directory::TopCategory> summary_by = std::nullopt,
+    indicators::FormTableCache* cache = nullptr);
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
 /// profile as RTF (CommandMade::text), or the errors that stopped it. Without a

@@ -489,6 +489,37 @@ bool AboveBecomes(QWidget* window, bool above) {
   return false;
 }
 
+// The Word batch and the preview share the tables the window keeps: the batch loads them
+// once and the preview and the next batch use them; the document is the command line's.
+TEST_F(GuiTest, TheWordBatchUsesTheKeptTablesAndWritesTheCommandLinesDocument) {
+  const indicators::FormTableCache& kept = form_->KeptFormTables();
+  ASSERT_FALSE(kept.valid);
+  Click(Qt::LeftButton, CheckX(5), RowY(5));  // "Отрасль"
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_TRUE(kept.valid);
+  std::vector<const util::TableArray*> tables;
+  for (indicators::TStatForm slot : indicators::kAllStatForms)
+    tables.push_back(kept.tables[slot].get());
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  for (indicators::TStatForm slot : indicators::kAllStatForms)
+    EXPECT_EQ(kept.tables[slot].get(), tables[static_cast<std::size_t>(slot)]) << "slot " << slot;
+  const std::string command_line = (dir_ / "command_line.doc").string();
+  const testsupport::ProgramRun run = testsupport::RunObzornik(
+      dir_,
+      {"word", "--tick", "Отрасль", "--year", "2025", "--month", "12", "--out", command_line});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())) ==
+              testsupport::ReadFileBytes(command_line));
+}
+
 // The window stays above the others while the batch runs, the same native window throughout
 // (on X11 the window manager's state changes; the window is never made anew).
 TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {

@@ -250,7 +250,9 @@ void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
   std::string shown = head(name);
   for (const std::string& warning : ui_->Warnings()) shown += "; " + warning;
   if (!close_requested_ && !ui_->StopRequested()) {
-    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth);
+    // The tables the window keeps serve the check when there are any.
+    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth,
+                                              form_tables_.valid ? &form_tables_ : nullptr);
     if (check) shown += "; "_w + output::CompletenessSummary(*check);
   }
   SetStatus(shown, saved);
@@ -281,8 +283,10 @@ void MainWindowLogic::Button1Click() {
       ReportResult("комплект документов"_w, total, selection, written);
       return;
     }
-    const indicators::CommandResult saved =
-        output::RunWordBatch(Context(), Settings, selection, DefMonth);
+    // The tables the window keeps serve the batch too: one copy, loaded again only when a
+    // table file or the period changed.
+    const indicators::CommandResult saved = output::RunWordBatch(
+        Context(), Settings, selection, DefMonth, {}, std::nullopt, &form_tables_);
     if (saved) last_output_ = saved.made().files.back();
     ReportResult("документ"_w, total, selection, saved);
   });
@@ -294,14 +298,13 @@ void MainWindowLogic::Button2Click() {
                           ? static_cast<const directory::TRecPred*>(Tree->Highlighted->Data)
                           : nullptr;
     const indicators::CommandResult preview =
-        output::RunPreview(Context(), Settings, rec, DefMonth, &preview_tables_);
+        output::RunPreview(Context(), Settings, rec, DefMonth, &form_tables_);
     if (!preview) {
       ui_->ShowMessage(preview.Message());
       return;
     }
     // Which forms the profile lacks, by the same lookups on the same kept tables.
-    auto check =
-        output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &preview_tables_);
+    auto check = output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &form_tables_);
     ShowPreview(preview.made().text, "(" + rec->Code + ")" + rec->ShortName,
                 check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
   });

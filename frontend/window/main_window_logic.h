@@ -99,6 +99,8 @@ class MainWindowLogic {
   /// The file the last CSV or Word command wrote (empty when it stopped).
   const std::string& LastOutput() const { return last_output_; }
   bool CommandRunning() const { return command_running_; }
+  /// The form tables the window keeps for its previews and Word batches.
+  const indicators::FormTableCache& KeptFormTables() const { return form_tables_; }
 
   // Handlers.
   /// The filter text (code page 1251) changed: the tree shows the matching rows.
@@ -177,9 +179,9 @@ class MainWindowLogic {
 
   std::unique_ptr<WindowCommandUi> ui_;
   std::unique_ptr<indicators::IndicatorContext> context_;
-  // The form tables of the previews: kept between presses of ">" and reloaded only when a
-  // table file or the period changes.
-  indicators::FormTableCache preview_tables_;
+  // The form tables of the previews and the Word batch: kept between commands and reloaded
+  // only when a table file or the period changes.
+  indicators::FormTableCache form_tables_;
   int canvas_height_ = 0;
   int canvas_width_ = 0;
   std::string last_output_;

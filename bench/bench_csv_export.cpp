@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,7 @@
 #include "document/office/libreoffice.h"
 #include "document/office/office_engine.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 
@@ -77,7 +79,7 @@ class Branch {
   struct Command {
     std::ostringstream messages;
     platform::ConsoleUi ui{&messages, false};
-    indicators::IndicatorContext ctx{ui};
+    indicators::IndicatorContext ctx{ui, platform::SystemMachine()};
   };
   void Prepare(Command& command) const { command.ctx.Window = options_.window; }
   std::uint8_t def_month() const { return inst_.period.DefMonth; }
@@ -112,7 +114,7 @@ class Branch {
       if (!WriteDemoInChild()) return;
       fs::current_path(dir_);
     }
-    inst_ = shell::LoadInstallation();
+    inst_ = shell::LoadInstallation(platform::SystemMachine());
     if (auto e = shell::ParseReportOptions({}, inst_.period, options_)) {
       error_ = *e;
       return;
@@ -133,6 +135,7 @@ class Branch {
     if (child == 0) {
       shell::DemoOptions demo;
       demo.enterprises = enterprises_;
+      demo.today = platform::SystemClock().Now();
       demo.seed = static_cast<std::uint64_t>(EnvInt("OBZ_BENCH_SEED", 1));
       std::string error;
       _exit(shell::WriteDemoInstallation(dir_, demo, nullptr, &error) ? 0 : 1);
@@ -584,7 +587,8 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
   std::printf("%-11s %9s %9s\n", "word batch", "seconds", "ms/100");
   for (const auto& [name, seconds] : Seconds()) {
     if (!name.starts_with("word")) continue;
-    const double profiles = std::atof(name.c_str() + 5);
+    double profiles = 0;
+    std::from_chars(name.data() + 5, name.data() + name.size(), profiles);
     std::printf("%-11s %9.3f %9.2f\n", name.substr(5).c_str(), seconds, seconds * 1e5 / profiles);
   }
   auto ratio = [&](const char* what, const char* of) {

@@ -24,6 +24,7 @@
 #include "commands/installation.h"
 #include "frontend/qt/main_window.h"
 #include "output/clip_words.h"
+#include "platform/machine.h"
 #include "platform/regional.h"
 #include "platform/text.h"
 
@@ -59,6 +60,7 @@ const fs::path& Installation() {
     const char* env = std::getenv("OBZ_BENCH_ENTERPRISES");
     shell::DemoOptions demo;
     demo.enterprises = env && *env ? std::atoi(env) : 3000;
+    demo.today = platform::SystemClock().Now();
     fs::path d = fs::temp_directory_path() / ("obz_bench_window_" + std::to_string(getpid()));
     std::string error;
     ChildRun made =
@@ -102,7 +104,7 @@ int IdleWindow() {
   char name[] = "bench_main_window";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  shell::gui::TForm1 form;
+  shell::gui::TForm1 form(platform::SystemMachine());
   form.show();
   QApplication::processEvents();
   return form.Tree ? 0 : 5;
@@ -119,7 +121,7 @@ int WindowBatch(bool preview_first) {
   QApplication app(argc, argv);
   platform::UseCNumberLocale();
   shell::gui::SetApplicationTitle();
-  shell::gui::TForm1 form;
+  shell::gui::TForm1 form(platform::SystemMachine());
   form.show();
   QApplication::processEvents();
   tree::TreeClass* branch = form.Tree->FindByPath("Отрасль"_w);

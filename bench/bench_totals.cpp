@@ -26,6 +26,7 @@
 #include "output/xlsx_export.h"
 #endif
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
 
@@ -55,9 +56,10 @@ struct Branch {
     dir = pattern;
     shell::DemoOptions demo;
     demo.enterprises = EnvInt("OBZ_BENCH_ENTERPRISES", 32000);
+    demo.today = platform::SystemClock().Now();
     if (!shell::WriteDemoInstallation(dir, demo, nullptr, &error)) return;
     fs::current_path(dir);
-    inst = shell::LoadInstallation();
+    inst = shell::LoadInstallation(platform::SystemMachine());
     if (auto e = shell::ParseReportOptions({}, inst.period, options)) {
       error = *e;
       return;
@@ -100,7 +102,7 @@ struct Command {
   explicit Command(const Branch& b) { ctx.Window = b.options.window; }
   std::ostringstream messages;
   platform::ConsoleUi ui{&messages, false};
-  indicators::IndicatorContext ctx{ui};
+  indicators::IndicatorContext ctx{ui, platform::SystemMachine()};
 };
 
 std::map<std::string, double>& Best() {

@@ -51,15 +51,15 @@ using namespace platform::literals;
 std::optional<std::string> WriteCheckFile(const std::string& out, const std::string& table_tabs,
                                           const indicators::WindowOptions& window,
                                           const shell::ReportOptions& options,
-                                          const std::string& period) {
+                                          const std::string& period, double now) {
   if (shell::IsWorkbookName(out)) {
 #ifdef OBZ_HAVE_XLSX
     output::XlsxParameters parameters{{"Период"_w, period}};
-    for (auto& line : output::DescribeXlsxRun(window, shell::SelectionText(options)))
+    for (auto& line : output::DescribeXlsxRun(window, shell::SelectionText(options), now))
       parameters.push_back(std::move(line));
     return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'), parameters);
 #else
-    (void)window, (void)options;
+    (void)window, (void)options, (void)now;
     throw std::runtime_error("this build has no XLSX export");
 #endif
   }
@@ -96,7 +96,8 @@ indicators::CommandResult Check(indicators::IndicatorContext& ctx, shell::Instal
     std::erase(made.text, '\r');
     return made;
   }
-  if (auto error = WriteCheckFile(options.out, table, options.window, options, period))
+  if (auto error =
+          WriteCheckFile(options.out, table, options.window, options, period, ctx.Clock().Now()))
     return output::SaveFailed(options.out, *error);
   made.files.push_back(options.out);
   made.text = platform::AbsoluteOsPath(options.out) + "\n";
@@ -106,11 +107,11 @@ indicators::CommandResult Check(indicators::IndicatorContext& ctx, shell::Instal
 // Exit status 3 with --strict when a form is lacking; the table is printed all the same.
 constexpr int kLackingStatus = 3;
 
-int RunCheck(const shell::CommandArgs& args) {
+int RunCheck(const shell::CommandArgs& args, const platform::Machine& machine) {
   bool lacking = false;
   bool strict = false;
   const int status =
-      shell::RunReportCommand(args, "check", shell::ReportResult::kText,
+      shell::RunReportCommand(args, machine, "check", shell::ReportResult::kText,
                               [&](indicators::IndicatorContext& ctx, shell::Installation& inst,
                                   const shell::ReportOptions& options) {
                                 strict = options.strict;

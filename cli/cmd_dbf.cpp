@@ -109,7 +109,7 @@ void PrintTable(dbf::TDBF_Data& table) {
   }
 }
 
-int RunDbf(const shell::CommandArgs& args);
+int RunDbf(const shell::CommandArgs& args, const platform::Machine&);
 
 constexpr std::string_view kExamples[] = {"obzornik dbf demo/data/SPRPR.dbf | head"};
 const shell::CommandInfo kDbf{"dbf",
@@ -120,7 +120,7 @@ const shell::CommandInfo kDbf{"dbf",
                               {},
                               kExamples};
 
-int RunDbf(const shell::CommandArgs& args) {
+int RunDbf(const shell::CommandArgs& args, const platform::Machine&) {
   shell::ParsedArgs parsed;
   if (auto error = shell::ParseArgs(args, kDbf.options, parsed))
     return shell::UsageError(kDbf, *error);

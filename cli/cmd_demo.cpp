@@ -21,7 +21,7 @@ bool ParseInt(const std::string& text, long long min, long long max, long long* 
   }
 }
 
-int RunDemo(const shell::CommandArgs& args);
+int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine);
 
 constexpr shell::OptionDef kOptions[] = {
     {"--enterprises", "N", "how many enterprises the directory holds (default 150)"},
@@ -52,7 +52,7 @@ std::string EnterprisesText(int count) {
   return std::to_string(count) + (count == 1 ? " enterprise" : " enterprises");
 }
 
-int RunDemo(const shell::CommandArgs& args) {
+int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine) {
   shell::ParsedArgs parsed;
   if (auto error = shell::ParseArgs(args, kOptions, parsed))
     return shell::UsageError(kDemo, *error);
@@ -68,6 +68,7 @@ int RunDemo(const shell::CommandArgs& args) {
                                           ")");
   }
   shell::DemoOptions options;
+  options.today = machine.clock.Now();
   if (parsed.Has("--enterprises")) options.enterprises = static_cast<int>(values[0]);
   if (parsed.Has("--seed")) options.seed = static_cast<std::uint64_t>(values[1]);
   if (parsed.Has("--year")) options.year = static_cast<int>(values[2]);

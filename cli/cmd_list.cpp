@@ -18,7 +18,7 @@
 
 namespace {
 
-int RunList(const shell::CommandArgs& args);
+int RunList(const shell::CommandArgs& args, const platform::Machine& machine);
 
 constexpr shell::OptionDef kOptions[] = {
     shell::kTickOption,
@@ -48,7 +48,7 @@ std::string Field(std::string_view text1251) {
   return field;
 }
 
-int RunList(const shell::CommandArgs& args) {
+int RunList(const shell::CommandArgs& args, const platform::Machine& machine) {
   shell::ParsedArgs parsed;
   if (auto error = shell::ParseArgs(args, kOptions, parsed))
     return shell::UsageError(kList, *error);
@@ -69,7 +69,7 @@ int RunList(const shell::CommandArgs& args) {
           {option.def->name == "--code", platform::Utf8ToCp1251(option.value), option.value});
     }
   }
-  shell::Installation inst = shell::LoadInstallation();
+  shell::Installation inst = shell::LoadInstallation(machine);
   // The damage of the directory is said as the other commands say it.
   if (!shell::ReportStart(inst, "list")) return 1;
   std::vector<std::string> warnings;

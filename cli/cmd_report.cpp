@@ -31,8 +31,8 @@ void CheckOut(shell::OutputKind kind, const std::string& out) {
   if (auto error = shell::CheckOutputFormat(kind, out)) throw shell::ReportUsageError(*error);
 }
 
-int RunCsv(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "csv", shell::ReportResult::kFileOrStdout,
+int RunCsv(const shell::CommandArgs& args, const platform::Machine& machine) {
+  return shell::RunReportCommand(args, machine, "csv", shell::ReportResult::kFileOrStdout,
                                  [](indicators::IndicatorContext& ctx, Installation& inst,
                                     const ReportOptions& options) -> indicators::CommandResult {
                                    CheckOut(shell::OutputKind::kCsv, options.out);
@@ -53,9 +53,9 @@ indicators::CommandResult SplitBatch(indicators::IndicatorContext& ctx, Installa
                               options.split, "." + format, options.replace);
 }
 
-int RunWord(const shell::CommandArgs& args) {
+int RunWord(const shell::CommandArgs& args, const platform::Machine& machine) {
   return shell::RunReportCommand(
-      args, "word", shell::ReportResult::kFile,
+      args, machine, "word", shell::ReportResult::kFile,
       [](indicators::IndicatorContext& ctx, Installation& inst,
          const ReportOptions& options) -> indicators::CommandResult {
         if (options.out == "-")
@@ -107,8 +107,8 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
   return result;
 }
 
-int RunPreviewCommand(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "preview", shell::ReportResult::kText, Preview);
+int RunPreviewCommand(const shell::CommandArgs& args, const platform::Machine& machine) {
+  return shell::RunReportCommand(args, machine, "preview", shell::ReportResult::kText, Preview);
 }
 
 constexpr std::string_view kCsvExamples[] = {

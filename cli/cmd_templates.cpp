@@ -26,7 +26,7 @@ void PrintReport(const char* title, const std::string& path, const output::Templ
                     platform::Cp1251ToUtf8(name).c_str());
 }
 
-int RunTemplates(const shell::CommandArgs& args);
+int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machine);
 
 constexpr std::string_view kExamples[] = {"obzornik -C demo templates"};
 const shell::CommandInfo kInfo{"templates",
@@ -37,9 +37,9 @@ const shell::CommandInfo kInfo{"templates",
                                {},
                                kExamples};
 
-int RunTemplates(const shell::CommandArgs& args) {
+int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machine) {
   if (!args.empty()) return shell::UsageError(kInfo, "unexpected argument " + args.front());
-  const shell::Installation inst = shell::LoadInstallation();
+  const shell::Installation inst = shell::LoadInstallation(machine);
   if (!inst.directory_error.empty()) {
     platform::Print(stderr, "obzornik templates: %s\n",
                     platform::Cp1251ToUtf8(inst.directory_error).c_str());
@@ -48,7 +48,7 @@ int RunTemplates(const shell::CommandArgs& args) {
   const indicators::Settings& settings = inst.settings;
   platform::ConsoleUi ui(&platform::Stream(stderr));
   ui.SetLineForm("obzornik templates: ", nullptr);
-  indicators::IndicatorContext ctx(ui);
+  indicators::IndicatorContext ctx(ui, machine);
   output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
   if (!batch.ConnectWord() || !output::OpenTemplates(ctx, settings)) {
     ui.ShowMessage(indicators::MessageOf(ctx.TakeErrors()));

@@ -51,8 +51,8 @@ indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Insta
   return made;
 }
 
-int RunTotalsCommand(const shell::CommandArgs& args) {
-  return shell::RunReportCommand(args, "totals", shell::ReportResult::kText, Totals);
+int RunTotalsCommand(const shell::CommandArgs& args, const platform::Machine& machine) {
+  return shell::RunReportCommand(args, machine, "totals", shell::ReportResult::kText, Totals);
 }
 
 constexpr std::string_view kExamples[] = {

@@ -21,7 +21,7 @@
 
 namespace {
 
-int RunTree(const shell::CommandArgs& args);
+int RunTree(const shell::CommandArgs& args, const platform::Machine& machine);
 
 constexpr shell::OptionDef kOptions[] = {
     shell::kTickOption,
@@ -111,10 +111,10 @@ void PrintNode(const tree::TreeClass& node, int depth, std::string& out) {
     if (child) PrintNode(*child, depth + 1, out);
 }
 
-int RunTree(const shell::CommandArgs& args) {
+int RunTree(const shell::CommandArgs& args, const platform::Machine& machine) {
   TreeOptions options;
   if (auto error = ParseOptions(args, options)) return shell::UsageError(kTree, *error);
-  shell::Installation inst = shell::LoadInstallation();
+  shell::Installation inst = shell::LoadInstallation(machine);
   if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
   tree::TTree& tree = *inst.tree;
 

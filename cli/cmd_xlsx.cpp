@@ -5,9 +5,9 @@
 
 namespace {
 
-int RunXlsx(const shell::CommandArgs& args) {
+int RunXlsx(const shell::CommandArgs& args, const platform::Machine& machine) {
   return shell::RunReportCommand(
-      args, "xlsx", shell::ReportResult::kFile,
+      args, machine, "xlsx", shell::ReportResult::kFile,
       [](indicators::IndicatorContext& ctx, shell::Installation& inst,
          const shell::ReportOptions& options) {
         if (options.out == "-")

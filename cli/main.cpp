@@ -53,7 +53,7 @@ int GlobalUsageError(const std::string& message) {
 }  // namespace
 
 // The window entry point; the GUI build supplies it, the core build says there is none.
-int RunMainWindow(int argc, char** argv);
+int RunMainWindow(int argc, char** argv, const platform::Machine& machine);
 
 int main(int argc, char** argv) {
   // Ctrl-C or a kill during a conversion ends the converter and removes its folders.
@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
-  if (i >= count) return RunMainWindow(argc, argv);
+  // The clock and the cores, read here once for whatever runs.
+  const platform::Machine machine = platform::SystemMachine();
+  if (i >= count) return RunMainWindow(argc, argv, machine);
   const std::string& name = arguments[i];
   const shell::CommandInfo* command = shell::FindCommand(name);
   if (!command) {
@@ -105,5 +107,5 @@ int main(int argc, char** argv) {
     PrintTo(stdout, shell::CommandHelp(*command));
     return shell::FinishStdout(command->name);
   }
-  return command->run(args);
+  return command->run(args, machine);
 }

@@ -9,12 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine.h"
+
 namespace shell {
 
 /// Arguments after the command name, as UTF-8 from the command line.
 using CommandArgs = std::vector<std::string>;
 /// Exit status: 0 done; 1 the command stopped with one of its messages; 2 usage or other error.
-using CommandFn = int (*)(const CommandArgs& args);
+/// `machine` is the clock and the cores the program's start read.
+using CommandFn = int (*)(const CommandArgs& args, const platform::Machine& machine);
 
 /// One option of a command: "--year" with the value placeholder "YYYY" (empty for a flag).
 struct OptionDef {

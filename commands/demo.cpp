@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -208,7 +207,7 @@ std::vector<Enterprise> MakeEnterprises(Rng& rng, int count) {
 }
 
 bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise>& list,
-                    std::string* error) {
+                    double updated, std::string* error) {
   dbf::DbfWriter w(base,
                    {{"EKOD", 'C', 5},
                     {"NAME_SOKR2", 'C', 60},
@@ -303,7 +302,7 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
     w.EndRecord();
     ++n;
   }
-  if (!w.Finish()) {
+  if (!w.Finish(updated)) {
     *error = "cannot write " + platform::Utf8Path(base) + ".DBF";
     return false;
   }
@@ -316,8 +315,9 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
 
 struct FormYear {
   int year;
-  int months;    // months with data (0..12)
-  bool current;  // the report year (lagging enterprises lose months at its end)
+  int months;      // months with data (0..12)
+  bool current;    // the report year (lagging enterprises lose months at its end)
+  double updated;  // the tables' date of the last update
 };
 
 int MonthsOf(const Enterprise& e, const FormYear& fy) {
@@ -361,8 +361,8 @@ void WriteRows(dbf::DbfWriter& w, const std::string& code, const std::vector<int
   }
 }
 
-bool Finish(dbf::DbfWriter& w, const fs::path& base, std::string* error) {
-  if (w.ok() && w.Finish()) return true;
+bool Finish(dbf::DbfWriter& w, const fs::path& base, double updated, std::string* error) {
+  if (w.ok() && w.Finish(updated)) return true;
   *error = "cannot write " + platform::Utf8Path(base);
   return false;
 }
@@ -436,7 +436,7 @@ bool WriteP1(const fs::path& base, const FormYear& fy, const std::vector<Enterpr
       }
     });
   }
-  return Finish(w, base, error);
+  return Finish(w, base, fy.updated, error);
 }
 
 bool WriteNiokr(const fs::path& base, const FormYear& fy, bool previous,
@@ -483,7 +483,7 @@ bool WriteNiokr(const fs::path& base, const FormYear& fy, bool previous,
       return cumulative * kColumn[c];
     });
   }
-  return Finish(w, base, error);
+  return Finish(w, base, fy.updated, error);
 }
 
 // The staff form: the current layout (128 fields and more) or the older short one.
@@ -530,7 +530,7 @@ bool WriteP4(const fs::path& base, const FormYear& fy, bool short_layout,
       return c <= 2 ? std::round(staff * 0.1) : 0;
     });
   }
-  return Finish(w, base, error);
+  return Finish(w, base, fy.updated, error);
 }
 
 bool Write3F(const fs::path& base, const FormYear& fy, const std::vector<Enterprise>& list,
@@ -549,7 +549,7 @@ bool Write3F(const fs::path& base, const FormYear& fy, const std::vector<Enterpr
       return a * 0.1 * r / c;
     });
   }
-  return Finish(w, base, error);
+  return Finish(w, base, fy.updated, error);
 }
 
 bool WriteP3(const fs::path& base, const FormYear& fy, const std::vector<Enterprise>& list,
@@ -573,7 +573,7 @@ bool WriteP3(const fs::path& base, const FormYear& fy, const std::vector<Enterpr
       return std::round(v * 10) / 10;
     });
   }
-  return Finish(w, base, error);
+  return Finish(w, base, fy.updated, error);
 }
 
 bool WriteFormsOfYear(const fs::path& root, const FormYear& fy, bool niokr_only,
@@ -637,12 +637,11 @@ struct DemoPeriod {
 };
 
 DemoPeriod PeriodOf(const DemoOptions& options) {
-  std::time_t now = std::time(nullptr);
-  const std::tm tm = platform::LocalTime(now);
-  int year = options.year > 0 ? options.year : tm.tm_year + 1900;
-  int last_month = options.last_month > 0      ? options.last_month
-                   : year == tm.tm_year + 1900 ? tm.tm_mon  // the month before today's
-                                               : 12;
+  const platform::DateParts today = platform::DecodeDate(options.today);
+  int year = options.year > 0 ? options.year : today.year;
+  int last_month = options.last_month > 0 ? options.last_month
+                   : year == today.year   ? today.month - 1  // the month before today's
+                                          : 12;
   return {year, last_month > 12 ? 12 : last_month};
 }
 
@@ -694,12 +693,15 @@ bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, Demo
   Rng rng(options.seed);
   std::vector<Enterprise> list = MakeEnterprises(rng, options.enterprises);
   if (!WriteSettings(dir, error)) return false;
-  if (!WriteDirectory(dir / "data" / "SPRPR", rng, list, error)) return false;
+  if (!WriteDirectory(dir / "data" / "SPRPR", rng, list, options.today, error)) return false;
   if (!WriteTemplates(dir / "data", error)) return false;
-  if (!WriteFormsOfYear(dir, {year, last_month, true}, false, list, options.seed, error))
+  const double today = options.today;
+  if (!WriteFormsOfYear(dir, {year, last_month, true, today}, false, list, options.seed, error))
     return false;
-  if (!WriteFormsOfYear(dir, {year - 1, 12, false}, false, list, options.seed, error)) return false;
-  if (!WriteFormsOfYear(dir, {year - 2, 12, false}, true, list, options.seed, error)) return false;
+  if (!WriteFormsOfYear(dir, {year - 1, 12, false, today}, false, list, options.seed, error))
+    return false;
+  if (!WriteFormsOfYear(dir, {year - 2, 12, false, today}, true, list, options.seed, error))
+    return false;
   if (layout) *layout = {year, last_month, options.enterprises};
   return true;
 }

@@ -15,6 +15,9 @@ struct DemoOptions {
   std::uint64_t seed = 1;
   int year = 0;        // report year; 0: the current year
   int last_month = 0;  // last month with data in the report year; 0: the month before today's
+  /// The date-time the installation is made at: the update date of its tables, and
+  /// "today" for the defaults above. The caller reads it from its clock.
+  double today = 0;
 };
 
 /// What was laid out, for messages and tests.

@@ -41,7 +41,7 @@ std::size_t DepthOf(const tree::TreeClass& node) {
 
 }  // namespace
 
-Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
+Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<tree::TTree> tree) {
   Installation inst;
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
@@ -54,7 +54,8 @@ Installation LoadInstallation(std::unique_ptr<tree::TTree> tree) {
   inst.name_period = ini.ReadString("Other", "NamePeriod", "0") == "1";
   // BinaryDoc=1: a .doc result in the binary Word format (LibreOffice), else RTF content.
   platform::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
-  inst.period = DefaultPeriod();
+  platform::SetOfficeCores(machine.cores);
+  inst.period = DefaultPeriod(machine.clock);
   inst.tree = std::move(tree);
   directory::TDirectoryLoad load;
   inst.directory =
@@ -92,9 +93,10 @@ bool ReportStart(const Installation& inst, const char* command, const char* miss
   return false;
 }
 
-Installation LoadInstallation() {
+Installation LoadInstallation(const platform::Machine& machine) {
   return LoadInstallation(
-      std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w));
+      machine, std::make_unique<tree::TTree>(nullptr, nullptr, nullptr, "%Time% - %Date%"_w,
+                                             tree::LabelMode::kExpand, &machine.clock));
 }
 
 tree::TreeClass* NodeAtPath(tree::TTree& tree, std::string_view path) {

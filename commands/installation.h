@@ -11,6 +11,7 @@
 #include "commands/settings_file.h"
 #include "directory/rec_pred.h"
 #include "indicators/settings_record.h"
+#include "platform/machine.h"
 #include "tree/tree.h"
 
 namespace shell {
@@ -34,12 +35,13 @@ struct Installation {
   std::string directory_error;
 };
 
-/// Reads settings.ini of the current directory and hands its Office program to the office
-/// engine, works out the default period for today, and files the directory table into
-/// `tree` (which the installation then holds).
-Installation LoadInstallation(std::unique_ptr<tree::TTree> tree);
+/// Reads settings.ini of the current directory and hands its Office program and the
+/// machine's cores to the office engine, works out the default period for today on the
+/// machine's clock, and files the directory table into `tree` (which the installation then
+/// holds).
+Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<tree::TTree> tree);
 /// The same into a new tree on no canvas: the tree's clicks work without painting.
-Installation LoadInstallation();
+Installation LoadInstallation(const platform::Machine& machine);
 
 /// What says that the current directory is no installation: no settings file and no
 /// directory table under the default name either (code page 1251, with the hint how to

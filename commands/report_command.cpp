@@ -109,10 +109,10 @@ class PeriodSayingUi : public platform::CommandUi {
 
 }  // namespace
 
-int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
-                     const ReportFn& run) {
+int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, const char* name,
+                     ReportResult result_kind, const ReportFn& run) {
   try {
-    Installation inst = LoadInstallation();
+    Installation inst = LoadInstallation(machine);
     ReportOptions options;
     if (auto error = ParseReportOptions(args, inst.period, options))
       return UsageErrorOf(name, *error);
@@ -154,7 +154,7 @@ int RunReportCommand(const CommandArgs& args, const char* name, ReportResult res
         ui, std::string("obzornik ") + name + ": " +
                 platform::Cp1251ToUtf8("Период: "_w + output::PeriodDescription(
                                                           options.window, inst.period.DefMonth)));
-    indicators::IndicatorContext ctx(period_ui);
+    indicators::IndicatorContext ctx(period_ui, machine);
     ctx.Window = options.window;
     const indicators::CommandResult result = run(ctx, inst, options);
     period_ui.Say();

@@ -28,7 +28,7 @@ enum class ReportResult {
 /// the bytes as they are); 1 when the command stopped (its message printed on stderr, a
 /// missing form table followed by its year and the folders searched); 2 for a usage or
 /// other error.
-int RunReportCommand(const CommandArgs& args, const char* name, ReportResult result_kind,
-                     const ReportFn& run);
+int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, const char* name,
+                     ReportResult result_kind, const ReportFn& run);
 
 }  // namespace shell

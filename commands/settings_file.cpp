@@ -1,7 +1,6 @@
 #include "commands/settings_file.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "platform/datetime.h"
 #include "platform/text.h"
@@ -84,10 +83,9 @@ TDefaultPeriod DefaultPeriod(int year, int month, int /*day*/) {
   return period;
 }
 
-TDefaultPeriod DefaultPeriod() {
-  std::time_t now = std::time(nullptr);
-  const std::tm local = platform::LocalTime(now);
-  return DefaultPeriod(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+TDefaultPeriod DefaultPeriod(const platform::Clock& clock) {
+  const platform::DateParts today = platform::DecodeDate(clock.Now());
+  return DefaultPeriod(today.year, today.month, today.day);
 }
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "indicators/settings_record.h"
+#include "platform/clock.h"
 #include "platform/ini.h"
 #include "util/strings.h"
 
@@ -36,7 +37,7 @@ struct TDefaultPeriod {
 
 /// The period proposed on `year`-`month`-`day` (month 1..12).
 TDefaultPeriod DefaultPeriod(int year, int month, int day);
-/// The same for today's date from the system clock.
-TDefaultPeriod DefaultPeriod();
+/// The same for today's date on `clock`.
+TDefaultPeriod DefaultPeriod(const platform::Clock& clock);
 
 }  // namespace shell

@@ -1,13 +1,11 @@
 #include "dbf/dbf_data.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ios>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 #include "platform/datetime.h"
@@ -282,8 +280,9 @@ std::uint16_t TypedFieldSize(char field_type, std::uint8_t len, std::uint8_t dec
 }
 
 TDBF_Data::TDBF_Data(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
-                     bool prepare_buffer, bool read_fields)
-    : data_file_(FileClass->NewFile()),
+                     bool prepare_buffer, bool read_fields, const platform::Clock* clock)
+    : clock_(clock),
+      data_file_(FileClass->NewFile()),
       memo_file_(FileClass->NewFile()),
       code_page_mode_(DefaultCodePageMode),
       unmarked_code_page_mode_(DefaultCodePageMode) {
@@ -395,9 +394,9 @@ void TDBF_Data::OpenMemoFile(const std::string& name, int access) {
 }
 
 bool TDBF_Data::OpenDataFile(const std::string& name, int access, std::uint8_t wait_mode) {
-  int attempts = wait_mode == 1 ? kWaitAttempts : 1;
+  int attempts = wait_mode == 1 && clock_ ? kWaitAttempts : 1;
   for (int i = 0; i < attempts; ++i) {
-    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPauseMs));
+    if (i > 0) clock_->Pause(kWaitPauseMs);
     if (data_file_->Open(name, access)) return true;
   }
   return false;
@@ -552,10 +551,12 @@ void TDBF_Data::Next(bool read_record) {
 void TDBF_Data::Close() {
   // Only a header that was read whole is written back (a write-only handle reads nothing).
   if (writable_ && header_read_ && data_file_->IsOpen()) {
-    platform::DateParts today = platform::DecodeDate(platform::NowDateTime());
-    header_.Year = static_cast<std::uint8_t>(today.year % 100);
-    header_.Month = static_cast<std::uint8_t>(today.month);
-    header_.Day = static_cast<std::uint8_t>(today.day);
+    if (clock_) {
+      const platform::DateParts today = platform::DecodeDate(clock_->Now());
+      header_.Year = static_cast<std::uint8_t>(today.year % 100);
+      header_.Month = static_cast<std::uint8_t>(today.month);
+      header_.Day = static_cast<std::uint8_t>(today.day);
+    }
     std::uint8_t bytes[32];
     header_.Encode(bytes);
     if (data_file_->Seek64(0, kSeekStart) == 0) data_file_->Write(bytes, sizeof bytes);

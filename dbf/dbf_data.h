@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "dbf/file.h"
+#include "platform/clock.h"
 #include "util/variant.h"
 
 namespace dbf {
@@ -131,9 +132,11 @@ class TDBF_Data {
   /// (CodePageModeOfMarking).
   /// Mode "r" reads; "w" writes, "rw"/"wr" both (see ParseMode). WaitMode 1
   /// retries a data file that cannot be opened (kWaitAttempts, kWaitPauseMs apart).
+  /// `clock` pauses between those attempts and dates the header Close writes; without
+  /// one the data file is tried once and a written header keeps its date.
   explicit TDBF_Data(const std::string& file_name, const std::string& mode = "r",
                      std::uint8_t wait_mode = 0, bool prepare_buffer = true,
-                     bool read_fields = true);
+                     bool read_fields = true, const platform::Clock* clock = nullptr);
   ~TDBF_Data();
   TDBF_Data(const TDBF_Data&) = delete;
   TDBF_Data& operator=(const TDBF_Data&) = delete;
@@ -143,7 +146,7 @@ class TDBF_Data {
   /// writable table's ".log" exists but cannot be opened.
   bool Open(const std::string& file_name, const std::string& mode, std::uint8_t wait_mode,
             bool prepare_buffer, bool read_fields);
-  /// Writes the header with today's date when writable, closes the files and
+  /// Writes the header back when writable (dated today by the clock), closes the files and
   /// empties the record buffer; the fields stay.
   void Close();
 
@@ -251,6 +254,7 @@ class TDBF_Data {
   std::uint32_t NextMemoStart(std::uint32_t block);
   std::string ConvertText(std::string text) const;
 
+  const platform::Clock* clock_;
   std::string last_field_name_;
   std::uint8_t last_field_index_ = 255;
   TDBF_Fields fields_;

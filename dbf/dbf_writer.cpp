@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "platform/datetime.h"
 #include "platform/files.h"
+#include "platform/regional.h"
 
 namespace dbf {
 namespace {
@@ -101,11 +101,10 @@ void DbfWriter::SetText(std::size_t field, std::string_view text) {
 void DbfWriter::SetNumber(std::size_t field, double value) {
   if (field >= fields_.size()) return;
   const auto& f = fields_[field];
-  char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(f.len), static_cast<int>(f.dec),
-                        value);
-  if (n < 0 || n > f.len) return;  // does not fit: leave the field blank
-  std::memcpy(record_.data() + offsets_[field], buf, static_cast<std::size_t>(n));
+  const std::string text = platform::FormatPointFixed(value, f.dec);
+  if (text.empty() || text.size() > f.len) return;  // does not fit: leave the field blank
+  // Right-aligned in the blanks BeginRecord left.
+  std::memcpy(record_.data() + offsets_[field] + (f.len - text.size()), text.data(), text.size());
 }
 
 void DbfWriter::SetDate(std::size_t field, int year, int month, int day) {
@@ -135,16 +134,15 @@ void DbfWriter::EndRecord() {
   ++records_;
 }
 
-bool DbfWriter::Finish() {
+bool DbfWriter::Finish(double updated) {
   if (!data_) return false;
   bool ok = std::fputc(0x1A, data_) != EOF;
-  std::time_t now = std::time(nullptr);
-  const std::tm tm = platform::LocalTime(now);
+  const platform::DateParts date = platform::DecodeDate(updated);
   unsigned char h[8];
   h[0] = memo_ ? 0x83 : 0x03;
-  h[1] = static_cast<unsigned char>(tm.tm_year % 100);
-  h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-  h[3] = static_cast<unsigned char>(tm.tm_mday);
+  h[1] = static_cast<unsigned char>(date.year % 100);
+  h[2] = static_cast<unsigned char>(date.month);
+  h[3] = static_cast<unsigned char>(date.day);
   PutLe32(h + 4, records_);
   ok = ok && std::fseek(data_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, 8, data_) == 8;
   ok = std::fclose(data_) == 0 && ok;

@@ -42,8 +42,9 @@ class DbfWriter {
   void SetMemo(std::size_t field, std::string_view text);
   void EndRecord();
 
-  /// Writes the header with the final record count and closes the files.
-  bool Finish();
+  /// Writes the header with the final record count and `updated` (a date-time) as the date
+  /// of the last update, and closes the files.
+  bool Finish(double updated);
 
  private:
   std::vector<WriterField> fields_;

@@ -307,9 +307,10 @@ util::TValueKind FieldTypeToKind(char type_letter, bool has_decimals, std::uint8
 std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
                                                 const std::string& field_list, bool include_deleted,
                                                 bool direct_values, const RecordFilter* only,
-                                                std::vector<std::string>* warnings) try {
+                                                std::vector<std::string>* warnings,
+                                                const platform::Clock* clock) try {
   std::string_view list = util::TrimmedView(field_list);
-  TDBF_Data reader(file_name, "r", 1, true, true);
+  TDBF_Data reader(file_name, "r", 1, true, true, clock);
   if (!reader.IsOpen()) return nullptr;
 
   std::vector<std::uint8_t> positions = FieldPositions(reader, list);
@@ -319,6 +320,7 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
   }
 
   auto table = std::make_unique<util::TableArray>();
+  table->SetClock(clock);
   std::vector<ColumnPlan> plans;
   for (std::uint8_t p : positions) {
     TDBF_FieldDef def = reader.GetFieldDef(p);

@@ -26,7 +26,8 @@ struct RecordFilter {
 /// (ignoring the case of A-Z) or 0-based positions 0..254 separated by ";",
 /// each trimmed; items naming no field of the table are skipped; an empty list
 /// loads every field. Row ids are the record numbers, row marks the deletion
-/// marks. Waits (WaitMode 1) for a data file that cannot be opened at once.
+/// marks. Waits (WaitMode 1, paused by `clock`) for a data file that cannot be opened at
+/// once; the table gets the clock too (TableArray::SetClock). Without a clock it tries once.
 /// nullptr when the table cannot be opened or no item names a field. Throws
 /// TableMemoryError when its records do not fit into memory.
 ///
@@ -36,12 +37,10 @@ struct RecordFilter {
 /// `only`, when set, leaves out the records it does not keep; the rows kept are those
 /// of the whole load, ids and cells alike. `warnings`, when set, gets what the walk
 /// found wrong with the records (RecordWarnings).
-std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
-                                                const std::string& field_list,
-                                                bool include_deleted = false,
-                                                bool direct_values = true,
-                                                const RecordFilter* only = nullptr,
-                                                std::vector<std::string>* warnings = nullptr);
+std::unique_ptr<util::TableArray> LoadFormTable(
+    const std::string& file_name, const std::string& field_list, bool include_deleted = false,
+    bool direct_values = true, const RecordFilter* only = nullptr,
+    std::vector<std::string>* warnings = nullptr, const platform::Clock* clock = nullptr);
 
 /// A copy of the table's field set; Count 0 when it cannot be opened.
 void ReadFieldDefs(const std::string& file_name, TDBF_Fields& fields);

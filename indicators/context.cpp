@@ -7,7 +7,7 @@ void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view v
 }
 
 std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx) {
-  auto copy = std::make_unique<IndicatorContext>(ctx.Ui());
+  auto copy = std::make_unique<IndicatorContext>(ctx.Ui(), ctx.Machine());
   copy->Options = ctx.Options;
   copy->Mode = ctx.Mode;
   copy->ReportQuarter = ctx.ReportQuarter;

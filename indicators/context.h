@@ -14,6 +14,7 @@
 #include "indicators/command_result.h"
 #include "indicators/settings_record.h"
 #include "indicators/sink.h"
+#include "platform/machine.h"
 #include "platform/ui/messages.h"
 
 namespace util {
@@ -63,12 +64,17 @@ struct FormView {
 /// of the blocks before it), and what it works out it returns.
 class IndicatorContext {
  public:
-  explicit IndicatorContext(platform::CommandUi& ui) : ui_(&ui) {}
+  IndicatorContext(platform::CommandUi& ui, const platform::Machine& machine)
+      : ui_(&ui), machine_(machine) {}
   IndicatorContext(const IndicatorContext&) = delete;
   IndicatorContext& operator=(const IndicatorContext&) = delete;
 
   /// Message boxes, the gauge `G`, the message loop and the window style.
   platform::CommandUi& Ui() const { return *ui_; }
+  /// The clock (the result names, the dates written, the wait for a locked table) and the
+  /// cores the commands may use.
+  const platform::Machine& Machine() const { return machine_; }
+  const platform::Clock& Clock() const { return machine_.clock; }
 
   /// Copies Window into Options and forgets the errors of a command before; every command
   /// calls it first.
@@ -116,9 +122,10 @@ class IndicatorContext {
 
  private:
   platform::CommandUi* ui_;
+  platform::Machine machine_;
 };
 
-/// A context for profiles of the running command made on another thread: the options,
+/// A context for profiles of the running command made on another thread: the machine, the options,
 /// mode, period, located files and loaded tables of `ctx` (the tables are shared, read
 /// only); no sink, an empty WorkText and lookups of its own. `ctx` must not change while
 /// the copy makes profiles.

@@ -64,7 +64,7 @@ struct SlotLoad {
 };
 
 SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_layout,
-                  const dbf::RecordFilter* only) {
+                  const dbf::RecordFilter* only, const platform::Clock& clock) {
   SlotLoad load;
   try {
     if (read_layout) {
@@ -73,7 +73,7 @@ SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_
       load.p4_short_layout = defs.Count < 128;
     }
     load.warnings = dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"});
-    load.table = dbf::LoadFormTable(file, fields, false, true, only, &load.warnings);
+    load.table = dbf::LoadFormTable(file, fields, false, true, only, &load.warnings, &clock);
   } catch (...) {
     load.error = std::current_exception();
   }
@@ -134,7 +134,8 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
     auto load_file = [&ctx, &fields, &loads, &first_of_file, only, first] {
       for (const TStatForm slot : kAllStatForms)
         if (first_of_file[slot] == first)
-          loads[slot] = LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only);
+          loads[slot] =
+              LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only, ctx.Clock());
     };
     try {
       done[first] = std::async(std::launch::async, load_file).share();

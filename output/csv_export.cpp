@@ -237,9 +237,8 @@ indicators::CommandResult SaveCsv(IndicatorContext& ctx, const indicators::Setti
                                   std::string_view out_file, const std::exception_ptr& failure,
                                   std::size_t made) {
   const std::string text = ctx.WorkText + "\r\n";
-  const std::string name = out_file.empty()
-                               ? ResultFileName(settings, platform::NowDateTime(), ".csv")
-                               : std::string(out_file);
+  const std::string name = out_file.empty() ? ResultFileName(settings, ctx.Clock().Now(), ".csv")
+                                            : std::string(out_file);
   const platform::WriteOutcome written = out_file.empty() || failure
                                              ? platform::WriteNewFile(name, text)
                                              : platform::ReplaceFile(name, text);

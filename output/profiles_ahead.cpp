@@ -1,10 +1,7 @@
 #include "output/profiles_ahead.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -127,18 +124,12 @@ void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile
   ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
 }
 
-unsigned ProfileThreadsFor(std::size_t count) {
+unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine) {
   if (count < kFewestProfiles) return 0;
-  // OBZ_PROFILE_THREADS, when it holds a number, says how many (0: none).
-  if (const char* asked = std::getenv("OBZ_PROFILE_THREADS")) {
-    unsigned threads = 0;
-    const char* end = asked + std::strlen(asked);
-    if (auto [at, error] = std::from_chars(asked, end, threads); error == std::errc() && at == end)
-      return std::min(threads, kMostAsked);
-  }
+  if (machine.profile_threads) return std::min(*machine.profile_threads, kMostAsked);
   // The batch's thread and the paste thread keep two cores busy; two threads more make the
   // profiles as fast as those two take them.
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = machine.cores;
   return cores > 2 ? std::min(cores - 2, kMostThreads) : 0;
 }
 

@@ -82,9 +82,9 @@ void PublishMadeProfile(const MadeProfile& made);
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
-/// batch itself: none for a short batch or a machine of two cores or fewer; the environment
-/// variable OBZ_PROFILE_THREADS, when it holds a number, says how many instead (0: none).
-unsigned ProfileThreadsFor(std::size_t count);
+/// batch itself: none for a short batch or a machine of two cores or fewer; the machine's
+/// profile_threads (OBZ_PROFILE_THREADS), when set, says how many instead (0: none).
+unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
 /// The makers of a Word batch on these enterprises, one per thread: each with a copy of the
 /// command state of `ctx` (indicators::CommandCopy), a copy of the templates of the store

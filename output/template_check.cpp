@@ -34,7 +34,9 @@ std::vector<std::string> FigureOnlyNames(bool industrial) {
 void RecordZeroProfile(bool industrial, bool detailed, int month_index, double area,
                        std::vector<std::string>& names, std::set<std::string>& seen) {
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui);
+  // No table is read and nothing is written: the time and the cores play no part.
+  static const platform::FixedClock kNoTime(0);
+  indicators::IndicatorContext ctx(ui, platform::Machine(kNoTime));
   ctx.Window.CB1 = detailed;
   ctx.Window.CBM = month_index;
   ctx.Window.CBYear = "2008";

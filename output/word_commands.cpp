@@ -26,7 +26,7 @@ namespace {
 std::size_t PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   TemplateHooks hooks = WordTemplateHooks();
   std::optional<ProfilesAhead> ahead;
-  const unsigned threads = ProfileThreadsFor(selection.size());
+  const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
   // Made ahead, a profile goes to the clipboard as the working slot's text: that slot must
   // be the one publish puts there.
   if (threads > 0 && ClipWordsInst.CurrentSlot() == kWorkSlot)
@@ -92,7 +92,7 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
   std::string name(out_file);
   std::optional<platform::RemoveOnInterrupt> reservation;
   if (name.empty()) {
-    const std::string wanted = ResultFileName(settings, platform::NowDateTime(), ".doc");
+    const std::string wanted = ResultFileName(settings, ctx.Clock().Now(), ".doc");
     platform::WriteOutcome reserved = platform::ReserveNewFile(wanted);
     if (!reserved) return SaveFailed(wanted, reserved.error);
     name = reserved.path;

@@ -48,7 +48,7 @@ struct PendingConversion {
 // folder) and writes each result under a new name. The names written, in batch order; the
 // first failure is thrown after all have run.
 std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pending,
-                                    std::string_view extension, bool replace) {
+                                    std::string_view extension, bool replace, unsigned cores) {
   std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
   if (!soffice) throw std::runtime_error("LibreOffice (soffice) не найден"_w);
   const std::string target_ext(extension.substr(1));
@@ -78,7 +78,7 @@ std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pendin
       }
     }
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxConverters);
+  const unsigned threads = std::clamp(cores, 1u, kMaxConverters);
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < std::min<std::size_t>(threads, pending.size()); ++t) {
     pool.emplace_back(work);
@@ -177,7 +177,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   batch.Finish();
   if (convert) {
     try {
-      for (std::string& name : ConvertAll(pending, extension, replace))
+      for (std::string& name : ConvertAll(pending, extension, replace, ctx.Machine().cores))
         written.push_back(std::move(name));
     } catch (const std::exception& error) {
       return indicators::CommandError{indicators::CommandErrorKind::kSave, std::nullopt,

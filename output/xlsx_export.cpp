@@ -606,8 +606,8 @@ std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const T
 }
 
 indicators::CommandResult SaveTotalsResult(const indicators::Settings& settings,
-                                           const Totals& totals) {
-  const std::string name = ResultFileName(settings, platform::NowDateTime(), " итоги.xlsx"_w);
+                                           const Totals& totals, double now) {
+  const std::string name = ResultFileName(settings, now, " итоги.xlsx"_w);
   platform::WriteOutcome reserved = platform::ReserveNewFile(name);
   std::optional<std::string> error =
       reserved ? SaveTotalsWorkbook(reserved.path, totals) : std::optional(reserved.error);
@@ -617,8 +617,8 @@ indicators::CommandResult SaveTotalsResult(const indicators::Settings& settings,
   return made;
 }
 
-XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
-                               std::string_view selection) {
+XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options, std::string_view selection,
+                               double now) {
   static constexpr std::string_view kHoldings[] = {"Любая"_wv, "Вегаком"_wv, "Ладорс"_wv};
   std::string month = options.CB2 ? "на текущую дату"_w : std::to_string(options.CBM + 1);
   std::string holding(options.RGPri >= 0 && options.RGPri < 3 ? kHoldings[options.RGPri]
@@ -630,7 +630,7 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
       {"Информация для \"Обзорника\""_w, options.CB1 ? "да"_w : "нет"_w},
       {"Пренадлежность"_w, holding},
       {"Предприятия"_w, std::string(selection)},
-      {"Дата выгрузки"_w, platform::FormatDateTime(platform::NowDateTime())},
+      {"Дата выгрузки"_w, platform::FormatDateTime(now)},
       {"Версия программы"_w, OBZ_VERSION},
   };
 }
@@ -676,7 +676,7 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
-  XlsxParameters parameters = DescribeXlsxRun(ctx.Options, selection_text);
+  XlsxParameters parameters = DescribeXlsxRun(ctx.Options, selection_text, ctx.Clock().Now());
   parameters.insert(parameters.begin(), {"Период"_w, PeriodDescription(ctx.Options, def_month)});
   if (!workbook->Finish(parameters, &error)) {
     throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(built) + ": " +
@@ -684,9 +684,9 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   }
   const std::string bytes = ReadWholeFile(built);
   platform::WriteOutcome saved =
-      out_file.empty() ? platform::WriteNewFile(
-                             ResultFileName(settings, platform::NowDateTime(), ".xlsx"), bytes)
-                       : platform::ReplaceFile(out_file, bytes);
+      out_file.empty()
+          ? platform::WriteNewFile(ResultFileName(settings, ctx.Clock().Now(), ".xlsx"), bytes)
+          : platform::ReplaceFile(out_file, bytes);
   if (!saved) return SaveFailed(saved.path, saved.error);
   indicators::CommandMade result;
   result.files.push_back(saved.path);

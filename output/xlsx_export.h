@@ -80,16 +80,16 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
 std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const Totals& totals);
 
 /// The totals workbook of the window: saved as ResultDir + date and time + " итоги.xlsx"
-/// (numbered when the name is taken). The name written, or the error "Не удалось сохранить
-/// ..." with the reason.
+/// (numbered when the name is taken), `now` giving the date and time. The name written, or
+/// the error "Не удалось сохранить ..." with the reason.
 indicators::CommandResult SaveTotalsResult(const indicators::Settings& settings,
-                                           const Totals& totals);
+                                           const Totals& totals, double now);
 
 /// The parameters sheet of a run: the period and option controls the command read, how
-/// the enterprises were chosen (`selection`, already readable text) and the program's
-/// version.
-XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options,
-                               std::string_view selection);
+/// the enterprises were chosen (`selection`, already readable text), the date-time of the
+/// export (`now`) and the program's version.
+XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options, std::string_view selection,
+                               double now);
 
 /// The workbook of the ticked enterprises, as the CSV command makes its lines: narrows the
 /// selection, checks that the result can be written, locates and loads the forms, writes

@@ -1,6 +1,5 @@
 #include "platform/datetime.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -103,19 +102,6 @@ TimeParts DecodeTime(double date_time) {
   t.minute = static_cast<int>(ms % 60);
   t.hour = static_cast<int>(ms / 60);
   return t;
-}
-
-double NowDateTime() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-  const std::tm local = LocalTime(seconds);
-  const double date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday).value_or(0);
-  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
-  const double time = EncodeTime(local.tm_hour, local.tm_min, second,
-                                 static_cast<int>((ms.count() % 1000 + 1000) % 1000))
-                          .value_or(0);
-  return date >= 0 ? date + time : date - time;
 }
 
 }  // namespace platform

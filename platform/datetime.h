@@ -34,9 +34,8 @@ std::optional<double> EncodeTime(int hour, int minute, int second, int milliseco
 DateParts DecodeDate(double date_time);
 /// The time of day of a date-time, rounded to the nearest millisecond.
 TimeParts DecodeTime(double date_time);
-/// The current local date and time from the system clock.
-double NowDateTime();
-/// The local calendar time of a system time (datetime_posix.cpp / datetime_win32.cpp).
+/// The local calendar time of a system time (datetime_posix.cpp / datetime_win32.cpp); the
+/// current time comes from a platform::Clock (platform/clock.h).
 std::tm LocalTime(std::time_t seconds);
 
 }  // namespace platform

@@ -324,6 +324,20 @@ std::optional<double> ParseDateTime(std::string_view text) {
   return *date >= 0 ? *date + time : *date - time;
 }
 
+std::string FormatPointNumber(double value, int precision) {
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+  return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+std::string FormatPointFixed(double value, int decimals) {
+  char buffer[400];  // the integer digits of the largest double and the decimals
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
 void UseCNumberLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 std::optional<long double> ReadDecimal(const std::string& text) {

@@ -30,6 +30,13 @@ std::string FormatFixedNumber(double value, int precision, int digits);
 /// has more than `precision` digits or the value is below 0.0001.
 std::string FormatGeneralNumber(double value, int precision = 15);
 
+/// The value with a point and at most `precision` (1..17) significant digits, as C's "%.*g"
+/// writes it in the C locale ("2.5", "1e+20", "inf"), whatever the process's locale: for
+/// texts read by programs rather than people.
+std::string FormatPointNumber(double value, int precision = 15);
+/// The same with `decimals` (0..17) digits after the point, as "%.*f" writes it ("-2.50").
+std::string FormatPointFixed(double value, int decimals);
+
 /// The short date "dd.mm.yyyy" of a date-time.
 std::string FormatShortDate(double date_time);
 /// The long time "h:nn:ss" of a date-time (hour without leading zero: "9:05:07").

@@ -21,6 +21,7 @@ TEST(TreeCommandOnWindows, RunsThroughFork) {
 #include "platform/text.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "util/strings.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +67,7 @@ class TreeCommand : public ::testing::Test {
       writer.SetText(5, row.region);
       writer.EndRecord();
     }
-    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(writer.Finish(testsupport::TestNow()));
   }
 
   ProgramRun Tree(const std::vector<std::string>& options, testsupport::RunLimits limits = {}) {

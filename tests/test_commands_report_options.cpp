@@ -12,6 +12,7 @@
 #include "output/batch.h"
 #include "platform/text.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "util/strings.h"
 
 namespace {
@@ -157,7 +158,7 @@ class Ticks : public ::testing::Test {
       writer.SetText(3, row.region);
       writer.EndRecord();
     }
-    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(writer.Finish(testsupport::TestNow()));
   }
 
   const testsupport::ScratchDir scratch_{"ticks"};
@@ -206,7 +207,7 @@ TEST_F(Ticks, ALaterTickThatTakesAwayEarlierTicksSaysSoNamingBoth) {
   };
   const testsupport::CurrentDir in_dir(scratch_.Path());
   for (const TickCase& c : cases) {
-    shell::Installation inst = shell::LoadInstallation();
+    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
     std::vector<std::string> warnings;
     ASSERT_EQ(shell::ApplyTicks(inst, Requests(c.ticks), &warnings), std::nullopt);
     EXPECT_EQ(output::SelectionOf(inst.tree->CollectData()).size(), c.selected)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "support/file_bytes.h"
@@ -126,10 +128,27 @@ TEST(DefaultPeriod, YearListAndPreselection) {
 }
 
 TEST(DefaultPeriod, TodayOffersTheCurrentYearLast) {
-  TDefaultPeriod p = DefaultPeriod();
-  ASSERT_FALSE(p.Years.empty());
-  EXPECT_EQ(p.Years.front(), "2007");
-  EXPECT_EQ(p.DefMonth, p.MonthIndex);
+  // The days that break date code: the first and the last of a year, a leap day, a year
+  // past 2030, and the last moment of a day.
+  const struct {
+    int year, month, day;
+    double time;
+  } days[] = {{2027, 1, 1, 0.0},
+              {2026, 12, 31, 0.5},
+              {2028, 2, 29, 0.25},
+              {2031, 6, 15, 0.0},
+              {2026, 3, 16, 86'399'999.0 / 86'400'000}};
+  for (const auto& d : days) {
+    const platform::FixedClock clock(*platform::EncodeDate(d.year, d.month, d.day) + d.time);
+    const TDefaultPeriod p = DefaultPeriod(clock);
+    ASSERT_EQ(p.Years.size(), static_cast<std::size_t>(d.year - 2007 + 1)) << d.year;
+    EXPECT_EQ(p.Years.front(), "2007");
+    EXPECT_EQ(p.Years.back(), std::to_string(d.year));
+    const TDefaultPeriod by_date = DefaultPeriod(d.year, d.month, d.day);
+    EXPECT_EQ(p.YearIndex, by_date.YearIndex) << d.year << "-" << d.month;
+    EXPECT_EQ(p.MonthIndex, by_date.MonthIndex) << d.year << "-" << d.month;
+    EXPECT_EQ(p.DefMonth, p.MonthIndex);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbf/memory_file.h"
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "support/dbf_builder.h"
 #include "support/scratch_dir.h"
@@ -717,22 +718,33 @@ TEST_F(DbfDataTest, MissingTableLeavesAUsableClosedReader) {
 
 TEST_F(DbfDataTest, WaitModeRetriesABoundedNumberOfTimes) {
   Install(DbfBuilder().Field("A", 'C', 1).Record().Text(0, "x"));
+  const platform::FixedClock clock(0);
   files_.FailOpens("t.dbf", 2);
   {
-    dbf::TDBF_Data t("t", "r", 0);
+    dbf::TDBF_Data t("t", "r", 0, true, true, &clock);
     EXPECT_FALSE(t.IsOpen());
     EXPECT_EQ(files_.OpenCalls("t.dbf"), 1);
+    EXPECT_EQ(clock.Pauses(), 0);
   }
   {
-    dbf::TDBF_Data t("t", "r", 1);
+    dbf::TDBF_Data t("t", "r", 1, true, true, &clock);
     EXPECT_TRUE(t.IsOpen());
     EXPECT_EQ(files_.OpenCalls("t.dbf"), 3);
     EXPECT_EQ(t.FieldByName("A"), Variant("x"));
+    EXPECT_EQ(clock.Pauses(), 1);  // the second failure was the reader's of mode 0
   }
   files_.FailOpens("t.dbf", 1000);
+  {
+    dbf::TDBF_Data t("t", "r", 1, true, true, &clock);
+    EXPECT_FALSE(t.IsOpen());
+    EXPECT_EQ(files_.OpenCalls("t.dbf"), 3 + dbf::kWaitAttempts);
+    EXPECT_EQ(clock.Pauses(), dbf::kWaitAttempts);
+    EXPECT_EQ(clock.PausedMs(), dbf::kWaitAttempts * dbf::kWaitPauseMs);
+  }
+  // Without a clock to wait on, the file is tried once.
   dbf::TDBF_Data t("t", "r", 1);
   EXPECT_FALSE(t.IsOpen());
-  EXPECT_EQ(files_.OpenCalls("t.dbf"), 3 + dbf::kWaitAttempts);
+  EXPECT_EQ(files_.OpenCalls("t.dbf"), 4 + dbf::kWaitAttempts);
 }
 
 TEST_F(DbfDataTest, ShortReadsAndReadErrors) {
@@ -768,19 +780,26 @@ TEST_F(DbfDataTest, ShortReadsAndReadErrors) {
 TEST_F(DbfDataTest, WritableCloseStampsTodayAndKeepsTheRest) {
   Install(DbfBuilder().Field("A", 'C', 1).Record().Text(0, "x"));
   std::string before = *files_.FindFile("t.dbf");
+  // The last moment of a leap day: the stamp is the clock's day, whenever the test runs.
+  const platform::FixedClock clock(*platform::EncodeDate(2028, 2, 29) +
+                                   *platform::EncodeTime(23, 59, 59, 999));
   {
-    dbf::TDBF_Data t("t", "rw");
+    dbf::TDBF_Data t("t", "rw", 0, true, true, &clock);
     ASSERT_TRUE(t.Writable());
     t.Close();
   }
   std::string after = *files_.FindFile("t.dbf");
-  platform::DateParts today = platform::DecodeDate(platform::NowDateTime());
-  EXPECT_EQ(static_cast<unsigned char>(after[1]), today.year % 100);
-  EXPECT_EQ(static_cast<unsigned char>(after[2]), today.month);
-  EXPECT_EQ(static_cast<unsigned char>(after[3]), today.day);
+  EXPECT_EQ(static_cast<unsigned char>(after[1]), 28);
+  EXPECT_EQ(static_cast<unsigned char>(after[2]), 2);
+  EXPECT_EQ(static_cast<unsigned char>(after[3]), 29);
   EXPECT_EQ(after.substr(4), before.substr(4));
   EXPECT_EQ(after[0], before[0]);
   EXPECT_EQ(files_.OpenFiles(), 0);
+
+  // Without a clock the header goes back with the date it had.
+  files_.SetFile("t.dbf", before);
+  { dbf::TDBF_Data("t", "rw").Close(); }
+  EXPECT_EQ(*files_.FindFile("t.dbf"), before);
 
   // A write-only table cannot read its header and so never writes one back.
   files_.SetFile("t.dbf", before);

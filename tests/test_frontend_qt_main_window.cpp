@@ -26,7 +26,6 @@
 #include <fstream>
 
 #include "commands/demo.h"
-#include "commands/settings_file.h"
 #include "document/office/office_engine.h"
 #include "document/rtf/merge.h"
 #include "document/rtf/plain_text.h"
@@ -36,6 +35,8 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/status_line.h"
 #include "frontend/qt/x11_window_state.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/regional.h"
 #include "platform/text.h"
@@ -45,6 +46,7 @@
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #ifdef OBZ_HAVE_XLSX
+#include "support/test_machine.h"
 #include "support/zip_entry.h"
 #endif
 #include "tree/checkable.h"
@@ -92,7 +94,7 @@ class GuiTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TForm1>(testsupport::TestMachine());
     preview_ = std::make_unique<TForm2>();
     form_->SetPreview(preview_.get());
     form_->show();
@@ -858,12 +860,32 @@ TEST_F(GuiTest, PreviewShowsTheClickedEnterpriseThroughFilterAndScroll) {
   }
 }
 
+// The year and month offered follow the clock the window is given: on New Year's Day
+// December of the year before, which is then no longer the last of the list.
+TEST_F(GuiTest, ThePeriodOfferedFollowsTheClockOfTheWindow) {
+  const struct {
+    int year, month, day;
+    const char* year_shown;
+    int month_index;
+  } days[] = {{2031, 1, 1, "2030", 11}, {2026, 12, 31, "2026", 10}, {2028, 2, 29, "2028", 0}};
+  for (const auto& d : days) {
+    const platform::FixedClock clock(*platform::EncodeDate(d.year, d.month, d.day) + 0.5);
+    TForm1 window{platform::Machine(clock)};
+    EXPECT_EQ(window.CBYear->count(), d.year - 2007 + 1) << d.year;
+    EXPECT_EQ(window.CBYear->itemText(window.CBYear->count() - 1), QString::number(d.year));
+    EXPECT_EQ(window.CBYear->currentText(), QString::fromLatin1(d.year_shown)) << d.year;
+    EXPECT_EQ(window.CBM->currentIndex(), d.month_index) << d.year;
+    // The tree's first line is the clock's date and time.
+    EXPECT_EQ(window.Tree->Text(), platform::FormatLongTime(clock.Now()) + " - " +
+                                       platform::FormatShortDate(clock.Now()));
+  }
+}
+
 TEST_F(GuiTest, ComboListsDropDownTwelveItemsWithAScrollBar) {
-  // The year list runs up to the year the window was opened in; more than twelve years
-  // need the scroll bar.
-  const int years = static_cast<int>(shell::DefaultPeriod().Years.size());
-  ASSERT_GT(years, 12);
-  ASSERT_EQ(form_->CBYear->count(), years);
+  // The window opened on the tests' clock (16 March 2026): 2007 to 2026, more than twelve
+  // years, which need the scroll bar.
+  ASSERT_EQ(form_->CBYear->count(), 20);
+  EXPECT_EQ(form_->CBYear->itemText(19), QStringLiteral("2026"));
   for (QComboBox* combo : {form_->CBYear, form_->CBM}) {
     combo->showPopup();
     QApplication::processEvents();
@@ -1359,7 +1381,7 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
   for (Way way : {Way::kStop, Way::kEscape, Way::kClose}) {
     const char* what = way == Way::kStop ? "Стоп" : way == Way::kEscape ? "Esc" : "close";
     form_.reset();  // the window's hooks go with it
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TForm1>(testsupport::TestMachine());
     form_->SetPreview(preview_.get());
     form_->show();
     form_->CBYear->setCurrentText(QStringLiteral("2025"));
@@ -1443,7 +1465,7 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
                   static_cast<unsigned char>(head[8]) | (static_cast<unsigned char>(head[9]) << 8));
   {
     const testsupport::CurrentDir in_dir(dir);
-    TForm1 form;
+    TForm1 form(testsupport::TestMachine());
     const std::string status = platform::qt::FromQString(form.Status->FullText());
     EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
                           "header"),
@@ -1462,7 +1484,7 @@ TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   App();
   const testsupport::ScratchDir scratch("gui_no_settings");
   const testsupport::CurrentDir in_dir(scratch.Path());
-  TForm1 form;
+  TForm1 form(testsupport::TestMachine());
   const std::string status = platform::qt::FromQString(form.Status->FullText());
   EXPECT_NE(status.find("settings.ini and no directory table SPRPR.dbf: this folder is no "
                         "installation; give the folder of one with -C DIR, or make one with "

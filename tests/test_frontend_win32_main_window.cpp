@@ -31,6 +31,7 @@
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "tree/checkable.h"
 
 namespace {
@@ -242,7 +243,7 @@ class Win32WindowTest : public ::testing::Test {
 
   void SetUp() override {
     try {
-      form_ = std::make_unique<TForm1>(false, document_follow_ms_);
+      form_ = std::make_unique<TForm1>(testsupport::TestMachine(), false, document_follow_ms_);
       preview_ = std::make_unique<TForm2>();
     } catch (const std::runtime_error& error) {
       GTEST_SKIP() << error.what()

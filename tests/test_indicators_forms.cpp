@@ -12,6 +12,7 @@
 #include "indicators/lookup.h"
 #include "platform/text.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "util/table_array.h"
 
 namespace {
@@ -29,7 +30,7 @@ indicators::Settings DefaultNames() {
 
 class FormFilesTest : public ::testing::Test {
  protected:
-  FormFilesTest() : ctx(ui) {
+  FormFilesTest() : ctx(ui, testsupport::TestMachine()) {
     ctx.Window.CBYear = "2008";
     ctx.BeginCommand();
   }
@@ -145,7 +146,7 @@ void WriteForm(const fs::path& base, const std::vector<std::string>& cells,
     if (!cells.empty()) w.SetNumber(2, value);
     w.EndRecord();
   }
-  ASSERT_TRUE(w.Finish());
+  ASSERT_TRUE(w.Finish(testsupport::TestNow()));
 }
 
 class LoadTablesTest : public FormFilesTest {
@@ -323,7 +324,7 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
 
     std::ostringstream shown;
     platform::ConsoleUi load_ui(&shown);
-    IndicatorContext load(load_ui);
+    IndicatorContext load(load_ui, testsupport::TestMachine());
     load.Options = ctx.Options;
     load.FormFiles = ctx.FormFiles;
     ASSERT_EQ(indicators::LoadFormTables(load), want_ok);

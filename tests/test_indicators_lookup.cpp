@@ -8,6 +8,7 @@
 #include "indicators/lookup.h"
 #include "platform/text.h"
 #include "support/indicator_fixtures.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(CommandPeriod, BaseMonthFollowsCurrentDateMode) {
   };
   platform::ConsoleUi ui;
   for (const Case& c : cases) {
-    IndicatorContext ctx(ui);
+    IndicatorContext ctx(ui, testsupport::TestMachine());
     ctx.Window.CB2 = c.cb2;
     ctx.Window.CBNir = c.cbnir;
     ctx.Window.CBM = c.cbm;
@@ -52,7 +53,7 @@ TEST(CommandPeriod, BaseMonthFollowsCurrentDateMode) {
 
 TEST(CommandPeriod, SnapshotIgnoresLaterClicks) {
   platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
+  IndicatorContext ctx(ui, testsupport::TestMachine());
   ctx.Window.CBM = 5;
   ctx.Window.CBYear = "2008";
   ctx.BeginCommand();
@@ -66,7 +67,7 @@ TEST(CommandPeriod, SnapshotIgnoresLaterClicks) {
 
 TEST(Sink, ADroppedNameIsNeverMade) {
   platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
+  IndicatorContext ctx(ui, testsupport::TestMachine());
   std::vector<std::string> got;
   int made = 0;
   auto emit = [&](std::string_view name) {
@@ -134,7 +135,7 @@ TEST(FieldList, NamesOfEverySlot) {
 
 class LookupTest : public ::testing::Test {
  protected:
-  LookupTest() : ctx(ui) {
+  LookupTest() : ctx(ui, testsupport::TestMachine()) {
     ctx.FormTables[indicators::sfP3] =
         MakeFormTable(indicators::sfP3, {{"100", 1, {{"M01_1", 11}, {"M02_1", 21}}},
                                          {"200", 1, {{"M01_1", 99}}},
@@ -254,7 +255,7 @@ indicators::TableRef TableWithColumns(const std::vector<std::string>& names, int
 
 TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
   platform::ConsoleUi ui;
-  IndicatorContext ctx(ui);
+  IndicatorContext ctx(ui, testsupport::TestMachine());
   indicators::FormView view;
   view.CurForm = indicators::sfP3;
   auto value = [&](int group, int row_code) {
@@ -299,7 +300,7 @@ TEST(StepBack, OverEmptyMonths) {
   };
   for (const Case& c : cases) {
     platform::ConsoleUi ui;
-    IndicatorContext ctx(ui);
+    IndicatorContext ctx(ui, testsupport::TestMachine());
     ctx.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, c.rows);
     const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "1");
     EXPECT_EQ(indicators::StepBackMonth(ctx, view, static_cast<std::uint8_t>(c.start), 1, 4),

@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "support/recording_automation.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class BatchGuardTest : public ::testing::Test {
   platform::ScopedAutomationClass fake_{"Word.Application",
                                         testsupport::RecordingAutomationFactory(log_)};
   platform::ConsoleUi ui_;
-  indicators::IndicatorContext ctx_{ui_};
+  indicators::IndicatorContext ctx_{ui_, testsupport::TestMachine()};
 };
 
 TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {

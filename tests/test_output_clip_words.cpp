@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "support/file_bytes.h"
 #include "support/pdf_pages.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST(WordSink, AValueNeverRunsIntoTheControlWordBeforeTheName) {
 
 TEST(WordSink, TheContextSinkWorksOnWorkText) {
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui);
+  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
   ctx.WorkText = "<_x_> <_x_>";
   ctx.Sink = output::MakeWordSink(ctx);
   ctx.Sink("_x_", "{1}", true);
@@ -340,7 +341,7 @@ TEST_F(ClipWordsTest, TheTemplateHooksFillTheWorkingSlotAndPublishIt) {
   store.SetSlot(1, "{\\rtf1 _x\r\n_}");
   store.SelectSlot(2);
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui);
+  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
   output::TemplateHooks hooks = output::WordTemplateHooks();
   hooks.prepare(ctx, 1);
   ctx.Sink = output::MakeWordSink(ctx);
@@ -413,7 +414,7 @@ class WordEngineTest : public ::testing::Test {
 
   struct Context {
     platform::ConsoleUi ui;
-    indicators::IndicatorContext ctx{ui};
+    indicators::IndicatorContext ctx{ui, testsupport::TestMachine()};
     Context() { ctx.Sink = output::MakeWordSink(ctx); }
     void Emit(const std::string& name, const std::string& value, bool isText) {
       ctx.Sink(name, value, isText);
@@ -510,7 +511,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   settings.IndustryTemplate = doc_template;
   settings.ScienceTemplate = doc_template;
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui);
+  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
   ctx.Sink = output::MakeWordSink(ctx);
   ASSERT_TRUE(WordToolsInst.Connect());
   ASSERT_TRUE(output::OpenTemplates(ctx, settings));

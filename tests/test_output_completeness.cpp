@@ -16,6 +16,7 @@
 #include "support/demo_installation.h"
 #include "support/profile_rig.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
     const testsupport::ScratchDir dir("completeness");
     ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation();
+    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
     ASSERT_FALSE(inst.directory.empty());
 
     for (int month : {0, 5, 11}) {

@@ -20,6 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/indicator_fixtures.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(CsvNames, OtherNamesAddNothing) {
 // One line as the command writes it, for an enterprise "7" with the given forms.
 class CsvLineTest : public ::testing::Test {
  protected:
-  CsvLineTest() : ctx(ui) {}
+  CsvLineTest() : ctx(ui, testsupport::TestMachine()) {}
 
   std::string Line(std::uint8_t activity, int cbm, const std::vector<FormRow>& p1,
                    const std::vector<FormRow>& p4, bool detailed = true) {

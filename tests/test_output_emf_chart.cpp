@@ -24,6 +24,7 @@
 #include "support/program_run.h"
 #endif
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(EmfChart, ProfilePictureOnlyWithProductionData) {
   const testsupport::ScratchDir dir("emf_profile");
   ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
   const testsupport::CurrentDir in_dir(dir.Path());
-  shell::Installation inst = shell::LoadInstallation();
+  shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
   indicators::WindowOptions window;
   window.CBYear = "2025";
   window.CBM = 8;

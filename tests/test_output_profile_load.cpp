@@ -13,6 +13,7 @@
 #include "support/demo_installation.h"
 #include "support/profile_rig.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(ProfileLoadTest, NarrowLoadGivesTheProfilesOfTheFullLoad) {
     const testsupport::ScratchDir dir("profile_load");
     ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation();
+    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
     ASSERT_FALSE(inst.directory.empty());
 
     for (int month = 0; month < 12; ++month) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,6 +49,24 @@ struct Makers {
     if (!fresh && it->second != std::this_thread::get_id()) one_thread_each = false;
   }
 };
+
+// The threads follow the machine handed in, not the one the test runs on.
+TEST(ProfileThreadsFor, ShortBatchesAndSmallMachinesMakeNoneAheadAndAnAskedNumberHolds) {
+  const platform::FixedClock clock(0);
+  const struct {
+    std::size_t count;
+    unsigned cores;
+    std::optional<unsigned> asked;
+    unsigned threads;
+  } cases[] = {
+      {15, 15, {}, 0},  {16, 1, {}, 0}, {16, 2, {}, 0},  {16, 3, {}, 1},  {16, 4, {}, 2},
+      {500, 15, {}, 2}, {16, 2, 5u, 5}, {15, 15, 5u, 0}, {16, 15, 0u, 0}, {16, 2, 99u, 16},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(output::ProfileThreadsFor(c.count, platform::Machine(clock, c.cores, c.asked)),
+              c.threads)
+        << c.count << " profiles, " << c.cores << " cores";
+}
 
 TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
   for (unsigned threads : {1u, 2u, 5u}) {

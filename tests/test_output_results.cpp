@@ -38,6 +38,7 @@ TEST(ResultFilesOnWindows, RunsObzornikThroughForkWithSignalsAndFullDisks) {
 #include "support/full_disk.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ class ResultFilesTest : public ::testing::Test {
   // The code of the first enterprise of the installation (UTF-8).
   std::string FirstCode() const {
     const testsupport::CurrentDir in_dir(dir_);
-    const shell::Installation inst = shell::LoadInstallation();
+    const shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
     return inst.directory.size() > 0 ? platform::Cp1251ToUtf8(inst.directory[0].Code) : "";
   }
 
@@ -281,12 +282,12 @@ class CsvInProcessTest : public ResultFilesTest {
   void SetUp() override {
     ResultFilesTest::SetUp();
     in_dir_.emplace(dir_);
-    inst_ = shell::LoadInstallation();
+    inst_ = shell::LoadInstallation(testsupport::TestMachine());
     for (std::size_t i = 0; i < inst_.directory.size(); ++i)
       selection_.push_back(&inst_.directory[i]);
   }
   std::optional<std::string> Export(platform::ConsoleUi& ui, const std::string& out) {
-    indicators::IndicatorContext ctx(ui);
+    indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
     ctx.Window.CBYear = "2025";
     ctx.Window.CBM = 11;
     const indicators::CommandResult result = output::RunCsvExport(

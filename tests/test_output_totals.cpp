@@ -22,6 +22,7 @@
 #include "support/profile_rig.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "support/xlsx_reader.h"
 
 namespace {
@@ -36,7 +37,7 @@ double ProfileNumber(const std::string& text) {
   std::string plain;
   for (char c : text)
     if (c != '\xA0') plain += c == ',' ? '.' : c;
-  return plain.empty() ? 0 : std::stod(plain);
+  return plain.empty() ? 0 : platform::ReadDouble(plain).value();
 }
 
 struct Profile {
@@ -143,7 +144,7 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   int without_p4 = 0;
   {
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation();
+    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
     indicators::WindowOptions window;
     window.CBYear = std::to_string(year);
     window.CBM = 8;

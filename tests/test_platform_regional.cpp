@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/regional.h"
 
@@ -217,7 +218,7 @@ TEST(DateTime, TimeOfDay) {
 }
 
 TEST(DateTime, NowIsRecentLocalTime) {
-  const double now = NowDateTime();
+  const double now = SystemClock().Now();
   EXPECT_GT(now, *EncodeDate(2020, 1, 1));
   EXPECT_LT(now, *EncodeDate(2200, 1, 1));
 }
@@ -278,6 +279,19 @@ class CommaNumberLocale {
   bool active_ = false;
 };
 
+TEST(FormatPointNumber, WritesWhatPrintfWritesInTheCLocale) {
+  for (double value :
+       {0.0, 2.5, -0.125, 1e20, 1.5e-7, 0.1, 1.0 / 3, 123456789012345678.0, 1e-300}) {
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.15g", value);
+    EXPECT_EQ(FormatPointNumber(value), printed);
+    for (int decimals : {0, 1, 3}) {
+      std::snprintf(printed, sizeof printed, "%.*f", decimals, value);
+      EXPECT_EQ(FormatPointFixed(value, decimals), printed);
+    }
+  }
+}
+
 TEST(ReadDouble, ReadsPointTextsWhateverTheNumberLocale) {
   const struct {
     const char* text;
@@ -290,6 +304,8 @@ TEST(ReadDouble, ReadsPointTextsWhateverTheNumberLocale) {
   CommaNumberLocale comma;
   if (!comma.Active()) GTEST_SKIP() << "no ru_RU.UTF-8 locale";
   for (const auto& c : cases) EXPECT_EQ(ReadDouble(c.text), c.value) << c.text;
+  for (double value : {2.5, -0.125, 1e20, 1.5e-7, 0.1, 123456789012345678.0, 3.0})
+    EXPECT_EQ(ReadDouble(FormatPointNumber(value, 17)), value) << FormatPointNumber(value, 17);
   // What a toolkit's start left behind is set right.
   UseCNumberLocale();
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");

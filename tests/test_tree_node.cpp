@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/text.h"
 #include "tree/checkable.h"
 #include "tree/node.h"
@@ -53,22 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
                     // a keyword longer than 25 characters is cut, and one more character goes
                     ExpandCase{"%abcdefghijklmnopqrstuvwxyz0%", "ABCDEFGHIJKLMNOPQRSTUVWXY0"}));
 
-// True when the text has the shape, '9' standing for any digit.
-bool HasShape(const std::string& text, const std::string& shape) {
-  if (text.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
-      return false;
-  return true;
-}
-
-TEST(KeywordExpansionClock, DateAndTimeUseTheRussianFormats) {
-  TTreeDir lower(nullptr, "%date%");
-  EXPECT_TRUE(HasShape(lower.Text(), "99.99.9999")) << lower.Text();
-  TTree root(nullptr, nullptr, nullptr, "%Time% - %Date%");
-  EXPECT_TRUE(HasShape(root.Text(), "9:99:99 - 99.99.9999") ||
-              HasShape(root.Text(), "99:99:99 - 99.99.9999"))
-      << root.Text();
+TEST(KeywordExpansionClock, DateAndTimeAreTheTreesClockInTheRussianFormats) {
+  const platform::FixedClock clock(*platform::EncodeDate(2031, 1, 1) +
+                                   *platform::EncodeTime(9, 5, 7));
+  TTree root(nullptr, nullptr, nullptr, "%Time% - %Date%", LabelMode::kExpand, &clock);
+  EXPECT_EQ(root.Text(), "9:05:07 - 01.01.2031");
+  TTreeDir folder(&root, "%date%");
+  EXPECT_EQ(folder.Text(), "01.01.2031");
+  TTreeFile leaf(&folder, "%TIME%");
+  EXPECT_EQ(leaf.Text(), "9:05:07");
+  EXPECT_EQ(static_cast<TTree&>(*root.CopyTo()).LabelClock, &clock);
+  // A node of no tree has no clock: the keyword stays, upper-cased as an unknown one.
+  TTreeDir loose(nullptr, "%date%");
+  EXPECT_EQ(loose.Text(), "DATE");
 }
 
 TEST(KeywordExpansionClock, NameAndThisNameTheClasses) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/regional.h"
 #include "platform/text.h"
@@ -202,12 +203,24 @@ TEST(TableArray, SetValueConvertsThroughText) {
 }
 
 TEST(TableArray, DateTimeOfNonDateTextIsNow) {
+  const double now = *platform::EncodeDate(2028, 2, 29) + *platform::EncodeTime(23, 59, 59);
+  const platform::FixedClock clock(now);
   OneRowTable o;
-  const double before = platform::NowDateTime();
   o.t.SetValue("d", "31.02.2008");
-  const double stored = o.t.GetValue("d").AsDateTime().days;
-  EXPECT_GE(stored, before - 1.0 / 86400);
-  EXPECT_LE(stored, platform::NowDateTime() + 1.0 / 86400);
+  EXPECT_EQ(o.t.GetValue("d").AsDateTime().days, 0.0);  // no clock: the zero date
+  o.t.SetClock(&clock);
+  o.t.SetValue("d", "31.02.2008");
+  EXPECT_EQ(o.t.GetValue("d").AsDateTime().days, now);
+  // A view writes through to its table, with the table's clock.
+  auto view = o.t.SelectRows(Variant("d"), o.t.GetValue("d"));
+  ASSERT_NE(view, nullptr);
+  view->First();
+  o.t.SetClock(nullptr);
+  view->SetValue("d", "no date");
+  EXPECT_EQ(view->GetValue("d").AsDateTime().days, 0.0);
+  o.t.SetClock(&clock);
+  view->SetValue("d", "no date");
+  EXPECT_EQ(view->GetValue("d").AsDateTime().days, now);
 }
 
 TEST(TableArray, WritesOutsideARowDoNothing) {

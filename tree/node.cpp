@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/datetime.h"
+#include "platform/clock.h"
 #include "platform/regional.h"
 #include "tree/tree.h"
 
@@ -22,7 +22,7 @@ bool IsLetter(unsigned char c) {
 }
 
 std::string KeywordText(const std::string& keyword, std::string_view class_name,
-                        std::string_view parent_class_name) {
+                        std::string_view parent_class_name, const platform::Clock* clock) {
   if (keyword == "NAME") return std::string(class_name);
   if (keyword == "AUTO") {
     auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(AutoCounter & 0xFFFFFFFF));
@@ -30,8 +30,8 @@ std::string KeywordText(const std::string& keyword, std::string_view class_name,
     return std::to_string(low);
   }
   if (keyword == "THIS") return std::string(parent_class_name);
-  if (keyword == "DATE") return platform::FormatShortDate(platform::NowDateTime());
-  if (keyword == "TIME") return platform::FormatLongTime(platform::NowDateTime());
+  if (keyword == "DATE" && clock) return platform::FormatShortDate(clock->Now());
+  if (keyword == "TIME" && clock) return platform::FormatLongTime(clock->Now());
   return keyword;
 }
 
@@ -45,7 +45,7 @@ std::string UpperAscii(std::string_view text) {
 }
 
 std::string ExpandKeywords(std::string_view text, std::string_view class_name,
-                           std::string_view parent_class_name) {
+                           std::string_view parent_class_name, const platform::Clock* clock) {
   std::string out(text);
   for (std::size_t p = out.find('%'); p != std::string::npos; p = out.find('%')) {
     out.erase(p, 1);
@@ -53,7 +53,7 @@ std::string ExpandKeywords(std::string_view text, std::string_view class_name,
     std::string keyword = close == std::string::npos ? std::string() : out.substr(p, close - p);
     keyword = UpperAscii(keyword).substr(0, std::min(keyword.size(), kKeywordLimit));
     out.erase(p, keyword.size() + 1);
-    out.insert(p, KeywordText(keyword, class_name, parent_class_name));
+    out.insert(p, KeywordText(keyword, class_name, parent_class_name, clock));
   }
   return out;
 }
@@ -116,7 +116,9 @@ void TreeClass::SetText(std::string_view text, LabelMode mode) {
     text_ = std::string(text);
     return;
   }
-  text_ = ExpandKeywords(text, class_name_, Parent ? Parent->ClassName() : std::string_view());
+  const TTree* tree = Parent ? FindTree() : dynamic_cast<const TTree*>(this);
+  text_ = ExpandKeywords(text, class_name_, Parent ? Parent->ClassName() : std::string_view(),
+                         tree ? tree->LabelClock : nullptr);
 }
 
 void TreeClass::SetEnabled(bool value) {

@@ -20,7 +20,8 @@
 
 namespace platform {
 class Canvas;
-}
+class Clock;
+}  // namespace platform
 
 namespace tree {
 
@@ -83,9 +84,10 @@ bool MatchPattern(std::string_view text, std::string_view pattern);
 
 /// The keyword expansion of labels: each "%KEYWORD%" becomes NAME (the class
 /// name), AUTO (AutoCounter, then incremented), THIS (the parent's class name,
-/// "" without a parent), DATE, TIME (Russian formats), or the keyword upper-cased.
+/// "" without a parent), DATE, TIME (Russian formats, the time of `clock`), or the
+/// keyword upper-cased (DATE and TIME too when there is no clock).
 std::string ExpandKeywords(std::string_view text, std::string_view class_name,
-                           std::string_view parent_class_name);
+                           std::string_view parent_class_name, const platform::Clock* clock);
 
 /// ASCII-only upper-casing (a..z); every other byte is unchanged.
 std::string UpperAscii(std::string_view text);
@@ -100,7 +102,8 @@ class TreeClass {
   /// "TreeClass", "TreeDir", "TTreeFile", "TTreeDir", "TTree", "TTreeSys" or "TTreeDirSys".
   std::string_view ClassName() const { return class_name_; }
   const std::string& Text() const { return text_; }
-  /// Sets Text after keyword expansion (or as it stands with kVerbatim).
+  /// Sets Text after keyword expansion (or as it stands with kVerbatim); DATE and TIME
+  /// read the clock of the node's tree (FindTree, or the node itself when it is the root).
   void SetText(std::string_view text, LabelMode mode = LabelMode::kExpand);
   /// Number of children; 0 for leaves.
   virtual std::uint32_t Count() const { return 0; }

@@ -56,8 +56,13 @@ Walk WalkPath(TTree& root, std::string_view path) {
 }  // namespace
 
 TTree::TTree(platform::Canvas* canvas, platform::ScrollBar* sbx, platform::ScrollBar* sby,
-             std::string_view label, LabelMode mode)
-    : TreeDir("TTree", nullptr, label, mode), SBX(sbx), SBY(sby), Canvas(canvas) {
+             std::string_view label, LabelMode mode, const platform::Clock* label_clock)
+    : TreeDir("TTree", nullptr, label, LabelMode::kVerbatim),
+      SBX(sbx),
+      SBY(sby),
+      Canvas(canvas),
+      LabelClock(label_clock) {
+  SetText(label, mode);  // now that the tree has its clock
   if (Canvas) Canvas->SetPixel(0, 0, platform::kWhite);
   BindScrollBars();
 }
@@ -146,7 +151,7 @@ void TTree::CopyTo(TreeClass& target) const {
 }
 
 std::unique_ptr<TreeClass> TTree::CopyTo() const {
-  auto copy = std::make_unique<TTree>(Canvas, SBX, SBY, Text(), LabelMode::kVerbatim);
+  auto copy = std::make_unique<TTree>(Canvas, SBX, SBY, Text(), LabelMode::kVerbatim, LabelClock);
   CopyTo(*copy);
   return copy;
 }

@@ -13,6 +13,7 @@
 
 namespace platform {
 class Canvas;
+class Clock;
 class ScrollBar;
 }  // namespace platform
 
@@ -28,9 +29,11 @@ class TTree : public TreeDir {
   using Notify = std::function<void(TTree& sender)>;
 
   /// Sets pixel (0, 0) of the canvas white; binds both bars' change
-  /// notification to ScrollChanged and sets the horizontal maximum to 2048.
+  /// notification to ScrollChanged and sets the horizontal maximum to 2048. The labels'
+  /// DATE and TIME keywords (the root's among them) read `label_clock`.
   TTree(platform::Canvas* canvas, platform::ScrollBar* sbx, platform::ScrollBar* sby,
-        std::string_view label, LabelMode mode = LabelMode::kExpand);
+        std::string_view label, LabelMode mode = LabelMode::kExpand,
+        const platform::Clock* label_clock = nullptr);
   ~TTree() override;
 
   // Model side.
@@ -128,6 +131,7 @@ class TTree : public TreeDir {
   std::uint32_t SelectedRow = 0;     // kNoRow: none
   TreeClass* Highlighted = nullptr;  // the node a paint drew on SelectedRow
   platform::Canvas* Canvas = nullptr;
+  const platform::Clock* LabelClock = nullptr;
   Notify OnAfterPaint;
   Notify OnBeforePaint;
   TreeClass* LastInserted = nullptr;

@@ -74,6 +74,7 @@ TableArray::TableArray(TableArray&& other) noexcept
       modified_(other.modified_),
       last_id_(other.last_id_),
       parent_(std::exchange(other.parent_, nullptr)),
+      clock_(other.clock_),
       filter_column_(std::move(other.filter_column_)),
       filter_value_(std::move(other.filter_value_)),
       select_index_(std::move(other.select_index_)) {
@@ -98,6 +99,7 @@ TableArray& TableArray::operator=(TableArray&& other) noexcept {
   modified_ = other.modified_;
   last_id_ = other.last_id_;
   parent_ = std::exchange(other.parent_, nullptr);
+  clock_ = other.clock_;
   filter_column_ = std::move(other.filter_column_);
   filter_value_ = std::move(other.filter_value_);
   select_index_ = std::move(other.select_index_);
@@ -299,7 +301,7 @@ void TableArray::SetValue(const Variant& column, const Variant& value) {
       break;
     case vkDateTime:
       slot = Bits(platform::ParseDateTime(VariantText(value, "01.01.2000"))
-                      .value_or(platform::NowDateTime()));
+                      .value_or(base.clock_ ? base.clock_->Now() : 0.0));
       break;
     case vkBoolean:
       slot = value.Type() == VarType::Boolean && value.AsBool() ? 1 : 0;

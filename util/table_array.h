@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clock.h"
 #include "util/strings.h"
 #include "util/variant.h"
 
@@ -99,6 +100,9 @@ class TableArray {
   void ReserveRows(std::size_t rows);
   /// Frozen := true; Tracking := true.
   void Seal();
+  /// The clock whose time a date cell takes from a text that is no date (SetValue); the
+  /// table's views use it too. Without one such a cell holds 0.
+  void SetClock(const platform::Clock* clock) { Base().clock_ = clock; }
 
   /// Number of rows: base table the rows, view the entries of RowIndex.
   int RowCount() const { return static_cast<int>(row_index_.size()); }
@@ -130,7 +134,8 @@ class TableArray {
   ///               (Null gives "0"); anything else, fractions included, 0;
   ///  vkFloat      the text read with ParseNumber (Null gives "0");
   ///  vkDateTime   the text read by platform::ParseDateTime (Null gives
-  ///               "01.01.2000"); text that is no date stores the current time;
+  ///               "01.01.2000"); text that is no date stores the current time
+  ///               (SetClock);
   ///  vkBoolean    true only for a Boolean true;
   ///  vkString     the text (Null gives ""), trimmed of codes 0..32;
   ///  vkWideString as vkString, converted to UTF-16.
@@ -294,6 +299,7 @@ class TableArray {
   bool modified_ = false;
   std::int32_t last_id_ = 0;
   TableArray* parent_ = nullptr;
+  const platform::Clock* clock_ = nullptr;
   Variant filter_column_;
   Variant filter_value_;
   std::atomic<int> live_views_ = 0;  // views of a base table not yet destroyed

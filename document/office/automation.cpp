@@ -1,11 +1,11 @@
 #include "document/office/automation.h"
 
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 #include "document/office/office_engine.h"
 #include "platform/files.h"
+#include "platform/regional.h"
 
 namespace platform {
 
@@ -19,11 +19,7 @@ std::string LowerName(std::string_view name) {
 
 std::string IntText(std::int64_t i) { return std::to_string(i); }
 
-std::string DoubleText(double d) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", d);
-  return buffer;
-}
+std::string DoubleText(double d) { return platform::FormatPointNumber(d); }
 
 }  // namespace
 

@@ -37,6 +37,7 @@ struct EngineConfig {
   std::mutex mutex;
   std::string office_program;
   bool binary_doc = false;
+  unsigned cores = 1;
   ConversionLimit limit;
   OfficeViewHook view_hook;
   OfficeStatusHook status_hook;
@@ -166,12 +167,14 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
     shown = done;
     ReportStatus(ProgressText(caption, done, parts, "частей"_w, left));
   };
+  PdfPartsPlan plan;
+  plan.cores = OfficeCores();
   try {
     std::string bytes =
-        to == "pdf" ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(), PdfPartsPlan{},
-                                          WaitHook(), progress)
-                    : ConvertToTextDocumentInParts(doc, lo.Soffice(), std::string(to), lo.Limit(),
-                                                   PdfPartsPlan{}, WaitHook(), progress);
+        to == "pdf"
+            ? ConvertToPdfInParts(doc, lo.Soffice(), qpdf, lo.Limit(), plan, WaitHook(), progress)
+            : ConvertToTextDocumentInParts(doc, lo.Soffice(), std::string(to), lo.Limit(), plan,
+                                           WaitHook(), progress);
     ReportStatus({});
     return bytes;
   } catch (const JoinImpossible&) {
@@ -610,6 +613,16 @@ void SetBinaryDoc(bool binary) {
 bool BinaryDoc() {
   std::lock_guard lock(Config().mutex);
   return Config().binary_doc;
+}
+
+void SetOfficeCores(unsigned cores) {
+  std::lock_guard lock(Config().mutex);
+  Config().cores = std::max(cores, 1u);
+}
+
+unsigned OfficeCores() {
+  std::lock_guard lock(Config().mutex);
+  return Config().cores;
 }
 
 void SetOfficeProgram(std::string configured_path) {

@@ -68,6 +68,11 @@ std::string OfficeProgram();
 void SetBinaryDoc(bool binary);
 bool BinaryDoc();
 
+/// The processor cores of the machine (1 until set): a PDF made in parts is converted by
+/// half of them side by side (PdfPartsPlan).
+void SetOfficeCores(unsigned cores);
+unsigned OfficeCores();
+
 /// The time one LibreOffice conversion may take before it is killed with everything it
 /// started (default: a minute plus 20 seconds per megabyte of the document).
 void SetOfficeTimeLimit(ConversionLimit limit);

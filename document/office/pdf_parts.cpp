@@ -18,9 +18,9 @@ namespace {
 
 constexpr unsigned kMaxConverters = 8;
 
-unsigned ConverterCount(unsigned asked) {
-  if (asked > 0) return asked;
-  return std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxConverters);
+unsigned ConverterCount(const PdfPartsPlan& plan) {
+  if (plan.converters > 0) return plan.converters;
+  return std::clamp(plan.cores / 2, 1u, kMaxConverters);
 }
 
 void WriteBytes(const std::string& os_path, std::string_view bytes) {
@@ -113,7 +113,7 @@ std::string ConvertParts(const rtf::MergedDocument& document, const std::string&
                          const std::string& to, const PartsJoin& join, const ConversionLimit& limit,
                          const PdfPartsPlan& plan, const WaitPump& pump,
                          const PdfPartsProgress& progress) {
-  const unsigned converters = ConverterCount(plan.converters);
+  const unsigned converters = ConverterCount(plan);
   const auto ranges =
       PdfPartRanges(document.paste_starts().size(), plan.pastes_per_part, converters);
   if (ranges.empty()) throw std::runtime_error("the document has no pages to convert");

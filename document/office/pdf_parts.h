@@ -19,10 +19,11 @@ class MergedDocument;
 }
 
 /// How a document is cut: at most `pastes_per_part` pastes a part, and `converters`
-/// LibreOffice processes at once (0: half the processors, at most 8).
+/// LibreOffice processes at once (0: half the machine's `cores`, at least 1, at most 8).
 struct PdfPartsPlan {
   std::size_t pastes_per_part = 40;
   unsigned converters = 0;
+  unsigned cores = 1;
 };
 
 /// The [first, last) paste ranges of the parts of a document of `pastes` pastes, in

@@ -9,6 +9,7 @@
 #include "frontend/qt/main_window.h"
 #include "frontend/qt/preview_window.h"
 #include "output/clip_words.h"
+#include "platform/machine.h"
 #include "platform/regional.h"
 
 namespace {
@@ -44,7 +45,7 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 
 }  // namespace
 
-int RunMainWindow(int argc, char** argv) {
+int RunMainWindow(int argc, char** argv, const platform::Machine& machine) {
   if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") && !EnvSet("QT_QPA_PLATFORM")) {
     std::fputs("obzornik: no display to open the window on; run a command (obzornik --help)\n",
                stderr);
@@ -61,7 +62,7 @@ int RunMainWindow(int argc, char** argv) {
     for (const HeldMessage& m : HeldMessages()) previous(m.type, QMessageLogContext(), m.text);
   HeldMessages().clear();
   shell::gui::SetApplicationTitle();
-  shell::gui::TForm1 main_window;
+  shell::gui::TForm1 main_window(machine);
   shell::gui::TForm2 preview;
   main_window.SetPreview(&preview);
   main_window.show();

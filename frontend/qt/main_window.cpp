@@ -41,7 +41,7 @@ void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
   if (OnKeyUp) OnKeyUp();
 }
 
-TForm1::TForm1() {
+TForm1::TForm1(const platform::Machine& machine) : MainWindowLogic(machine) {
   setWindowTitle(Utf8(window::kMainCaption));
   setFont(platform::qt::WindowFont());
   // The frame, title bar included, goes to the screen's corner; the client area has the

@@ -51,8 +51,9 @@ class FilterEdit : public QLineEdit {
 
 class TForm1 : public QWidget, public window::MainWindowLogic {
  public:
-  /// Creates the controls and runs FormCreate in the process's current directory.
-  TForm1();
+  /// Creates the controls and runs FormCreate in the process's current directory, on the
+  /// machine's clock and cores.
+  explicit TForm1(const platform::Machine& machine);
   /// The preview window that ">" fills; created after the main window.
   void SetPreview(TForm2* preview);
   ~TForm1() override;

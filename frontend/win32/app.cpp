@@ -8,8 +8,9 @@
 #include "frontend/win32/win_api.h"
 #include "output/clip_words.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 
-int RunMainWindow(int, char**) {
+int RunMainWindow(int, char**, const platform::Machine& machine) {
   // Started from Explorer, the console was opened for this process alone: it goes before
   // the window opens. Started from a console, the console stays for the messages.
   DWORD processes[2];
@@ -18,7 +19,7 @@ int RunMainWindow(int, char**) {
   // ends at once.
   if (!output::RegisterRtfFormat()) return output::kRtfFormatFailureExitCode;
   try {
-    shell::win32::TForm1 main_window(/*quit_on_close=*/true);
+    shell::win32::TForm1 main_window(machine, /*quit_on_close=*/true);
     shell::win32::TForm2 preview;
     main_window.SetPreview(&preview);
     ::ShowWindow(main_window.Handle(), SW_SHOWNORMAL);

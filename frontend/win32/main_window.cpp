@@ -77,8 +77,9 @@ void AddHint(HWND tips, HWND parent, HWND control, const char* text_utf8) {
 
 }  // namespace
 
-TForm1::TForm1(bool quit_on_close, int document_follow_ms)
-    : quit_on_close_(quit_on_close),
+TForm1::TForm1(const platform::Machine& machine, bool quit_on_close, int document_follow_ms)
+    : MainWindowLogic(machine),
+      quit_on_close_(quit_on_close),
       panel3_(form1::kPanel3Design),
       panel1_({form1::kPanel1.rect.width, form1::kPanel1.rect.height}) {
   platform::win32::RegisterCommonControls();

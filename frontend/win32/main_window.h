@@ -29,10 +29,10 @@ class DocumentWindow;
 class TForm1 final : public window::MainWindowLogic {
  public:
   /// Creates the window (hidden) and its controls and runs FormCreate in the process's
-  /// current directory. With `quit_on_close` closing the window ends the message loop. The
-  /// document window shows the latest page of a Word batch at most every
-  /// `document_follow_ms`.
-  explicit TForm1(bool quit_on_close = false,
+  /// current directory, on the machine's clock and cores. With `quit_on_close` closing the
+  /// window ends the message loop. The document window shows the latest page of a Word
+  /// batch at most every `document_follow_ms`.
+  explicit TForm1(const platform::Machine& machine, bool quit_on_close = false,
                   int document_follow_ms = window::kDocumentFollowIntervalMs);
   ~TForm1() override;
 

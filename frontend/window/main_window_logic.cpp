@@ -67,17 +67,18 @@ TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platfo
                                             std::function<void()> after_paint) {
   ui_ = std::make_unique<WindowCommandUi>(base_ui,
                                           [this](std::string_view text) { SetStatus(text); });
-  context_ = std::make_unique<indicators::IndicatorContext>(*ui_);
+  context_ = std::make_unique<indicators::IndicatorContext>(*ui_, machine_);
   canvas_width_ = width;
   canvas_height_ = height;
-  auto view = std::make_unique<tree::TTree>(&canvas, &sbx, &sby, "%Time% - %Date%");
+  auto view = std::make_unique<tree::TTree>(&canvas, &sbx, &sby, "%Time% - %Date%",
+                                            tree::LabelMode::kExpand, &machine_.clock);
   view->HeightRef = &canvas_height_;
   view->WidthRef = &canvas_width_;
   view->OnAfterPaint = [paint = std::move(after_paint)](tree::TTree&) {
     if (paint) paint();
   };
 
-  Installation inst = LoadInstallation(std::move(view));
+  Installation inst = LoadInstallation(machine_, std::move(view));
   // A damaged directory is shown all the same; one too large for the memory leaves the
   // fixed categories. The status bar says which.
   for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
@@ -344,8 +345,9 @@ void MainWindowLogic::TotalsClick() {
     const std::size_t total = EnterprisesToMake(selection);
     auto totals =
         output::RunTotals(Context(), Settings, selection, DefMonth, output::DefaultGrouping(*Tree));
-    indicators::CommandResult saved = totals ? output::SaveTotalsResult(Settings, *totals)
-                                             : indicators::CommandResult(Context().TakeErrors());
+    indicators::CommandResult saved =
+        totals ? output::SaveTotalsResult(Settings, *totals, Context().Clock().Now())
+               : indicators::CommandResult(Context().TakeErrors());
     if (saved) {
       last_output_ = saved.made().files.back();
       saved.made().enterprises = total;

@@ -78,7 +78,9 @@ inline constexpr std::string_view kStoppingStatus = "Остановка..."_wv;
 
 class MainWindowLogic {
  public:
-  MainWindowLogic() = default;
+  /// `machine`: the clock (the period offered, the result names) and the cores the
+  /// window's commands use.
+  explicit MainWindowLogic(const platform::Machine& machine) : machine_(machine) {}
   MainWindowLogic(const MainWindowLogic&) = delete;
   MainWindowLogic& operator=(const MainWindowLogic&) = delete;
   virtual ~MainWindowLogic();
@@ -177,6 +179,7 @@ class MainWindowLogic {
   /// back to after the filter's hint.
   void SetStatus(std::string_view text, std::string_view result_path = {});
 
+  platform::Machine machine_;
   std::unique_ptr<WindowCommandUi> ui_;
   std::unique_ptr<indicators::IndicatorContext> context_;
   // The form tables of the previews and the Word batch: kept between commands and reloaded

@@ -8,13 +8,15 @@
 #include <string>
 
 #include "commands/demo.h"
+#include "support/test_machine.h"
 
 namespace testsupport {
 
-/// Writes the demo installation of `demo` into `dir`, as `obzornik demo` does; the failure
-/// names the folder and the reason.
+/// Writes the demo installation of `demo` into `dir`, as `obzornik demo` does, made on the
+/// tests' day (TestNow) unless `demo` names one; the failure names the folder and the reason.
 inline ::testing::AssertionResult WriteDemo(const std::filesystem::path& dir,
-                                            const shell::DemoOptions& demo) {
+                                            shell::DemoOptions demo) {
+  if (demo.today == 0) demo.today = TestNow();
   std::string error;
   if (shell::WriteDemoInstallation(dir, demo, nullptr, &error))
     return ::testing::AssertionSuccess();

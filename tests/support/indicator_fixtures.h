@@ -15,6 +15,7 @@
 #include "indicators/lookup.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
+#include "support/test_machine.h"
 #include "util/table_array.h"
 
 namespace fixtures {
@@ -96,7 +97,7 @@ inline std::string ValueOf(const std::vector<Emitted>& calls, std::string_view n
 /// the report year 2008 of the tables built in code.
 class BlockRig {
  public:
-  BlockRig() : ctx(ui) {
+  BlockRig() : ctx(ui, testsupport::TestMachine()) {
     ctx.Window.CBYear = "2008";
     ctx.Sink = sink.Sink();
   }

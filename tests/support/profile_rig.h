@@ -11,6 +11,7 @@
 #include "output/profile.h"
 #include "platform/ui/messages.h"
 #include "support/indicator_fixtures.h"
+#include "support/test_machine.h"
 
 namespace testsupport {
 
@@ -21,7 +22,7 @@ class ProfileRig {
  public:
   ProfileRig(const indicators::WindowOptions& window, const indicators::Settings& settings,
              std::uint8_t def_month, const indicators::FormLoadScope& scope = {})
-      : ctx(ui) {
+      : ctx(ui, testsupport::TestMachine()) {
     ctx.Window = window;
     ctx.BeginCommand();
     ctx.Mode = indicators::OutputMode::Csv;

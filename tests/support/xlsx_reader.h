@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/regional.h"
 #include "support/zip_entry.h"
 
 namespace testsupport {
@@ -134,7 +135,8 @@ inline ReadSheet ReadWorksheet(const std::string& zip, int number) {
       cell.text = shared.at(std::stoul(std::string(body.substr(v, body.find("</v>") - v))));
     } else {
       auto v = body.find("<v>") + 3;
-      cell.number = std::stod(std::string(body.substr(v, body.find("</v>") - v)));
+      cell.number =
+          platform::ReadDouble(std::string(body.substr(v, body.find("</v>") - v))).value();
     }
     sheet.cells[CellPosition(Attribute(tag, "r"))] = cell;
   }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The test command: the formatting check, a strict build, a build without the windows, a
-# sanitized build, the Windows build with its tests and an end-to-end comparison under Wine,
-# and the fuzzers for a fixed time each. Stops at the first failure.
+# The test command: the formatting check (with the check that only platform/ reads the
+# environment), a strict build whose window tests run under a Russian locale, a build
+# without the windows, the same on faked days, a sanitized build, the Windows build with its
+# tests and an end-to-end comparison under Wine, and the fuzzers for a fixed time each.
+# Stops at the first failure.
 #
 #   bash scripts/test.sh [STAGE...]     every stage in order, or only the ones named
 #
@@ -24,6 +26,42 @@ build_and_test() {  # DIR
   ctest --test-dir "$1" --no-tests=error --output-on-failure -j "$jobs"
 }
 
+# Calls that read the environment behind the caller's back: the C locale's number texts,
+# the clock and the time zone, the core count, sleeps and the process's locale. Only
+# platform/ makes them; the rest of the program is handed what they give. Each check is
+# "what @@ pattern @@ allowed paths", the allowed places outside platform/ being:
+#   tests reading numbers of their own fixture files (the core tests run in the C locale);
+#   the platform's own tests, which compare its helpers with the C library;
+#   bench/ and the timings of the Windows window's test, printed for people in the C locale;
+#   tests of threads, child processes and time limits, which wait for them for real;
+#   the window's test that looks at the locale it runs under.
+environment_checks=(
+  'a number text of the C locale @@ \b(strtod|strtof|strtold|atof)\b|std::sto(d|f|ld)\b|"[^"]*%[-+#0]*[0-9*]*(\.[0-9*]+)?l?[fge] @@ ^(tests/support/json\.cpp|tests/test_dbf_data_corpus\.cpp|tests/test_document_office_pdf_parts\.cpp|tests/test_output_xlsx_export\.cpp|tests/test_platform_[a-z_]+\.cpp|tests/test_frontend_win32_main_window\.cpp|bench/)'
+  'the clock or the time zone @@ std::time\(|\btime\(nullptr\)|system_clock::now|\b(localtime|gmtime)(_r|_s)?\b|\bLocalTime\( @@ ^(tests/test_platform_[a-z_]+\.cpp)'
+  'the core count @@ hardware_concurrency @@ ^$'
+  'a sleep @@ sleep_for|sleep_until|\busleep\( @@ ^(tests/test_document_office_libreoffice\.cpp|tests/test_frontend_win32_main_window\.cpp|tests/test_output_profiles_ahead\.cpp|tests/test_output_results\.cpp)'
+  'the locale @@ \bsetlocale\b|\bnewlocale\b @@ ^(tests/test_platform_regional\.cpp|tests/test_frontend_qt_main_window\.cpp)'
+)
+check_environment_reads() {
+  local check what pattern allowed hits status found=0
+  for check in "${environment_checks[@]}"; do
+    what=${check%% @@ *}
+    allowed=${check##* @@ }
+    pattern=${check#* @@ }
+    pattern=${pattern% @@ *}
+    status=0
+    hits=$(git grep -nE "$pattern" -- '*.cpp' '*.h' ':!platform/') || status=$?
+    [ "$status" -le 1 ] || return 2
+    hits=$(grep -vE "$allowed" <<<"$hits" || true)
+    if [ -n "$hits" ]; then
+      echo "only platform/ may read $what; hand it in instead:" >&2
+      echo "$hits" >&2
+      found=1
+    fi
+  done
+  return "$found"
+}
+
 stage_format() {
   local tool=clang-format
   if command -v clang-format-14 >/dev/null; then tool=clang-format-14; fi
@@ -34,6 +72,7 @@ stage_format() {
     return 1
   fi
   git ls-files -- '*.cpp' '*.h' | xargs "$tool" --dry-run -Werror
+  check_environment_reads
 }
 
 stage_strict() {
@@ -52,6 +91,36 @@ stage_core() {
   configure build/core -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF \
     -DOBZ_BENCH=OFF
   build_and_test build/core
+}
+
+# The Qt-free suite (the build of stage_core) on days that break date code, faked with
+# libfaketime for ctest and every program it starts: New Year's Day, New Year's Eve a
+# few seconds before midnight, a leap day and a year past 2030. Only the calendar clock is
+# faked; the monotonic clock of the time limits runs as it does.
+calendar_days=("2027-01-01 00:00:05" "2026-12-31 23:59:50" "2028-02-29 12:00:00"
+  "2031-06-15 12:00:00")
+stage_calendar() {
+  local faketime
+  faketime=$(find /usr/lib -name libfaketimeMT.so.1 -print -quit 2>/dev/null)
+  if [ -z "$faketime" ]; then
+    echo "the calendar stage needs libfaketime (Debian package faketime)" >&2
+    return 1
+  fi
+  configure build/core -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DOBZ_GUI=OFF \
+    -DOBZ_BENCH=OFF
+  cmake --build build/core -j "$jobs"
+  local day
+  for day in "${calendar_days[@]}"; do
+    echo "-- $day"
+    # The fake must reach the programs: the date as the suite's child processes see it.
+    if ! LD_PRELOAD="$faketime" FAKETIME="@$day" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      date '+%Y-%m-%d' | grep -qx "${day%% *}"; then
+      echo "libfaketime does not fake the date $day" >&2
+      return 1
+    fi
+    LD_PRELOAD="$faketime" FAKETIME="@$day" FAKETIME_DONT_FAKE_MONOTONIC=1 \
+      ctest --test-dir build/core --no-tests=error --output-on-failure -j "$jobs"
+  done
 }
 
 stage_asan() {
@@ -78,7 +147,7 @@ stage_fuzz() {
   bash fuzz/run.sh build/fuzz
 }
 
-all=(format strict package core asan windows fuzz)
+all=(format strict package core calendar asan windows fuzz)
 stages=("${all[@]}")
 if [ $# -gt 0 ]; then stages=("$@"); fi
 for stage in "${stages[@]}"; do

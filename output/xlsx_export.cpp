@@ -122,6 +122,14 @@ const std::string& DynamicsSheetName() {
   return name;
 }
 
+// The categories of a series are texts (group or month names). A workbook written in
+// constant memory cannot read them back to tell, and would call them numbers, which
+// Excel then shows as 1, 2, 3.
+void MarkTextCategories(lxw_chart_series* series) {
+  series->categories->has_string_cache = LXW_TRUE;
+  series->categories->ignore_cache = LXW_TRUE;
+}
+
 // The totals table from the first row, the whole selection last, and a column chart of the
 // output since January of each group against the same months of last year.
 void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& formats,
@@ -161,6 +169,7 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
     const auto col = static_cast<lxw_col_t>(TotalsColumnOf(amount));
     chart_series_set_categories(s, sheet.c_str(), first, kTotalsGroupColumn, last,
                                 kTotalsGroupColumn);
+    MarkTextCategories(s);
     chart_series_set_values(s, sheet.c_str(), first, col, last, col);
     chart_series_set_name(s, std::to_string(year).c_str());
   }
@@ -259,6 +268,7 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
   for (lxw_row_t r = names + 1; r <= names + 2; ++r) {
     lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
     chart_series_set_categories(s, sheet.c_str(), names, month_col, names, last_col);
+    MarkTextCategories(s);
     chart_series_set_values(s, sheet.c_str(), r, month_col, r, last_col);
     chart_series_set_name_range(s, sheet.c_str(), r, 1);
     chart_series_set_marker_type(s, LXW_CHART_MARKER_CIRCLE);

@@ -6,15 +6,20 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "commands/demo.h"
 #include "commands/installation.h"
 #include "document/office/libreoffice.h"
+#include "output/clip_words.h"
 #include "output/completeness.h"
 #include "output/emf_chart.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
@@ -29,6 +34,7 @@
 namespace {
 
 using namespace platform::literals;
+namespace fs = std::filesystem;
 
 std::uint32_t U32(const std::string& b, std::size_t at) {
   std::uint32_t v = 0;
@@ -223,3 +229,46 @@ TEST(EmfChart, LibreOfficeConvertsTheProfileWithItsChart) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// A template without the placeholder is filled as it always was: the profile from it is the
+// profile from the template with the placeholder, less the picture.
+TEST(EmfChart, TemplateWithoutThePlaceholderIsFilledAsBefore) {
+  shell::DemoOptions demo;
+  demo.enterprises = 12;
+  demo.seed = 3;
+  demo.year = 2025;
+  demo.last_month = 9;
+  const testsupport::ScratchDir dir("emf_without");
+  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  const testsupport::ProgramRun list =
+      testsupport::RunObzornik(dir.Path(), {"list", "--tick", "Вид деятельности\\Промышленные"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  const std::string code = list.out.substr(0, list.out.find('\t'));
+  const auto preview = [&] {
+    const testsupport::ProgramRun run = testsupport::RunObzornik(
+        dir.Path(), {"preview", "--code", code, "--year", "2025", "--month", "9"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  std::string with_chart = preview();
+  const std::size_t pict = with_chart.find("{\\pict\\emfblip");
+  ASSERT_NE(pict, std::string::npos);
+  with_chart.erase(pict, with_chart.find('}', pict) + 1 - pict);
+
+  // The template without the placeholder: Word's line breaks between escapes joined first.
+  const fs::path industry =
+      dir.Path() / "data" / platform::FsPath("Бланк обзорника (промышленность).doc");
+  std::string rtf = testsupport::ReadFileBytes(platform::Utf8Path(industry));
+  for (int pass = 0; pass < 2; ++pass)
+    rtf = std::regex_replace(rtf, std::regex(R"((\\'[0-9a-fA-F]{2})\r\n(\\'))"), "$1$2");
+  const std::string placeholder = output::RtfEscape(output::kChartPlaceholder);
+  const std::size_t at = rtf.find(placeholder);
+  ASSERT_NE(at, std::string::npos);
+  rtf.erase(at, placeholder.size());
+  { std::ofstream(industry, std::ios::binary) << rtf; }
+  EXPECT_EQ(preview(), with_chart);
+}
+
+}  // namespace

@@ -115,6 +115,13 @@ reason() {  # reason COMMAND EXT: the reason the failed save gives, after the fi
 }
 word_reason=$(reason word rtf)
 csv_reason=$(reason csv csv)
+# The Word document is kept beside, under a new name, as after a failed conversion.
+if compgen -G "$work/демо/out/папка (*).rtf" >/dev/null; then
+  echo "  kept: the document of the failed save ($(basename "$work/демо/out/папка ("*").rtf"))"
+else
+  echo "  LOST: the document of the failed save"
+  fail=1
+fi
 if [ -n "$word_reason" ] && [ "$word_reason" = "$csv_reason" ] && [[ "$word_reason" != *"?"* ]]; then
   echo "  same: the reason of a failed save on the Word and CSV paths ($word_reason)"
 else

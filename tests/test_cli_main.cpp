@@ -21,6 +21,7 @@ TEST(CommandLineOnWindows, RunsThroughFork) {
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/file_bytes.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
@@ -581,6 +582,25 @@ TEST_F(CommandLine, BashCompletionFollowsTheHelp) {
     EXPECT_EQ(rest.find("\\\\"), std::string::npos) << path;
   }
   EXPECT_TRUE(regions.count("Регионы\\\\Центральный\\ ФО\\\\"));
+}
+
+// With only the year before's research table missing, the note names that year and its
+// folders, not the report year's, where the table is.
+TEST_F(CommandLine, AMissingTableOfTheYearBeforeIsNamedWithItsYear) {
+  const fs::path dir = Scratch();
+  ASSERT_EQ(RunObzornik(dir, {"demo", "d", "--enterprises", "6", "--year", "2025"}).status, 0);
+  fs::path previous;
+  for (const auto& entry : fs::directory_iterator(dir / "d" / "stat" / "2024"))
+    if (platform::LowerCase1251(entry.path().filename().string()) == "niokr.dbf")
+      previous = entry.path();
+  ASSERT_FALSE(previous.empty());
+  fs::remove(previous);
+  ProgramRun run =
+      RunObzornik(dir, {"-C", "d", "csv", "--tick", "Отрасль", "--year", "2025", "--month", "12"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(AfterPeriod(run.err),
+            "obzornik csv: неудалось найди базу данных: NIOKR (year 2024; searched stat/2024/, "
+            "archive/24/)\n");
 }
 
 // tree --paths prints each node the filter keeps as the path --tick takes, enterprises with

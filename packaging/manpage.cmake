@@ -44,6 +44,95 @@ foreach(command ${commands})
   roff_block("${command_help}" command_roff)
   string(APPEND page ".SS ${command}\n${command_roff}")
 endforeach()
-string(APPEND page ".SH FILES\n.TP\n.I settings.ini\nthe settings of the installation in the current directory (or the one of \\-C)\n")
+string(APPEND page [=[
+.SH EXIT STATUS
+.TP
+.B 0
+done
+.TP
+.B 1
+the command stopped with one of its messages (on stderr), a result could not be written,
+or the folder is no installation (neither
+.I settings.ini
+nor the directory table)
+.TP
+.B 2
+usage or other error: the message, the command's usage line and a pointer to its help
+.TP
+.B 3
+.B check \-\-strict
+found an enterprise that lacks a form of the period
+.SH ENVIRONMENT
+.TP
+.B OBZ_PROFILE_THREADS
+how many threads fill the profiles of a Word batch of 16 enterprises or more (0: all on
+the batch's own thread); by default two, none on a machine of two processors or fewer
+.TP
+.B PATH
+where
+.B soffice
+(LibreOffice) and
+.B qpdf
+are looked for, unless the key
+.B Office
+names the office program
+.TP
+.B TMPDIR
+the folder of temporary files and of the converter's private profile folders
+(default
+.IR /tmp )
+.TP
+.BR DISPLAY ", " WAYLAND_DISPLAY ", " QT_QPA_PLATFORM
+without any of them, started without a command, the program says that there is no display
+instead of opening the main window
+.SH FILES
+.TP
+.I settings.ini
+the settings of the installation, read from the current directory (or the folder of
+.BR \-C ).
+Section
+.BR [Other] :
+.B SPRPR
+the directory table without
+.IR .dbf ;
+.BR Doc1 ", " Doc2
+the templates of industrial and of research enterprises;
+.B result
+the folder of the results;
+.B Office
+the office program (LibreOffice);
+.B BinaryDoc=1
+a
+.I .doc
+result in the binary Word format (converted by LibreOffice) instead of the RTF that Word
+and LibreOffice open as a
+.IR .doc ;
+.B NamePeriod=1
+the period before the date-and-time names of the results;
+.BR Split ", " SplitFormat
+the folder and format of one document per enterprise for the window's Word button.
+Sections
+.BR [Name] " and " [AltName] :
+the names of the form tables
+.RB ( P1 ", " NIOKR ", " P4 ", " 3F ", " P3 ).
+Sections
+.BR [PathP1] ", " [PathNiokr] ", " [PathP4] ", " [Path3F] ", " [PathP3] ", " [AltPath] :
+the folders searched for the form tables, in the order of the file, where
+.B $YYYY$
+and
+.B $YY$
+stand for the year.
+.TP
+.IR out/ "dd.mm.yyyy h_nn_ss" .csv
+a result under the date and time of the save in the result folder; a name already taken gets
+" (2)", " (3)" …, so no run replaces an earlier result.
+A
+.I .doc
+result holds RTF, which Word and LibreOffice open as a
+.IR .doc ,
+unless
+.B BinaryDoc=1
+is set.
+]=])
 string(APPEND page ".SH SEE ALSO\nThe README of the project.\n")
 file(WRITE "${OUT}" "${page}")

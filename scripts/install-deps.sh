@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
   qt6-base-private-dev clang clang-format libclang-rt-14-dev dpkg-dev fonts-wine
   libreoffice-writer-nogui qpdf libxlsxwriter-dev libminizip-dev locales faketime libxcb1-dev
-  xvfb openbox xauth x11-utils xdotool "$@")
+  xvfb openbox xauth x11-utils xdotool lintian "$@")
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 missing=()

@@ -327,7 +327,9 @@ TEST_F(GuiTest, TypingInTheFilterHidesRowsAndClearingShowsThemAgain) {
   const std::string hint = platform::qt::FromQString(form_->Status->FullText());
   EXPECT_TRUE(hint.starts_with("ничего не найдено"_w)) << platform::Cp1251ToUtf8(hint);
   EXPECT_NE(hint.find("с началом названия"_w), std::string::npos);
-  EXPECT_NE(hint.find("прописные и строчные"_w), std::string::npos);
+  EXPECT_NE(hint.find("с учётом регистра"_w), std::string::npos);
+  QString shown = form_->Status->text();
+  EXPECT_EQ(shown.remove(QLatin1Char('\n')), form_->Status->FullText());  // not shortened
   EXPECT_FALSE(form_->E->toolTip().isEmpty());
   // A mask that matches again brings the earlier text back, with its file.
   form_->E->clear();

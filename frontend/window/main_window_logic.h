@@ -67,8 +67,7 @@ class WindowCommandUi final : public platform::CommandUi {
 
 /// What the status bar says when the filter matches no row.
 inline constexpr std::string_view kNothingFoundHint =
-    "ничего не найдено: маска сравнивается с началом названия и различает прописные и "
-    "строчные буквы (* — любые знаки до следующего, ? — один знак)"_wv;
+    "ничего не найдено: маска сравнивается с началом названия, с учётом регистра"_wv;
 /// The filter's tip: how the mask is matched.
 inline constexpr std::string_view kFilterHint =
     "Маска сравнивается с началом названия и различает прописные и строчные буквы: * — любые "

@@ -118,14 +118,6 @@ std::string Upper1251(std::string_view s) {
   return out;
 }
 
-/// True when `name` in upper case equals `upper`.
-bool SameUpper1251(std::string_view name, std::string_view upper) {
-  if (name.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if (kUpper[static_cast<unsigned char>(name[i])] != upper[i]) return false;
-  return true;
-}
-
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
 
 bool SameNameAscii(std::string_view a, std::string_view b) {
@@ -308,12 +300,14 @@ bool TDBF_Data::IsOpen() const { return data_file_->IsOpen(); }
 
 void TDBF_Data::Reset() {
   fields_ = TDBF_Fields{};
+  upper_names_.clear();
   last_field_name_.clear();
   last_field_index_ = 255;
   data_file_->Close();
   memo_file_->Close();
   log_.reset();
   record_buffer_.clear();
+  fields_end_ = 1;
   record_count_ = 0;
   rec_no_ = 1;
   writable_ = false;
@@ -373,11 +367,13 @@ bool TDBF_Data::Open(const std::string& file_name, const std::string& mode, std:
 
   record_position_ = header_.HeaderLength;
   rec_no_ = 1;
+  fields_end_ = 1;
+  for (const auto& f : fields_.Fields)
+    fields_end_ = std::max<std::size_t>(fields_end_,
+                                        std::size_t{f.Offset} + (typed_layout_ ? f.Size : f.Len));
   if (prepare_buffer) {
-    std::size_t size = std::size_t{header_.RecordLength} + 1;
-    for (const auto& f : fields_.Fields)
-      size = std::max<std::size_t>(size, std::size_t{f.Offset} + (typed_layout_ ? f.Size : f.Len));
-    record_buffer_.assign(size, ' ');
+    record_buffer_.assign(std::max<std::size_t>(std::size_t{header_.RecordLength} + 1, fields_end_),
+                          ' ');
     ReadRecord();
   }
   return true;
@@ -408,8 +404,13 @@ bool TDBF_Data::InWindow(std::int64_t position, std::size_t count) const {
 }
 
 void TDBF_Data::FillWindow(std::int64_t position) {
-  if (window_.size() != kWindowSize) window_.resize(kWindowSize);
-  window_filled_ = ReadFullyAt(*data_file_, position, window_.data(), kWindowSize);
+  // No larger than the rest of the file: a small table reads and holds only its bytes.
+  std::size_t size = kWindowSize;
+  if (data_size_ >= 0)
+    size = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(data_size_ - position, 0, std::int64_t{kWindowSize}));
+  if (window_.size() < size) window_.resize(size);
+  window_filled_ = ReadFullyAt(*data_file_, position, window_.data(), size);
   window_start_ = position;
 }
 
@@ -433,6 +434,7 @@ void TDBF_Data::ReadHeaderBytes() {
 
 void TDBF_Data::ReadDescriptors() {
   fields_ = TDBF_Fields{};
+  upper_names_.clear();
   for (std::int64_t position = 32; fields_.Fields.size() < kMaxFields;
        position += kDescriptorSize) {
     const std::size_t got = ReadDataAt(position, descriptor_, kDescriptorSize);
@@ -460,6 +462,8 @@ void TDBF_Data::AddField(const std::uint8_t (&descriptor)[32]) {
     const TDBF_FieldDef& prev = fields_.Fields.back();
     def.Offset = static_cast<std::uint16_t>(prev.Offset + (typed_layout_ ? prev.Size : prev.Len));
   }
+  // The first field of a name is the one a lookup finds.
+  upper_names_.emplace(Upper1251(def.Name), static_cast<std::uint8_t>(fields_.Fields.size()));
   fields_.Fields.push_back(std::move(def));
   fields_.Count = static_cast<std::uint8_t>(fields_.Fields.size());
 }
@@ -498,8 +502,9 @@ void TDBF_Data::ReadRecordAt(std::int64_t position, ar_buf& buffer) {
 const std::uint8_t* TDBF_Data::RecordInWindow(std::int64_t position) {
   const std::size_t length = header_.RecordLength;
   // In place only when the bytes are what the record buffer would hold: every field within
-  // the record, the whole record in the file, no end-of-file mark to blank out.
-  if (length == 0 || record_buffer_.size() > length + 1 || position < 0 ||
+  // the record (a byte past it reads as a blank), the whole record in the file, no
+  // end-of-file mark to blank out.
+  if (length == 0 || fields_end_ > length || position < 0 ||
       (data_size_ >= 0 && position + static_cast<std::int64_t>(length) > data_size_))
     return nullptr;
   if (!InWindow(position, length)) FillWindow(position);
@@ -586,14 +591,11 @@ util::Variant TDBF_Data::FieldByName(std::string_view name) {
   std::string upper = Upper1251(name);
   if (upper == last_field_name_ && last_field_index_ < fields_.Count)
     return ReadField(last_field_index_);
-  for (std::size_t i = 0; i < fields_.Fields.size(); ++i) {
-    if (SameUpper1251(fields_.Fields[i].Name, upper)) {
-      last_field_name_ = std::move(upper);
-      last_field_index_ = static_cast<std::uint8_t>(i);
-      return ReadField(last_field_index_);
-    }
-  }
-  return std::string();
+  const auto found = upper_names_.find(upper);
+  if (found == upper_names_.end()) return std::string();
+  last_field_name_ = std::move(upper);
+  last_field_index_ = found->second;
+  return ReadField(last_field_index_);
 }
 
 util::Variant TDBF_Data::FieldByIndex(std::uint8_t index) {

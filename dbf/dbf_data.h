@@ -258,6 +258,7 @@ class TDBF_Data {
   std::string last_field_name_;
   std::uint8_t last_field_index_ = 255;
   TDBF_Fields fields_;
+  std::unordered_map<std::string, std::uint8_t> upper_names_;  // upper-case name -> first field
   bool writable_ = false;
   bool typed_layout_ = false;
   std::uint32_t rec_no_ = 1;
@@ -272,7 +273,8 @@ class TDBF_Data {
   std::uint32_t marks_checked_ = 0;  // records 1..marks_checked_ have had their mark checked
   TOpenFailure open_failure_ = TOpenFailure::kNoFile;
   std::uint8_t descriptor_[32] = {};
-  ar_buf record_buffer_;  // record length + 1 bytes (more when fields reach past it)
+  ar_buf record_buffer_;        // record length + 1 bytes (more when fields reach past it)
+  std::size_t fields_end_ = 1;  // the record bytes the fields span, the deletion mark included
   std::unique_ptr<TLog> log_;
   std::uint8_t code_page_mode_ = 1;
   std::uint8_t unmarked_code_page_mode_ = 1;  // DefaultCodePageMode at creation

@@ -122,6 +122,33 @@ TEST_F(DbfDataTest, NamesMatchIgnoringCase) {
   EXPECT_EQ(t.FieldByName("EKOD"), Variant("1234"));
 }
 
+TEST_F(DbfDataTest, TheFirstOfTwoFieldsOfANameIsFoundInAnyCase) {
+  Install(DbfBuilder()
+              .Field("\xC8\xCC\xFF", 'C', 2)  // "ИМЯ"
+              .Field("\xE8\xEC\xFF", 'C', 2)  // "имя": the same name in other letters
+              .Record()
+              .Text(0, "ab")
+              .Text(1, "cd"));
+  dbf::TDBF_Data t("t");
+  EXPECT_EQ(t.FieldByName("\xE8\xEC\xFF"), Variant("ab"));
+  EXPECT_EQ(t.FieldByName("\xC8\xEC\xFF"), Variant("ab"));
+}
+
+// A field that reaches one byte past the record reads that byte as a blank, on the last
+// record of the file as on any other.
+TEST_F(DbfDataTest, AByteOfAFieldPastTheRecordIsABlank) {
+  Install(DbfBuilder()
+              .Field("A", 'C', 3)
+              .StoredRecordLength(3)
+              .NoEofMarker()
+              .RawRecord(" ab")
+              .RawRecord(" cd"));
+  dbf::TDBF_Data t("t");
+  std::vector<Variant> values;
+  for (t.First(true); !t.Eof(); t.Next(true)) values.push_back(t.FieldByIndex(0));
+  EXPECT_EQ(values, (std::vector<Variant>{Variant("ab "), Variant("cd ")}));
+}
+
 TEST_F(DbfDataTest, StoredNameOfElevenCharactersKeepsTen) {
   std::string d(32, '\0');
   std::memcpy(d.data(), "ABCDEFGHIJK", 11);

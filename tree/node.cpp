@@ -296,10 +296,16 @@ TreeClass* TreeDir::Child(std::uint32_t position) {
 }
 
 std::uint32_t TreeDir::IndexOfName(std::string_view name) const {
-  const std::string wanted = UpperAscii(name);
+  // Compared in place: a folder of many leaves is searched without a copy of each name.
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  auto same = [&upper](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (upper(a[k]) != upper(b[k])) return false;
+    return true;
+  };
   for (std::size_t i = 0; i < items_.size(); ++i)
-    if (items_[i] && UpperAscii(items_[i]->Text()) == wanted)
-      return static_cast<std::uint32_t>(i + 1);
+    if (items_[i] && same(items_[i]->Text(), name)) return static_cast<std::uint32_t>(i + 1);
   return 0;
 }
 

@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"surrogates", "{\\rtf1\\ansi\\u-10179?\\u-8704?\\u8364?\\par}", "?€\n"},
         // a euro sign (0x88 in 1251) in a Latin font stays a euro sign
         DecodeCase{"euro_in_latin_font", "{\\rtf1\\ansi" + kFonts + "\\f0\\u8364?\\par}", "€\n"},
+        // a font table amid the body is dropped: the text after it keeps its letters when
+        // the normalised document is read again
+        DecodeCase{"table_amid_body", "{\\rtf1\\u1{\\fonttbl{\\f0}}\\u1051}", "Л\n"},
         // text that is not RTF at all becomes paragraphs
         DecodeCase{"not_rtf", "line one\r\nline two", "line one\nline two\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
@@ -180,6 +183,25 @@ TEST(Normalize, BlanksBetweenHeaderGroupsKeepTheTables) {
   EXPECT_EQ(doc.colors.size(), 2u);
   EXPECT_EQ(doc.doc_format, "\\paperw9000 ");
   EXPECT_EQ(doc.body, "\\pard x\\par \r\n");
+}
+
+// The text of a document is the text of its normalised form, however odd the document: a
+// table amid the body, blanks at the start of the body, a symbol font holding letters, junk
+// before a table's word.
+TEST(Normalize, KeepsTheTextOfOddDocuments) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "{\\rtf1\\u1{\\fonttbl{\\f0}}\\u1051}",
+      "{\\rtf1\\ansi\\ansicpg1251{\\*\\t x} a\\'c0}",
+      "{\\rtf1\\ansi\\ansicpg1251 \x19 {\\b x}}",
+      "{\\rtf1\\ansi\\ansicpg1251 {\\*\\t x} \\'c0}",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0\\'cf\\u1071?\\par}",
+      "{\\rtf1\\ansi\\ansicpg1251{\0\0\\fonttbl{\\f0\\fcharset0 A;}}\\'cf\\par}"s,
+  };
+  for (const std::string& rtf : cases) {
+    const std::string out = Normalize(rtf);
+    EXPECT_EQ(Cp1251ToUtf8(PlainText(out)), Cp1251ToUtf8(PlainText(rtf))) << rtf << "\n" << out;
+  }
 }
 
 TEST(Normalize, LooksLikeRtf) {

@@ -84,6 +84,34 @@ std::string_view GroupWord(const Tokens& tokens, std::size_t i, bool& starred) {
   return {};
 }
 
+// A token that shows as text: characters, an escaped byte or a Unicode character.
+bool IsTextToken(const Token& t) {
+  return t.kind == TokenKind::kText || t.kind == TokenKind::kHexByte ||
+         t.kind == TokenKind::kUnicode;
+}
+
+// A token the writer leaves out: control characters other than the tab.
+bool IsDroppedToken(const Token& t) {
+  if (t.kind == TokenKind::kHexByte || t.kind == TokenKind::kUnicode)
+    return t.value < 0x20 && t.value != '\t';
+  if (t.kind != TokenKind::kText) return false;
+  for (char c : t.text)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') return false;
+  return true;
+}
+
+// The group at tokens[i] is, or once written becomes, a font, colour or style table: its
+// first word after what the writer leaves out.
+bool IsTableGroup(const Tokens& tokens, std::size_t i) {
+  for (std::size_t k = i + 1; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (IsDroppedToken(t) || (t.kind == TokenKind::kControlSymbol && t.symbol == '*')) continue;
+    return t.kind == TokenKind::kControlWord &&
+           (t.word == "fonttbl" || t.word == "colortbl" || t.word == "stylesheet");
+  }
+  return false;
+}
+
 bool IsHeaderGroupWord(std::string_view word, bool starred) {
   if (starred) return word != "bkmkstart" && word != "bkmkend" && word != "fldinst";
   return word == "info" || word == "filetbl" || word == "revtbl";
@@ -158,7 +186,10 @@ class TextNormalizer {
     font_ = number;
     current_ = Font(number);
     source_page_ = current_ ? CodePageOfCharset(current_->charset, ansicpg_) : ansicpg_;
-    target_page_ = current_ ? TargetCodePage(current_->cyrillic ? 204 : current_->charset) : 1251;
+    // A symbol font keeps its charset, so its \'xx stay glyph numbers: Cyrillic letters in
+    // it are written as \uN.
+    const bool to_cyrillic = current_ && current_->cyrillic && current_->charset != 2;
+    target_page_ = current_ ? TargetCodePage(to_cyrillic ? 204 : current_->charset) : 1251;
   }
 
   void PutChar(char32_t cp) {
@@ -215,6 +246,12 @@ class TextNormalizer {
       if (t.kind != TokenKind::kUnicode) FlushSurrogate();
       switch (t.kind) {
         case TokenKind::kGroupStart:
+          if (IsTableGroup(tokens, i)) {
+            // A font, colour or style table amid the body: only the header's count, and text
+            // read after it would be read in its fonts once the table had moved up.
+            i = std::min(GroupClose(tokens, i), end - 1);
+            break;
+          }
           stack_.push_back({font_});
           if (writer_) writer_->GroupStart();
           break;
@@ -565,7 +602,8 @@ Document ParseDocument(std::string_view rtf) {
       }
       continue;
     }
-    if (IsBlankText(t)) continue;  // blanks between the header groups
+    // Blanks between the header groups; blanks that run straight into text are its start.
+    if (IsBlankText(t) && !(i + 1 < doc_end && IsTextToken(tokens[i + 1]))) continue;
     body_begin = i;
     break;
   }
@@ -642,7 +680,12 @@ std::optional<BodyStart> FindBodyStart(std::string_view rtf) {
       ansicpg = CodePageOfHeaderWord(t, ansicpg);
       continue;
     }
-    if (IsBlankText(t)) continue;
+    if (IsBlankText(t)) {
+      // As ParseDocument: blanks that run straight into text start the body.
+      Tokenizer look = tokenizer;
+      Token next;
+      if (!(look.Next(next) && IsTextToken(next))) continue;
+    }
     return found(at);
   }
 }

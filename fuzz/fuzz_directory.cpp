@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (leaf < static_cast<void*>(records.begin()) || leaf >= static_cast<void*>(records.end())))
       __builtin_trap();
   tree.ClickAt(1, 0);
-  for (const char* pattern : {"*", "#*", "@?", "\\*"}) tree.Filter(pattern);
+  // The patterns themselves are fuzz_pattern's: one fixed and one of the input's here.
+  tree.Filter("#*");
   if (size > 13) tree.Filter(std::string(reinterpret_cast<const char*>(data + size - 8), 8));
   if (auto* branch = tree.FindByPath("\xCE\xF2\xF0\xE0\xF1\xEB\xFC"))  // "Отрасль"
     branch->Click(1, 0);

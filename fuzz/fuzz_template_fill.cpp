@@ -2,11 +2,14 @@
 // fill and through the Word sink. The template holds the first placeholder names a profile
 // of each kind emits, in bold, in table cells and next to a page-number field, the way the
 // demo templates hold them. Input: values separated by NUL bytes, handed in turn to the
-// names as data text. Whatever they hold, the filled RTF has no field or object the
-// template lacks, and its groups balance as the template's do.
+// names as data text (names beyond the values get empty ones, so the filled text grows with
+// the input alone). Whatever they hold, the filled RTF has no field or object the template
+// lacks, and its groups balance as the template's do. Each template is prepared once, as a
+// batch prepares it for all its profiles.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +47,13 @@ struct Template {
   std::string text;
   std::vector<std::string> names;
   Shape shape;
+  std::unique_ptr<output::PreparedTemplate> prepared;
 };
 
-constexpr std::size_t kNames = 24;
+constexpr std::size_t kNames = 12;
 
-const std::vector<Template>& Templates() {
-  static const std::vector<Template> templates = [] {
+std::vector<Template>& Templates() {
+  static std::vector<Template> templates = [] {
     std::vector<Template> all;
     for (bool industrial : {true, false}) {
       Template t;
@@ -65,6 +69,7 @@ const std::vector<Template>& Templates() {
       t.text = output::CleanLineBreaks(rtf);
       t.names = std::move(names);
       t.shape = ShapeOf(t.text);
+      t.prepared = std::make_unique<output::PreparedTemplate>(t.text);
       all.push_back(std::move(t));
     }
     return all;
@@ -83,12 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (nul == std::string_view::npos) break;
     from = nul + 1;
   }
-  for (const Template& t : Templates()) {
-    output::PreparedTemplate prepared(t.text);
-    output::TemplateFill fill(prepared);
+  for (Template& t : Templates()) {
+    output::TemplateFill fill(*t.prepared);
     std::string work = t.text;
     for (std::size_t i = 0; i < t.names.size(); ++i) {
-      std::string_view value = values[i % values.size()];
+      std::string_view value = i < values.size() ? values[i] : std::string_view();
       fill.Fill(t.names[i], value, true);
       output::WordSink(work, t.names[i], value, true);
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for a fixed time (FUZZ_SECONDS each, default 30) from a fixed seed
-# and small seed inputs. Usage: fuzz/run.sh BUILD_DIR (a build configured with
-# CXX=clang++ -DOBZ_FUZZ=ON). Exits non-zero on a crash.
+# Runs every fuzz target for a fixed time (FUZZ_SECONDS, default 30) from a fixed seed and
+# small seed inputs, the targets side by side (they are independent), so the whole run takes
+# about the time of one. Usage: fuzz/run.sh BUILD_DIR (a build configured with
+# CXX=clang++ -DOBZ_FUZZ=ON). Prints each target's executions and executions a second; exits
+# non-zero on a crash.
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,22 +76,35 @@ printf '{\\field{\\*\\fldinst INCLUDETEXT "x"}}\0}}}\\par{{\0\\object\\objdata 0
 printf 'ЗАО адрес_предприятия ФИО_руководителя\0\\'"'"'c0\0' >"$work/fill/names"
 printf 'Завод №1\0*#@?\\*' >"$work/pattern/wild"
 printf 'abc\0abc' >"$work/pattern/plain"
+# Inputs that once broke a property, kept so that every run tries them first.
+for kind in "$here"/seeds/*/; do
+  [ -d "$kind" ] && cp "$kind"* "$work/$(basename "$kind")/"
+done
 
-status=0
-for target in dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:256 \
-  rtf:fuzz_rtf:16384 fill:fuzz_template_fill:4096 pattern:fuzz_pattern:256 \
-  dbf:fuzz_directory:8192; do
+targets=(dbf:fuzz_dbf_data:8192 ini:fuzz_ini:4096 number:fuzz_parse_number:256
+  rtf:fuzz_rtf:16384 fill:fuzz_template_fill:4096 pattern:fuzz_pattern:256
+  dbf:fuzz_directory:8192)
+pids=()
+for target in "${targets[@]}"; do
   IFS=: read -r seeds exe max_len <<<"$target"
-  echo "== $exe ($seconds s)"
   mkdir -p "$work/$exe.out"
-  if ! "$build/fuzz/$exe" -max_total_time="$seconds" -seed=1 -max_len="$max_len" -timeout=10 \
+  "$build/fuzz/$exe" -max_total_time="$seconds" -seed=1 -max_len="$max_len" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/$exe-" \
-    "$work/$exe.out" "$work/$seeds" 2>"$work/$exe.log"; then
+    "$work/$exe.out" "$work/$seeds" 2>"$work/$exe.log" &
+  pids+=($!)
+done
+echo "== ${#targets[@]} fuzz targets side by side, $seconds s"
+status=0
+for i in "${!targets[@]}"; do
+  IFS=: read -r _ exe _ <<<"${targets[$i]}"
+  if ! wait "${pids[$i]}"; then
     tail -n 40 "$work/$exe.log"
     echo "fuzz target $exe failed" >&2
     status=1
   else
-    grep -E 'stat::number_of_executed_units|Done' "$work/$exe.log" | tail -n 2 || true
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$exe.log")
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$exe.log")
+    echo "$exe: $runs executions, $rate a second"
   fi
 done
 exit "$status"

@@ -1,6 +1,8 @@
 // The whole-branch commands on a demo installation (2,000 enterprises unless
 // OBZ_BENCH_ENTERPRISES says otherwise; seed OBZ_BENCH_SEED): loading the six form
-// tables, the CSV export of every enterprise and the Word batch saved as RTF.
+// tables, the CSV export of every enterprise and the Word batch saved as RTF; the PDF and the
+// .docx of the first profiles in parts against one conversion of their RTF; the CSV against
+// a loop that parses only the cells it reads, the workbook against the CSV.
 //
 // Times come from Google Benchmark. Peak memory is measured apart: each command runs
 // once in a child process, whose ru_maxrss (wait4) is set against the bytes of the six
@@ -245,7 +247,7 @@ void Time(benchmark::State& state, const std::string& name, std::int64_t input_b
   for (auto _ : state) {
     // A run writes its result over the one before; deleting a file of the size of a whole
     // branch's document is not the command's work, and is done before the clock starts.
-    for (const char* result : {"bench.csv", "bench.xlsx", "bench.rtf", "bench.pdf"})
+    for (const char* result : {"bench.csv", "bench.xlsx", "bench.rtf", "bench.pdf", "bench.docx"})
       std::filesystem::remove(b.out_dir() / result);
     auto start = std::chrono::steady_clock::now();
     std::optional<std::string> result = run(b);
@@ -361,6 +363,49 @@ void BM_FloorPdfWhole(benchmark::State& state) {
 
 BENCHMARK(BM_PdfInParts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FloorPdfWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- .docx of the first profiles (OBZ_BENCH_DOCX_PROFILES, 400 unless set; 0: none): in parts
+// side by side and joined, against one LibreOffice process converting the RTF whole ----
+
+std::size_t DocxProfiles() {
+  return static_cast<std::size_t>(std::max(0, EnvInt("OBZ_BENCH_DOCX_PROFILES", 400)));
+}
+
+void BM_DocxInParts(benchmark::State& state) {
+  if (DocxProfiles() == 0 || !platform::OfficeConverterAvailable()) {
+    state.SkipWithError("no LibreOffice, or OBZ_BENCH_DOCX_PROFILES=0");
+    return;
+  }
+  Time(state, "docx parts", 0, [](const Branch& b) {
+    return RunWordTo(b, FirstOf(b.selection(), static_cast<std::int64_t>(DocxProfiles())),
+                     "bench.docx");
+  });
+}
+
+void BM_FloorDocxWhole(benchmark::State& state) {
+  const std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  if (DocxProfiles() == 0 || !soffice) {
+    state.SkipWithError("no LibreOffice, or OBZ_BENCH_DOCX_PROFILES=0");
+    return;
+  }
+  const Branch& branch = Branch::Get();
+  if (!branch.ok() ||
+      !RunWordTo(branch, FirstOf(branch.selection(), static_cast<std::int64_t>(DocxProfiles())),
+                 "bench.rtf")) {
+    state.SkipWithError("the Word batch stopped with a message");
+    return;
+  }
+  const std::optional<std::string> rtf =
+      platform::ReadOsFile((branch.out_dir() / "bench.rtf").string());
+  Time(state, "floor docx", 0, [&](const Branch&) -> std::optional<std::string> {
+    platform::LibreOffice office(*soffice, platform::ConversionLimit(std::chrono::hours(4)));
+    benchmark::DoNotOptimize(office.Convert(rtf.value_or(""), ".rtf", "docx"));
+    return std::string();
+  });
+}
+
+BENCHMARK(BM_DocxInParts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FloorDocxWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- floors: plain loops over the same files ----
 
@@ -605,6 +650,7 @@ void PrintSummary(const std::map<std::string, long>& peak_kb, long inherited_kb)
   std::snprintf(whole, sizeof whole, "word %5zu", b.selection().size());
   ratio(whole, "csv");
   ratio("pdf parts", "floor pdf");
+  ratio("docx parts", "floor docx");
   const std::size_t all = b.selection().size();
   std::printf("word batch peak: %zu profiles %.1f MB (%.2f x DBF), %zu profiles %.1f MB\n", all,
               peak_mb("word"), peak_mb("word") / mb, all / 2, peak_mb("word half"));

@@ -38,7 +38,9 @@ TEST(PdfParts, PartsAreRunsOfNearlyEqualSizeInOrder) {
       {1, 40, 4, {{0, 1}}},  // fewer pastes than converters
       {3, 40, 4, {{0, 1}, {1, 2}, {2, 3}}},
       {10, 40, 4, {{0, 2}, {2, 5}, {5, 7}, {7, 10}}},  // a part for every converter
-      {100, 40, 2, {{0, 33}, {33, 66}, {66, 100}}},    // none longer than per_part
+      // None longer than per_part, in whole rounds of the converters.
+      {100, 40, 2, {{0, 25}, {25, 50}, {50, 75}, {75, 100}}},
+      {9, 2, 2, {{0, 1}, {1, 3}, {3, 4}, {4, 6}, {6, 7}, {7, 9}}},
       {5, 0, 1, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
   };
   for (const Case& c : cases)
@@ -122,7 +124,7 @@ TEST_F(PdfPartsThroughLibreOffice, TheJoinedDocumentHasThePagesOfEveryPartInOrde
   const std::string pdf = platform::ConvertToPdfInParts(
       doc, soffice_, qpdf_, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3}, {},
       [&seen](std::size_t done, std::size_t parts) {
-        EXPECT_EQ(parts, 4u);
+        EXPECT_EQ(parts, 6u);  // two rounds of three
         seen.push_back(done);
       });
   const std::string path = folder_.Path() + "/joined.pdf";
@@ -132,7 +134,7 @@ TEST_F(PdfPartsThroughLibreOffice, TheJoinedDocumentHasThePagesOfEveryPartInOrde
   for (int k = 0; k < 7; ++k) widths.push_back(std::lround((11906 - 200 * k) / 20.0));
   EXPECT_EQ(PageWidths(qpdf_, path), widths);
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), 4u);
+  EXPECT_EQ(seen.back(), 6u);
 }
 
 // A fake LibreOffice in `folder`: parts without the mark FAIL become empty PDFs, a marked

@@ -63,8 +63,11 @@ std::vector<std::pair<std::size_t, std::size_t>> PdfPartRanges(std::size_t paste
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   if (pastes == 0) return ranges;
   per_part = std::max<std::size_t>(per_part, 1);
-  const std::size_t parts = std::min(
-      pastes, std::max<std::size_t>((pastes + per_part - 1) / per_part, std::max(converters, 1u)));
+  // Whole rounds of the converters: the parts of the last round are no longer than the others,
+  // so no converter works alone at the end.
+  const std::size_t side = std::max(converters, 1u);
+  const std::size_t needed = (pastes + per_part - 1) / per_part;
+  const std::size_t parts = std::min(pastes, (needed + side - 1) / side * side);
   for (std::size_t i = 0; i < parts; ++i)
     ranges.emplace_back(pastes * i / parts, pastes * (i + 1) / parts);
   return ranges;

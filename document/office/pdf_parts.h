@@ -27,8 +27,9 @@ struct PdfPartsPlan {
 };
 
 /// The [first, last) paste ranges of the parts of a document of `pastes` pastes, in
-/// order and of nearly equal size: enough parts for every converter to have one, none
-/// longer than per_part.
+/// order and of nearly equal size: none longer than per_part, and as many as fill whole
+/// rounds of the converters (a multiple of `converters`), so that the last round keeps
+/// every converter busy and its parts are as short as the others.
 std::vector<std::pair<std::size_t, std::size_t>> PdfPartRanges(std::size_t pastes,
                                                                std::size_t per_part,
                                                                unsigned converters);

@@ -361,3 +361,44 @@ TEST(TotalsWorkbook, WordSummaryPageComesBeforeTheProfiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without --by the totals group by the category the ticks are in; a grouping the program
+// does not know is a usage error.
+TEST(TotalsCommand, GroupingFollowsTheTicks) {
+  shell::DemoOptions demo;
+  demo.enterprises = 30;
+  demo.seed = 6;
+  demo.year = 2025;
+  demo.last_month = 9;
+  const testsupport::ScratchDir dir("totals_grouping");
+  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  struct Case {
+    std::vector<std::string> ticks;
+    const char* heading;
+  };
+  const Case cases[] = {
+      {{"--tick", "Регионы\\Центральный ФО"}, "Регион"},
+      {{"--tick", "Регионы"}, "Федеральный округ"},
+      {{"--tick", "Форма собственности\\ОАО"}, "Форма собственности"},
+      {{"--tick", "Интегрированные структуры"}, "Интегрированная структура"},
+      {{"--tick", "Вид деятельности\\Научные"}, "Вид деятельности"},
+      {{"--tick", "Отрасль"}, "Федеральный округ"},
+      {{"--tick", "Отрасль", "--by", "region"}, "Регион"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"totals", "--year", "2025", "--month", "9"};
+    args.insert(args.end(), c.ticks.begin(), c.ticks.end());
+    const testsupport::ProgramRun run = testsupport::RunObzornik(dir.Path(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\t')), c.heading) << c.ticks.back();
+    EXPECT_NE(run.out.find("\nИтого\t"), std::string::npos);
+  }
+  const testsupport::ProgramRun bad =
+      testsupport::RunObzornik(dir.Path(), {"totals", "--tick", "Отрасль", "--by", "town"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("bad grouping town"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 deps=$PWD/build/win/deps
 prefix=$deps/prefix
-[ -f "$prefix/lib/libxlsxwriter.a" ] && exit 0
+[ -f "$prefix/lib/libxlsxwriter.a" ] && [ -f "$prefix/lib/libminizip.a" ] && exit 0
 
 bash scripts/install-deps.sh libz-mingw-w64-dev g++-mingw-w64-x86-64-posix dpkg-dev
 # apt-get source needs a deb-src entry for the release.

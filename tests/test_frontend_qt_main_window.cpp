@@ -1394,6 +1394,7 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
     Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
     bool stop_enabled = false;
     QString status_after;
+    std::chrono::steady_clock::time_point stopped_at{};
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -1402,6 +1403,7 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
         return;
       poll.stop();
       stop_enabled = form_->Stop->isVisible() && form_->Stop->isEnabled();
+      stopped_at = std::chrono::steady_clock::now();
       if (way == Way::kStop) {
         QTest::mouseClick(form_->Stop, Qt::LeftButton);
       } else if (way == Way::kEscape) {
@@ -1415,10 +1417,12 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
       status_after = form_->Status->FullText();
     });
     poll.start();
-    const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(20)) << what;
+    // The converter sleeps for a minute: a batch that waited for it instead of ending it
+    // would return that much after the stop (the batch before it may be slow under a
+    // sanitizer, so the time counts from the stop).
+    ASSERT_NE(stopped_at, std::chrono::steady_clock::time_point{}) << what;
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(30)) << what;
     EXPECT_TRUE(stop_enabled) << what;
     EXPECT_EQ(platform::qt::FromQString(status_after), "Остановка..."_w) << what;
     // The converter and its child are gone.

@@ -234,34 +234,41 @@ XlsxCell TypeXlsxCell(XlsxKind kind, std::string_view value) {
   switch (kind) {
     case K::kText:
     case K::kCode:
-      return Text(value);
     case K::kFlag:
-      return Text(value);
+      // Trimmed as the CSV field is; the line breaks inside stay.
+      return Text(trimmed);
     case K::kInteger:
     case K::kAmount:
     case K::kPercent: {
       auto number = ParseFormattedNumber(trimmed, &decimals);
-      if (!number) return Text(value);
+      if (!number) return Text(trimmed);
       bool percent = kind == K::kPercent;
       if (kind == K::kInteger) return Number(*number, "0");
-      return Number(percent ? *number / 100 : *number,
-                    NumberFormat(decimals, IsScientific(trimmed), percent));
+      if (percent) {
+        // The shown figure read a hundredth down, not divided: 99,9 % is the double of 0.999.
+        int shifted_decimals = 0;
+        if (!IsScientific(trimmed))
+          number = ParseFormattedNumber(std::string(trimmed) + "E-2", &shifted_decimals);
+        else
+          *number /= 100;
+      }
+      return Number(*number, NumberFormat(decimals, IsScientific(trimmed), percent));
     }
     case K::kMonths: {
-      if (!trimmed.ends_with(kMonthsSuffix)) return Text(value);
+      if (!trimmed.ends_with(kMonthsSuffix)) return Text(trimmed);
       std::string_view digits = trimmed.substr(0, trimmed.size() - kMonthsSuffix.size());
       auto number = ParseFormattedNumber(digits, &decimals);
-      if (!number) return Text(value);
+      if (!number) return Text(trimmed);
       return Number(*number, NumberFormat(decimals, IsScientific(digits), false) + "\" " +
                                  std::string("мес."_wv) + "\"");
     }
     case K::kDate: {
       auto date = ParseDate(trimmed);
-      if (!date) return Text(value);
+      if (!date) return Text(trimmed);
       return {XlsxCell::Type::kDate, {}, *date, "dd.mm.yyyy"};
     }
   }
-  return Text(value);
+  return Text(trimmed);
 }
 
 std::string CsvTextOfXlsxCell(const XlsxCell& cell) {

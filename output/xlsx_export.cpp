@@ -54,6 +54,33 @@ double TextWidth(std::string_view text) {
   return static_cast<double>(longest);
 }
 
+// The height in points of one line of the default font.
+constexpr double kLineHeight = 15;
+
+// The lines a text takes when wrapped at blanks into a column `width` characters wide
+// (a word longer than the column is broken).
+int WrappedLines(std::string_view text, double width) {
+  const auto columns = static_cast<std::size_t>(std::max(1.0, width - 1));
+  int lines = 1;
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t word = end - at;
+    if (used > 0 && used + 1 + word > columns) {
+      ++lines;
+      used = 0;
+    }
+    used += (used > 0 ? 1 : 0) + word;
+    while (used > columns) {
+      ++lines;
+      used -= columns;
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
 // UTF-8 with the line breaks a spreadsheet cell uses (line feeds alone).
 std::string CellText(std::string_view text) {
   std::string lf;
@@ -440,7 +467,17 @@ struct XlsxWorkbook::Impl {
     sheet.worksheet = workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str());
     sheet.columns = XlsxColumnsOf(kind);
     sheet.widths.assign(sheet.columns.size(), kMinColumnWidth);
+    // The columns are at least as wide as the names of row 2; row 1 is as high as its
+    // longest meaning wrapped into that width takes (the columns only grow later).
+    int label_lines = 1;
+    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
+      sheet.widths[col] = std::max(sheet.widths[col], TextWidth(sheet.columns[col].name) + 2);
+      label_lines = std::max(
+          label_lines,
+          WrappedLines(sheet.columns[col].label, std::min(sheet.widths[col], kMaxColumnWidth)));
+    }
     // Rows are written in order (the constant-memory mode flushes a row once the next starts).
+    worksheet_set_row(sheet.worksheet, 0, kLineHeight * label_lines, nullptr);
     for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
       sheet.index.emplace(sheet.columns[col].name, col);
       worksheet_write_string(sheet.worksheet, 0, col,
@@ -449,7 +486,6 @@ struct XlsxWorkbook::Impl {
     for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
       std::string_view name = sheet.columns[col].name;
       worksheet_write_string(sheet.worksheet, 1, col, platform::Cp1251ToUtf8(name).c_str(), header);
-      sheet.widths[col] = std::max(sheet.widths[col], TextWidth(name) + 2);
     }
     worksheet_freeze_panes(sheet.worksheet, 2, 1);
   }

@@ -3,6 +3,8 @@
 // the text the CSV writes for the same value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -101,6 +103,21 @@ TEST(XlsxCells, TypedByKindAndGiveBackTheCsvText) {
       EXPECT_EQ(cell.num_format, c.num_format);
     }
     EXPECT_EQ(output::CsvTextOfXlsxCell(cell), CsvField(c.value, c.is_text));
+  }
+}
+
+// A text is trimmed as the CSV trims its field, keeping its line breaks; a percentage holds the
+// double of the figure shown a hundredth down, not the figure divided (99.9 / 100 is not the
+// double of 0.999).
+TEST(XlsxCells, TextsAreTrimmedAndPercentagesAreTheShownFigure) {
+  XlsxCell address = output::TypeXlsxCell(XlsxKind::kText, " ул. Мира, 5\r\nкорп. 2      "_w);
+  EXPECT_EQ(address.text, "ул. Мира, 5\r\nкорп. 2"_w);
+  for (const char* shown : {"99,9", "8,7", "94,606", "0,1", "100,0", "-3,3"}) {
+    SCOPED_TRACE(shown);
+    XlsxCell percent = output::TypeXlsxCell(XlsxKind::kPercent, shown);
+    std::string plain = shown;
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    EXPECT_EQ(percent.number, std::stod(plain + "e-2"));
   }
 }
 

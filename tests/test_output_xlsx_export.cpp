@@ -155,6 +155,26 @@ TEST_F(XlsxWorkbookTest, RowsGoToTheSheetOfTheirKindKeyedByName) {
   EXPECT_EQ(text(parameters, 1, 1), "Отрасль");
 }
 
+// Row 1 holds the meanings wrapped in their columns: it is as high as the longest of them
+// needs, so it does not run over row 2.
+TEST_F(XlsxWorkbookTest, TheHeaderRowIsHighEnoughForItsWrappedMeanings) {
+  std::string error;
+  auto workbook = output::XlsxWorkbook::Create(path_, dir_.string(), &error);
+  ASSERT_TRUE(workbook);
+  directory::TRecPred plant;
+  plant.Activity = 1;
+  workbook->AddRow(plant, Fields({{"okpo", "1", false}}));
+  ASSERT_TRUE(workbook->Finish({}, &error)) << error;
+  const std::string xml = ZipEntry(path_, "xl/worksheets/sheet1.xml");
+  const std::size_t row = xml.find("<row r=\"1\"");
+  ASSERT_NE(row, std::string::npos);
+  const std::string tag = xml.substr(row, xml.find('>', row) - row);
+  EXPECT_NE(tag.find("customHeight=\"1\""), std::string::npos) << tag;
+  const std::size_t ht = tag.find("ht=\"");
+  ASSERT_NE(ht, std::string::npos) << tag;
+  EXPECT_GE(std::stod(tag.substr(ht + 4)), 45.0) << tag;  // three lines at least
+}
+
 TEST_F(XlsxWorkbookTest, AWorkbookDroppedBeforeFinishWritesNothing) {
   std::string error;
   {

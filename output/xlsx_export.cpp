@@ -82,6 +82,9 @@ int WrappedLines(std::string_view text, double width) {
 }
 
 // UTF-8 with the line breaks a spreadsheet cell uses (line feeds alone).
+// The most characters a spreadsheet cell holds.
+constexpr std::size_t kMaxCellText = 32767;
+
 std::string CellText(std::string_view text) {
   std::string lf;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -377,6 +380,8 @@ struct XlsxWorkbook::Impl {
   std::vector<EnterpriseFigures> figures;
   directory::TopCategory by = directory::TopCategory::kDistrict;
   int year = 0;
+  std::string row_code;               // the enterprise of the row being written
+  std::vector<std::string> warnings;  // texts cut at the cell limit, read after the writer
 
   ~Impl() {
     StopWriter();
@@ -442,6 +447,7 @@ struct XlsxWorkbook::Impl {
     };
     static const std::string yes = "да"_w;
     static const std::string no = "нет"_w;
+    row_code = data.code;
     write(kXlsxCodeColumn, XlsxKind::kCode, data.code);
     write(kXlsxVegakomColumn, XlsxKind::kFlag, data.vegakom ? yes : no);
     write(kXlsxLadorsColumn, XlsxKind::kFlag, data.ladors ? yes : no);
@@ -496,22 +502,39 @@ struct XlsxWorkbook::Impl {
     switch (cell.type) {
       case XlsxCell::Type::kBlank:
         return;
-      case XlsxCell::Type::kText:
-        worksheet_write_string(ws, row, col, CellText(cell.text).c_str(), text);
-        width = TextWidth(cell.text);
+      case XlsxCell::Type::kText: {
+        // A cell holds at most kMaxCellText characters (one byte each in code page 1251);
+        // the library would leave a longer text out altogether.
+        std::string_view shown = cell.text;
+        if (shown.size() > kMaxCellText) {
+          shown = shown.substr(0, kMaxCellText);
+          warnings.push_back(
+              "the text of enterprise "_w + row_code + " in column "_w +
+              std::string(sheet.columns[col].name) + " has " + std::to_string(cell.text.size()) +
+              " characters; the workbook holds its first " + std::to_string(kMaxCellText));
+        }
+        Check(worksheet_write_string(ws, row, col, CellText(shown).c_str(), text));
+        width = TextWidth(shown);
         break;
+      }
       case XlsxCell::Type::kNumber:
-        worksheet_write_number(ws, row, col, cell.number, FormatOf(cell.num_format));
+        Check(worksheet_write_number(ws, row, col, cell.number, FormatOf(cell.num_format)));
         width = static_cast<double>(cell.num_format.size()) + 4;
         break;
       case XlsxCell::Type::kDate: {
         lxw_datetime date = DateOf(cell.number);
-        worksheet_write_datetime(ws, row, col, &date, FormatOf(cell.num_format));
+        Check(worksheet_write_datetime(ws, row, col, &date, FormatOf(cell.num_format)));
         width = 11;
         break;
       }
     }
     sheet.widths[col] = std::max(sheet.widths[col], width + 1);
+  }
+
+  // A cell the library refused ends the workbook with its reason.
+  static void Check(lxw_error status) {
+    if (status != LXW_NO_ERROR)
+      throw std::runtime_error(std::string("the workbook refused a cell: ") + lxw_strerror(status));
   }
 
   void FinishSheet(Sheet& sheet) {
@@ -574,6 +597,8 @@ void XlsxWorkbook::SetTotals(directory::TopCategory by, int year) {
   impl_->by = by;
   impl_->year = year;
 }
+
+const std::vector<std::string>& XlsxWorkbook::Warnings() const { return impl_->warnings; }
 
 bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
   impl_->StopWriter();
@@ -728,6 +753,7 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
     throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(built) + ": " +
                              error);
   }
+  for (const std::string& warning : workbook->Warnings()) ctx.Ui().Warn(warning);
   const std::string bytes = ReadWholeFile(built);
   platform::WriteOutcome saved =
       out_file.empty()

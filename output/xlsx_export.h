@@ -58,6 +58,9 @@ class XlsxWorkbook {
   /// Sizes the columns, adds the parameters sheet and writes the file; false with
   /// `error` set when the file could not be written.
   bool Finish(const XlsxParameters& parameters, std::string* error);
+  /// After Finish: the texts cut at a cell's limit of 32,767 characters, each naming the
+  /// enterprise and the column (code page 1251).
+  const std::vector<std::string>& Warnings() const;
 
  private:
   struct Impl;

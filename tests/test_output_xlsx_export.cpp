@@ -187,6 +187,25 @@ TEST_F(XlsxWorkbookTest, AWorkbookDroppedBeforeFinishWritesNothing) {
   EXPECT_FALSE(fs::exists(path_));
 }
 
+// A text longer than a cell holds is cut at the limit and said, never left out.
+TEST_F(XlsxWorkbookTest, ATextOverTheCellLimitIsCutAndNamed) {
+  std::string error;
+  auto workbook = output::XlsxWorkbook::Create(path_, dir_.string(), &error);
+  ASSERT_TRUE(workbook) << error;
+  directory::TRecPred plant;
+  plant.Code = "00042";
+  plant.Activity = 1;
+  const std::string long_text = std::string(32767, 'a') + "bcd";
+  workbook->AddRow(plant, Fields({{"спецпродукция"_w, long_text, true}}));
+  ASSERT_TRUE(workbook->Finish({}, &error)) << error;
+  EXPECT_EQ(workbook->Warnings(),
+            std::vector<std::string>{"the text of enterprise 00042 in column спецпродукция has "
+                                     "32770 characters; the workbook holds its first 32767"_w});
+  const std::string strings = testsupport::ZipEntry(path_, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(strings.find(std::string(32767, 'a') + "<"), std::string::npos);
+  EXPECT_EQ(strings.find("abcd"), std::string::npos);
+}
+
 TEST_F(XlsxWorkbookTest, AFolderThatCannotBeWrittenIsAnError) {
   std::string error;
   auto workbook =

@@ -6,8 +6,9 @@ void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view v
   if (ctx.Sink) ctx.Sink(name, value, isText);
 }
 
-std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx) {
-  auto copy = std::make_unique<IndicatorContext>(ctx.Ui(), ctx.Machine());
+std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx,
+                                              platform::CommandUi& ui) {
+  auto copy = std::make_unique<IndicatorContext>(ui, ctx.Machine());
   copy->Options = ctx.Options;
   copy->Mode = ctx.Mode;
   copy->ReportQuarter = ctx.ReportQuarter;

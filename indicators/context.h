@@ -127,9 +127,9 @@ class IndicatorContext {
 
 /// A context for profiles of the running command made on another thread: the machine, the options,
 /// mode, period, located files and loaded tables of `ctx` (the tables are shared, read
-/// only); no sink, an empty WorkText and lookups of its own. `ctx` must not change while
-/// the copy makes profiles.
-std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx);
+/// only); `ui` instead of the window's, no sink, an empty WorkText and lookups of its own.
+/// `ctx` must not change while the copy makes profiles.
+std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx, platform::CommandUi& ui);
 
 /// Sends one value through ctx.Sink (nothing when no sink is set).
 void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value,

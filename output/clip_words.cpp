@@ -1,7 +1,5 @@
 #include "output/clip_words.h"
 
-#include <atomic>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -87,25 +85,9 @@ void ClipWords::Capture() {
   cleaned_.emplace_back();
 }
 
-platform::ClipBlock ClipWords::BlockOf(const std::string& text) {
-  for (const platform::ClipBlock& spare : spare_blocks_) {
-    if (spare.use_count() != 1) continue;
-    // The last holder let it go on another thread: what it did with it comes first.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    try {
-      spare->assign(text.begin(), text.end());
-      spare->push_back('\0');
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    return spare;
-  }
-  platform::ClipBlock block = platform::TextClipBlock(text);
-  if (block && spare_blocks_.size() < kSpareBlocks) spare_blocks_.push_back(block);
-  return block;
+void ClipWords::Publish() {
+  PublishBlocks(platform::TextClipBlock(GetSlot(CurrentSlot_)), nullptr);
 }
-
-void ClipWords::Publish() { PublishBlocks(BlockOf(GetSlot(CurrentSlot_)), nullptr); }
 
 void ClipWords::PublishBlocks(platform::ClipBlock text, platform::ClipBlock repeated) {
   if (!text) return;
@@ -133,7 +115,6 @@ void ClipWords::SelectSlot(std::uint8_t n) {
 
 void ClipWords::ClearSlots() {
   fill_.reset();
-  spare_blocks_.clear();
   Slots_.clear();
   cleaned_.clear();
   CurrentSlot_ = 0;
@@ -166,11 +147,11 @@ const std::string& ClipWords::Cleaned(std::uint8_t source) { return Prepared(sou
 
 void ClipWords::BeginFill(std::uint8_t source) {
   fill_.reset();
-  static PreparedTemplate empty{std::string()};
+  // A slot out of range fills an empty template of the fill's own.
   std::shared_ptr<PreparedTemplate> prepared =
-      InRange(source) ? Prepared(source) : std::shared_ptr<PreparedTemplate>();
-  PreparedTemplate& target = prepared ? *prepared : empty;
-  fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target)});
+      InRange(source) ? Prepared(source) : std::make_shared<PreparedTemplate>(std::string());
+  PreparedTemplate& target = *prepared;
+  fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target), InRange(source)});
 }
 
 std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeated) {
@@ -187,7 +168,7 @@ void ClipWords::EndFillOf(Bytes& text, std::vector<platform::rtf::RepeatedText>*
   if (repeated) {
     // The template's place of each part names it: the same part of the same template
     // comes back in every profile filled from it.
-    const std::uint64_t serial = fill_->prepared ? fill_->prepared->serial() : 0;
+    const std::uint64_t serial = fill_->of_slot ? fill_->prepared->serial() : 0;
     repeated->clear();
     for (const auto& span : spans)
       repeated->push_back({span.at, span.length, serial << 32 | span.template_at});

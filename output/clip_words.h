@@ -110,13 +110,8 @@ class ClipWords {
   const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
   template <typename Bytes>
   void EndFillOf(Bytes& out, std::vector<platform::rtf::RepeatedText>* repeated);
-  platform::ClipBlock BlockOf(const std::string& text);
 
   platform::ClipBlock ClipHandle_;
-  // Blocks published before, written again once nobody else holds them: a batch's
-  // profiles do not each take new memory for the clipboard.
-  static constexpr std::size_t kSpareBlocks = 32;
-  std::vector<platform::ClipBlock> spare_blocks_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;
   // The cleaned text of each slot, made on the first PrepareSlot or BeginFill from it and
@@ -125,6 +120,7 @@ class ClipWords {
   struct RunningFill {
     std::shared_ptr<PreparedTemplate> prepared;  // kept while the fill reads it
     TemplateFill fill;
+    bool of_slot;  // the template is a slot's (else an empty one of the fill's own)
   };
   std::optional<RunningFill> fill_;
 };

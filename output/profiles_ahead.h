@@ -3,82 +3,76 @@
 // order and publishes and pastes them as if it had filled them itself.
 //
 //   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads));
-//   for (i ...) { MadeProfile& made = ahead.Next(); PublishMadeProfile(made); ... }
+//   for (i ...) { MadeProfile made = ahead.Next(); PublishMadeProfile(ctx, made); ... }
 //   PublishLastMadeProfile(ctx, made);
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "document/office/clipboard.h"
-#include "document/rtf/merge.h"
 #include "indicators/context.h"
 #include "output/batch.h"
 
 namespace output {
 
 /// One filled profile as publish puts it on the clipboard: the block of its text and the
-/// block of its template's parts (null when it has none).
+/// block of its template's parts (null when it has none), and the warnings its making gave
+/// (told by the batch's thread, which alone talks to the user).
 struct MadeProfile {
   platform::ClipBlock text_block;
   platform::ClipBlock repeated_block;
+  std::vector<std::string> warnings;
 };
 
-/// Makes the profiles 0 .. count − 1 on threads of their own, a bounded number ahead of
-/// the one taken last, and hands them out in order.
+/// Makes the profiles 0 .. count − 1 on threads of their own, at most a few per thread ahead
+/// of the one taken last, and hands them out in order: a bounded queue under one mutex, the
+/// makers waiting for room and the taker for its next profile.
 class ProfilesAhead {
  public:
-  /// Makes profile `index` into `out` (whose memory it may reuse); called on one thread only.
+  /// Makes profile `index` into `out`; called on one thread only.
   using Make = std::function<void(std::size_t index, MadeProfile& out)>;
 
   /// One thread per maker; std::invalid_argument without any.
   ProfilesAhead(std::size_t count, std::vector<Make> makers);
   /// Stops the threads; profiles not taken are dropped.
-  ~ProfilesAhead();
+  ~ProfilesAhead() = default;
   ProfilesAhead(const ProfilesAhead&) = delete;
   ProfilesAhead& operator=(const ProfilesAhead&) = delete;
 
-  /// The next profile in order, once it is made; it stays valid until the next call. What
-  /// making it threw is thrown here, at its turn. Precondition: fewer calls than `count`.
-  MadeProfile& Next();
+  /// The next profile in order, once it is made. What making it threw is thrown here, at
+  /// its turn. Precondition: fewer calls than `count`.
+  MadeProfile Next();
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Place {
-    std::atomic<std::size_t> made = kNone;  // the profile the place holds, once it is made
+    bool made = false;
     MadeProfile profile;
     std::exception_ptr error;
   };
-  void Work(const Make& make);
-  // Waits until `ready` holds: a while awake, since waking a sleeping thread costs more than
-  // a profile, then asleep, counted in `sleepers`.
-  template <typename Ready>
-  void WaitUntil(Ready ready, std::atomic<int>& sleepers);
-  void WakeIfAsleep(const std::atomic<int>& sleepers);
+  void Work(const std::stop_token& stop, const Make& make);
 
   const std::size_t count_;
-  std::vector<Place> places_;
-  std::atomic<std::size_t> next_to_make_ = 0;
-  std::size_t taken_ = 0;                  // profiles Next has handed out (its thread only)
-  std::atomic<std::size_t> released_ = 0;  // profiles the batch reads no more
-  std::atomic<bool> stop_ = false;
-  std::mutex sleep_;
-  std::condition_variable wake_;
-  std::atomic<int> makers_asleep_ = 0;
-  std::atomic<int> taker_asleep_ = 0;
-  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable_any made_;   // a profile was made
+  std::condition_variable_any taken_;  // a place was freed
+  std::vector<Place> places_;          // profile i in place i % size, while it waits
+  std::size_t next_to_make_ = 0;
+  std::size_t next_to_take_ = 0;
+  std::vector<std::jthread> threads_;  // last: stopped and joined before the rest goes
 };
 
 /// What publish does with a profile made ahead, while the working slot is the current one:
-/// its blocks go on the clipboard. WorkText and the working slot, which nothing reads while
-/// the batch pastes, get the text of the last profile only, from PublishLastMadeProfile.
-void PublishMadeProfile(const MadeProfile& made);
+/// its warnings are told and its blocks go on the clipboard. WorkText and the working slot,
+/// which nothing reads while the batch pastes, get the text of the last profile only, from
+/// PublishLastMadeProfile.
+void PublishMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
@@ -87,9 +81,10 @@ void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile
 unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
 /// The makers of a Word batch on these enterprises, one per thread: each with a copy of the
-/// command state of `ctx` (indicators::CommandCopy), a copy of the templates of the store
-/// (ClipWordsInst) and the Word sink on them. The profiles are the ones AssembleProfile
-/// makes with WordTemplateHooks; `ctx` and `selection` must outlive the makers.
+/// command state of `ctx` (indicators::CommandCopy) on a user interface of its own that only
+/// keeps the warnings, a copy of the templates of the store (ClipWordsInst) and the Word
+/// sink on them. The profiles are the ones AssembleProfile makes with WordTemplateHooks;
+/// `ctx` and `selection` must outlive the makers.
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
                                                    const Selection& selection, unsigned threads);
 

@@ -31,12 +31,12 @@ std::size_t PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
   // be the one publish puts there.
   if (threads > 0 && ClipWordsInst.CurrentSlot() == kWorkSlot)
     ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads));
-  MadeProfile* last_made = nullptr;
+  MadeProfile last_made;
   std::size_t made = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (ahead) {
-      last_made = &ahead->Next();
-      PublishMadeProfile(*last_made);
+      last_made = ahead->Next();
+      PublishMadeProfile(ctx, last_made);
     } else {
       AssembleProfile(ctx, *selection[i], &hooks);
     }
@@ -48,7 +48,7 @@ std::size_t PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
     // The break goes before the next profile, so that a stopped document ends with its last.
     if (i + 1 < selection.size()) WordToolsInst.InsertPageBreak();
   }
-  if (last_made) PublishLastMadeProfile(ctx, *last_made);
+  if (ahead) PublishLastMadeProfile(ctx, last_made);
   return made;
 }
 
@@ -178,7 +178,7 @@ indicators::CommandResult RunPreview(IndicatorContext& ctx, const indicators::Se
   AssembleProfile(ctx, *rec, &hooks);
   indicators::CommandMade made;
   made.enterprises = 1;
-  made.text = ClipWordsInst.GetSlot(kWorkSlot);
+  made.text = std::move(ctx.WorkText);  // the filled profile, as publish left it
   return made;
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The test command: the formatting check (with the check that only platform/ reads the
 # environment), a strict build whose window tests run under a Russian locale, a build
-# without the windows, the same on faked days, a sanitized build, the Windows build with its
-# tests and an end-to-end comparison under Wine, and the fuzzers for a fixed time each.
-# Stops at the first failure.
+# without the windows, the same on faked days, a sanitized build, a ThreadSanitizer build of
+# the threads, the Windows build with its tests and an end-to-end comparison under Wine, and
+# the fuzzers for a fixed time each. Stops at the first failure.
 #
 #   bash scripts/test.sh [STAGE...]     every stage in order, or only the ones named
 #
@@ -130,6 +130,26 @@ stage_asan() {
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" build_and_test build/asan
 }
 
+# The threads under ThreadSanitizer: the tests of the code that runs on threads (profiles
+# made ahead, the body file read side by side, form tables loaded side by side, views of one
+# table, split documents converted together), then a Word batch of 300 enterprises whose
+# profiles are made on two threads beside the batch. Any report fails the stage.
+stage_tsan() {
+  configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    -DOBZ_TSAN=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF
+  cmake --build build/tsan -j "$jobs" --target obzornik test_output_profiles_ahead \
+    test_document_rtf_merge test_indicators_forms test_output_word_commands test_util_table_array
+  export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+  ctest --test-dir build/tsan --no-tests=error --output-on-failure -j "$jobs" \
+    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray)\.'
+  local demo=build/tsan/demo
+  rm -rf "$demo"
+  build/tsan/cli/obzornik demo "$demo" --enterprises 300 >/dev/null
+  OBZ_PROFILE_THREADS=2 build/tsan/cli/obzornik -C "$demo" word --tick 'Отрасль' \
+    --out "$PWD/$demo/out/threads.rtf" >/dev/null
+  unset TSAN_OPTIONS
+}
+
 # obzornik.exe and the Qt-free tests built with MinGW-w64 and run under Wine (the tests of
 # the native window's controls on a virtual X display: Wine makes windows only on one); the
 # program's output compared byte for byte with the Linux program of the strict build.
@@ -147,7 +167,7 @@ stage_fuzz() {
   bash fuzz/run.sh build/fuzz
 }
 
-all=(format strict package core calendar asan windows fuzz)
+all=(format strict package core calendar asan tsan windows fuzz)
 stages=("${all[@]}")
 if [ $# -gt 0 ]; then stages=("$@"); fi
 for stage in "${stages[@]}"; do

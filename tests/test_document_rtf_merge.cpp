@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "document/rtf/merge.h"
-#include "document/rtf/paste_queue.h"
 #include "document/rtf/plain_text.h"
 #include "document/rtf/rich_model.h"
 #include "document/rtf/tokenizer.h"
@@ -558,39 +557,7 @@ TEST(Merge, ALongDocumentIsSavedAsItsScratchFile) {
   EXPECT_TRUE(other.ToRtf() == other_rtf);
 }
 
-// Changes made on the queue's thread give the document made on the caller's.
-TEST(PasteQueue, ChangesAreMadeInOrderAndReadSettled) {
-  const std::string long_paste = LongPaste().pasted;
-  auto pasted = [&long_paste](int i) {
-    if (i % 7 == 0) return long_paste;  // the body spills into its scratch file
-    return "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard "
-           "\\b " +
-           std::to_string(i) + "\\par}";
-  };
-  MergedDocument direct;
-  PasteQueue queue;
-  for (int i = 0; i < 300; ++i) {
-    direct.Paste(pasted(i));
-    direct.AppendPageBreak();
-    queue.Post([text = pasted(i)](MergedDocument& doc) {
-      doc.Paste(text);
-      doc.AppendPageBreak();
-    });
-    if (i == 100) {
-      EXPECT_EQ(queue.Settled().paste_starts(), direct.paste_starts());
-    }
-  }
-  EXPECT_TRUE(queue.Settled().ToRtf() == direct.ToRtf());
-  // Changes still waiting when the queue goes are made first.
-  int made = 0;
-  {
-    PasteQueue leaving;
-    for (int i = 0; i < 50; ++i) leaving.Post([&made](MergedDocument&) { ++made; });
-  }
-  EXPECT_EQ(made, 50);
-}
-
-// The parts of a PDF are read side by side, also while the last spill is being written.
+// The parts of a PDF are read side by side.
 TEST(Merge, ReadersSideBySideSeeTheSameDocument) {
   const std::string pasted = LongPaste().pasted;
   for (int round = 0; round < 5; ++round) {
@@ -606,24 +573,6 @@ TEST(Merge, ReadersSideBySideSeeTheSameDocument) {
     for (std::size_t t = 0; t < parts.size(); ++t)
       EXPECT_TRUE(parts[t] == doc.PastesRtf(t, t + 20)) << round << " " << t;
   }
-}
-
-TEST(PasteQueue, AChangeThatThrowsDropsTheChangesAfterIt) {
-  PasteQueue queue;
-  int made = 0;
-  queue.Post([&made](MergedDocument&) { ++made; });
-  queue.Post([](MergedDocument&) { throw std::runtime_error("no memory"); });
-  std::string error;
-  try {
-    for (int i = 0; i < 100; ++i) queue.Post([&made](MergedDocument&) { ++made; });
-    queue.Settled();
-  } catch (const std::runtime_error& e) {
-    error = e.what();
-  }
-  EXPECT_EQ(error, "no memory");
-  queue.Post([&made](MergedDocument&) { ++made; });  // the error was told once
-  queue.Settled();
-  EXPECT_EQ(made, 2);
 }
 
 // --- Through LibreOffice: the page count of a merged document ---------------

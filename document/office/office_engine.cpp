@@ -17,7 +17,6 @@
 #include "document/office/pdf_parts.h"
 #include "document/rtf/merge.h"
 #include "document/rtf/normalize.h"
-#include "document/rtf/paste_queue.h"
 #include "document/rtf/plain_text.h"
 #include "document/rtf/writer.h"
 #include "platform/files.h"
@@ -226,10 +225,8 @@ void WriteDocument(const std::string& rtf, const std::string& name,
 // ---- the engine's state, shared by all its objects ----
 
 struct Doc {
-  // Pastes and page breaks are made on a thread of their own; everything else reads the
-  // document with them made (content()).
-  rtf::PasteQueue changes;
-  rtf::MergedDocument& content() { return changes.Settled(); }
+  rtf::MergedDocument document;
+  rtf::MergedDocument& content() { return document; }
   std::string path;  // code page 1251; empty for a new document
   bool whole_story = false;
 };
@@ -499,18 +496,10 @@ class SelectionObject : public EngineObject {
       converted = TextAsRtf(*text);
     }
     if (doc->whole_story) {  // a selection of everything is replaced
-      doc->changes.Post([](rtf::MergedDocument& content) { content = rtf::MergedDocument(); });
+      doc->content() = rtf::MergedDocument();
       doc->whole_story = false;
     }
-    // The paste is made while the caller goes on: it holds the clipboard's block (whose text
-    // is read there, not here), or owns the converted text.
-    const std::size_t bytes = held ? held->size() : converted.size();
-    doc->changes.Post(
-        [held, converted = std::move(converted),
-         repeated = std::move(repeated)](rtf::MergedDocument& content) {
-          content.Paste(held ? BlockText(*held) : std::string_view(converted), repeated);
-        },
-        bytes);
+    doc->content().Paste(held ? BlockText(*held) : std::string_view(converted), repeated);
     engine_->NotifyView();
     return {};
   }
@@ -521,10 +510,10 @@ class SelectionObject : public EngineObject {
     if (!type.IsEmpty() && type.ToInt() != kWdPageBreak)
       throw AutomationError("Only the page break (7) is supported by insertBreak");
     if (doc->whole_story) {
-      doc->changes.Post([](rtf::MergedDocument& content) { content = rtf::MergedDocument(); });
+      doc->content() = rtf::MergedDocument();
       doc->whole_story = false;
     }
-    doc->changes.Post([](rtf::MergedDocument& content) { content.AppendPageBreak(); });
+    doc->content().AppendPageBreak();
     engine_->NotifyView();
     return {};
   }

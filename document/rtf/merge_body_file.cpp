@@ -1,21 +1,17 @@
 #include <algorithm>
-#include <future>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
 
 #include "document/rtf/merge.h"
 #include "document/rtf/merge_parts.h"
 #include "document/rtf/writer.h"
 
 // The body file of a merged document: past half a megabyte in memory the body goes on into
-// a scratch file, which is read back, copied or made the saved document itself.
+// a scratch file, which is read back, copied or made the saved document itself. It is
+// written on the thread that pastes.
 
 namespace platform::rtf {
 
-// The body of a long document in a scratch file, written in the background while the
-// document grows: the part known to be written, then the part being written, kept in
-// memory until the next write begins, so that a write that fails loses nothing. The file
+// The body of a long document in a scratch file, written as the document grows. The file
 // begins with the document's tables as they were when the body began to spill, so that it
 // can become the saved document itself when they have not changed since.
 class BodySpill {
@@ -23,53 +19,37 @@ class BodySpill {
   explicit BodySpill(std::string front) : front_(std::move(front)) {}
   BodySpill(const BodySpill&) = delete;
   BodySpill& operator=(const BodySpill&) = delete;
-  ~BodySpill() { Wait(); }
 
-  // Hands `body` over to be written (it is left empty). False when the file cannot be
-  // written: `body` then holds, in front of its bytes, those of a write that failed, and
-  // the document keeps it in memory.
+  // Appends `body` to the file and empties it. False when the file cannot be written:
+  // `body` then stays as it was, and the document keeps it in memory.
   bool Write(std::string& body) {
-    Wait();
-    if (!written_) {
-      body.insert(0, pending_);
-      pending_.clear();
-      return false;
-    }
-    confirmed_ += pending_.size();
-    pending_.clear();
     // A file that became a saved document is not written again: the body goes on in a copy.
     if (file_.saved() && !CopyFromSaved()) return false;
-    pending_.swap(body);
-    try {
-      writing_ = std::async(std::launch::async, [this] { return WritePending(); });
-    } catch (const std::system_error&) {  // no thread to be had: write it now
-      written_ = WritePending();
+    const std::uint64_t start = file_.size();
+    if ((start == 0 && !file_.Append(front_)) || !file_.Append(body)) {
+      // What part of the body reached the file must go, or the file no longer matches.
+      if (file_.size() != start && !file_.Truncate(start)) failed_ = true;
+      return false;
     }
+    written_ += body.size();
+    // The body is handed to the system as it comes: saving the document waits for little.
+    file_.StartWriteBack(start, file_.size() - start);
+    body.clear();
     return true;
   }
 
-  std::uint64_t size() const { return confirmed_ + pending_.size(); }
+  std::uint64_t size() const { return written_; }
 
   // Appends the bytes [begin, end) of the spilled body to `out`; false when the file
   // cannot be read.
   bool Read(std::uint64_t begin, std::uint64_t end, std::string& out) const {
-    Wait();
-    if (begin < confirmed_ &&
-        !file_.ReadAt(front_.size() + begin, std::min(end, confirmed_) - begin, out))
-      return false;
-    if (end > confirmed_) {
-      const std::uint64_t from = std::max(begin, confirmed_) - confirmed_;
-      out.append(pending_, from, end - confirmed_ - from);
-    }
-    return true;
+    return file_.ReadAt(front_.size() + begin, std::min(end, written_) - begin, out);
   }
 
-  // Gives the spilled body to `copy` (the part in the file) and `write` (the rest).
-  template <class Copy, class Write>
-  bool Give(Copy&& copy, Write&& write) const {
-    Wait();
-    if (confirmed_ > 0 && !copy(file_, front_.size(), confirmed_)) return false;
-    return pending_.empty() || write(std::string_view(pending_));
+  // Gives the spilled body to `copy`.
+  template <class Copy>
+  bool Give(Copy&& copy) const {
+    return written_ == 0 || copy(file_, front_.size(), written_);
   }
 
   // Makes the file the whole document when it begins with `front`, the document's tables
@@ -77,46 +57,27 @@ class BodySpill {
   // name. False, and the file as it was, when it cannot.
   bool SaveAs(std::string_view front, std::string_view rest,
               const std::function<bool(platform::ScratchFile&)>& replace) {
-    Wait();
     const std::uint64_t body_end = front_.size() + size();
-    if (!written_ || file_.saved() || front != front_ || file_.size() != body_end) return false;
+    if (failed_ || file_.saved() || front != front_ || file_.size() != body_end) return false;
     if (file_.Append(rest) && replace(file_)) return true;
     // What the file holds past the body must go, or nothing more is written into it.
-    if (file_.size() != body_end && !file_.Truncate(body_end)) written_ = false;
+    if (file_.size() != body_end && !file_.Truncate(body_end)) failed_ = true;
     return false;
   }
 
  private:
-  // Readers of the document may run side by side (the parts of a PDF): one of them takes
-  // the outcome of the write.
-  void Wait() const {
-    std::lock_guard lock(waiting_);
-    if (writing_.valid()) written_ = writing_.get();
-  }
-
-  // The body is written out as it comes: saving the document then waits for little.
-  bool WritePending() {
-    const std::uint64_t start = file_.size();
-    if ((start == 0 && !file_.Append(front_)) || !file_.Append(pending_)) return false;
-    file_.StartWriteBack(start, file_.size() - start);
-    return true;
-  }
-
   // Goes on in a new file that begins with the saved one's tables and body.
   bool CopyFromSaved() {
     platform::ScratchFile copy;
-    if (!copy.AppendCopyOf(file_, 0, front_.size() + confirmed_)) return false;
+    if (!copy.AppendCopyOf(file_, 0, front_.size() + written_)) return false;
     file_ = std::move(copy);
     return true;
   }
 
   const std::string front_;  // what the file holds before the body
   platform::ScratchFile file_;
-  std::string pending_;                // the bytes after the confirmed ones
-  std::uint64_t confirmed_ = 0;        // bytes of the body known to be in the file
-  mutable std::future<bool> writing_;  // the write of pending_, while it runs
-  mutable bool written_ = true;        // the last write succeeded
-  mutable std::mutex waiting_;
+  std::uint64_t written_ = 0;  // bytes of the body in the file
+  bool failed_ = false;        // the file holds bytes that could not be taken back
 };
 
 void MergedDocument::SpillDeleter::operator()(BodySpill* spill) const noexcept { delete spill; }
@@ -176,7 +137,7 @@ bool MergedDocument::WriteRtf(const std::function<bool(std::string_view)>& write
                               const std::function<bool(const platform::ScratchFile&, std::uint64_t,
                                                        std::uint64_t)>& copy) const {
   if (!write(TablesRtf())) return false;
-  if (spill_ && !spill_->Give(copy, write)) return false;
+  if (spill_ && !spill_->Give(copy)) return false;
   return write(doc_.body) && write(TailRtf()) && write("}");
 }
 

@@ -149,8 +149,9 @@ const std::array<int, 13> kOwnershipCodes = {11, 12, 13, 16, 17, 31, 32, 40, 41,
 struct Enterprise {
   std::string code;
   int activity = 1;
-  double scale = 0;   // monthly output, thousand roubles
-  double growth = 1;  // this year against the year before
+  double scale = 0;          // monthly output, thousand roubles
+  double growth = 1;         // this year against the year before
+  double growth_before = 1;  // the year before against the one before it
   int staff = 0;
   double salary = 0;  // roubles a month
   int lag = 0;        // months missing at the end of the report year
@@ -190,6 +191,8 @@ std::vector<Enterprise> MakeEnterprises(Rng& rng, int count) {
     e.activity = a < 0.58 ? 1 : a < 0.86 ? 2 : a < 0.97 ? 8 : 0;
     e.scale = std::exp(rng.Range(std::log(3000.0), std::log(400000.0)));
     e.growth = rng.Range(0.82, 1.35);
+    // Taken from the growth, not from the generator, so every other value stays as it was.
+    e.growth_before = 0.85 + 0.4 * (e.growth * 1000 - std::floor(e.growth * 1000));
     e.staff = static_cast<int>(e.scale / rng.Range(60, 160)) + 40;
     e.salary = rng.Range(18000, 72000);
     e.lag = rng.Chance(0.15) ? rng.Int(1, 2) : 0;
@@ -318,7 +321,22 @@ struct FormYear {
   int months;      // months with data (0..12)
   bool current;    // the report year (lagging enterprises lose months at its end)
   double updated;  // the tables' date of the last update
+  int age = 0;     // years before the report year
 };
+
+// The size of an enterprise's figures in a year against the year before the report year:
+// each year has its own, so growth against the year before differs from year to year.
+double YearFactor(const Enterprise& e, int age) {
+  double factor = 1;
+  if (age == 0) factor = e.growth;
+  for (int a = 2; a <= age; ++a) factor /= e.growth_before;
+  return factor;
+}
+
+// A year's figures against those of the year before it.
+double YearGrowth(const Enterprise& e, int age) {
+  return YearFactor(e, age) / YearFactor(e, age + 1);
+}
 
 int MonthsOf(const Enterprise& e, const FormYear& fy) {
   int lag = fy.current ? e.lag : e.lag_previous;
@@ -377,7 +395,8 @@ bool WriteP1(const fs::path& base, const FormYear& fy, const std::vector<Enterpr
     double civil = e.special ? rng.Range(0.15, 0.6) : 1.0;
     double exp5 = !e.exports ? 0 : e.tiny_export ? 0.0004 : rng.Range(0.02, 0.25);
     double exp7 = e.exports ? exp5 * rng.Range(0, 0.5) : 0;
-    double base_year = fy.current ? e.growth : 1.0;
+    double base_year = YearFactor(e, fy.age);
+    const double growth = YearGrowth(e, fy.age);
     std::array<double, 13> v{};  // monthly output
     for (int m = 1; m <= 12; ++m) v[m] = e.scale * base_year * Season(m) * rng.Range(0.9, 1.1);
     auto share = [&](int r) {
@@ -428,11 +447,11 @@ bool WriteP1(const fs::path& base, const FormYear& fy, const std::vector<Enterpr
         case 2:
           return e.revises && m > 1 ? v[m - 1] * k * revision : 0;
         case 3:
-          return v[m] * k / e.growth;
+          return v[m] * k / growth;
         case 4:
           return cumulative * k;
         default:
-          return cumulative * k / e.growth * (r >= 31 ? rng.Range(0.95, 1.05) : 1.0);
+          return cumulative * k / growth * (r >= 31 ? rng.Range(0.95, 1.05) : 1.0);
       }
     });
   }
@@ -455,7 +474,7 @@ bool WriteNiokr(const fs::path& base, const FormYear& fy, bool previous,
   for (const Enterprise& e : list) {
     if (e.activity == 1 || e.missing[previous ? 2 : 1]) continue;
     int quarters = MonthsOf(e, fy) / 3;
-    double year_scale = e.scale * 3 * (previous ? 1.0 : e.growth);
+    double year_scale = e.scale * 3 * YearFactor(e, fy.age);
     bool pair_empty = rng.Chance(0.15);
     bool row2_new = rng.Chance(0.1);  // a row that had nothing the year before
     std::vector<double> weight(rows.size());
@@ -638,10 +657,14 @@ struct DemoPeriod {
 
 DemoPeriod PeriodOf(const DemoOptions& options) {
   const platform::DateParts today = platform::DecodeDate(options.today);
-  int year = options.year > 0 ? options.year : today.year;
-  int last_month = options.last_month > 0 ? options.last_month
-                   : year == today.year   ? today.month - 1  // the month before today's
-                                          : 12;
+  // By default the period the window proposes: the month before today's, in January
+  // December of the year before.
+  const bool january = today.month == 1;
+  int year = options.year > 0 ? options.year : january ? today.year - 1 : today.year;
+  int last_month = options.last_month > 0           ? options.last_month
+                   : year == today.year && !january ? today.month - 1
+                   : year == today.year             ? 1
+                                                    : 12;
   return {year, last_month > 12 ? 12 : last_month};
 }
 
@@ -698,9 +721,9 @@ bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, Demo
   const double today = options.today;
   if (!WriteFormsOfYear(dir, {year, last_month, true, today}, false, list, options.seed, error))
     return false;
-  if (!WriteFormsOfYear(dir, {year - 1, 12, false, today}, false, list, options.seed, error))
+  if (!WriteFormsOfYear(dir, {year - 1, 12, false, today, 1}, false, list, options.seed, error))
     return false;
-  if (!WriteFormsOfYear(dir, {year - 2, 12, false, today}, true, list, options.seed, error))
+  if (!WriteFormsOfYear(dir, {year - 2, 12, false, today, 2}, true, list, options.seed, error))
     return false;
   if (layout) *layout = {year, last_month, options.enterprises};
   return true;

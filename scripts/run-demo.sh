@@ -25,6 +25,10 @@ echo "Program: $bin"
 if [ ! -f demo/settings.ini ]; then
   echo "Demo installation: $("$bin" demo demo)"
 fi
+# The period the window preselects (the month before today's), as the commands say it.
+period=$("$bin" -C demo check --tick 'Отрасль' 2>&1 >/dev/null |
+  sed -n 's/^obzornik check: Период: \([^,]*\),.*/\1/p' | head -n 1 || true)
+echo "The window proposes the period ${period:-(unknown)}; choose another in its year and month lists."
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Opening the main window: $bin -C demo"

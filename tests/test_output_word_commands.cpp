@@ -23,6 +23,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #include "output/clip_words.h"
 #include "output/template_check.h"
 #include "output/word_split.h"
+#include "platform/datetime.h"
 #include "platform/text.h"
 #include "support/demo_installation.h"
 #include "support/file_bytes.h"
@@ -257,6 +258,41 @@ TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {
   ASSERT_EQ(rtf.status, 0);
   EXPECT_TRUE(rtf.out.starts_with("{\\rtf"));
   EXPECT_EQ(Obzornik(dir_, {"preview", "--year", "2025"}).status, 1);  // no enterprise: a message
+}
+
+// Made in January, the demo's report period is the one the window proposes then: December of
+// the year before, with data for every month.
+TEST(Demo, MadeInJanuaryHoldsTheDecemberTheWindowProposes) {
+  const testsupport::ScratchDir scratch("demo_january");
+  shell::DemoOptions options;
+  options.enterprises = 3;
+  options.today = *platform::EncodeDate(2027, 1, 2);
+  shell::DemoLayout layout;
+  std::string error;
+  ASSERT_TRUE(shell::WriteDemoInstallation(scratch.Path(), options, &layout, &error)) << error;
+  EXPECT_EQ(layout.report_year, 2026);
+  EXPECT_EQ(layout.last_month, 12);
+}
+
+// Every year of the demo has figures of its own: the research growth against the year before
+// is not 100 % all through, in the report year nor in the year before.
+TEST_F(WordCommandsTest, DemoResearchGrowsDifferentlyEveryYear) {
+  for (const char* year : {"2025", "2024"}) {
+    SCOPED_TRACE(year);
+    const std::string out = (dir_ / (std::string("growth") + year + ".txt")).string();
+    ProgramRun run = Obzornik(
+        dir_, {"word", "--year", year, "--month", "12", "--tick", "Отрасль", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = testsupport::ReadFileBytes(out);
+    std::size_t lines = 0, flat = 0;
+    for (std::string_view line : util::SplitString(text, "\n")) {
+      if (!line.starts_with("Рост к прошлому году")) continue;
+      ++lines;
+      flat += line.find("100,0; 101 — 100,0") != std::string_view::npos;
+    }
+    EXPECT_GT(lines, 0u);
+    EXPECT_LT(flat, lines);
+  }
 }
 
 TEST_F(WordCommandsTest, BatchWithNothingTickedStopsWithItsMessage) {

@@ -230,6 +230,7 @@ TEST(EmfChart, LibreOfficeConvertsTheProfileWithItsChart) {
 }  // namespace
 #endif
 
+#ifndef _WIN32  // the executable runs through fork and exec
 namespace {
 
 // A template without the placeholder is filled as it always was: the profile from it is the
@@ -272,3 +273,4 @@ TEST(EmfChart, TemplateWithoutThePlaceholderIsFilledAsBefore) {
 }
 
 }  // namespace
+#endif

@@ -45,6 +45,18 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   Installation inst;
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
+  // Checked before a byte is read: a FIFO would block the read, /dev/zero never end it.
+  if (std::string refused =
+          platform::InputFileProblem(settings_file, kMaxSettingsBytes, "settings file");
+      !refused.empty()) {
+    inst.settings_file = settings_file;
+    inst.settings_found = true;
+    inst.period = DefaultPeriod(machine.clock);
+    inst.tree = std::move(tree);
+    inst.directory_error =
+        platform::DisplayPath(settings_file) + " " + refused + ": the settings are not read";
+    return inst;
+  }
   inst.settings = ReadSettings(settings_file, current_dir);
   inst.settings_file = settings_file;
   inst.settings_found = platform::FileExists(settings_file);
@@ -80,7 +92,7 @@ bool ReportStart(const Installation& inst, const char* command, const char* miss
     return false;
   }
   // A table that exists but could not be opened says why among the warnings.
-  if (!inst.directory_opened && inst.directory_warnings.empty())
+  if (!inst.directory_opened && inst.directory_warnings.empty() && inst.directory_error.empty())
     platform::Print(
         stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
         platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),

@@ -3,6 +3,7 @@
 // the directory filed into the classification tree), and the tick paths of the commands.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,10 +36,15 @@ struct Installation {
   std::string directory_error;
 };
 
+/// The largest settings file read: far beyond any list of search paths.
+inline constexpr std::int64_t kMaxSettingsBytes = std::int64_t{1} << 20;
+
 /// Reads settings.ini of the current directory and hands its Office program and the
 /// machine's cores to the office engine, works out the default period for today on the
 /// machine's clock, and files the directory table into `tree` (which the installation then
-/// holds).
+/// holds). A settings.ini that is no regular file or larger than kMaxSettingsBytes is not
+/// read: directory_error says so and nothing else is loaded.
+
 Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<tree::TTree> tree);
 /// The same into a new tree on no canvas: the tree's clicks work without painting.
 Installation LoadInstallation(const platform::Machine& machine);

@@ -86,13 +86,17 @@ std::string TemplateBytesProblem(std::string_view bytes) {
 }
 
 std::string TemplateFileProblem(const std::string& path) {
+  // Checked before a byte is read: a FIFO would block the read, /dev/zero never end it.
+  if (std::string refused = platform::InputFileProblem(path, kMaxTemplateBytes, "template");
+      !refused.empty())
+    return "the template " + platform::DisplayPath(path) + " " + refused;
   std::ifstream in(platform::OsPath(path), std::ios::binary);
   if (!in) return "";
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) return "";
   std::string problem = TemplateBytesProblem(bytes.str());
-  return problem.empty() ? problem : "the template " + path + " " + problem;
+  return problem.empty() ? problem : "the template " + platform::DisplayPath(path) + " " + problem;
 }
 
 std::vector<std::string> ProfilePlaceholders(bool industrial) {

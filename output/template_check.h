@@ -3,6 +3,7 @@
 // holds more than once (only the first is filled).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,9 +26,14 @@ struct TemplateReport {
 /// empty when nothing is wrong.
 std::string TemplateBytesProblem(std::string_view bytes);
 
+/// The largest template file read: far beyond any template with pictures.
+inline constexpr std::int64_t kMaxTemplateBytes = std::int64_t{256} << 20;
+
 /// The message refusing the template file at `path` (code page 1251) before a batch:
-/// "the template PATH is empty" and so on; empty when the file is fine or cannot be read
-/// (opening it then fails with its own message).
+/// "the template PATH is empty", "… is not a regular file" (a FIFO, a device), "… is N bytes,
+/// more than any template can be" and so on; empty when the file is fine or cannot be read
+/// (opening it then fails with its own message). Nothing is read of a file refused for what
+/// it is or its size.
 std::string TemplateFileProblem(const std::string& path);
 
 /// Checks a template's RTF (as the store holds it) against the names. An occurrence that

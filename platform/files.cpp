@@ -159,6 +159,15 @@ bool FileExists(std::string_view path1251) {
   return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
+std::string InputFileProblem(std::string_view path1251, std::int64_t max_bytes,
+                             std::string_view kind) {
+  if (IsSpecialOsFile(OsPath(path1251))) return "is not a regular file";
+  const std::int64_t size = FileSizeOf(path1251);
+  if (size > max_bytes)
+    return "is " + std::to_string(size) + " bytes, more than any " + std::string(kind) + " can be";
+  return {};
+}
+
 std::int64_t FileSizeOf(std::string_view path1251) {
   std::error_code ec;
   fs::path p = FsPath(OsPath(path1251));

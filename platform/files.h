@@ -71,6 +71,12 @@ bool FileExists(std::string_view path1251);
 /// Size in bytes of an existing regular file; -1 when it is missing or not a file.
 std::int64_t FileSizeOf(std::string_view path1251);
 
+/// Why a file the program reads whole must not be read: "is not a regular file" (a FIFO would
+/// block the read, a device never end it) or "is N bytes, more than any KIND can be" when it
+/// is larger than `max_bytes`. Empty when it may be read, and when it is missing.
+std::string InputFileProblem(std::string_view path1251, std::int64_t max_bytes,
+                             std::string_view kind);
+
 /// The process's current directory (as PathFromOs carries it), without a trailing separator.
 std::string CurrentDirectory();
 

@@ -2,6 +2,7 @@
 // and the files in the installation before and after, on a small demo installation.
 #ifdef _WIN32
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(CommandLineOnWindows, RunsThroughFork) {
   GTEST_SKIP() << "runs obzornik through fork and exec; on Windows scripts/test-windows.sh "
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using testsupport::Lines;
 using testsupport::ProgramRun;
 using testsupport::ReadFileBytes;
+using testsupport::RunLimits;
 using testsupport::RunObzornik;
 
 namespace {
@@ -415,6 +417,47 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
     EXPECT_TRUE(StartsWith(AfterPeriod(run.err), c.err)) << run.err;
   }
   EXPECT_EQ(Snapshot(root_ / "inst"), before);
+}
+
+// A settings file or a template that is a FIFO, a device or far too large is refused before a
+// byte of it is read, with a message naming it; nothing waits for a writer or runs out of memory.
+TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const fs::path inst = dir / "inst";
+  const std::string settings = ReadFileBytes((inst / "settings.ini").string());
+  const RunLimits ten_seconds{.seconds = 10};
+  fs::remove(inst / "settings.ini");
+  ASSERT_EQ(::mkfifo((inst / "settings.ini").c_str(), 0600), 0);
+  const std::string refused = fs::canonical(inst).string() + "/settings.ini is not a regular file";
+  for (const char* command : {"list", "tree", "templates"}) {
+    ProgramRun run = RunObzornik(dir, {"-C", "inst", command}, {}, ten_seconds);
+    EXPECT_EQ(run.status, 1) << command << run.err;
+    EXPECT_TRUE(StartsWith(run.err, std::string("obzornik ") + command + ": " + refused))
+        << run.err;
+  }
+  fs::remove(inst / "settings.ini");
+  ASSERT_EQ(::mkfifo((inst / "fifo.doc").c_str(), 0600), 0);
+  {
+    std::ofstream huge(inst / "huge.doc", std::ios::binary);
+    huge.seekp(std::streamoff{300} << 20);
+    huge << '}';
+  }
+  for (const char* doc : {"fifo.doc", "/dev/zero", "huge.doc"}) {
+    std::string with_doc = settings;
+    const std::size_t other = with_doc.find("[Other]");
+    ASSERT_NE(other, std::string::npos);
+    with_doc.insert(with_doc.find('\n', other) + 1, "Doc1=" + std::string(doc) + "\r\n");
+    std::ofstream(inst / "settings.ini", std::ios::binary | std::ios::trunc) << with_doc;
+    for (const char* command : {"templates", "word"}) {
+      ProgramRun run =
+          RunObzornik(dir, {"-C", "inst", command, "--tick", "Отрасль"}, {}, ten_seconds);
+      if (std::string(command) == "templates")
+        run = RunObzornik(dir, {"-C", "inst", command}, {}, ten_seconds);
+      EXPECT_EQ(run.status, 1) << doc << " " << command << run.err;
+      EXPECT_NE(run.err.find(std::string("the template ") + doc), std::string::npos) << run.err;
+    }
+  }
 }
 
 // A file-size limit fails the write instead of killing the program: the command says what

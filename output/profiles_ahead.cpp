@@ -75,11 +75,6 @@ MadeProfile ProfilesAhead::Next() {
   return std::move(place.profile);
 }
 
-void PublishMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
-  for (const std::string& warning : made.warnings) ctx.Ui().Warn(warning);
-  ClipWordsInst.PublishBlocks(made.text_block, made.repeated_block);
-}
-
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
   ctx.WorkText.assign(made.text_block ? platform::BlockText(*made.text_block) : "");
   ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
@@ -140,12 +135,13 @@ TemplateHooks BlockFillHooks(ThreadMaker& maker) {
 }  // namespace
 
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
-                                                   const Selection& selection, unsigned threads) {
+                                                   const Selection& selection, unsigned threads,
+                                                   ClipWords& templates) {
   std::vector<ProfilesAhead::Make> makers;
   for (unsigned t = 0; t < threads; ++t) {
     auto maker = std::make_shared<ThreadMaker>();
     maker->ctx = indicators::CommandCopy(ctx, maker->ui);
-    maker->store.CopyTemplatesOf(ClipWordsInst);
+    maker->store.CopyTemplatesOf(templates);
     maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
     maker->hooks = BlockFillHooks(*maker);
     makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {

@@ -1,9 +1,9 @@
 // Profiles of a Word batch made ahead on threads of their own. Each thread fills its own
 // copy of the templates from a context of its own; the batch takes the profiles in its
-// order and publishes and pastes them as if it had filled them itself.
+// order and appends them to its document as if it had filled them itself.
 //
-//   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads));
-//   for (i ...) { MadeProfile made = ahead.Next(); PublishMadeProfile(ctx, made); ... }
+//   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads, store));
+//   for (i ...) { MadeProfile made = ahead.Next(); document.Append(made.text_block, ...); }
 //   PublishLastMadeProfile(ctx, made);
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "document/office/clipboard.h"
 #include "indicators/context.h"
 #include "output/batch.h"
+#include "output/clip_words.h"
 
 namespace output {
 
@@ -68,11 +69,8 @@ class ProfilesAhead {
   std::vector<std::jthread> threads_;  // last: stopped and joined before the rest goes
 };
 
-/// What publish does with a profile made ahead, while the working slot is the current one:
-/// its warnings are told and its blocks go on the clipboard. WorkText and the working slot,
-/// which nothing reads while the batch pastes, get the text of the last profile only, from
-/// PublishLastMadeProfile.
-void PublishMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
+/// WorkText and the working slot, which nothing reads while the batch appends its profiles,
+/// get the text of the last profile only, as publish would have left them.
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
@@ -82,10 +80,11 @@ unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
 /// The makers of a Word batch on these enterprises, one per thread: each with a copy of the
 /// command state of `ctx` (indicators::CommandCopy) on a user interface of its own that only
-/// keeps the warnings, a copy of the templates of the store (ClipWordsInst) and the Word
-/// sink on them. The profiles are the ones AssembleProfile makes with WordTemplateHooks;
-/// `ctx` and `selection` must outlive the makers.
+/// keeps the warnings, a copy of the templates of `templates` and the Word sink on them. The
+/// profiles are the ones AssembleProfile makes with WordTemplateHooks; `ctx` and `selection`
+/// must outlive the makers.
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
-                                                   const Selection& selection, unsigned threads);
+                                                   const Selection& selection, unsigned threads,
+                                                   ClipWords& templates);
 
 }  // namespace output

@@ -4,6 +4,7 @@
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
 #include "output/clip_words.h"
+#include "output/document_builder.h"
 #include "output/profile.h"
 #include "output/profiles_ahead.h"
 #include "output/totals.h"
@@ -20,35 +21,37 @@ using indicators::IndicatorContext;
 
 namespace {
 
-// Fills and pastes one profile per enterprise, a page break between them; the number of
-// profiles pasted. A long batch's profiles are made ahead on threads of their own and only
-// published here.
-std::size_t PasteProfiles(IndicatorContext& ctx, const Selection& selection) {
-  TemplateHooks hooks = WordTemplateHooks();
-  std::optional<ProfilesAhead> ahead;
+// Fills one profile per enterprise and appends it to `document`, a page break between
+// them; the number of profiles appended. A long batch's profiles are made ahead on threads
+// of their own, a short one's here by the same maker; their warnings are told here.
+std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection, ClipWords& templates,
+                           DocumentBuilder& document) {
   const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
-  // Made ahead, a profile goes to the clipboard as the working slot's text: that slot must
-  // be the one publish puts there.
-  if (threads > 0 && ClipWordsInst.CurrentSlot() == kWorkSlot)
-    ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads));
-  MadeProfile last_made;
+  std::optional<ProfilesAhead> ahead;
+  ProfilesAhead::Make make_here;
+  if (threads > 0)
+    ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads, templates));
+  else
+    make_here = std::move(WordProfileMakers(ctx, selection, 1, templates).front());
+  MadeProfile profile;
   std::size_t made = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     if (ahead) {
-      last_made = ahead->Next();
-      PublishMadeProfile(ctx, last_made);
+      profile = ahead->Next();
     } else {
-      AssembleProfile(ctx, *selection[i], &hooks);
+      profile = MadeProfile{};
+      make_here(i, profile);
     }
-    WordToolsInst.CopyPaste(true);
+    for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
+    document.Append(profile.text_block, profile.repeated_block);
     made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
     // The break goes before the next profile, so that a stopped document ends with its last.
-    if (i + 1 < selection.size()) WordToolsInst.InsertPageBreak();
+    if (i + 1 < selection.size()) document.PageBreak();
   }
-  if (ahead) PublishLastMadeProfile(ctx, last_made);
+  if (made > 0) PublishLastMadeProfile(ctx, profile);
   return made;
 }
 
@@ -71,7 +74,8 @@ void PasteSummary(IndicatorContext& ctx, const Selection& selection, directory::
 // Keeps the built document as RTF after a failed save of `name`: under `name` itself when
 // it is a .doc this command made (Word opens RTF under that name), else beside it with
 // ".rtf", never over a file. The name kept, or nothing.
-std::optional<std::string> KeepAsRtf(const std::string& name, bool name_is_new) {
+std::optional<std::string> KeepAsRtf(DocumentBuilder& document, const std::string& name,
+                                     bool name_is_new) {
   std::string kept = name;
   if (!name_is_new || platform::ExtensionOf(name) != ".doc") {
     platform::WriteOutcome reserved =
@@ -79,14 +83,14 @@ std::optional<std::string> KeepAsRtf(const std::string& name, bool name_is_new) 
     if (!reserved) return std::nullopt;
     kept = reserved.path;
   }
-  if (WordToolsInst.SaveDocumentAsRtf(kept)) return kept;
+  if (document.SaveAs(kept, DocumentBuilder::Format::kRtf)) return kept;
   if (kept != name) platform::RemoveFile(kept);
   return std::nullopt;
 }
 
 // Saves the document: under a new date-time name (reserved first, so that no other run
 // takes it meanwhile), or as `out_file`.
-indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
+indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx, DocumentBuilder& document,
                                             const indicators::Settings& settings,
                                             std::string_view out_file) {
   std::string name(out_file);
@@ -99,7 +103,7 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
     reservation.emplace(platform::OsPath(name));  // an interrupted save leaves no empty file
   }
   const bool binary_doc = platform::ExtensionOf(name) == ".doc" && platform::BinaryDoc();
-  if (WordToolsInst.SaveDocumentAs(name)) {
+  if (document.SaveAs(name)) {
     // Without a converter the engine writes RTF under the .doc name: the user asked for the
     // binary format and is told.
     if (binary_doc && !platform::OfficeConverterAvailable())
@@ -109,10 +113,10 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
     return made;
   }
   const bool name_is_new = reservation.has_value();
-  indicators::CommandError error = SaveFailed(name, WordToolsInst.LastError);
+  indicators::CommandError error = SaveFailed(name, document.LastError());
   if (ctx.Ui().StopRequested()) {
     // The user stopped the conversion: the document is kept as RTF, and no message waits.
-    std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
+    std::optional<std::string> kept = KeepAsRtf(document, name, name_is_new);
     if (name_is_new && kept != name) platform::RemoveFile(name);
     if (!kept) return error;
     ctx.Ui().Warn("преобразование остановлено: документ сохранён в формате RTF"_w);
@@ -121,7 +125,7 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx,
     return made;
   }
   // The pages would be lost with Word: keep them and say why the save failed.
-  std::optional<std::string> kept = KeepAsRtf(name, name_is_new);
+  std::optional<std::string> kept = KeepAsRtf(document, name, name_is_new);
   if (kept) error.text += "\r\nДокумент сохранён в формате RTF: "_w + platform::DisplayPath(*kept);
   if (name_is_new && kept != name) platform::RemoveFile(name);
   return error;
@@ -151,10 +155,13 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
   if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx)))
     return ctx.TakeErrors();
 
+  // The document the profiles go into, built in the office engine through the template
+  // store's clipboard and the Word wrapper.
+  OfficeDocument document;
   if (summary_by) PasteSummary(ctx, selection, *summary_by);
-  const std::size_t made = PasteProfiles(ctx, selection);
+  const std::size_t made = AppendProfiles(ctx, selection, ClipWordsInst, document);
   batch.Finish();
-  indicators::CommandResult result = SaveBatchDocument(ctx, settings, out_file);
+  indicators::CommandResult result = SaveBatchDocument(ctx, document, settings, out_file);
   if (result) {
     result.made().enterprises = made;
     result.made().stopped = made < selection.size();

@@ -1454,6 +1454,52 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
   }
 }
 
+// A stop while LibreOffice converts a template ends the command without a message box to
+// wait on: the status bar says it stopped.
+TEST_F(GuiTest, StoppingATemplateConversionLeavesNoBoxToAnswer) {
+  const fs::path templates[] = {
+      dir_ / "data" / platform::FsPath("Бланк обзорника (промышленность).doc"),
+      dir_ / "data" / platform::FsPath("Бланк обзорника (наука).doc")};
+  struct Restore {
+    std::vector<std::pair<fs::path, std::string>> files;
+    ~Restore() {
+      for (const auto& [path, bytes] : files) testsupport::WriteFileBytes(path.string(), bytes);
+      platform::SetOfficeProgram({});
+    }
+  } restore;
+  for (const fs::path& t : templates) {
+    ASSERT_TRUE(fs::exists(t)) << t;
+    restore.files.emplace_back(t, testsupport::ReadFileBytes(t.string()));
+    // A binary Word document by its signature: LibreOffice has to read it.
+    testsupport::WriteFileBytes(
+        t.string(), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+  }
+  const std::string fake = (dir_ / "sleepy-soffice").string();
+  const std::string pidfile = (dir_ / "converter.pid").string();
+  testsupport::WriteFakeOffice(fake, pidfile, "sleep 60 & echo $$ $! > \"$pidfile\"; wait");
+  fs::remove(pidfile);
+  platform::SetOfficeProgram(fake);
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!fs::exists(pidfile)) return;
+    poll.stop();
+    QTest::mouseClick(form_->Stop, Qt::LeftButton);
+  });
+  poll.start();
+  const auto start = std::chrono::steady_clock::now();
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  EXPECT_TRUE(status.starts_with("Остановлено: "_w)) << platform::Cp1251ToUtf8(status);
+  EXPECT_TRUE(form_->Button2->isEnabled());
+}
+
 }  // namespace
 
 namespace {

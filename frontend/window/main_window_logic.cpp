@@ -227,11 +227,22 @@ std::size_t MainWindowLogic::EnterprisesToMake(const output::Selection& selectio
   return narrowed.size();
 }
 
+void MainWindowLogic::ShowFailure(const indicators::CommandResult& result) {
+  if (!ui_->StopRequested()) {
+    ui_->ShowMessage(result.Message());
+    return;
+  }
+  // Stopped by the user (a conversion ended half-way): said in the status bar, no box waits.
+  std::string text = result.Message();
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "; ");
+  SetStatus("Остановлено: "_w + text);
+}
+
 void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
                                    const output::Selection& selection,
                                    const indicators::CommandResult& result) {
   if (!result) {
-    ui_->ShowMessage(result.Message());
+    ShowFailure(result);
     return;
   }
   if (last_output_.empty()) return;
@@ -301,7 +312,7 @@ void MainWindowLogic::Button2Click() {
     const indicators::CommandResult preview =
         output::RunPreview(Context(), Settings, rec, DefMonth, &form_tables_);
     if (!preview) {
-      ui_->ShowMessage(preview.Message());
+      ShowFailure(preview);
       return;
     }
     // Which forms the profile lacks, by the same lookups on the same kept tables.

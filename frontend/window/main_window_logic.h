@@ -174,6 +174,9 @@ class MainWindowLogic {
   /// The errors of a batch that stopped go into a message box instead.
   void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection,
                     const indicators::CommandResult& result);
+  /// The errors that ended a command, in a message box; in the status bar when the user
+  /// stopped it.
+  void ShowFailure(const indicators::CommandResult& result);
   /// Shows a text in the status bar and keeps it (with the result path it names) to come
   /// back to after the filter's hint.
   void SetStatus(std::string_view text, std::string_view result_path = {});

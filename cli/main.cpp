@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/command_registry.h"
+#include "document/office/libreoffice.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -58,6 +59,8 @@ int RunMainWindow(int argc, char** argv, const platform::Machine& machine);
 int main(int argc, char** argv) {
   // Ctrl-C or a kill during a conversion ends the converter and removes its folders.
   platform::InstallInterruptCleanup();
+  // Folders that converters of killed runs left behind go before this run makes its own.
+  platform::RemoveLeftoverTempFolders();
   platform::PrepareStandardStreams();
   // UTF-8 arguments on every system (on Windows from the wide-character command line).
   const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);

@@ -469,5 +469,44 @@ TEST(DocumentCheck, WhatLibreOfficeWritesPassesAndItsFirstHalfFails) {
   }
 }
 
+// The folders of processes that no longer run go; those of running processes, folders of
+// other names and files stay.
+TEST(TempFolder, LeftoversOfProcessesThatNoLongerRunAreRemoved) {
+  const testsupport::ScratchDir scratch("leftovers");
+  const fs::path& dir = scratch.Path();
+  const char* old = std::getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string gone = "obz-office-" + std::to_string(dead) + "-a";
+  const std::string mine = "obz-office-" + std::to_string(::getpid()) + "-b";
+  fs::create_directories(dir / gone / "profile");
+  std::ofstream(dir / gone / "profile" / "x") << "x";
+  fs::create_directories(dir / mine);
+  fs::create_directories(dir / "obz-office-c");
+  std::ofstream(dir / ("obz-office-" + std::to_string(dead) + "-file")) << "x";
+  {
+    platform::TempFolder own;  // named after this process
+    EXPECT_EQ(fs::path(own.Path())
+                  .filename()
+                  .string()
+                  .rfind("obz-office-" + std::to_string(::getpid()) + "-", 0),
+              0u);
+    platform::RemoveLeftoverTempFolders();
+    EXPECT_TRUE(fs::exists(own.Path()));
+  }
+  if (old)
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  EXPECT_FALSE(fs::exists(dir / gone));
+  EXPECT_TRUE(fs::exists(dir / mine));
+  EXPECT_TRUE(fs::exists(dir / "obz-office-c"));
+  EXPECT_TRUE(fs::exists(dir / ("obz-office-" + std::to_string(dead) + "-file")));
+}
+
 }  // namespace
 #endif

@@ -28,11 +28,16 @@ std::optional<std::string> FindSoffice(std::string_view configured);
 /// path; nullopt when there is none.
 std::optional<std::string> FindProgram(std::string_view name);
 
+/// Removes the temporary folders (TempFolder) that processes which no longer run left behind
+/// under the temporary folder, such as those of a program killed during a conversion; a
+/// folder of a running process, or of another user, stays. Run when a command starts.
+void RemoveLeftoverTempFolders();
+
 /// A private temporary folder, removed with everything in it when destroyed.
 class TempFolder {
  public:
-  /// Creates a fresh folder under $TMPDIR (or /tmp; on Windows the user's temporary
-  /// folder); throws std::runtime_error when it cannot.
+  /// Creates a fresh folder "obz-office-PID-…" under $TMPDIR (or /tmp; on Windows the
+  /// user's temporary folder); throws std::runtime_error when it cannot.
   TempFolder();
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;

@@ -74,9 +74,49 @@ std::optional<std::string> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
-TempFolder::TempFolder() {
+namespace {
+
+constexpr std::string_view kTempPrefix = "obz-office-";
+
+std::string TempBase() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/obz-office-XXXXXX";
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
+// The process a temporary folder's name "obz-office-PID-…" names; 0 for any other name.
+pid_t OwnerOfTempName(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  long pid = 0;
+  std::size_t i = 0;
+  for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i)
+    pid = pid * 10 + (name[i] - '0');
+  return i > 0 && i < name.size() && name[i] == '-' ? static_cast<pid_t>(pid) : 0;
+}
+
+}  // namespace
+
+void RemoveLeftoverTempFolders() {
+  const std::string base = TempBase();
+  DIR* dir = ::opendir(base.c_str());
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = OwnerOfTempName(entry->d_name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // it runs (or is not ours to ask)
+    const std::string path = base + "/" + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+      leftovers.push_back(path);
+  }
+  ::closedir(dir);
+  for (const std::string& path : leftovers) RemoveTreeNow(path.c_str());
+}
+
+TempFolder::TempFolder() {
+  std::string pattern =
+      TempBase() + "/" + std::string(kTempPrefix) + std::to_string(::getpid()) + "-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data()))

@@ -135,6 +135,9 @@ std::optional<std::string> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
+// On Windows the folders of processes that no longer run are left as they are for now.
+void RemoveLeftoverTempFolders() {}
+
 TempFolder::TempFolder() {
   wchar_t temp[MAX_PATH + 1];
   DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);

@@ -112,8 +112,8 @@ class IndicatorContext {
   /// The П-4 table declares fewer than 128 fields (LoadFormTables).
   bool P4ShortLayout = false;
 
-  /// The output being built: the RTF being filled (the template store's hooks) or the CSV
-  /// text (the CSV sink and its command).
+  /// The RTF of the profile being filled (the template store's hooks); the CSV command's
+  /// lines are its own.
   std::string WorkText;
 
   /// Column positions the lookups found, per loaded table; LoadFormTables and

@@ -219,10 +219,10 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
   work_text += '&';
 }
 
-indicators::TPlaceholderSink MakeCsvSink(IndicatorContext& ctx) {
+indicators::TPlaceholderSink MakeCsvSink(std::string& lines) {
   return indicators::TPlaceholderSink(
-      [&ctx](std::string_view name, std::string_view value, bool isText) {
-        CsvSink(ctx.WorkText, name, value, isText);
+      [&lines](std::string_view name, std::string_view value, bool isText) {
+        CsvSink(lines, name, value, isText);
       },
       CsvKeepsName);
 }
@@ -234,9 +234,9 @@ namespace {
 // replaces its file atomically, so the old one stays whole when the write fails.
 // A failure escaping the batch (thrown again here) comes with the message where its lines are.
 indicators::CommandResult SaveCsv(IndicatorContext& ctx, const indicators::Settings& settings,
-                                  std::string_view out_file, const std::exception_ptr& failure,
-                                  std::size_t made) {
-  const std::string text = ctx.WorkText + "\r\n";
+                                  const std::string& lines, std::string_view out_file,
+                                  const std::exception_ptr& failure, std::size_t made) {
+  const std::string text = lines + "\r\n";
   const std::string name = out_file.empty() ? ResultFileName(settings, ctx.Clock().Now(), ".csv")
                                             : std::string(out_file);
   const platform::WriteOutcome written = out_file.empty() || failure
@@ -271,13 +271,14 @@ void EmitCsvLineValues(IndicatorContext& ctx, const directory::TRecPred& rec) {
 indicators::CommandResult RunCsvExport(IndicatorContext& ctx, const indicators::Settings& settings,
                                        Selection selection, std::uint8_t def_month,
                                        std::string_view out_file) {
+  std::string lines;  // the lines of the file, filled by the sink
   BatchGuard batch(ctx);
   BatchGuard::Plan plan;
   plan.check = [&] { return CheckResultFolder(ctx, settings, out_file); };
   plan.mode = indicators::OutputMode::Csv;
   plan.load_tables = false;  // below: the lines of a load that throws are saved too
-  if (!batch.Start(selection, settings, def_month, plan, MakeCsvSink(ctx))) return ctx.TakeErrors();
-  ctx.WorkText.clear();
+  if (!batch.Start(selection, settings, def_month, plan, MakeCsvSink(lines)))
+    return ctx.TakeErrors();
 
   std::exception_ptr failure;
   std::size_t made = 0;
@@ -287,7 +288,7 @@ indicators::CommandResult RunCsvExport(IndicatorContext& ctx, const indicators::
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
       EmitCsvLineValues(ctx, rec);
-      ctx.WorkText += "\r\n";
+      lines += "\r\n";
       made = k + 1;
       ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
       ctx.Ui().ProcessMessages();
@@ -297,7 +298,7 @@ indicators::CommandResult RunCsvExport(IndicatorContext& ctx, const indicators::
     failure = std::current_exception();
   }
   batch.Finish();
-  indicators::CommandResult result = SaveCsv(ctx, settings, out_file, failure, made);
+  indicators::CommandResult result = SaveCsv(ctx, settings, lines, out_file, failure, made);
   if (result) result.made().stopped = made < selection.size();
   return result;
 }

@@ -27,8 +27,8 @@ bool CsvKeepsName(std::string_view name);
 /// Appends the cleaned value and "&" to work_text when the name (any case) is accepted.
 void CsvSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
 
-/// A sink bound to ctx.WorkText.
-indicators::TPlaceholderSink MakeCsvSink(indicators::IndicatorContext& ctx);
+/// A sink that appends to `lines` (CsvSink), the buffer of the command that owns it.
+indicators::TPlaceholderSink MakeCsvSink(std::string& lines);
 
 /// The values of one enterprise's CSV line: "okpo" and "vd", then the whole profile.
 void EmitCsvLineValues(indicators::IndicatorContext& ctx, const directory::TRecPred& rec);

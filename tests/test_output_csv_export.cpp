@@ -161,9 +161,9 @@ class CsvLineTest : public ::testing::Test {
          {indicators::sfNiokr, indicators::sfNiokrPrev, indicators::sf3F, indicators::sfP3})
       ctx.FormTables[slot] = fixtures::MakeFormTable(slot, {});
     ctx.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
-    ctx.Sink = output::MakeCsvSink(ctx);
+    std::string line;
+    ctx.Sink = output::MakeCsvSink(line);
     ctx.Mode = indicators::OutputMode::Csv;
-    ctx.WorkText.clear();
     directory::TRecPred rec;
     rec.Code = "7";
     rec.Activity = activity;
@@ -171,7 +171,8 @@ class CsvLineTest : public ::testing::Test {
     indicators::Emit(ctx, "okpo", rec.Okpo);
     indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
     output::AssembleProfile(ctx, rec);
-    return ctx.WorkText;
+    ctx.Sink = {};
+    return line;
   }
 
   platform::ConsoleUi ui;

@@ -50,7 +50,7 @@ int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machin
   ui.SetLineForm("obzornik templates: ", nullptr);
   indicators::IndicatorContext ctx(ui, machine);
   output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
-  if (!batch.ConnectWord() || !output::OpenTemplates(ctx, settings)) {
+  if (!batch.ConnectWord() || !output::OpenTemplates(ctx, settings, /*warn=*/false)) {
     ui.ShowMessage(indicators::MessageOf(ctx.TakeErrors()));
     return 1;
   }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "document/office/office_engine.h"
+#include "document/rtf/normalize.h"
 #include "output/template_check.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
@@ -338,9 +340,35 @@ TemplateHooks WordTemplateHooks() {
   return hooks;
 }
 
-bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings) {
+namespace {
+
+// True when the file's content is RTF, which Word opens as it stands (no conversion).
+bool HoldsRtf(const std::string& path) {
+  std::ifstream in(platform::OsPath(path), std::ios::binary);
+  char head[64] = {};
+  in.read(head, sizeof head);
+  return platform::rtf::LooksLikeRtf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+}
+
+// The warnings of a template's report: what a profile cannot fill in it.
+void WarnOfReport(indicators::IndicatorContext& ctx, const std::string& path,
+                  const TemplateReport& report) {
+  const std::string name = "the template "_w + platform::DisplayPath(path);
+  for (const std::string& missing : report.missing)
+    ctx.Ui().Warn(name + " lacks the placeholder " + missing + ": it is never filled");
+  for (const auto& [repeated, times] : report.repeated)
+    ctx.Ui().Warn(name + " holds " + repeated + " " + std::to_string(times) +
+                  " times: only the first is filled");
+}
+
+}  // namespace
+
+bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
+                   bool warn) {
   ClipWordsInst.ClearSlots();
+  int slot = 0;
   for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
+    const bool industrial = slot++ == 0;
     // A template that cannot be right would give profiles with placeholders left in them.
     if (std::string problem = TemplateFileProblem(*path); !problem.empty()) {
       ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path, std::move(problem)});
@@ -353,8 +381,21 @@ bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings
     }
     WordToolsInst.SelectAll();
     WordToolsInst.CopyPaste(false);
+    const std::uint8_t captured = ClipWordsInst.SlotCount();
     ClipWordsInst.Capture();
     WordToolsInst.CloseDocument();
+    if (ClipWordsInst.SlotCount() == captured) continue;  // nothing came: the slots say so
+    const std::vector<std::string> names = ProfilePlaceholders(industrial);
+    const TemplateReport report = CheckTemplate(ClipWordsInst.GetSlot(captured), names);
+    // A converted file with none of the placeholders is no template (random bytes after a
+    // Word signature convert to pages of garbage): every profile would come out empty.
+    if (report.missing.size() == names.size() && !names.empty() && !HoldsRtf(*path)) {
+      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path,
+                "the template "_w + platform::DisplayPath(*path) +
+                    " holds none of the placeholders of a profile"});
+      return false;
+    }
+    if (warn) WarnOfReport(ctx, *path, report);
   }
   ClipWordsInst.SetSlotCount(3);
   ClipWordsInst.SelectSlot(kWorkSlot);

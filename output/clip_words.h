@@ -160,7 +160,11 @@ TemplateHooks WordTemplateHooks();
 
 /// Opens both templates in Word (WordToolsInst), captures them into slots 0
 /// and 1 and publishes the empty slot 2. A template that cannot be opened: the result is
-/// false, with "Неудалось открыть " + its path recorded (ctx.Fail).
-bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings);
+/// false, with "Неудалось открыть " + its path recorded (ctx.Fail); so is a template that
+/// is no RTF and whose conversion holds none of the placeholders. With `warn`, every
+/// placeholder a profile emits that a template lacks, or holds more than once, is a warning
+/// (ctx.Ui().Warn).
+bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
+                   bool warn = true);
 
 }  // namespace output

@@ -419,6 +419,36 @@ TEST_F(CommandLine, UnwritableResultsAreFailures) {
   EXPECT_EQ(Snapshot(root_ / "inst"), before);
 }
 
+// A template that cannot give a whole profile is used, and every placeholder it lacks or holds
+// twice is a warning of the Word commands.
+TEST_F(CommandLine, WhatATemplateCannotFillIsWarnedOf) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const fs::path inst = dir / "inst";
+  std::string settings = ReadFileBytes((inst / "settings.ini").string());
+  settings.insert(settings.find('\n', settings.find("[Other]")) + 1, "Doc1=few.rtf\r\n");
+  std::ofstream(inst / "settings.ini", std::ios::binary | std::ios::trunc) << settings;
+  // "ФИО_руководителя" twice, nothing else.
+  std::ofstream(inst / "few.rtf", std::ios::binary)
+      << "{\\rtf1\\ansi\\ansicpg1251 \\'d4\\'c8\\'ce_\\'f0\\'f3\\'ea\\'ee\\'e2\\'ee\\'e4"
+         "\\'e8\\'f2\\'e5\\'eb\\'ff \\'d4\\'c8\\'ce_\\'f0\\'f3\\'ea\\'ee\\'e2\\'ee"
+         "\\'e4\\'e8\\'f2\\'e5\\'eb\\'ff\\par}";
+  const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
+  for (const char* command : {"word", "preview"}) {
+    ProgramRun run = RunObzornik(
+        dir, {"-C", "inst", command, "--code", code, "--out", std::string("x.") + "rtf"});
+    EXPECT_EQ(run.status, 0) << command << run.err;
+    const std::string prefix = std::string("obzornik ") + command + ": the template few.rtf ";
+    EXPECT_NE(run.err.find(prefix + "lacks the placeholder наименование_предприятия: it is never "
+                                    "filled\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(prefix + "holds ФИО_руководителя 2 times: only the first is filled\n"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // A settings file or a template that is a FIFO, a device or far too large is refused before a
 // byte of it is read, with a message naming it; nothing waits for a writer or runs out of memory.
 TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {

@@ -12,7 +12,9 @@
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
 #include "output/clip_words.h"
+#include "output/document_builder.h"
 #include "output/profile.h"
+#include "output/profiles_ahead.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -141,28 +143,34 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   std::vector<std::string> written;
   std::vector<PendingConversion> pending;
   std::size_t made = 0;
-  TemplateHooks hooks = WordTemplateHooks();
+  // Each profile, made as the Word batch makes it, goes into a document of its own.
+  OfficeDocument document;
+  const ProfilesAhead::Make make_profile =
+      std::move(WordProfileMakers(ctx, selection, 1, ClipWordsInst).front());
+  MadeProfile profile;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     const directory::TRecPred& rec = *selection[i];
     WordToolsInst.NewDocument();
-    AssembleProfile(ctx, rec, &hooks);
-    WordToolsInst.CopyPaste(true);
+    profile = MadeProfile{};
+    make_profile(i, profile);
+    for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
+    document.Append(profile.text_block, profile.repeated_block);
     const std::string target = dir + SplitFileStem(rec) + std::string(extension);
     if (convert) {
       // Saved as RTF now, converted together once the batch is done.
       std::string rtf = work->Path() + "/" + std::to_string(i) + ".rtf";
-      if (!WordToolsInst.SaveDocumentAsRtf(platform::PathFromOs(rtf)))
-        return SaveFailed(target, WordToolsInst.LastError);
+      if (!document.SaveAs(platform::PathFromOs(rtf), DocumentBuilder::Format::kRtf))
+        return SaveFailed(target, document.LastError());
       pending.push_back({rtf, target});
     } else if (replace) {
       // Saved as --out is: through a temporary file renamed over the old one.
-      if (!WordToolsInst.SaveDocumentAs(target)) return SaveFailed(target, WordToolsInst.LastError);
+      if (!document.SaveAs(target)) return SaveFailed(target, document.LastError());
       written.push_back(target);
     } else {
       // A file that cannot be saved fails the command; the files saved before it stay.
       platform::WriteOutcome reserved = platform::ReserveNewFile(target);
-      if (!reserved || !WordToolsInst.SaveDocumentAs(reserved.path)) {
-        const std::string reason = reserved ? WordToolsInst.LastError : reserved.error;
+      if (!reserved || !document.SaveAs(reserved.path)) {
+        const std::string reason = reserved ? document.LastError() : reserved.error;
         if (reserved) platform::RemoveFile(reserved.path);
         return SaveFailed(reserved ? reserved.path : target, reason);
       }
@@ -174,6 +182,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
+  if (made > 0) PublishLastMadeProfile(ctx, profile);
   batch.Finish();
   if (convert) {
     try {

@@ -9,6 +9,7 @@
 #include "document/rtf/tokenizer.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
+#include "output/template_fill.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
@@ -52,11 +53,13 @@ void RecordZeroProfile(bool industrial, bool detailed, int month_index, double a
   AssembleProfile(ctx, rec);
 }
 
-std::size_t CountOccurrences(std::string_view text, std::string_view what) {
+// The occurrences of `what` in the text of the RTF, outside the ranges that show none.
+std::size_t CountOccurrences(std::string_view text, std::string_view what,
+                             const std::vector<std::pair<std::size_t, std::size_t>>& hidden) {
   if (what.empty()) return 0;
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
-    ++n;
+    if (!InHiddenRange(hidden, at)) ++n;
   return n;
 }
 
@@ -116,14 +119,16 @@ TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string
   std::vector<std::string> escaped;
   for (const std::string& n : names) escaped.push_back(RtfEscape(n));
   std::vector<std::size_t> count(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) count[i] = CountOccurrences(text, escaped[i]);
+  const auto hidden = HiddenRtfRanges(text);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    count[i] = CountOccurrences(text, escaped[i], hidden);
   TemplateReport report;
   for (std::size_t i = 0; i < names.size(); ++i) {
     // Occurrences inside longer names (the share inside its bracketed fall-back, say).
     std::size_t inside = 0;
     for (std::size_t j = 0; j < names.size(); ++j)
       if (j != i && escaped[j].size() > escaped[i].size())
-        inside += CountOccurrences(escaped[j], escaped[i]) * count[j];
+        inside += CountOccurrences(escaped[j], escaped[i], {}) * count[j];
     std::size_t own = count[i] > inside ? count[i] - inside : 0;
     if (count[i] == 0)
       report.missing.push_back(names[i]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "document/rtf/tokenizer.h"
 #include "output/clip_words.h"
 #include "platform/text.h"
 
@@ -58,6 +59,55 @@ bool InControlWord(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '-' |
 
 }  // namespace
 
+std::vector<std::pair<std::size_t, std::size_t>> HiddenRtfRanges(std::string_view rtf) {
+  namespace r = platform::rtf;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  struct Open {
+    std::size_t start;
+    bool hidden;
+  };
+  std::vector<Open> groups;
+  std::size_t hidden_open = 0;  // hidden groups among `groups`
+  r::Tokenizer tokens(rtf);
+  r::Token t;
+  for (;;) {
+    const std::size_t at = tokens.position();
+    if (!tokens.Next(t)) break;
+    if (t.kind == r::TokenKind::kGroupStart) {
+      r::Tokenizer look = tokens;
+      r::Token first;
+      bool hidden = false;
+      if (look.Next(first)) {
+        hidden = (first.kind == r::TokenKind::kControlSymbol && first.symbol == '*') ||
+                 first.Is("fonttbl") || first.Is("colortbl") || first.Is("stylesheet") ||
+                 first.Is("info") || first.Is("pict");
+      }
+      groups.push_back({at, hidden});
+      if (hidden) ++hidden_open;
+    } else if (t.kind == r::TokenKind::kGroupEnd && !groups.empty()) {
+      const Open group = groups.back();
+      groups.pop_back();
+      if (group.hidden && --hidden_open == 0) ranges.emplace_back(group.start, tokens.position());
+    } else if (t.kind == r::TokenKind::kBinary && hidden_open == 0) {
+      ranges.emplace_back(at, tokens.position());
+    }
+  }
+  // A hidden group the text never closes runs to its end.
+  for (const Open& group : groups) {
+    if (!group.hidden) continue;
+    ranges.emplace_back(group.start, rtf.size());
+    break;
+  }
+  return ranges;
+}
+
+bool InHiddenRange(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::size_t at) {
+  auto after =
+      std::upper_bound(ranges.begin(), ranges.end(), at,
+                       [](std::size_t pos, const auto& range) { return pos < range.first; });
+  return after != ranges.begin() && at < std::prev(after)->second;
+}
+
 PreparedTemplate::PreparedTemplate(std::string text) : text_(std::move(text)) {
   static std::atomic<std::uint64_t> last_serial{0};
   serial_ = ++last_serial;
@@ -70,10 +120,16 @@ const std::vector<std::size_t>& PreparedTemplate::Occurrences(const std::string&
   auto [it, fresh] = occurrences_.try_emplace(escaped);
   if (fresh && !escaped.empty()) {
     const std::string_view text(text_);
+    if (!hidden_found_) {
+      hidden_ = HiddenRtfRanges(text);
+      hidden_found_ = true;
+    }
     for (std::size_t pos = 0; pos + escaped.size() <= text.size();) {
       const std::size_t found = platform::FindBytes(text.substr(pos), escaped);
       if (found == std::string_view::npos) break;
-      it->second.push_back(pos + found);
+      // Only a name in the text is a placeholder, not one in a field instruction, a font
+      // name or binary data.
+      if (!InHiddenRange(hidden_, pos + found)) it->second.push_back(pos + found);
       pos += found + 1;
     }
   }

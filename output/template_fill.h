@@ -12,11 +12,21 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace output {
 
 /// A template text with the places of the name sequences filled in it so far.
+/// The byte ranges [first, second) of an RTF text that show no text: groups of ignorable
+/// destinations ({\\*\\...}, field instructions among them), the font, colour and style tables,
+/// the information group, pictures, and \\bin data; the outermost of nested ones, in order.
+/// A placeholder is looked for only outside them.
+std::vector<std::pair<std::size_t, std::size_t>> HiddenRtfRanges(std::string_view rtf);
+
+/// True when `at` lies in one of `ranges` (as HiddenRtfRanges gives them).
+bool InHiddenRange(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::size_t at);
+
 class PreparedTemplate {
  public:
   explicit PreparedTemplate(std::string text);
@@ -50,6 +60,8 @@ class PreparedTemplate {
   std::uint64_t serial_;
   std::vector<Node> nodes_;
   std::unordered_map<std::string, std::vector<std::size_t>> occurrences_;
+  bool hidden_found_ = false;
+  std::vector<std::pair<std::size_t, std::size_t>> hidden_;  // HiddenRtfRanges of the text
   struct NameHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view name) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/clip_words.h"
+#include "output/template_check.h"
 #include "platform/text.h"
 
 namespace {
@@ -31,6 +32,22 @@ std::string FillFresh(const std::string& text, const std::vector<Call>& calls) {
 std::string FillBySearch(std::string work, const std::vector<Call>& calls) {
   for (const Call& c : calls) output::WordSink(work, c.name, c.value, c.is_text);
   return work;
+}
+
+// A name in a field instruction, a font name, a picture or \\bin data is no placeholder: the
+// one in the text is filled, and the bytes \\bin counts stay as they were.
+TEST(TemplateFill, OnlyANameInTheTextIsFilled) {
+  const std::string rtf =
+      "{\\rtf1{\\fonttbl{\\f0 okpo;}}{\\field{\\*\\fldinst okpo}{\\fldrslt x}}"
+      "{\\*\\pict\\bin4 okpo}{\\object\\bin4 okpo} okpo\\par}";
+  EXPECT_EQ(FillFresh(rtf, {{"okpo", "12345678", false}}),
+            "{\\rtf1{\\fonttbl{\\f0 okpo;}}{\\field{\\*\\fldinst okpo}{\\fldrslt x}}"
+            "{\\*\\pict\\bin4 okpo}{\\object\\bin4 okpo} 12345678\\par}");
+  EXPECT_EQ(FillBySearch(rtf, {{"okpo", "12345678", false}}),
+            FillFresh(rtf, {{"okpo", "12345678", false}}));
+  const output::TemplateReport report = output::CheckTemplate(rtf, {"okpo"});
+  EXPECT_TRUE(report.missing.empty());
+  EXPECT_TRUE(report.repeated.empty());  // once in the text
 }
 
 TEST(TemplateFill, DataThatSpellsAPlaceholderNameStaysData) {

@@ -303,6 +303,8 @@ bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t mont
 }
 
 std::string FormatNumber(double value, int precision, int digits) {
+  // An overflowing sum or ratio is no figure to show: its place stays empty, as for nothing.
+  if (!std::isfinite(value)) return {};
   return platform::FormatFixedNumber(value, precision, digits);
 }
 

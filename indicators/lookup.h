@@ -69,7 +69,7 @@ std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uin
 
 /// Fixed-point text with digits decimals and thousands separators (the no-break space,
 /// decimal comma), rounded to precision significant digits; scientific form when the
-/// integer part has more digits than precision.
+/// integer part has more digits than precision. Empty for a value that is not finite.
 std::string FormatNumber(double value, int precision, int digits);
 
 /// num / den × 100, or 0 when den is 0.

@@ -1,6 +1,8 @@
 // Command period, number rules and the value lookup in an enterprise's views.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 
 #include "indicators/context.h"
@@ -95,6 +97,10 @@ TEST(NumberRules, FormatNumberPercentAndPercentText) {
   EXPECT_EQ(indicators::FormatNumber(1234.6, 11, 0), "1" + kNbsp + "235");
   EXPECT_EQ(indicators::FormatNumber(-2500000, 11, 1), "-2" + kNbsp + "500" + kNbsp + "000,0");
   EXPECT_EQ(indicators::FormatNumber(0.05, 6, 1), "0,1");
+  // An overflowing value shows as nothing, never as INF or NAN.
+  for (double overflow : {HUGE_VAL, -HUGE_VAL, std::nan("")})
+    EXPECT_EQ(indicators::FormatNumber(overflow, 11, 1), "") << overflow;
+  EXPECT_EQ(indicators::PercentText(1e308, 1e-308), "");
   EXPECT_EQ(indicators::Percent(1, 0), 0);
   EXPECT_DOUBLE_EQ(indicators::Percent(1, 4), 25);
   EXPECT_EQ(indicators::PercentText(1, 0), "");

@@ -100,7 +100,8 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
     } catch (const std::exception& error) {
       return output::SaveFailed(options.out, error.what());
     }
-    rtf.clear();
+    result.made().files.push_back(options.out);
+    rtf = platform::AbsoluteOsPath(options.out) + "\n";
   } else if (options.text) {
     rtf = platform::Cp1251ToUtf8(platform::rtf::PlainText(rtf));
   }

@@ -47,7 +47,7 @@ indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Insta
   }
   if (error) return output::SaveFailed(options.out, *error);
   made.files.push_back(options.out);
-  made.text = platform::OsPath(options.out) + "\n";
+  made.text = platform::AbsoluteOsPath(options.out) + "\n";
   return made;
 }
 

@@ -133,7 +133,11 @@ int RunTree(const shell::CommandArgs& args, const platform::Machine& machine) {
     PrintNode(tree, 0, out);
   if (!options.out.empty()) {
     platform::WriteOutcome saved = platform::ReplaceFile(options.out, out);
-    if (saved) return 0;
+    if (saved) {
+      // Said as the exports say their results: the absolute name, right from any shell.
+      platform::Print(stdout, "%s\n", platform::AbsoluteOsPath(options.out).c_str());
+      return shell::FinishStdout("tree");
+    }
     // Said as the exports say a result that cannot be written, with the same status.
     shell::PrintError("tree",
                       platform::Cp1251ToUtf8(output::SaveFailedMessage(options.out, saved.error)));

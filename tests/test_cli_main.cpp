@@ -288,7 +288,8 @@ TEST_F(CommandLine, OutDashIsStdout) {
   EXPECT_EQ(tree.status, 0);
   EXPECT_TRUE(below_root(InInst({"tree", "--tick", "Отрасль", "--out", "-"}).out) ==
               below_root(tree.out));
-  EXPECT_EQ(InInst({"tree", "--tick", "Отрасль", "--out=tree.txt"}).out, "");
+  EXPECT_EQ(InInst({"tree", "--tick", "Отрасль", "--out=tree.txt"}).out,
+            (fs::canonical(root_ / "inst") / "tree.txt").string() + "\n");
   EXPECT_TRUE(below_root(ReadFileBytes((root_ / "inst/tree.txt").string())) ==
               below_root(tree.out));
   fs::remove(root_ / "inst/tree.txt");
@@ -299,6 +300,26 @@ TEST_F(CommandLine, OutDashIsStdout) {
   EXPECT_TRUE(StartsWith(preview.out, "{\\rtf"));
   EXPECT_EQ(InInst({"preview", "--code", code, "--out", "-"}).out, preview.out);
   EXPECT_FALSE(fs::exists(root_ / "inst/-"));
+}
+
+// Every command that writes a file names it absolutely: a name relative to the folder of -C
+// would be wrong from the user's shell.
+TEST_F(CommandLine, EveryWrittenFileIsPrintedAbsolutely) {
+  const std::string code = Lines(InInst({"list", "--tick", "Отрасль"}).out).at(0).substr(0, 5);
+  const std::vector<std::vector<std::string> > cases = {
+      {"tree", "--out", "abs-tree.txt"},
+      {"preview", "--code", code, "--out", "abs-profile.rtf"},
+      {"totals", "--tick", "Отрасль", "--out", "abs-totals.csv"},
+      {"check", "--tick", "Отрасль", "--out", "abs-check.csv"},
+      {"csv", "--tick", "Отрасль", "--out", "abs-export.csv"}};
+  for (const auto& args : cases) {
+    ProgramRun run = InInst(args);
+    ASSERT_EQ(run.status, 0) << args[0] << ": " << run.err;
+    const fs::path file = fs::canonical(root_ / "inst") / args.back();
+    EXPECT_EQ(run.out, file.string() + "\n") << args[0];
+    EXPECT_TRUE(fs::exists(file)) << args[0];
+    fs::remove(file);
+  }
 }
 
 // The extension of --out picks the format; a format that needs LibreOffice is refused up

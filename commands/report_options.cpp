@@ -286,6 +286,8 @@ std::optional<std::string> ParseReportOptions(const CommandArgs& args, const TDe
     return "--replace goes with --split; --out FILE always replaces FILE";
   if (!options.split.empty() && !options.out.empty())
     return "--split DIR writes one file per enterprise; --out FILE goes without it";
+  if (options.summary && !options.split.empty())
+    return "--summary opens one document with the totals; --split writes one per enterprise";
   if (options.text && !options.out.empty())
     return "--text prints on stdout; --out FILE.txt writes the plain text into a file";
   return std::nullopt;

@@ -138,6 +138,9 @@ TEST_F(CommandLine, UsageErrorsChangeNothing) {
        "extension\nusage:"},
       {{"word", "--tick", "Отрасль", "--split", "s", "--out", "x.doc"},
        "obzornik word: --split DIR writes one file per enterprise; --out FILE goes without it\n"},
+      {{"word", "--tick", "Отрасль", "--split", "s", "--summary"},
+       "obzornik word: --summary opens one document with the totals; --split writes one per "
+       "enterprise\n"},
       {{"preview", "--code", "1", "--text", "--out", "p.txt"}, "obzornik preview: --text prints"},
       {{"tree", "--bogus"}, "obzornik tree: unknown option --bogus\n"},
       {{"tree", "--out", "settings.ini"},

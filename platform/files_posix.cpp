@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,32 @@
 namespace platform {
 
 namespace {
+
+// Gives the new file `fd` what the regular file it replaces has: its owner and group and
+// its extended attributes where the process may set them, and its mode (after the owner,
+// whose change clears the set-id bits).
+void TakeOverFile(int fd, const std::string& os_target, const struct stat& old) {
+  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not the process's to give away: the group alone, where the process is in it.
+    [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  const ssize_t size = ::listxattr(os_target.c_str(), nullptr, 0);
+  if (size > 0) {
+    std::string names(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::listxattr(os_target.c_str(), names.data(), names.size());
+    for (std::size_t at = 0; got > 0 && at < static_cast<std::size_t>(got);) {
+      const char* name = names.c_str() + at;
+      at += std::char_traits<char>::length(name) + 1;
+      const ssize_t length = ::getxattr(os_target.c_str(), name, nullptr, 0);
+      if (length < 0) continue;
+      std::string value(static_cast<std::size_t>(length), '\0');
+      const ssize_t read = ::getxattr(os_target.c_str(), name, value.data(), value.size());
+      if (read >= 0) ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(read), 0);
+    }
+  }
+  ::fchmod(fd, old.st_mode & 07777);
+}
 
 int OsFlags(OsFile::Access access) {
   switch (access) {
@@ -132,7 +159,7 @@ class TempFile {
   std::string Finish(const std::string& os_target) {
     struct stat old {};
     if (!os_target.empty() && ::lstat(os_target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-      ::fchmod(fd_, old.st_mode & 07777);
+      TakeOverFile(fd_, os_target, old);
     if (::fsync(fd_) != 0 && errno != EINVAL) return OsError(errno);
     int fd = fd_;
     fd_ = -1;
@@ -307,12 +334,15 @@ bool ReplaceFileWithScratch(std::string_view path1251, ScratchFile& file) {
   const int fd = static_cast<int>(file.handle());
   const std::string folder = OsFolderOf(os_path);
   struct stat st {};
-  if (::lstat(os_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  // A file made in a folder that passes its group on takes that group, as a new file would.
-  // (Where it cannot, it keeps its own.)
-  [[maybe_unused]] const bool grouped = ::stat(folder.c_str(), &st) == 0 &&
-                                        (st.st_mode & S_ISGID) != 0 &&
-                                        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  if (::lstat(os_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    TakeOverFile(fd, os_path, st);
+  } else {
+    // A file made in a folder that passes its group on takes that group, as a new file
+    // would. (Where it cannot, it keeps its own.)
+    [[maybe_unused]] const bool grouped = ::stat(folder.c_str(), &st) == 0 &&
+                                          (st.st_mode & S_ISGID) != 0 &&
+                                          ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  }
   if (::fsync(fd) != 0 && errno != EINVAL) return false;
   // Only a file made without a name can be linked; another file system refuses (EXDEV).
   const std::string self = "/proc/self/fd/" + std::to_string(fd);

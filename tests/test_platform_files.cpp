@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -205,6 +209,34 @@ TEST_F(FilesTest, ReplaceFileKeepsTheModeAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(ReplaceFile("dir", "x"));  // a folder is never replaced
   EXPECT_TRUE(fs::is_directory("dir"));
   EXPECT_EQ(NamesIn(), (std::set<std::string>{"r.csv", "dir"}));
+}
+
+// A replaced result keeps its owner, group and extended attributes where the process may
+// give them (the owner only as root; attributes where the file system holds them).
+TEST_F(FilesTest, ReplaceFileKeepsTheOwnerAndTheExtendedAttributes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX owners or extended attributes";
+#else
+  Make("r.csv", "old");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("r.csv", 12345, 23456), 0);
+  }
+  const bool attributes = ::setxattr("r.csv", "user.obz", "kept", 4, 0) == 0;
+  ASSERT_TRUE(ReplaceFile("r.csv", "new text"));
+  struct stat st {};
+  ASSERT_EQ(::stat("r.csv", &st), 0);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+  }
+  if (attributes) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr("r.csv", "user.obz", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "kept");
+  }
+  if (!root && !attributes) GTEST_SKIP() << "neither root nor extended attributes here";
+#endif
 }
 
 // A shared result folder: names planted by someone else are never written through.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -19,6 +20,11 @@ Machine SystemMachine() {
       machine.profile_threads = threads;
   }
   return machine;
+}
+
+std::string EnvironmentValue(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value != nullptr ? value : "";
 }
 
 }  // namespace platform

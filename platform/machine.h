@@ -5,6 +5,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 
@@ -25,5 +27,9 @@ struct Machine {
 
 /// The system's clock, its core count and the environment's OBZ_PROFILE_THREADS.
 Machine SystemMachine();
+
+/// The value of an environment variable as the process got it (DISPLAY, for a front end
+/// that says which display it could not open); empty when it is not set.
+std::string EnvironmentValue(std::string_view name);
 
 }  // namespace platform

@@ -34,13 +34,17 @@ build_and_test() {  # DIR
 #   the platform's own tests, which compare its helpers with the C library;
 #   bench/ and the timings of the Windows window's test, printed for people in the C locale;
 #   tests of threads, child processes and time limits, which wait for them for real;
-#   the window's test that looks at the locale it runs under.
+#   the window's test that looks at the locale it runs under;
+#   tests and benchmarks that set up the environment of the programs they run;
+#   the Win32 front end, which is made of the Windows API.
 environment_checks=(
-  'a number text of the C locale @@ \b(strtod|strtof|strtold|atof)\b|std::sto(d|f|ld)\b|"[^"]*%[-+#0]*[0-9*]*(\.[0-9*]+)?l?[fge] @@ ^(tests/support/json\.cpp|tests/test_dbf_data_corpus\.cpp|tests/test_document_office_pdf_parts\.cpp|tests/test_output_xlsx_export\.cpp|tests/test_platform_[a-z_]+\.cpp|tests/test_frontend_win32_main_window\.cpp|bench/)'
+  'a number text of the C locale @@ \b(strtod|strtof|strtold|atof)\b|std::sto(d|f|ld)\b|"[^"]*%[-+#0]*[0-9*]*(\.[0-9*]+)?l?[fge] @@ ^(tests/support/json\.cpp|tests/test_dbf_data_corpus\.cpp|tests/test_document_office_pdf_parts\.cpp|tests/test_output_xlsx_export\.cpp|tests/test_output_xlsx_columns\.cpp|tests/test_platform_[a-z_]+\.cpp|tests/test_frontend_win32_main_window\.cpp|bench/)'
   'the clock or the time zone @@ std::time\(|\btime\(nullptr\)|system_clock::now|\b(localtime|gmtime)(_r|_s)?\b|\bLocalTime\( @@ ^(tests/test_platform_[a-z_]+\.cpp)'
   'the core count @@ hardware_concurrency @@ ^$'
   'a sleep @@ sleep_for|sleep_until|\busleep\( @@ ^(tests/test_document_office_libreoffice\.cpp|tests/test_frontend_win32_main_window\.cpp|tests/test_output_profiles_ahead\.cpp|tests/test_output_results\.cpp)'
   'the locale @@ \bsetlocale\b|\bnewlocale\b @@ ^(tests/test_platform_regional\.cpp|tests/test_frontend_qt_main_window\.cpp)'
+  'an environment variable @@ \bgetenv\b|GetEnvironmentVariable|\benviron\b @@ ^(tests/|bench/)'
+  'the operating system through its own headers @@ #include <(windows\.h|unistd\.h|sys/[a-z]+\.h|dirent\.h|fcntl\.h|poll\.h|spawn\.h)> @@ ^(frontend/win32/|tests/|bench/|fuzz/)'
 )
 check_environment_reads() {
   local check what pattern allowed hits status found=0

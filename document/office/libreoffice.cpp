@@ -60,35 +60,6 @@ std::string FileUrl(std::string_view os_path) {
   return url;
 }
 
-std::string QuoteArgument(std::string_view arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos)
-    return std::string(arg);
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes count double only before a quote: the one inside, or the closing one.
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
-
-std::string CommandLine(const std::vector<std::string>& argv) {
-  std::string line;
-  for (const auto& arg : argv) {
-    if (!line.empty()) line += ' ';
-    line += QuoteArgument(arg);
-  }
-  return line;
-}
-
 std::chrono::milliseconds ConversionLimit::For(std::size_t bytes, std::size_t pages) const {
   constexpr std::size_t kMegabyte = 1024 * 1024;
   const auto megabytes = static_cast<std::int64_t>((bytes + kMegabyte - 1) / kMegabyte);

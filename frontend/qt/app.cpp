@@ -14,10 +14,7 @@
 
 namespace {
 
-bool EnvSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
+bool EnvSet(const char* name) { return !platform::EnvironmentValue(name).empty(); }
 
 // Qt's messages while the application starts, held back until it has started.
 struct HeldMessage {
@@ -36,7 +33,7 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     HeldMessages().push_back({type, text});
     return;
   }
-  const std::string display = EnvSet("DISPLAY") ? std::string(" ") + std::getenv("DISPLAY") : "";
+  const std::string display = EnvSet("DISPLAY") ? " " + platform::EnvironmentValue("DISPLAY") : "";
   std::fprintf(stderr,
                "obzornik: cannot open the display%s; run a command instead (obzornik --help)\n",
                display.c_str());

@@ -1,5 +1,5 @@
-// Finding and running LibreOffice on POSIX; libreoffice_win32.cpp is the Windows twin.
-#include "document/office/libreoffice.h"
+// Finding and running programs on POSIX; process_win32.cpp is the Windows twin.
+#include "platform/process.h"
 
 #include <dirent.h>
 #include <fcntl.h>

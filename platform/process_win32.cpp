@@ -1,4 +1,4 @@
-// Finding and running LibreOffice on Windows. The converter runs in a job object
+// Finding and running programs on Windows. A program runs in a job object
 // that kills it, and whatever it starts, when the job's last handle closes: at
 // the time limit, or when the caller dies.
 #include <windows.h>
@@ -13,9 +13,9 @@
 #include <system_error>
 #include <vector>
 
-#include "document/office/libreoffice.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/process.h"
 #include "platform/wide_text.h"
 
 namespace platform {

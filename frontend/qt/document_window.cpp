@@ -60,6 +60,9 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
 void DocumentWindow::ShowPage(const platform::OfficeView& view, int page) {
   View->setHtml(RichTextHtml(pages_.ShowPage(view, page), view.zoom_percent / 100.0));
   ShowCount();
+  // The latest page is shown again one interval after this one was made, not after it was
+  // asked for: a slow page never takes the whole interval from the batch.
+  pages_.PageDrawn();
 }
 
 void DocumentWindow::ShowCount() {

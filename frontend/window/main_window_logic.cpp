@@ -56,7 +56,7 @@ void WindowCommandUi::ProcessMessages() {
       show_status_(StatusText());
     }
   }
-  base_.ProcessMessages();
+  if (messages_clock_.Due(0, 1, kMessageInterval)) base_.ProcessMessages();
 }
 
 MainWindowLogic::~MainWindowLogic() = default;
@@ -209,6 +209,7 @@ void MainWindowLogic::RunCommand(const std::function<void()>& command) {
   Context().Window = ReadOptionControls();
   last_output_.clear();
   if (!close_requested_) ui_->ClearStop();
+  ui_->StartCommand();
   SetStatus({});
   ui_->ClearWarnings();
   try {

@@ -35,6 +35,9 @@ enum class MouseButton { kLeft, kRight, kMiddle };
 /// The command UI of the window: message boxes, the gauge, the message loop and the
 /// stay-on-top style come from the front end's own UI; the stop request and the warnings
 /// of the running command are kept here, the warnings shown in the status bar.
+/// Seconds between two rounds of the front end's messages while a command runs.
+inline constexpr double kMessageInterval = 0.02;
+
 class WindowCommandUi final : public platform::CommandUi {
  public:
   WindowCommandUi(platform::CommandUi& base, std::function<void(std::string_view)> show_status)
@@ -42,12 +45,16 @@ class WindowCommandUi final : public platform::CommandUi {
   void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
   platform::ProgressGauge& Gauge() override { return base_.Gauge(); }
   /// Also shows the progress text of a visible gauge in the status bar, the warnings after it.
+  /// The front end's messages are processed at most kMessageInterval apart, however often a
+  /// command asks: a batch asks after every profile.
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
   bool StopRequested() const override { return stop_requested_; }
   void RequestStop() { stop_requested_ = true; }
   /// A new command starts without the stop of the last one.
   void ClearStop() { stop_requested_ = false; }
+  /// A command starts: its first request processes the messages at once.
+  void StartCommand() { messages_clock_.Reset(); }
   /// Shows the warning in the status bar after the others since ClearWarnings.
   void Warn(std::string_view text) override;
   /// Starts a new list of warnings (at the start of a command).
@@ -62,6 +69,7 @@ class WindowCommandUi final : public platform::CommandUi {
   std::vector<std::string> warnings_;
   std::string progress_;  // the progress text shown, while the gauge is visible
   platform::ProgressClock clock_;
+  platform::ProgressClock messages_clock_;
   bool stop_requested_ = false;
 };
 

@@ -1259,6 +1259,25 @@ TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
   Screenshot(form_.get(), "main_window_status.png");
 }
 
+// A result's text too long even for two lines keeps its head (the file's name and the count)
+// and loses its tail; the tip holds the whole text.
+TEST_F(GuiTest, ALongResultTextKeepsTheFileNameAndCount) {
+  const QString head =
+      platform::qt::ToQString("документ сохранён: 03.01.2027 1_00_01.doc (предприятий: 2000)"_w);
+  QString text = head;
+  for (int i = 0; i < 12; ++i) text += platform::qt::ToQString("; П-4: нет данных у 316 из 2000"_w);
+  for (const QSize size : {TForm1::kMinimumSize, TForm1::kDesignSize}) {
+    form_->resize(size);
+    form_->Status->Show(text);
+    QApplication::processEvents();
+    QString shown = form_->Status->text();
+    shown.remove(QLatin1Char('\n'));
+    EXPECT_TRUE(shown.startsWith(head)) << shown.toStdString();
+    EXPECT_TRUE(form_->Status->toolTip().startsWith(text))
+        << form_->Status->toolTip().toStdString();
+  }
+}
+
 // While LibreOffice converts the document the window keeps repainting and answering, its
 // command buttons disabled, and the status bar says what runs.
 TEST_F(GuiTest, WindowAnswersDuringTheConversion) {

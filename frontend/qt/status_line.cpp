@@ -107,10 +107,25 @@ void StatusLine::Fit() {
     setText(two);
     return;
   }
+  // Too long even for two lines: two lines cut at the end, so what comes first (a result's
+  // file name and count) stays readable; the tip holds the whole text.
+  setToolTip(path_.isEmpty() ? text_ : text_ + QLatin1Char('\n') + path_);
+  for (int size = full_size; size >= window::kSmallestStatusFont; --size) {
+    f.setPixelSize(size);
+    const QFontMetrics fm(f);
+    const int line = std::max(fm.lineSpacing(), platform::qt::WindowsLineHeight(f));
+    if (2 * line > room.height()) continue;
+    for (int budget = 2 * room.width(); budget > room.width() / 2; budget -= room.width() / 16) {
+      const QString two = TwoLines(fm.elidedText(text_, Qt::ElideRight, budget), fm, room.width());
+      if (two.isEmpty()) continue;
+      setFont(f);
+      setText(two);
+      return;
+    }
+  }
   f.setPixelSize(full_size);
   setFont(f);
-  setText(QFontMetrics(f).elidedText(text_, Qt::ElideMiddle, room.width()));
-  setToolTip(path_.isEmpty() ? text_ : text_ + QLatin1Char('\n') + path_);
+  setText(QFontMetrics(f).elidedText(text_, Qt::ElideRight, room.width()));
 }
 
 }  // namespace shell::gui

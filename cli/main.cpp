@@ -1,5 +1,7 @@
 // obzornik [-C DIR] [COMMAND [options]]: without a command the main window opens.
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -110,5 +113,14 @@ int main(int argc, char** argv) {
     PrintTo(stdout, shell::CommandHelp(*command));
     return shell::FinishStdout(command->name);
   }
-  return command->run(args, machine);
+  // What a command does not catch itself ends it with a message, never with an abort: the
+  // inputs that could exhaust the memory (tables, templates, settings) are named where read.
+  try {
+    return command->run(args, machine);
+  } catch (const std::bad_alloc&) {
+    shell::PrintError(command->name, "not enough memory to finish");
+  } catch (const std::exception& error) {
+    shell::PrintError(command->name, platform::Cp1251ToUtf8(error.what()));
+  }
+  return 2;
 }

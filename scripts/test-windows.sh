@@ -26,9 +26,10 @@ dpi_failed=0
 for dpi in 144 192; do
   set_dpi "$dpi"
   echo "== the Windows window at $((dpi * 100 / 96)) %"
-  run=$(xvfb-run -a -s "-screen 0 2000x1800x24" bash scripts/wine-run.sh \
+  # A suite that hangs (a dialog of Wine's own waiting for a click) fails after 10 minutes.
+  run=$(timeout 600 xvfb-run -a -s "-screen 0 2000x1800x24" bash scripts/wine-run.sh \
     build/win/tests/test_frontend_win32_main_window.exe 2>&1) || dpi_failed=1
-  grep -E '^\[  (PASSED|FAILED) ' <<<"$run" || true
+  grep -E '^\[  (PASSED|FAILED) ' <<<"$run" || echo "${run##*$'\n'}"
 done
 set_dpi 96
 [ "$dpi_failed" -eq 0 ] || { echo "the Windows window fails at a display scaling"; exit 1; }

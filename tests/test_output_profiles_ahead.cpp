@@ -78,7 +78,10 @@ TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
     }
     EXPECT_EQ(makers.made, kCount);
     EXPECT_TRUE(makers.one_thread_each);
-    EXPECT_EQ(makers.thread_of.size(), threads);
+    // The threads take the next profile as they come free, so on a busy machine one of
+    // them may find nothing left to make.
+    EXPECT_GE(makers.thread_of.size(), 1u);
+    EXPECT_LE(makers.thread_of.size(), threads);
   }
 }
 

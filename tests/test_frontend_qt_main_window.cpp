@@ -657,9 +657,11 @@ TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
   const QSize sizes[] = {{700, 1000}, {400, 720}, {200, 300}, design};
   for (QSize size : sizes) {
     form_->resize(size);
+    const QSize want = size.expandedTo(TForm1::kMinimumSize);
+    // On a real X server the window manager answers the resize in its own time.
+    for (int wait = 0; wait < 100 && form_->size() != want; ++wait) QTest::qWait(20);
     QApplication::processEvents();
     const QSize got = form_->size();
-    const QSize want = size.expandedTo(TForm1::kMinimumSize);
     ASSERT_EQ(got, want) << size.width() << "x" << size.height();
     const int dw = got.width() - design.width(), dh = got.height() - design.height();
     EXPECT_EQ(form_->StatB->geometry(), QRect(0, got.height() - 26, got.width(), 26));

@@ -115,6 +115,11 @@ TEST_P(DocxJoinThroughLibreOffice, TheJoinedDocumentHasThePagesOfTheWhole) {
   }
   const std::string docx = platform::ConvertToTextDocumentInParts(
       doc, soffice_, format, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3});
+  if (format == "odt") {
+    // An OpenDocument package opens with its stored mimetype, the text at offset 38.
+    EXPECT_EQ(docx.substr(30, 8), "mimetype");
+    EXPECT_EQ(docx.substr(38, 39), "application/vnd.oasis.opendocument.text");
+  }
   platform::LibreOffice office(soffice_, platform::ConversionLimit());
   const std::string path = folder_.Path() + "/joined.pdf";
   testsupport::WriteFileBytes(path, office.Convert(docx, "." + format, "pdf"));

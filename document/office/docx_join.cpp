@@ -155,9 +155,15 @@ class ZipWriter {
 
   /// `stored`: without compression (the mimetype of an OpenDocument package).
   void Begin(const std::string& name, bool stored = false) {
+    // A fixed valid date (1 January 1980, the first a zip entry can hold): the same parts give
+    // the same bytes. The stored mimetype has no zip64 extra field, so its text stands at
+    // offset 38, where readers of OpenDocument packages look for it.
     zip_fileinfo info{};
+    info.tmz_date.tm_mday = 1;
+    info.tmz_date.tm_year = 1980;
     Check(zipOpenNewFileInZip64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 1));
+                                stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION,
+                                stored ? 0 : 1));
   }
   void Write(std::string_view bytes) {
     while (!bytes.empty()) {

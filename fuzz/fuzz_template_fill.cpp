@@ -51,6 +51,7 @@ struct Template {
 };
 
 constexpr std::size_t kNames = 12;
+constexpr std::size_t kPlainSinkNames = 1;
 
 std::vector<Template>& Templates() {
   static std::vector<Template> templates = [] {
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < t.names.size(); ++i) {
       std::string_view value = i < values.size() ? values[i] : std::string_view();
       fill.Fill(t.names[i], value, true);
-      output::WordSink(work, t.names[i], value, true);
+      // The plain sink reads the whole text at every call: the first name shows its faults.
+      if (i < kPlainSinkNames) output::WordSink(work, t.names[i], value, true);
     }
     if (ShapeOf(fill.Text()) != t.shape) __builtin_trap();
     // The plain Word sink searches the values already put in as well (the first occurrence

@@ -120,13 +120,13 @@ const std::vector<std::size_t>& PreparedTemplate::Occurrences(const std::string&
   auto [it, fresh] = occurrences_.try_emplace(escaped);
   if (fresh && !escaped.empty()) {
     const std::string_view text(text_);
-    if (!hidden_found_) {
-      hidden_ = HiddenRtfRanges(text);
-      hidden_found_ = true;
-    }
     for (std::size_t pos = 0; pos + escaped.size() <= text.size();) {
       const std::size_t found = platform::FindBytes(text.substr(pos), escaped);
       if (found == std::string_view::npos) break;
+      if (!hidden_found_) {  // read once, and only for a text that holds a name
+        hidden_ = HiddenRtfRanges(text);
+        hidden_found_ = true;
+      }
       // Only a name in the text is a placeholder, not one in a field instruction, a font
       // name or binary data.
       if (!InHiddenRange(hidden_, pos + found)) it->second.push_back(pos + found);

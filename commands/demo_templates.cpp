@@ -181,7 +181,9 @@ std::string IndustryTemplateRtf() {
   }
   b.Text(T("Доля гражданской продукции: "_w) + P("п1_02_04_%"_w) + T(", специальной: "_w) +
          P("п1_03_04_%"_w));
-  b.Text(T("Экспорт: "_w) + P("п1_05+07"_w) + T(" тыс. руб. "_w) + P("(п1_эксп%)"_w));
+  // The unit stands in the label: without export both figures are empty, and no lone unit
+  // is left behind.
+  b.Text(T("Экспорт, тыс. руб.: "_w) + P("п1_05+07"_w) + T(" "_w) + P("(п1_эксп%)"_w));
   b.Text(T("Темпы роста, %: объём "_w) + P("п1_31_"_w) + T(", гражданская "_w) + P("п1_32_"_w) +
          T(", специальная "_w) + P("п1_33_"_w) + T(", экспорт "_w) + P("п1_35+37"_w));
   // The monthly output as a chart, this year against last; empty without П-1 data.

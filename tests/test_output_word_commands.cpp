@@ -295,6 +295,23 @@ TEST_F(WordCommandsTest, DemoResearchGrowsDifferentlyEveryYear) {
   }
 }
 
+// An enterprise without export shows its export line with no figure and no lone unit.
+TEST_F(WordCommandsTest, DemoExportLineLeavesNoLoneUnit) {
+  const std::string out = (dir_ / "export.txt").string();
+  ProgramRun run = Obzornik(
+      dir_, {"word", "--year", "2025", "--month", "12", "--tick", "Отрасль", "--out", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::size_t with = 0, without = 0;
+  for (std::string_view line : util::SplitString(testsupport::ReadFileBytes(out), "\n")) {
+    if (!line.starts_with("Экспорт")) continue;
+    EXPECT_EQ(line.find("тыс. руб.", line.find(':')), std::string_view::npos) << line;
+    const bool figure = line.find_first_of("0123456789", line.find(':')) != std::string_view::npos;
+    (figure ? with : without) += 1;
+  }
+  EXPECT_GT(with, 0u);
+  EXPECT_GT(without, 0u);
+}
+
 TEST_F(WordCommandsTest, BatchWithNothingTickedStopsWithItsMessage) {
   EXPECT_EQ(Obzornik(dir_, {"word", "--year", "2025"}).status, 1);
   EXPECT_EQ(Obzornik(dir_, {"word", "--holding", "nobody"}).status, 2);

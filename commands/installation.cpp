@@ -78,12 +78,14 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   return inst;
 }
 
-std::string NoInstallationMessage(const Installation& inst) {
+std::string NoInstallationMessage(const Installation& inst, StartedFrom from) {
   if (inst.settings_found || inst.directory_opened || !inst.directory_warnings.empty()) return {};
+  // The window has no -C: it is started in the folder of an installation.
+  const std::string hint = from == StartedFrom::kWindow ? "start the program in the folder of one"
+                                                        : "give the folder of one with -C DIR";
   return "there is no "_w + platform::DisplayPath(inst.settings_file) +
          " and no directory table "_w + platform::DisplayPath(inst.settings.DirectoryTable) +
-         ".dbf: this folder is no installation; give the folder of one with -C DIR, or make "
-         "one with obzornik demo DIR"_w;
+         ".dbf: this folder is no installation; "_w + hint + ", or make one with obzornik demo DIR";
 }
 
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {

@@ -51,8 +51,11 @@ Installation LoadInstallation(const platform::Machine& machine);
 
 /// What says that the current directory is no installation: no settings file and no
 /// directory table under the default name either (code page 1251, with the hint how to
-/// get one); empty when there is a settings file or the table.
-std::string NoInstallationMessage(const Installation& inst);
+/// get one: `-C DIR` for a command, a start in such a folder for the window); empty when
+/// there is a settings file or the table.
+enum class StartedFrom { kCommandLine, kWindow };
+std::string NoInstallationMessage(const Installation& inst,
+                                  StartedFrom from = StartedFrom::kCommandLine);
 
 /// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
 /// the start: no installation (NoInstallationMessage), the directory table missing ("not

@@ -1560,8 +1560,8 @@ TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   TForm1 form(testsupport::TestMachine());
   const std::string status = platform::qt::FromQString(form.Status->FullText());
   EXPECT_NE(status.find("settings.ini and no directory table SPRPR.dbf: this folder is no "
-                        "installation; give the folder of one with -C DIR, or make one with "
-                        "obzornik demo DIR"),
+                        "installation; start the program in the folder of one, or make one "
+                        "with obzornik demo DIR"),
             std::string::npos)
       << platform::Cp1251ToUtf8(status);
   EXPECT_EQ(form.Tree->Count(), 5u);  // the categories alone

@@ -84,7 +84,8 @@ TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platfo
   for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
   if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
   // Started in a folder that is no installation: the empty categories say why.
-  if (std::string none = NoInstallationMessage(inst); !none.empty()) ui_->Warn(none);
+  if (std::string none = NoInstallationMessage(inst, StartedFrom::kWindow); !none.empty())
+    ui_->Warn(none);
   Tree = std::move(inst.tree);
   Directory = std::move(inst.directory);
   Settings = std::move(inst.settings);

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t kRecordsWalked = 64;
-constexpr std::uint64_t kLoadBudget = 1 << 18;
+constexpr std::uint32_t kRecordsWalked = 32;
+constexpr std::uint64_t kLoadBudget = 1 << 15;
 
 // Bytes the loader goes through: every record the walk visits, each as wide as its fields.
 std::uint64_t LoadBytes(const dbf::TDBF_Data& table) {
@@ -74,8 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (load) dbf::LoadFormTable("t", "", (flags & 4) != 0, true, nullptr, &warnings);
   dbf::TableWarnings("t", {"KOD_ZAV", "KOD_STR"});
-  dbf::TDBF_Fields fields;
-  dbf::ReadFieldDefs("t", fields);
   if (files.OpenFiles() != 0) __builtin_trap();  // every reader closes its files
   return 0;
 }

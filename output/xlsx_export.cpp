@@ -40,6 +40,16 @@ constexpr double kMinColumnWidth = 6;
 
 std::string Lower(std::string_view name) { return platform::LowerCase1251(name); }
 
+// A sum or ratio of doubles at 15 significant digits: the binary noise a sum gathers
+// (21631879.200000010 for 21631879.2) is not written; every digit a figure carries is.
+double WithoutBinaryNoise(double v) {
+  if (v == 0 || !std::isfinite(v)) return v;
+  const int shift = 14 - static_cast<int>(std::floor(std::log10(std::abs(v))));
+  if (shift < 0 || shift > 22) return v;  // beyond exact powers of ten
+  const double scale = std::pow(10.0, shift);
+  return std::round(v * scale) / scale;
+}
+
 // Display width in characters of a 1251 text: its longest line.
 double TextWidth(std::string_view text) {
   std::size_t longest = 0;
@@ -182,7 +192,8 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
         if (!cell.text.empty())
           worksheet_write_string(ws, r + 1, col, Utf8(cell.text).c_str(), nullptr);
       } else if (cell.number) {
-        worksheet_write_number(ws, r + 1, col, *cell.number, formats.Decimals(cell.decimals));
+        worksheet_write_number(ws, r + 1, col, WithoutBinaryNoise(*cell.number),
+                               formats.Decimals(cell.decimals));
       }
     }
   }
@@ -223,9 +234,9 @@ void WriteSeriesCells(lxw_worksheet* ws, lxw_row_t row, lxw_col_t first_col,
                       const MonthlySeries& series, lxw_format* format) {
   for (std::size_t i = 0; i < series.this_year.size(); ++i) {
     const auto col = static_cast<lxw_col_t>(first_col + 2 * i);
-    worksheet_write_number(ws, row, col, series.this_year[i], format);
+    worksheet_write_number(ws, row, col, WithoutBinaryNoise(series.this_year[i]), format);
     if (i < series.last_year.size())
-      worksheet_write_number(ws, row, col + 1, series.last_year[i], format);
+      worksheet_write_number(ws, row, col + 1, WithoutBinaryNoise(series.last_year[i]), format);
   }
 }
 
@@ -290,7 +301,7 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
     worksheet_write_string(ws, names + 1 + r, 1, year_names[r]->c_str(), header);
     for (std::size_t i = 0; i < months && i < years[r]->size(); ++i)
       worksheet_write_number(ws, names + 1 + r, static_cast<lxw_col_t>(month_col + i),
-                             (*years[r])[i], amount);
+                             WithoutBinaryNoise((*years[r])[i]), amount);
   }
   lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_LINE);
   const std::string& sheet = DynamicsSheetName();

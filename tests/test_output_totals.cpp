@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -169,6 +171,17 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   ASSERT_EQ(run.status, 0) << run.err;
   const testsupport::ReadSheet read = testsupport::ReadWorksheet(out, 1);
   const TotalsSheet sheet(read);
+  // No number carries the binary noise of a sum (21631879.20000001 for 21631879.2): each is
+  // the double of its own 15 significant digits.
+  std::size_t numbers = 0;
+  for (const auto& [at, cell] : read.cells) {
+    if (cell.is_text) continue;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.15g", cell.number);
+    EXPECT_EQ(std::strtod(digits, nullptr), cell.number) << digits;
+    ++numbers;
+  }
+  EXPECT_GT(numbers, 0u);
   EXPECT_EQ(read.At(0, 0)->text, "Федеральный округ");  // the branch groups by district
   ASSERT_EQ(sheet.rows.size(), expected.size());
   for (const auto& [group, e] : expected) {

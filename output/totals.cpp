@@ -399,21 +399,46 @@ struct PageColumn {
 
 }  // namespace
 
+namespace {
+
+// "П-4 2" stays on one line in a narrow cell: its hyphen and the blank before a count do not
+// break (the RTF's non-breaking hyphen and space).
+std::string KeepFormNamesWhole(const std::string& escaped) {
+  std::string kept;
+  kept.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    const char c = escaped[i];
+    const bool digit_next =
+        i + 1 < escaped.size() && escaped[i + 1] >= '0' && escaped[i + 1] <= '9';
+    if (c == '-' && i > 0 && digit_next)
+      kept += "\\_";
+    else if (c == ' ' && digit_next)
+      kept += "\\~";
+    else
+      kept += c;
+  }
+  return kept;
+}
+
+}  // namespace
+
 std::string TotalsRtf(const Totals& totals, std::string_view period_text) {
   const std::vector<std::string> header = TotalsHeader(totals);
   const int ratios = static_cast<int>(header.size()) - static_cast<int>(std::size(kRatioLabels));
+  // The widths fit the A4 portrait page within its margins (10,772 twips), and each head's
+  // longest word ("Среднесписочная") in its 6-point bold line.
   const PageColumn columns[] = {
-      {0, 2000},
+      {0, 1400},
       {1, 800},
       {TotalsColumnOf(kOutputMonth), 1000},
       {TotalsColumnOf(kOutputYear), 1100},
       {ratios + 3, 800},
       {ratios, 700},
-      {TotalsColumnOf(kHeadcount), 850},
+      {TotalsColumnOf(kHeadcount), 1100},
       {ratios + 2, 850},
       {TotalsColumnOf(kNiokrVolume), 1000},
       {ratios + 4, 800},
-      {kTotalsGroupColumn + 2 + static_cast<int>(kTotalsFormCount), 1300},
+      {kTotalsGroupColumn + 2 + static_cast<int>(kTotalsFormCount), 1100},
   };
   std::string rtf =
       "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
@@ -423,7 +448,7 @@ std::string TotalsRtf(const Totals& totals, std::string_view period_text) {
          RtfEscapeValue("Итоги: "_w + std::string(directory::TopCategoryTitle(totals.by))) +
          "\\b0\\par\r\n";
   rtf += "\\pard\\qc\\sa120\\f1\\fs18 " + RtfEscapeValue(period_text) + "\\par\r\n";
-  auto row = [&](const std::vector<std::string>& cells, bool bold) {
+  auto row = [&](const std::vector<std::string>& cells, bool bold, bool is_head = false) {
     rtf += "\\trowd\\trgaph30\\trleft0";
     int edge = 0;
     for (const PageColumn& c : columns) {
@@ -435,14 +460,15 @@ std::string TotalsRtf(const Totals& totals, std::string_view period_text) {
     }
     rtf += "\r\n";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      rtf += std::string("\\pard\\intbl\\f0\\fs14") + (i == 0 ? "\\ql" : "\\qr") +
-             (bold ? "\\b " : " ") + RtfEscapeValue(cells[i]) + (bold ? "\\b0" : "") + "\\cell\r\n";
+      rtf += std::string("\\pard\\intbl\\f0") + (is_head ? "\\fs12" : "\\fs14") +
+             (i == 0 || is_head ? "\\ql" : "\\qr") + (bold ? "\\b " : " ") +
+             KeepFormNamesWhole(RtfEscapeValue(cells[i])) + (bold ? "\\b0" : "") + "\\cell\r\n";
     }
     rtf += "\\row\r\n";
   };
   std::vector<std::string> head;
   for (const PageColumn& c : columns) head.push_back(header[static_cast<std::size_t>(c.cell)]);
-  row(head, true);
+  row(head, true, true);
   const auto cells = TotalsCells(totals);
   for (std::size_t r = 0; r < cells.size(); ++r) {
     std::vector<std::string> texts;

@@ -156,10 +156,7 @@ int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, 
                                                           options.window, inst.period.DefMonth)));
     indicators::IndicatorContext ctx(period_ui, machine);
     ctx.Window = options.window;
-    indicators::CommandResult result = [&] {
-      indicators::KeptWarnings kept(ctx);
-      return kept.Into(run(ctx, inst, options));
-    }();
+    const indicators::CommandResult result = run(ctx, inst, options);
     period_ui.Say();
     if (!result) {
       ShowErrors(ui, prefix, inst.settings, options.window.CBYear, result.errors());

@@ -553,6 +553,23 @@ void TDBF_Data::Next(bool read_record) {
   ++rec_no_;
 }
 
+void TDBF_Data::GoTo(std::uint32_t rec_no, bool read_record) {
+  if (rec_no == 0) return First(read_record);
+  record_position_ =
+      header_.HeaderLength + std::int64_t{rec_no - 1} * std::int64_t{header_.RecordLength};
+  rec_no_ = rec_no;
+  marks_checked_ = rec_no - 1;
+  odd_marks_ = 0;
+  first_odd_mark_ = 0;
+  if (read_record && !record_buffer_.empty()) ReadRecord();
+}
+
+void TDBF_Data::TakeOddMarksOf(const TDBF_Data& later) {
+  if (later.odd_marks_ == 0) return;
+  if (odd_marks_ == 0) first_odd_mark_ = later.first_odd_mark_;
+  odd_marks_ += later.odd_marks_;
+}
+
 void TDBF_Data::Close() {
   // Only a header that was read whole is written back (a write-only handle reads nothing).
   if (writable_ && header_read_ && data_file_->IsOpen()) {

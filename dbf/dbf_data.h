@@ -154,6 +154,13 @@ class TDBF_Data {
   void First(bool read_record = true);
   /// The next record; stops moving once past the end (RecNo at most count + 2).
   void Next(bool read_record = true);
+  /// Record `rec_no` (1-based) as a walk from First would reach it; the odd deletion marks
+  /// are counted afresh from it on, so a walk over a range of records counts those of that
+  /// range alone.
+  void GoTo(std::uint32_t rec_no, bool read_record = true);
+  /// Adds the odd deletion marks `later` met (a walk over the records after this one's) to
+  /// this table's, as if this walk had gone on over them.
+  void TakeOddMarksOf(const TDBF_Data& later);
   /// RecNo beyond RecordCount().
   bool Eof() const { return rec_no_ > record_count_; }
   std::uint32_t RecNo() const { return rec_no_; }

@@ -1,10 +1,13 @@
 #include "dbf/form_table.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "dbf/table_check.h"
@@ -270,6 +273,76 @@ void StoreThroughText(TDBF_Data& reader, util::TableArray& table, int column,
   table.SetValue(util::Variant(std::int64_t{column} + 1), v);
 }
 
+/// Records first..last (1-based) of a walk.
+struct RecordRange {
+  std::uint32_t first = 1;
+  std::uint32_t last = 0;
+};
+
+/// How a load takes the records of a range into its table.
+struct RecordWalk {
+  const std::vector<ColumnPlan>& plans;
+  bool include_deleted = false;
+  bool direct_values = true;
+  const RecordFilter* only = nullptr;
+  int filter_position = -1;
+};
+
+void LoadRecords(TDBF_Data& reader, util::TableArray& table, const RecordWalk& walk,
+                 RecordRange range) {
+  const int columns = static_cast<int>(walk.plans.size());
+  for (reader.GoTo(range.first); !reader.Eof() && reader.RecNo() <= range.last; reader.Next(true)) {
+    bool deleted = reader.IsDeleted();
+    if (deleted && !walk.include_deleted) continue;
+    if (walk.filter_position >= 0 && !walk.only->keys.contains(CellText(
+                                         reader, static_cast<std::uint8_t>(walk.filter_position))))
+      continue;
+    table.AddRow(static_cast<std::int32_t>(reader.RecNo()));
+    table.MarkRow(deleted, -1);
+    for (int k = 0; k < columns; ++k) {
+      if (walk.direct_values)
+        StoreDirect(reader, table, k, walk.plans[k]);
+      else
+        StoreThroughText(reader, table, k, walk.plans[k]);
+    }
+  }
+}
+
+// A large table is read in up to kMaxParts ranges of at least kPartRecords records side by
+// side: the walk over its records, not the disk, is what takes the time.
+constexpr std::uint32_t kPartRecords = 40'000;
+constexpr std::uint32_t kMaxParts = 4;
+
+std::vector<RecordRange> RangesOf(std::uint32_t records) {
+  const std::uint32_t parts = std::clamp<std::uint32_t>(records / kPartRecords, 1, kMaxParts);
+  std::vector<RecordRange> ranges;
+  std::uint32_t first = 1;
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    const std::uint32_t count = records / parts + (i < records % parts ? 1 : 0);
+    ranges.push_back({first, first + count - 1});
+    first += count;
+  }
+  return ranges;
+}
+
+/// Only the direct paths read nothing beyond the record (no memo), so only they may be
+/// split: the memo damage a walk meets would not add up across readers.
+bool AllDirect(const std::vector<ColumnPlan>& plans) {
+  return std::all_of(plans.begin(), plans.end(),
+                     [](const ColumnPlan& plan) { return plan.path != CellPath::kThroughText; });
+}
+
+/// `count` more readers of the table; none when one of them cannot be opened.
+std::vector<std::unique_ptr<TDBF_Data>> OpenParts(const std::string& file_name, std::size_t count,
+                                                  const platform::Clock* clock) {
+  std::vector<std::unique_ptr<TDBF_Data>> readers;
+  for (std::size_t i = 0; i < count; ++i) {
+    readers.push_back(std::make_unique<TDBF_Data>(file_name, "r", 0, true, true, clock));
+    if (!readers.back()->IsOpen()) return {};
+  }
+  return readers;
+}
+
 /// The error of a table whose records did not fit, with the counts of its header.
 TableMemoryError MemoryErrorOf(const std::string& file_name) {
   TDBF_Data header(file_name, "r", 0, false, false);
@@ -329,22 +402,40 @@ std::unique_ptr<util::TableArray> LoadFormTable(const std::string& file_name,
     plans.push_back({p, PathOf(def, kind, reader.TypedLayout())});
   }
 
-  const int columns = static_cast<int>(plans.size());
   const int filter_position = FilterPosition(reader, plans, only);
+  const RecordWalk walk{plans, include_deleted, direct_values, only, filter_position};
+  std::vector<RecordRange> ranges = RangesOf(reader.RecordCount());
+  std::vector<std::unique_ptr<TDBF_Data>> part_readers;
+  if (ranges.size() > 1 && direct_values && AllDirect(plans))
+    part_readers = OpenParts(file_name, ranges.size() - 1, clock);
+  if (part_readers.empty()) ranges = {{1, reader.RecordCount()}};
   if (filter_position < 0) table->ReserveRows(reader.RecordCount());
-  for (reader.First(true); !reader.Eof(); reader.Next(true)) {
-    bool deleted = reader.IsDeleted();
-    if (deleted && !include_deleted) continue;
-    if (filter_position >= 0 &&
-        !only->keys.contains(CellText(reader, static_cast<std::uint8_t>(filter_position))))
-      continue;
-    table->AddRow(static_cast<std::int32_t>(reader.RecNo()));
-    table->MarkRow(deleted, -1);
-    for (int k = 0; k < columns; ++k) {
-      if (direct_values)
-        StoreDirect(reader, *table, k, plans[k]);
-      else
-        StoreThroughText(reader, *table, k, plans[k]);
+  if (ranges.size() == 1) {
+    LoadRecords(reader, *table, walk, ranges.front());
+  } else {
+    // The ranges after the first are read side by side into tables of their own, then
+    // appended in order, their readers' odd deletion marks added to the first's.
+    std::vector<util::TableArray> parts(part_readers.size());
+    std::vector<std::future<void>> loads;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      for (const util::FieldRec& column : table->Columns())
+        parts[i].AddColumn(column.Name, column.Kind, column.Size);
+      auto load = [&walk, &ranges, &parts, &part_readers, i] {
+        LoadRecords(*part_readers[i], parts[i], walk, ranges[i + 1]);
+      };
+      try {
+        loads.push_back(std::async(std::launch::async, load));
+      } catch (const std::system_error&) {
+        loads.push_back(std::async(std::launch::deferred, load));  // on this thread
+      }
+    }
+    LoadRecords(reader, *table, walk, ranges.front());
+    for (std::future<void>& load : loads) load.wait();
+    for (std::future<void>& load : loads) load.get();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      table->AppendRows(std::move(parts[i]));
+      reader.TakeOddMarksOf(*part_readers[i]);
+      part_readers[i]->Close();
     }
   }
   table->Seal();

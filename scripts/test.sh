@@ -142,10 +142,11 @@ stage_tsan() {
   configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DOBZ_TSAN=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target obzornik test_output_profiles_ahead \
-    test_document_rtf_merge test_indicators_forms test_output_word_commands test_util_table_array
+    test_document_rtf_merge test_indicators_forms test_output_word_commands test_util_table_array \
+    test_dbf_form_table
   export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
   ctest --test-dir build/tsan --no-tests=error --output-on-failure -j "$jobs" \
-    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray)\.'
+    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray|FormTableTest)\.'
   local demo=build/tsan/demo
   rm -rf "$demo"
   build/tsan/cli/obzornik demo "$demo" --enterprises 300 >/dev/null

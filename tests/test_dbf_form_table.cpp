@@ -317,4 +317,53 @@ TEST_F(FormTableTest, DirectPathStoresWhatTheTextPathStores) {
   }
 }
 
+// A table large enough to be read in ranges side by side gives the rows, cells and
+// odd-mark warning of one walk over it (the text path reads it in one walk).
+TEST_F(FormTableTest, ATableReadInRangesGivesWhatOneWalkGives) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> odd_marks;  // records whose deletion mark is neither " " nor "*"
+  } cases[] = {
+      {"no odd marks", {}},
+      {"odd marks in several ranges", {1, 5, 42'501, 70'001, 70'002, 169'999}},
+      {"an odd mark in the last range only", {150'000}},
+  };
+  constexpr std::uint32_t kRecords = 170'003;
+  for (const Case& c : cases) {
+    DbfBuilder b;
+    b.Field("KOD_ZAV", 'C', 6).Field("KOD_STR", 'N', 4);
+    for (std::uint32_t r = 1; r <= kRecords; ++r) {
+      const std::string code = std::to_string(r % 997 == 0 ? 0 : 100'000 + r % 5000);
+      const std::string row = std::to_string(r % 10'000);
+      if (std::find(c.odd_marks.begin(), c.odd_marks.end(), r) != c.odd_marks.end())
+        b.RawRecord("#" + code + std::string(4 - row.size(), ' ') + row);
+      else
+        b.Record(r % 13 == 0).Text(0, r % 7 == 0 ? "" : code).Right(1, row);
+    }
+    b.Install(files_, "big");
+    for (bool include_deleted : {false, true}) {
+      std::vector<std::string> split_warnings, whole_warnings;
+      auto split = dbf::LoadFormTable("big", "", include_deleted, true, nullptr, &split_warnings);
+      auto whole = dbf::LoadFormTable("big", "", include_deleted, false, nullptr, &whole_warnings);
+      ASSERT_NE(split, nullptr) << c.what;
+      ASSERT_NE(whole, nullptr) << c.what;
+      EXPECT_EQ(split_warnings, whole_warnings) << c.what;
+      EXPECT_EQ(split_warnings.empty(), c.odd_marks.empty()) << c.what;
+      ASSERT_EQ(split->RowIndex(), whole->RowIndex()) << c.what;
+      ASSERT_EQ(split->RowMarks(), whole->RowMarks()) << c.what;
+      EXPECT_EQ(split->LastId(), whole->LastId()) << c.what;
+      for (split->First(), whole->First(); !split->Eof(); split->Next(), whole->Next())
+        for (int col = 1; col <= split->ColumnCount(); ++col)
+          ASSERT_EQ(split->GetValue(Variant(col)), whole->GetValue(Variant(col)))
+              << c.what << ": row " << split->RowNo() << " column " << col;
+      // The rows kept select as those of one walk: the texts of every range are found.
+      auto view = split->SelectRows(Variant("kod_zav"), Variant("104999"));
+      auto expected = whole->SelectRows(Variant("kod_zav"), Variant("104999"));
+      EXPECT_EQ(view->RowIndex(), expected->RowIndex()) << c.what;
+      EXPECT_GT(view->RowCount(), 20) << c.what;
+    }
+    EXPECT_EQ(files_.OpenFiles(), 0);
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -193,6 +194,45 @@ void TableArray::ReserveRows(std::size_t rows) {
   const auto texts = static_cast<std::size_t>(std::count_if(
       columns_.begin(), columns_.end(), [](const FieldRec& c) { return c.Kind == vkString; }));
   strings_.reserve(rows * texts);
+}
+
+void TableArray::AppendRows(TableArray&& part) {
+  const std::size_t width = columns_.size();
+  const std::size_t first_cell = cells_.size();
+  const std::uint64_t strings_before = strings_.size();
+  const std::uint64_t wides_before = wides_.size();
+  cells_.insert(cells_.end(), part.cells_.begin(), part.cells_.end());
+  // The part's texts follow this table's: their slots move by as many.
+  for (std::size_t column = 0; column < width; ++column) {
+    const std::uint8_t kind = columns_[column].Kind;
+    if (kind != vkString && kind != vkWideString) continue;
+    const std::uint64_t shift = kind == vkString ? strings_before : wides_before;
+    if (shift == 0) continue;
+    for (std::size_t cell = first_cell + column; cell < cells_.size(); cell += width)
+      if (cells_[cell] != 0) cells_[cell] += shift;
+  }
+  strings_.insert(strings_.end(), std::make_move_iterator(part.strings_.begin()),
+                  std::make_move_iterator(part.strings_.end()));
+  wides_.insert(wides_.end(), std::make_move_iterator(part.wides_.begin()),
+                std::make_move_iterator(part.wides_.end()));
+  for (const std::int32_t id : part.row_index_) {
+    // AddRow's count of ids, row by row.
+    last_id_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(last_id_) + 1);
+    if (id > last_id_) last_id_ = id;
+  }
+  row_index_.insert(row_index_.end(), part.row_index_.begin(), part.row_index_.end());
+  row_marks_.insert(row_marks_.end(), part.row_marks_.begin(), part.row_marks_.end());
+  if (!row_index_.empty()) {
+    current_ = static_cast<std::int32_t>(row_index_.size()) - 1;
+    frozen_ = true;
+  }
+  select_index_.clear();
+  part.cells_.clear();
+  part.strings_.clear();
+  part.wides_.clear();
+  part.row_index_.clear();
+  part.row_marks_.clear();
+  part.current_ = -1;
 }
 
 void TableArray::Seal() {

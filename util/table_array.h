@@ -100,6 +100,10 @@ class TableArray {
   void ReserveRows(std::size_t rows);
   /// Frozen := true; Tracking := true.
   void Seal();
+  /// Appends the rows of `part`, a base table filled like this one (the same columns,
+  /// neither sealed nor tracked), as if they had been added here one by one after this
+  /// table's own rows; `part` is left without rows.
+  void AppendRows(TableArray&& part);
   /// The clock whose time a date cell takes from a text that is no date (SetValue); the
   /// table's views use it too. Without one such a cell holds 0.
   void SetClock(const platform::Clock* clock) { Base().clock_ = clock; }

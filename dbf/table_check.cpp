@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dbf/form_table.h"
 #include "platform/files.h"
+#include "util/strings.h"
 
 namespace dbf {
 
@@ -193,8 +195,40 @@ std::vector<std::string> FieldWarnings(const TDBF_Data& table, const std::string
   return out;
 }
 
+std::vector<std::string> NumberTypeWarnings(const TDBF_Data& table, const std::string& file_name,
+                                            std::string_view number_fields,
+                                            std::initializer_list<std::string_view> others) {
+  std::uint64_t count = 0;
+  const TDBF_FieldDef* first = nullptr;
+  for (std::string_view rest = number_fields; !rest.empty();) {
+    const std::size_t semicolon = rest.find(';');
+    const std::string_view name = util::TrimmedView(rest.substr(0, semicolon));
+    rest = semicolon == std::string_view::npos ? std::string_view{} : rest.substr(semicolon + 1);
+    if (name.empty() || std::find(others.begin(), others.end(), name) != others.end()) continue;
+    const std::uint8_t index = table.FieldIndex(name);
+    if (index == 255) continue;
+    const TDBF_FieldDef& field = table.Fields().Fields[index];
+    const util::TValueKind kind = FieldTypeToKind(field.FieldType, field.Dec > 0, util::vkString);
+    if (kind == util::vkFloat || kind == util::vkInt64) continue;
+    if (++count == 1) first = &field;
+  }
+  if (!first) return {};
+  const std::string letter = first->FieldType >= 0x21 && first->FieldType < 0x7F
+                                 ? std::string(1, first->FieldType)
+                                 : Hex(static_cast<std::uint8_t>(first->FieldType));
+  const std::string name(util::TrimmedView(first->Name));
+  return {TableFile(file_name) + ": " +
+          (count == 1 ? "the field " + name + " read as a number has the type letter " + letter +
+                            ", of no number type"
+                      : Num(count) +
+                            " fields read as numbers have type letters of no number type"
+                            " (the first is " +
+                            name + ", " + letter + ")")};
+}
+
 std::vector<std::string> TableWarnings(const std::string& file_name,
-                                       std::initializer_list<std::string_view> required) {
+                                       std::initializer_list<std::string_view> required,
+                                       std::string_view number_fields) {
   TDBF_Data table(file_name, "r", 0, false, true);
   std::vector<std::string> out;
   if (std::string failure = OpenFailureText(file_name, table.OpenFailure()); !failure.empty()) {
@@ -203,6 +237,9 @@ std::vector<std::string> TableWarnings(const std::string& file_name,
     out = HeaderWarnings(table, file_name);
     if (table.HeaderComplete())
       for (std::string& warning : FieldWarnings(table, file_name, required))
+        out.push_back(std::move(warning));
+    if (table.HeaderComplete())
+      for (std::string& warning : NumberTypeWarnings(table, file_name, number_fields, required))
         out.push_back(std::move(warning));
   }
   table.Close();

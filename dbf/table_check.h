@@ -36,12 +36,22 @@ std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::strin
 std::vector<std::string> FieldWarnings(const TDBF_Data& table, const std::string& file_name,
                                        std::initializer_list<std::string_view> required);
 
+/// One warning when fields that are read as numbers (the names of the ";" list
+/// `number_fields`, as LoadFormTable takes it, other than those of `others`) have a type
+/// letter the loader reads as no number (a C, D or L where an N was): it names the first
+/// such field and its letter, and how many there are.
+std::vector<std::string> NumberTypeWarnings(const TDBF_Data& table, const std::string& file_name,
+                                            std::string_view number_fields,
+                                            std::initializer_list<std::string_view> others);
+
 /// Opens the table (path without extension) for its header alone and gives its
-/// warnings, those of FieldWarnings for `required` among them; when it cannot be opened
-/// because it is no regular file (a FIFO, a directory, a device) or the system refuses
-/// it, that one warning. A missing table gives none: its callers report it their own way.
+/// warnings, those of FieldWarnings for `required` and of NumberTypeWarnings for
+/// `number_fields` among them; when it cannot be opened because it is no regular file (a
+/// FIFO, a directory, a device) or the system refuses it, that one warning. A missing
+/// table gives none: its callers report it their own way.
 std::vector<std::string> TableWarnings(const std::string& file_name,
-                                       std::initializer_list<std::string_view> required = {});
+                                       std::initializer_list<std::string_view> required = {},
+                                       std::string_view number_fields = {});
 
 /// The text of a table that could not be opened ("… is not a regular file"); empty
 /// for kNone and kNoFile.

@@ -72,7 +72,8 @@ SlotLoad LoadSlot(const std::string& file, const std::string& fields, bool read_
       dbf::ReadFieldDefs(file, defs);
       load.p4_short_layout = defs.Count < 128;
     }
-    load.warnings = dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"});
+    // The key fields are texts; every other field of the list is a figure.
+    load.warnings = dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"}, fields);
     load.table = dbf::LoadFormTable(file, fields, false, true, only, &load.warnings, &clock);
   } catch (...) {
     load.error = std::current_exception();

@@ -111,6 +111,32 @@ DbfBuilder FormTable(std::uint8_t version = 0x03) {
   return b;
 }
 
+// A field read as a number whose type letter was changed (N to C or D) is named, once per
+// table however many fields changed; the key fields are texts and other fields are not looked at.
+TEST(TableWarnings, NameNumberFieldsOfAnotherType) {
+  const auto warnings = [](char letter, std::uint8_t length, const char* number_fields) {
+    DbfBuilder b;
+    b.Field("KOD_ZAV", 'C', 5).Field("KOD_STR", 'C', 3).Field("NAME", 'C', 4);
+    b.Field("M01_1", letter, length).Field("M01_2", letter, length);
+    b.Record().Text(0, "10001").Text(1, "01").Text(2, "x").Right(3, "1").Right(4, "2");
+    dbf::TMemoryFileClass files;
+    files.SetFile("t.dbf", b.Dbf());
+    dbf::ScopedFileClass scoped(files);
+    return dbf::TableWarnings("t", {"KOD_ZAV", "KOD_STR"}, number_fields);
+  };
+  using Texts = std::vector<std::string>;
+  const char* both = "KOD_ZAV;KOD_STR;M01_1; M01_2 ;M12_5";
+  EXPECT_EQ(warnings('N', 10, both), Texts{});
+  EXPECT_EQ(warnings('F', 10, both), Texts{});
+  EXPECT_EQ(warnings('C', 10, "KOD_ZAV;KOD_STR"), Texts{});
+  EXPECT_EQ(warnings('C', 10, "KOD_ZAV;KOD_STR;M01_1"),
+            Texts{"t.dbf: the field M01_1 read as a number has the type letter C, of no number "
+                  "type"});
+  EXPECT_EQ(warnings('D', 8, both),
+            Texts{"t.dbf: 2 fields read as numbers have type letters of no number type (the "
+                  "first is M01_1, D)"});
+}
+
 // Damage that shifts every value of a record names the table and what is wrong, once.
 TEST(TableWarnings, NameStructuralDamageOnce) {
   const std::string good = FormTable().Dbf();

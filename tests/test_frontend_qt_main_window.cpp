@@ -382,6 +382,25 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST_F(GuiTest, TheWarningsOfACommandFollowItsResultInTheStatusBarOnce) {
+  // A form table cut inside its last record is read all the same, with a warning.
+  const fs::path table = dir_ / "stat" / "2025" / "P3.dbf";
+  const fs::path kept = dir_ / "P3.dbf.whole";
+  fs::copy_file(table, kept, fs::copy_options::overwrite_existing);
+  fs::resize_file(table, fs::file_size(table) - 100);
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  fs::rename(kept, table);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string warning = "P3.dbf: the header counts ";
+  const std::size_t at = status.find(warning);
+  ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
+  EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << platform::Cp1251ToUtf8(status);
+  EXPECT_TRUE(status.starts_with("файл CSV сохранён: "_w)) << platform::Cp1251ToUtf8(status);
+}
+
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
 // an allocation a click handler loses under Qt's event dispatch.
 void LoseAnAllocation() {

@@ -262,7 +262,7 @@ void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
   // The warnings of the command (damaged tables, a format not written) come next, then whose
   // forms of the period are missing for the same selection.
   std::string shown = head(name);
-  for (const std::string& warning : ui_->Warnings()) shown += "; " + warning;
+  for (const std::string& warning : result.made().warnings) shown += "; " + warning;
   if (!close_requested_ && !ui_->StopRequested()) {
     // The tables the window keeps serve the check when there are any.
     auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth,
@@ -273,13 +273,14 @@ void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
   // The window is about to close: the status bar would not be seen.
   if (close_requested_) {
     std::string text = head(saved);
-    for (const std::string& warning : ui_->Warnings()) text += "\r\n" + warning;
+    for (const std::string& warning : result.made().warnings) text += "\r\n" + warning;
     ui_->ShowMessage(text);
   }
 }
 
 void MainWindowLogic::Button1Click() {
   RunCommand([this] {
+    indicators::KeptWarnings kept(Context());  // the result carries what it warns
     // The engine quits at the end of the batch, however it ends; so does its window.
     struct BatchEnd {
       MainWindowLogic& window;
@@ -290,8 +291,8 @@ void MainWindowLogic::Button1Click() {
     if (!Settings.SplitDir.empty()) {
       // One document per enterprise into the folder of the settings.
       const std::string format = Settings.SplitFormat.empty() ? "doc" : Settings.SplitFormat;
-      const indicators::CommandResult written = output::RunWordSplit(
-          Context(), Settings, selection, DefMonth, Settings.SplitDir, "." + format);
+      const indicators::CommandResult written = kept.Into(output::RunWordSplit(
+          Context(), Settings, selection, DefMonth, Settings.SplitDir, "." + format));
       if (written && !written.made().files.empty())
         last_output_ = platform::DisplayPath(Settings.SplitDir);
       ReportResult("комплект документов"_w, total, selection, written);
@@ -299,8 +300,8 @@ void MainWindowLogic::Button1Click() {
     }
     // The tables the window keeps serve the batch too: one copy, loaded again only when a
     // table file or the period changed.
-    const indicators::CommandResult saved = output::RunWordBatch(
-        Context(), Settings, selection, DefMonth, {}, std::nullopt, &form_tables_);
+    const indicators::CommandResult saved = kept.Into(output::RunWordBatch(
+        Context(), Settings, selection, DefMonth, {}, std::nullopt, &form_tables_));
     if (saved) last_output_ = saved.made().files.back();
     ReportResult("документ"_w, total, selection, saved);
   });
@@ -326,10 +327,11 @@ void MainWindowLogic::Button2Click() {
 
 void MainWindowLogic::Button3Click() {
   RunCommand([this] {
+    indicators::KeptWarnings kept(Context());  // the result carries what it warns
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
     const indicators::CommandResult written =
-        output::RunCsvExport(Context(), Settings, selection, DefMonth);
+        kept.Into(output::RunCsvExport(Context(), Settings, selection, DefMonth));
     if (written) last_output_ = written.made().files.back();
     ReportResult("файл CSV"_w, total, selection, written);
   });
@@ -338,11 +340,12 @@ void MainWindowLogic::Button3Click() {
 void MainWindowLogic::XlsxClick() {
 #ifdef OBZ_HAVE_XLSX
   RunCommand([this] {
+    indicators::KeptWarnings kept(Context());  // the result carries what it warns
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
     const indicators::CommandResult written =
-        output::RunXlsxExport(Context(), Settings, selection, DefMonth, {}, "отмечены в дереве"_w,
-                              output::DefaultGrouping(*Tree));
+        kept.Into(output::RunXlsxExport(Context(), Settings, selection, DefMonth, {},
+                                        "отмечены в дереве"_w, output::DefaultGrouping(*Tree)));
     if (written) last_output_ = written.made().files.back();
     ReportResult("файл XLSX"_w, total, selection, written);
   });
@@ -354,13 +357,14 @@ void MainWindowLogic::XlsxClick() {
 void MainWindowLogic::TotalsClick() {
 #ifdef OBZ_HAVE_XLSX
   RunCommand([this] {
+    indicators::KeptWarnings kept(Context());  // the result carries what it warns
     output::Selection selection = output::SelectionOf(Tree->CollectData());
     const std::size_t total = EnterprisesToMake(selection);
     auto totals =
         output::RunTotals(Context(), Settings, selection, DefMonth, output::DefaultGrouping(*Tree));
     indicators::CommandResult saved =
-        totals ? output::SaveTotalsResult(Settings, *totals, Context().Clock().Now())
-               : indicators::CommandResult(Context().TakeErrors());
+        kept.Into(totals ? output::SaveTotalsResult(Settings, *totals, Context().Clock().Now())
+                         : indicators::CommandResult(Context().TakeErrors()));
     if (saved) {
       last_output_ = saved.made().files.back();
       saved.made().enterprises = total;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -39,6 +40,19 @@ constexpr double kMaxColumnWidth = 60;
 constexpr double kMinColumnWidth = 6;
 
 std::string Lower(std::string_view name) { return platform::LowerCase1251(name); }
+
+// A call the workbook library refused ends the workbook with the library's reason.
+void Check(lxw_error status) {
+  if (status != LXW_NO_ERROR)
+    throw std::runtime_error(std::string("the workbook library refused: ") + lxw_strerror(status));
+}
+
+// What the library adds (a sheet, a format, a chart, a series); null ends the workbook.
+template <typename T>
+T* Added(T* added, const char* what) {
+  if (!added) throw std::runtime_error(std::string("the workbook library could not add ") + what);
+  return added;
+}
 
 // A sum or ratio of doubles at 15 significant digits: the binary noise a sum gathers
 // (21631879.200000010 for 21631879.2) is not written; every digit a figure carries is.
@@ -136,7 +150,7 @@ class NumberFormats {
   lxw_format* Of(const std::string& num_format) {
     auto [it, added] = formats_.try_emplace(num_format, nullptr);
     if (added) {
-      it->second = workbook_add_format(workbook_);
+      it->second = Added(workbook_add_format(workbook_), "a format");
       format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
     }
     return it->second;
@@ -176,24 +190,24 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
                       lxw_format* header, const Totals& totals) {
   const std::vector<std::string> head = TotalsHeader(totals);
   for (lxw_col_t col = 0; col < head.size(); ++col) {
-    worksheet_write_string(ws, 0, col, Utf8(head[col]).c_str(), header);
-    worksheet_set_column(ws, col, col,
-                         col == 0                          ? 30
-                         : col == 2 + kTotalsFormCount + 1 ? 28
-                                                           : 16,
-                         nullptr);
+    Check(worksheet_write_string(ws, 0, col, Utf8(head[col]).c_str(), header));
+    Check(worksheet_set_column(ws, col, col,
+                               col == 0                          ? 30
+                               : col == 2 + kTotalsFormCount + 1 ? 28
+                                                                 : 16,
+                               nullptr));
   }
-  worksheet_set_row(ws, 0, 60, nullptr);
+  Check(worksheet_set_row(ws, 0, 60, nullptr));
   const auto rows = TotalsCells(totals);
   for (lxw_row_t r = 0; r < rows.size(); ++r) {
     for (lxw_col_t col = 0; col < rows[r].size(); ++col) {
       const TotalsCell& cell = rows[r][col];
       if (cell.kind == TotalsCell::Kind::kText) {
         if (!cell.text.empty())
-          worksheet_write_string(ws, r + 1, col, Utf8(cell.text).c_str(), nullptr);
+          Check(worksheet_write_string(ws, r + 1, col, Utf8(cell.text).c_str(), nullptr));
       } else if (cell.number) {
-        worksheet_write_number(ws, r + 1, col, WithoutBinaryNoise(*cell.number),
-                               formats.Decimals(cell.decimals));
+        Check(worksheet_write_number(ws, r + 1, col, WithoutBinaryNoise(*cell.number),
+                                     formats.Decimals(cell.decimals)));
       }
     }
   }
@@ -201,12 +215,12 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
   if (totals.groups.empty()) return;
   const lxw_row_t first = 1;
   const lxw_row_t last = static_cast<lxw_row_t>(totals.groups.size());
-  lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_COLUMN);
+  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_COLUMN), "a chart");
   const std::string& sheet = TotalsSheetName();
   const std::pair<TotalsAmount, int> series[] = {{kOutputYear, totals.year},
                                                  {kOutputLastYear, totals.year - 1}};
   for (auto [amount, year] : series) {
-    lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "a chart series");
     const auto col = static_cast<lxw_col_t>(TotalsColumnOf(amount));
     chart_series_set_categories(s, sheet.c_str(), first, kTotalsGroupColumn, last,
                                 kTotalsGroupColumn);
@@ -219,7 +233,7 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
   lxw_chart_options place{};
   place.x_scale = 2;
   place.y_scale = 1.5;
-  worksheet_insert_chart_opt(ws, last + 3, 0, chart, &place);
+  Check(worksheet_insert_chart_opt(ws, last + 3, 0, chart, &place));
 }
 
 // Months (or quarters) of the year, this year and last year side by side.
@@ -234,9 +248,10 @@ void WriteSeriesCells(lxw_worksheet* ws, lxw_row_t row, lxw_col_t first_col,
                       const MonthlySeries& series, lxw_format* format) {
   for (std::size_t i = 0; i < series.this_year.size(); ++i) {
     const auto col = static_cast<lxw_col_t>(first_col + 2 * i);
-    worksheet_write_number(ws, row, col, WithoutBinaryNoise(series.this_year[i]), format);
+    Check(worksheet_write_number(ws, row, col, WithoutBinaryNoise(series.this_year[i]), format));
     if (i < series.last_year.size())
-      worksheet_write_number(ws, row, col + 1, WithoutBinaryNoise(series.last_year[i]), format);
+      Check(worksheet_write_number(ws, row, col + 1, WithoutBinaryNoise(series.last_year[i]),
+                                   format));
   }
 }
 
@@ -253,35 +268,36 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
   const std::string last_year = std::to_string(totals.year - 1);
   const char* heads[] = {"Код", "Предприятие", "Форма"};
   for (lxw_col_t col = 0; col < 3; ++col)
-    worksheet_write_string(ws, 0, col, Utf8(platform::Utf8ToCp1251(heads[col])).c_str(), header);
+    Check(worksheet_write_string(ws, 0, col, Utf8(platform::Utf8ToCp1251(heads[col])).c_str(),
+                                 header));
   for (std::size_t i = 0; i < months; ++i) {
     const std::string name(MonthName(static_cast<int>(i) + 1));
     const auto col = static_cast<lxw_col_t>(month_col + 2 * i);
-    worksheet_write_string(ws, 0, col, Utf8(name + " " + this_year).c_str(), header);
-    worksheet_write_string(ws, 0, col + 1, Utf8(name + " " + last_year).c_str(), header);
+    Check(worksheet_write_string(ws, 0, col, Utf8(name + " " + this_year).c_str(), header));
+    Check(worksheet_write_string(ws, 0, col + 1, Utf8(name + " " + last_year).c_str(), header));
   }
   for (std::size_t i = 0; i < quarters; ++i) {
     const std::string name = std::to_string(i + 1) + " кв. "_w;
     const auto col = static_cast<lxw_col_t>(quarter_col + 2 * i);
-    worksheet_write_string(ws, 0, col, Utf8(name + this_year).c_str(), header);
-    worksheet_write_string(ws, 0, col + 1, Utf8(name + last_year).c_str(), header);
+    Check(worksheet_write_string(ws, 0, col, Utf8(name + this_year).c_str(), header));
+    Check(worksheet_write_string(ws, 0, col + 1, Utf8(name + last_year).c_str(), header));
   }
-  worksheet_set_column(ws, 1, 1, 32, nullptr);
-  worksheet_set_column(ws, month_col, static_cast<lxw_col_t>(quarter_col + 2 * quarters), 13,
-                       nullptr);
+  Check(worksheet_set_column(ws, 1, 1, 32, nullptr));
+  Check(worksheet_set_column(ws, month_col, static_cast<lxw_col_t>(quarter_col + 2 * quarters), 13,
+                             nullptr));
   lxw_format* amount = formats.Decimals(1);
   lxw_row_t row = 1;
   std::set<const directory::TRecPred*> listed;
   for (const EnterpriseFigures& f : figures) {
     if (!listed.insert(f.rec).second) continue;
-    worksheet_write_string(ws, row, 0, Utf8(f.rec->Code).c_str(), nullptr);
-    worksheet_write_string(ws, row, 1, Utf8(f.rec->ShortName).c_str(), nullptr);
-    worksheet_write_string(ws, row, 2, Utf8(f.series.quarterly ? "НИОКР"_wv : "П-1"_wv).c_str(),
-                           nullptr);
+    Check(worksheet_write_string(ws, row, 0, Utf8(f.rec->Code).c_str(), nullptr));
+    Check(worksheet_write_string(ws, row, 1, Utf8(f.rec->ShortName).c_str(), nullptr));
+    Check(worksheet_write_string(
+        ws, row, 2, Utf8(f.series.quarterly ? "НИОКР"_wv : "П-1"_wv).c_str(), nullptr));
     WriteSeriesCells(ws, row, f.series.quarterly ? quarter_col : month_col, f.series, amount);
     ++row;
   }
-  worksheet_write_string(ws, row, 1, Utf8("Итого"_wv).c_str(), header);
+  Check(worksheet_write_string(ws, row, 1, Utf8("Итого"_wv).c_str(), header));
   WriteSeriesCells(ws, row, month_col, totals.months, amount);
   WriteSeriesCells(ws, row, quarter_col, totals.quarters, amount);
   worksheet_freeze_panes(ws, 1, 3);
@@ -290,24 +306,24 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
   // The chart reads the selection's months from rows of their own: a row of month names,
   // one of this year's and one of last year's output.
   const lxw_row_t names = row + 2;
-  worksheet_write_string(ws, names, 1, Utf8("Месяц"_wv).c_str(), header);
+  Check(worksheet_write_string(ws, names, 1, Utf8("Месяц"_wv).c_str(), header));
   // Row by row: a workbook written in constant memory keeps only the last row open.
   for (std::size_t i = 0; i < months; ++i)
-    worksheet_write_string(ws, names, static_cast<lxw_col_t>(month_col + i),
-                           Utf8(MonthName(static_cast<int>(i) + 1)).c_str(), header);
+    Check(worksheet_write_string(ws, names, static_cast<lxw_col_t>(month_col + i),
+                                 Utf8(MonthName(static_cast<int>(i) + 1)).c_str(), header));
   const std::vector<double>* years[] = {&totals.months.this_year, &totals.months.last_year};
   const std::string* year_names[] = {&this_year, &last_year};
   for (lxw_row_t r = 0; r < 2; ++r) {
-    worksheet_write_string(ws, names + 1 + r, 1, year_names[r]->c_str(), header);
+    Check(worksheet_write_string(ws, names + 1 + r, 1, year_names[r]->c_str(), header));
     for (std::size_t i = 0; i < months && i < years[r]->size(); ++i)
-      worksheet_write_number(ws, names + 1 + r, static_cast<lxw_col_t>(month_col + i),
-                             WithoutBinaryNoise((*years[r])[i]), amount);
+      Check(worksheet_write_number(ws, names + 1 + r, static_cast<lxw_col_t>(month_col + i),
+                                   WithoutBinaryNoise((*years[r])[i]), amount));
   }
-  lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_LINE);
+  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_LINE), "a chart");
   const std::string& sheet = DynamicsSheetName();
   const auto last_col = static_cast<lxw_col_t>(month_col + months - 1);
   for (lxw_row_t r = names + 1; r <= names + 2; ++r) {
-    lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "a chart series");
     chart_series_set_categories(s, sheet.c_str(), names, month_col, names, last_col);
     MarkTextCategories(s);
     chart_series_set_values(s, sheet.c_str(), r, month_col, r, last_col);
@@ -319,25 +335,51 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
   lxw_chart_options place{};
   place.x_scale = 2;
   place.y_scale = 1.5;
-  worksheet_insert_chart_opt(ws, names + 4, 1, chart, &place);
+  Check(worksheet_insert_chart_opt(ws, names + 4, 1, chart, &place));
+}
+
+// The bold, wrapped, top-aligned format of the heads.
+lxw_format* HeaderFormat(lxw_workbook* workbook) {
+  lxw_format* header = Added(workbook_add_format(workbook), "a format");
+  format_set_bold(header);
+  format_set_text_wrap(header);
+  format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
+  return header;
+}
+
+// A whole workbook at `os_path`, its sheets written by `fill`; the library's reason when the
+// library refuses a call or cannot close it.
+std::optional<std::string> BuildWorkbook(const std::string& os_path,
+                                         const std::function<void(lxw_workbook*)>& fill) {
+  lxw_workbook* workbook = workbook_new(platform::CrtPath(os_path).c_str());
+  if (!workbook) return "cannot start the workbook";
+  try {
+    fill(workbook);
+  } catch (const std::runtime_error& e) {
+    lxw_workbook_free(workbook);
+    return e.what();
+  }
+  const lxw_error status = workbook_close(workbook);
+  if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
+  return std::nullopt;
 }
 
 // The sheet "Параметры": a name and a value per line.
 void AddParametersSheet(lxw_workbook* workbook, const XlsxParameters& parameters,
                         lxw_format* name_format, lxw_format* value_format) {
-  lxw_worksheet* ws =
-      workbook_add_worksheet(workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str());
+  lxw_worksheet* ws = Added(
+      workbook_add_worksheet(workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str()), "a sheet");
   double name_width = 10;
   double value_width = 10;
   for (lxw_row_t row = 0; row < parameters.size(); ++row) {
     const auto& [name, value] = parameters[row];
-    worksheet_write_string(ws, row, 0, platform::Cp1251ToUtf8(name).c_str(), name_format);
-    worksheet_write_string(ws, row, 1, platform::Cp1251ToUtf8(value).c_str(), value_format);
+    Check(worksheet_write_string(ws, row, 0, platform::Cp1251ToUtf8(name).c_str(), name_format));
+    Check(worksheet_write_string(ws, row, 1, platform::Cp1251ToUtf8(value).c_str(), value_format));
     name_width = std::max(name_width, TextWidth(name) + 2);
     value_width = std::max(value_width, TextWidth(value) + 2);
   }
-  worksheet_set_column(ws, 0, 0, std::min(name_width, kMaxColumnWidth), nullptr);
-  worksheet_set_column(ws, 1, 1, std::min(value_width, kMaxColumnWidth), nullptr);
+  Check(worksheet_set_column(ws, 0, 0, std::min(name_width, kMaxColumnWidth), nullptr));
+  Check(worksheet_set_column(ws, 1, 1, std::min(value_width, kMaxColumnWidth), nullptr));
 }
 
 }  // namespace
@@ -474,14 +516,15 @@ struct XlsxWorkbook::Impl {
   lxw_format* FormatOf(const std::string& num_format) {
     auto [it, added] = number_formats.try_emplace(num_format, nullptr);
     if (added) {
-      it->second = workbook_add_format(workbook);
+      it->second = Added(workbook_add_format(workbook), "a format");
       format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
     }
     return it->second;
   }
 
   void StartSheet(Sheet& sheet, XlsxSheet kind, std::string_view title) {
-    sheet.worksheet = workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str());
+    sheet.worksheet =
+        Added(workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str()), "a sheet");
     sheet.columns = XlsxColumnsOf(kind);
     sheet.widths.assign(sheet.columns.size(), kMinColumnWidth);
     // The columns are at least as wide as the names of row 2; row 1 is as high as its
@@ -494,15 +537,17 @@ struct XlsxWorkbook::Impl {
           WrappedLines(sheet.columns[col].label, std::min(sheet.widths[col], kMaxColumnWidth)));
     }
     // Rows are written in order (the constant-memory mode flushes a row once the next starts).
-    worksheet_set_row(sheet.worksheet, 0, kLineHeight * label_lines, nullptr);
+    Check(worksheet_set_row(sheet.worksheet, 0, kLineHeight * label_lines, nullptr));
     for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
       sheet.index.emplace(sheet.columns[col].name, col);
-      worksheet_write_string(sheet.worksheet, 0, col,
-                             platform::Cp1251ToUtf8(sheet.columns[col].label).c_str(), header);
+      Check(worksheet_write_string(sheet.worksheet, 0, col,
+                                   platform::Cp1251ToUtf8(sheet.columns[col].label).c_str(),
+                                   header));
     }
     for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
       std::string_view name = sheet.columns[col].name;
-      worksheet_write_string(sheet.worksheet, 1, col, platform::Cp1251ToUtf8(name).c_str(), header);
+      Check(worksheet_write_string(sheet.worksheet, 1, col, platform::Cp1251ToUtf8(name).c_str(),
+                                   header));
     }
     worksheet_freeze_panes(sheet.worksheet, 2, 1);
   }
@@ -542,20 +587,14 @@ struct XlsxWorkbook::Impl {
     sheet.widths[col] = std::max(sheet.widths[col], width + 1);
   }
 
-  // A cell the library refused ends the workbook with its reason.
-  static void Check(lxw_error status) {
-    if (status != LXW_NO_ERROR)
-      throw std::runtime_error(std::string("the workbook refused a cell: ") + lxw_strerror(status));
-  }
-
   void FinishSheet(Sheet& sheet) {
     for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
-      worksheet_set_column(sheet.worksheet, col, col, std::min(sheet.widths[col], kMaxColumnWidth),
-                           nullptr);
+      Check(worksheet_set_column(sheet.worksheet, col, col,
+                                 std::min(sheet.widths[col], kMaxColumnWidth), nullptr));
     }
     lxw_col_t last_col = static_cast<lxw_col_t>(sheet.columns.size() - 1);
-    worksheet_autofilter(sheet.worksheet, 1, 0, std::max<lxw_row_t>(sheet.next_row - 1, 1),
-                         last_col);
+    Check(worksheet_autofilter(sheet.worksheet, 1, 0, std::max<lxw_row_t>(sheet.next_row - 1, 1),
+                               last_col));
   }
 };
 
@@ -577,17 +616,21 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
     *error = "cannot start the workbook";
     return nullptr;
   }
-  impl->header = workbook_add_format(impl->workbook);
-  format_set_bold(impl->header);
-  format_set_text_wrap(impl->header);
-  format_set_align(impl->header, LXW_ALIGN_VERTICAL_TOP);
-  impl->text = workbook_add_format(impl->workbook);
-  format_set_text_wrap(impl->text);
-  format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
-  impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
-  impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
-  impl->totals_sheet = workbook_add_worksheet(impl->workbook, TotalsSheetName().c_str());
-  impl->dynamics_sheet = workbook_add_worksheet(impl->workbook, DynamicsSheetName().c_str());
+  try {
+    impl->header = HeaderFormat(impl->workbook);
+    impl->text = Added(workbook_add_format(impl->workbook), "a format");
+    format_set_text_wrap(impl->text);
+    format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
+    impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
+    impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
+    impl->totals_sheet =
+        Added(workbook_add_worksheet(impl->workbook, TotalsSheetName().c_str()), "a sheet");
+    impl->dynamics_sheet =
+        Added(workbook_add_worksheet(impl->workbook, DynamicsSheetName().c_str()), "a sheet");
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+    return nullptr;
+  }
   impl->StartWriter();
   return std::unique_ptr<XlsxWorkbook>(new XlsxWorkbook(std::move(impl)));
 }
@@ -614,16 +657,19 @@ const std::vector<std::string>& XlsxWorkbook::Warnings() const { return impl_->w
 bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
   impl_->StopWriter();
   if (impl_->failure) std::rethrow_exception(impl_->failure);
-  impl_->FinishSheet(impl_->industry);
-  impl_->FinishSheet(impl_->science);
-  {
+  try {
+    impl_->FinishSheet(impl_->industry);
+    impl_->FinishSheet(impl_->science);
     const Totals totals = SumTotals(impl_->figures, impl_->by, impl_->year);
     NumberFormats formats(impl_->workbook);
     WriteTotalsSheet(impl_->workbook, impl_->totals_sheet, formats, impl_->header, totals);
     WriteDynamicsSheet(impl_->workbook, impl_->dynamics_sheet, formats, impl_->header,
                        impl_->figures, totals);
+    AddParametersSheet(impl_->workbook, parameters, impl_->header, impl_->text);
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+    return false;
   }
-  AddParametersSheet(impl_->workbook, parameters, impl_->header, impl_->text);
   lxw_error status = workbook_close(impl_->workbook);
   impl_->workbook = nullptr;  // workbook_close frees it, whatever its result
   if (status != LXW_NO_ERROR) {
@@ -638,31 +684,31 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
                                          const XlsxParameters& parameters) {
   platform::TempFolder work;
   const std::string built = work.Path() + "/table.xlsx";
-  lxw_workbook* workbook = workbook_new(platform::CrtPath(built).c_str());
-  if (!workbook) return "cannot start the workbook";
-  lxw_format* bold = workbook_add_format(workbook);
-  format_set_bold(bold);
-  lxw_worksheet* ws = workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(sheet_title).c_str());
-  std::vector<double> widths;
-  for (lxw_row_t row = 0; row < rows.size(); ++row) {
-    for (lxw_col_t col = 0; col < rows[row].size(); ++col) {
-      if (widths.size() <= col) widths.resize(col + 1, kMinColumnWidth);
-      if (const double* number = std::get_if<double>(&rows[row][col])) {
-        worksheet_write_number(ws, row, col, *number, nullptr);
-        continue;
+  std::optional<std::string> failed = BuildWorkbook(built, [&](lxw_workbook* workbook) {
+    lxw_format* bold = Added(workbook_add_format(workbook), "a format");
+    format_set_bold(bold);
+    lxw_worksheet* ws = Added(
+        workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(sheet_title).c_str()), "a sheet");
+    std::vector<double> widths;
+    for (lxw_row_t row = 0; row < rows.size(); ++row) {
+      for (lxw_col_t col = 0; col < rows[row].size(); ++col) {
+        if (widths.size() <= col) widths.resize(col + 1, kMinColumnWidth);
+        if (const double* number = std::get_if<double>(&rows[row][col])) {
+          Check(worksheet_write_number(ws, row, col, *number, nullptr));
+          continue;
+        }
+        const std::string& text = std::get<std::string>(rows[row][col]);
+        Check(worksheet_write_string(ws, row, col, CellText(text).c_str(),
+                                     row == 0 ? bold : nullptr));
+        widths[col] = std::max(widths[col], TextWidth(text) + 2);
       }
-      const std::string& text = std::get<std::string>(rows[row][col]);
-      worksheet_write_string(ws, row, col, CellText(text).c_str(), row == 0 ? bold : nullptr);
-      widths[col] = std::max(widths[col], TextWidth(text) + 2);
     }
-  }
-  for (lxw_col_t col = 0; col < widths.size(); ++col) {
-    worksheet_set_column(ws, col, col, std::min(widths[col], kMaxColumnWidth), nullptr);
-  }
-  worksheet_freeze_panes(ws, 1, 0);
-  if (!parameters.empty()) AddParametersSheet(workbook, parameters, bold, nullptr);
-  lxw_error status = workbook_close(workbook);
-  if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
+    for (lxw_col_t col = 0; col < widths.size(); ++col)
+      Check(worksheet_set_column(ws, col, col, std::min(widths[col], kMaxColumnWidth), nullptr));
+    worksheet_freeze_panes(ws, 1, 0);
+    if (!parameters.empty()) AddParametersSheet(workbook, parameters, bold, nullptr);
+  });
+  if (failed) return failed;
   platform::WriteOutcome saved = platform::ReplaceFile(path1251, ReadWholeFile(built));
   if (!saved) return saved.error;
   return std::nullopt;
@@ -671,17 +717,14 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
 std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const Totals& totals) {
   platform::TempFolder work;
   const std::string built = work.Path() + "/totals.xlsx";
-  lxw_workbook* workbook = workbook_new(built.c_str());
-  if (!workbook) return "cannot start the workbook";
-  lxw_format* header = workbook_add_format(workbook);
-  format_set_bold(header);
-  format_set_text_wrap(header);
-  format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
-  lxw_worksheet* ws = workbook_add_worksheet(workbook, TotalsSheetName().c_str());
-  NumberFormats formats(workbook);
-  WriteTotalsSheet(workbook, ws, formats, header, totals);
-  lxw_error status = workbook_close(workbook);
-  if (status != LXW_NO_ERROR) return std::string(lxw_strerror(status));
+  std::optional<std::string> failed = BuildWorkbook(built, [&](lxw_workbook* workbook) {
+    lxw_format* header = HeaderFormat(workbook);
+    lxw_worksheet* ws =
+        Added(workbook_add_worksheet(workbook, TotalsSheetName().c_str()), "a sheet");
+    NumberFormats formats(workbook);
+    WriteTotalsSheet(workbook, ws, formats, header, totals);
+  });
+  if (failed) return failed;
   platform::WriteOutcome saved = platform::ReplaceFile(path1251, ReadWholeFile(built));
   if (!saved) return saved.error;
   return std::nullopt;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ std::optional<std::string> FindProgram(std::string_view name);
 /// under the temporary folder, such as those of a program killed during a conversion; a
 /// folder of a running process, or of another user, stays. Run when a command starts.
 void RemoveLeftoverTempFolders();
+/// The process a temporary folder's name "obz-office-PID-…" names; 0 for any other name.
+std::uint64_t TempFolderOwner(std::string_view name);
 
 /// A private temporary folder, removed with everything in it when destroyed.
 class TempFolder {

@@ -83,17 +83,6 @@ std::string TempBase() {
   return tmp && *tmp ? tmp : "/tmp";
 }
 
-// The process a temporary folder's name "obz-office-PID-…" names; 0 for any other name.
-pid_t OwnerOfTempName(std::string_view name) {
-  if (!name.starts_with(kTempPrefix)) return 0;
-  name.remove_prefix(kTempPrefix.size());
-  long pid = 0;
-  std::size_t i = 0;
-  for (; i < name.size() && i < 10 && name[i] >= '0' && name[i] <= '9'; ++i)
-    pid = pid * 10 + (name[i] - '0');
-  return i > 0 && i < name.size() && name[i] == '-' ? static_cast<pid_t>(pid) : 0;
-}
-
 }  // namespace
 
 void RemoveLeftoverTempFolders() {
@@ -102,8 +91,9 @@ void RemoveLeftoverTempFolders() {
   if (!dir) return;
   std::vector<std::string> leftovers;
   while (const dirent* entry = ::readdir(dir)) {
-    const pid_t owner = OwnerOfTempName(entry->d_name);
-    if (owner <= 0 || owner == ::getpid()) continue;
+    const std::uint64_t number = TempFolderOwner(entry->d_name);
+    const auto owner = static_cast<pid_t>(number);
+    if (number == 0 || number > 0x7fffffff || owner == ::getpid()) continue;
     if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // it runs (or is not ours to ask)
     const std::string path = base + "/" + entry->d_name;
     struct stat st {};

@@ -135,15 +135,56 @@ std::optional<std::string> FindProgram(std::string_view name) {
   return std::nullopt;
 }
 
-// On Windows the folders of processes that no longer run are left as they are for now.
-void RemoveLeftoverTempFolders() {}
+namespace {
 
-TempFolder::TempFolder() {
+// The user's temporary folder without a trailing "\\"; empty when there is none.
+std::string TempBase() {
   wchar_t temp[MAX_PATH + 1];
   DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-  if (n == 0 || n > MAX_PATH) throw std::runtime_error("cannot find the temporary folder");
+  if (n == 0 || n > MAX_PATH) return {};
   std::string base = Utf8FromWide(std::wstring_view(temp, n));
   if (!base.empty() && base.back() == '\\') base.pop_back();
+  return base;
+}
+
+// Whether process `pid` still runs. A process that cannot be asked (another user's) counts
+// as running, so its folder stays.
+bool ProcessRuns(DWORD pid) {
+  Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  return !::GetExitCodeProcess(process.get(), &code) || code == STILL_ACTIVE;
+}
+
+}  // namespace
+
+void RemoveLeftoverTempFolders() {
+  const std::string base = TempBase();
+  if (base.empty()) return;
+  std::vector<std::string> leftovers;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileW(WideFromUtf8(base + "\\obz-office-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = Utf8FromWide(found.cFileName);
+    const std::uint64_t owner = TempFolderOwner(name);
+    if (owner == 0 || owner > 0xffffffffUL || owner == ::GetCurrentProcessId()) continue;
+    // A folder only, never a link to one.
+    const DWORD attributes = found.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    if (!ProcessRuns(static_cast<DWORD>(owner))) leftovers.push_back(base + "\\" + name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::string& path : leftovers) {
+    std::error_code ignored;
+    std::filesystem::remove_all(FsPath(path), ignored);
+  }
+}
+
+TempFolder::TempFolder() {
+  const std::string base = TempBase();
+  if (base.empty()) throw std::runtime_error("cannot find the temporary folder");
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = base + "\\obz-office-" + std::to_string(::GetCurrentProcessId()) + "-" +

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,17 @@ TEST_F(XlsxWorkbookTest, ATableSheetHoldsNumbersAsNumbersAndItsParameters) {
   EXPECT_NE(sheet.find("<c r=\"B3\" t=\"s\">"), std::string::npos) << sheet;
   EXPECT_NE(ZipEntry(path, "xl/workbook.xml").find("name=\"Параметры\""), std::string::npos);
   EXPECT_NE(ZipEntry(path, "xl/sharedStrings.xml").find("март 2026 г."), std::string::npos);
+}
+
+// A cell the library refuses (a text over its limit) fails the table with the library's reason
+// rather than leaving the cell out; nothing is saved.
+TEST_F(XlsxWorkbookTest, ACellTheLibraryRefusesFailsTheTableWithItsReason) {
+  const std::string path = (dir_ / "refused.xlsx").string();
+  const std::optional<std::string> error =
+      output::SaveXlsxTable(path, "Полнота"_wv, {{"Форма"_w}, {std::string(40000, 'x')}}, {});
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("32,767"), std::string::npos) << *error;
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // ---------------------------------------------------------------- against the CSV

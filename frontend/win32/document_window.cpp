@@ -11,6 +11,7 @@
 #include "frontend/win32/win32_text.h"
 #include "frontend/win32/window_font.h"
 #include "frontend/win32/window_support.h"
+#include "frontend/window/main_window_logic.h"
 #include "platform/text.h"
 
 namespace shell::win32 {
@@ -115,7 +116,7 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
   if (!::IsWindowVisible(hwnd_)) ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   if (step.show_page > 0)
     ShowPage(view, step.show_page);
-  else if (step.count_changed)
+  else if (step.count_changed && count_clock_.Due(0, 1, window::kMessageInterval))
     ShowCount();
 }
 

@@ -11,6 +11,7 @@
 #include "document/office/office_engine.h"
 #include "frontend/win32/win_api.h"
 #include "frontend/window/document_pages.h"
+#include "platform/progress.h"
 
 namespace shell::win32 {
 
@@ -67,6 +68,9 @@ class DocumentWindow {
   bool showing_count_ = false;  // the page box is being set, not chosen
   bool streaming_ = false;      // a page is being streamed into a view
   int streams_into_view_ = 0;   // pages streamed into the view so far
+  // Setting the page box and the count costs about 0.4 ms under Wine, a paste far less:
+  // a page more between two shown pages is counted at most this clock's interval apart.
+  platform::ProgressClock count_clock_;
 };
 
 }  // namespace shell::win32

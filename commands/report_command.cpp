@@ -156,7 +156,10 @@ int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, 
                                                           options.window, inst.period.DefMonth)));
     indicators::IndicatorContext ctx(period_ui, machine);
     ctx.Window = options.window;
-    const indicators::CommandResult result = run(ctx, inst, options);
+    indicators::CommandResult result = [&] {
+      indicators::KeptWarnings kept(ctx);
+      return kept.Into(run(ctx, inst, options));
+    }();
     period_ui.Say();
     if (!result) {
       ShowErrors(ui, prefix, inst.settings, options.window.CBYear, result.errors());

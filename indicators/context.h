@@ -121,8 +121,48 @@ class IndicatorContext {
   std::shared_ptr<LookupCache> lookup_cache;
 
  private:
+  friend class KeptWarnings;
   platform::CommandUi* ui_;
   platform::Machine machine_;
+};
+
+/// While it lives, what a command warns through ctx.Ui() is also kept, to go into the
+/// command's result (Into); each warning is still shown once, by the context's own user
+/// interface, and every other call goes to it unchanged.
+///
+///   KeptWarnings kept(ctx);
+///   return kept.Into(RunCsvExport(ctx, ...));
+class KeptWarnings : public platform::CommandUi {
+ public:
+  explicit KeptWarnings(IndicatorContext& ctx) : ctx_(ctx), base_(*ctx.ui_) { ctx.ui_ = this; }
+  ~KeptWarnings() override { ctx_.ui_ = &base_; }
+  KeptWarnings(const KeptWarnings&) = delete;
+  KeptWarnings& operator=(const KeptWarnings&) = delete;
+
+  void ShowMessage(std::string_view text) override { base_.ShowMessage(text); }
+  platform::ProgressGauge& Gauge() override { return base_.Gauge(); }
+  void ProcessMessages() override { base_.ProcessMessages(); }
+  void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
+  bool StopRequested() const override { return base_.StopRequested(); }
+  void Warn(std::string_view text) override {
+    warnings_.emplace_back(text);
+    base_.Warn(text);
+  }
+
+  /// The warnings kept so far (code page 1251), oldest first.
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+  /// `result` with the warnings kept so far added to its warnings when it made something.
+  CommandResult Into(CommandResult result) const {
+    if (result)
+      result.made().warnings.insert(result.made().warnings.end(), warnings_.begin(),
+                                    warnings_.end());
+    return result;
+  }
+
+ private:
+  IndicatorContext& ctx_;
+  platform::CommandUi& base_;
+  std::vector<std::string> warnings_;
 };
 
 /// A context for profiles of the running command made on another thread: the machine, the options,

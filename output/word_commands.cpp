@@ -55,20 +55,16 @@ std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection, Cl
   return made;
 }
 
-// The page of the totals before the profiles, pasted through the working slot as a profile
-// is.
-void PasteSummary(IndicatorContext& ctx, const Selection& selection, directory::TopCategory by) {
+// The page of the totals before the profiles, appended to `document` as a profile is.
+void AppendSummary(IndicatorContext& ctx, const Selection& selection, directory::TopCategory by,
+                   DocumentBuilder& document) {
   const Totals totals = TotalsOfLoaded(ctx, selection, by);
   const std::string period = ctx.Options.CB2
                                  ? "по последним данным "_w + ctx.Options.CBYear + " г."_w
                                  : "за "_w + std::to_string(indicators::BlockStartMonth(ctx)) +
                                        " мес. "_w + ctx.Options.CBYear + " г."_w;
-  const auto current = ClipWordsInst.CurrentSlot();
-  ClipWordsInst.SetSlot(kWorkSlot, TotalsRtf(totals, period));
-  ClipWordsInst.SelectSlot(kWorkSlot);  // and on the clipboard
-  WordToolsInst.CopyPaste(true);
-  if (current != kWorkSlot) ClipWordsInst.SelectSlot(current);
-  if (!selection.empty()) WordToolsInst.InsertPageBreak();
+  document.Append(platform::TextClipBlock(TotalsRtf(totals, period)), nullptr);
+  if (!selection.empty()) document.PageBreak();
 }
 
 // Keeps the built document as RTF after a failed save of `name`: under `name` itself when
@@ -158,7 +154,7 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
   // The document the profiles go into, built in the office engine through the template
   // store's clipboard and the Word wrapper.
   OfficeDocument document;
-  if (summary_by) PasteSummary(ctx, selection, *summary_by);
+  if (summary_by) AppendSummary(ctx, selection, *summary_by, document);
   const std::size_t made = AppendProfiles(ctx, selection, ClipWordsInst, document);
   batch.Finish();
   indicators::CommandResult result = SaveBatchDocument(ctx, document, settings, out_file);

@@ -25,14 +25,35 @@ void Win32Gauge::SetRange(int min, int max) {
   const int position = std::clamp(Position(), min, max);
   ::SendMessageW(control_, PBM_SETRANGE32, static_cast<WPARAM>(min), static_cast<LPARAM>(max));
   ::SendMessageW(control_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  pending_.reset();
 }
 
 void Win32Gauge::SetMin(int value) { SetRange(value, std::max(value, Max())); }
 
 void Win32Gauge::SetMax(int value) { SetRange(std::min(value, Min()), value); }
 
+// The progress bar repaints at once whenever its position changes (under Wine about 1.5 ms,
+// more than a profile takes): a position that fills the same pixels as the one drawn is only
+// kept, and goes to the control with the next one that fills more or fewer.
 void Win32Gauge::SetPosition(int value) {
-  ::SendMessageW(control_, PBM_SETPOS, static_cast<WPARAM>(std::clamp(value, Min(), Max())), 0);
+  const int min = Min();
+  const int max = Max();
+  const int position = std::clamp(value, min, max);
+  const int drawn = static_cast<int>(::SendMessageW(control_, PBM_GETPOS, 0, 0));
+  if (position != min && position != max &&
+      FilledWidth(position, min, max) == FilledWidth(drawn, min, max)) {
+    pending_ = position;
+    return;
+  }
+  ::SendMessageW(control_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  pending_.reset();
+}
+
+int Win32Gauge::FilledWidth(int position, int min, int max) const {
+  if (max <= min) return 0;
+  RECT client{};
+  ::GetClientRect(control_, &client);
+  return static_cast<int>(static_cast<long long>(position - min) * client.right / (max - min));
 }
 
 void Win32Gauge::SetVisible(bool visible) { ::ShowWindow(control_, visible ? SW_SHOW : SW_HIDE); }
@@ -46,6 +67,7 @@ int Win32Gauge::Max() const {
 }
 
 int Win32Gauge::Position() const {
+  if (pending_) return *pending_;
   return static_cast<int>(::SendMessageW(control_, PBM_GETPOS, 0, 0));
 }
 

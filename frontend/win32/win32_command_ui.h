@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "frontend/win32/win_api.h"
@@ -39,8 +40,12 @@ class Win32Gauge final : public platform::ProgressGauge {
 
  private:
   void SetRange(int min, int max);
+  /// The control's width filled at `position` of the range min..max, in pixels.
+  int FilledWidth(int position, int min, int max) const;
 
   HWND control_;
+  // A position not yet given to the control: it would fill the same pixels as the one drawn.
+  std::optional<int> pending_;
 };
 
 class Win32CommandUi final : public platform::CommandUi {

@@ -176,9 +176,8 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   std::size_t numbers = 0;
   for (const auto& [at, cell] : read.cells) {
     if (cell.is_text) continue;
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.15g", cell.number);
-    EXPECT_EQ(std::strtod(digits, nullptr), cell.number) << digits;
+    const std::string digits = platform::FormatPointNumber(cell.number, 15);
+    EXPECT_EQ(platform::ReadDouble(digits), cell.number) << digits;
     ++numbers;
   }
   EXPECT_GT(numbers, 0u);

@@ -1,5 +1,5 @@
-// The window manager's "above" state of a top-level window on X11, changed the way the
-// way X11 window managers expect it (a _NET_WM_STATE message to the root window), so the
+// The window manager's "above" state of a top-level window on X11, changed the way X11
+// window managers expect it (a _NET_WM_STATE message to the root window), so the
 // native window stays the same: setting Qt::WindowStaysOnTopHint on a shown window would
 // destroy and create it again, flashing it and losing its focus.
 #pragma once

@@ -29,21 +29,31 @@ ProfilesAhead::ProfilesAhead(std::size_t count, std::vector<Make> makers)
   if (makers.empty()) throw std::invalid_argument("no thread to make the profiles on");
   threads_.reserve(makers.size());
   // A thread that cannot be started stops those started (jthread) and is thrown.
-  for (Make& make : makers)
-    threads_.emplace_back(
-        [this, make = std::move(make)](const std::stop_token& stop) { Work(stop, make); });
+  for (Make& make : makers) threads_.emplace_back([this, make = std::move(make)] { Work(make); });
 }
 
-void ProfilesAhead::Work(const std::stop_token& stop, const Make& make) {
+// The stop is a flag under the threads' own mutex, so a thread waiting for room is woken by
+// the very notification it waits for, whatever the thread library makes of stop callbacks
+// (a stopped batch of the Windows window was seen waiting for ever under Wine).
+ProfilesAhead::~ProfilesAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  taken_.notify_all();
+}
+
+void ProfilesAhead::Work(const Make& make) {
   for (;;) {
     std::size_t index = 0;
     {
       std::unique_lock lock(mutex_);
       // Room for profile i once the batch has taken profile i − places.
-      const bool room = taken_.wait(lock, stop, [this] {
-        return next_to_make_ >= count_ || next_to_make_ < next_to_take_ + places_.size();
+      taken_.wait(lock, [this] {
+        return stopping_ || next_to_make_ >= count_ ||
+               next_to_make_ < next_to_take_ + places_.size();
       });
-      if (!room || next_to_make_ >= count_) return;
+      if (stopping_ || next_to_make_ >= count_) return;
       index = next_to_make_++;
     }
     Place place;

@@ -43,7 +43,7 @@ class ProfilesAhead {
   /// One thread per maker; std::invalid_argument without any.
   ProfilesAhead(std::size_t count, std::vector<Make> makers);
   /// Stops the threads; profiles not taken are dropped.
-  ~ProfilesAhead() = default;
+  ~ProfilesAhead();
   ProfilesAhead(const ProfilesAhead&) = delete;
   ProfilesAhead& operator=(const ProfilesAhead&) = delete;
 
@@ -57,16 +57,17 @@ class ProfilesAhead {
     MadeProfile profile;
     std::exception_ptr error;
   };
-  void Work(const std::stop_token& stop, const Make& make);
+  void Work(const Make& make);
 
   const std::size_t count_;
   std::mutex mutex_;
-  std::condition_variable_any made_;   // a profile was made
-  std::condition_variable_any taken_;  // a place was freed
-  std::vector<Place> places_;          // profile i in place i % size, while it waits
+  std::condition_variable made_;   // a profile was made
+  std::condition_variable taken_;  // a place was freed, or the batch stops
+  bool stopping_ = false;          // the batch ends: the threads make nothing more
+  std::vector<Place> places_;      // profile i in place i % size, while it waits
   std::size_t next_to_make_ = 0;
   std::size_t next_to_take_ = 0;
-  std::vector<std::jthread> threads_;  // last: stopped and joined before the rest goes
+  std::vector<std::jthread> threads_;  // last: joined before the rest goes
 };
 
 /// WorkText and the working slot, which nothing reads while the batch appends its profiles,

@@ -168,15 +168,14 @@ std::string IndustryTemplateRtf() {
   RtfBuilder b;
   Card(b);
   b.Heading(T("Производство за "_w) + P("мес01"_w) + T(" мес. "_w) + P("год01"_w) + T(" г."_w));
-  const std::vector<int> w = {3200, 1500, 1500, 1500, 1500, 1500};
-  b.Row(w,
-        {T("Строка П-1"_wv), T("Месяц"_wv), T("Кол. 2"_wv), T("Кол. 3"_wv), T("С начала года"_wv),
-         T("Прошлый год"_wv)},
-        true);
+  // The columns the block fills: the month, since the start of the year and the same
+  // period of last year (columns 2 and 3 always read 0,0 and are left out).
+  const std::vector<int> w = {3200, 2500, 2500, 2500};
+  b.Row(w, {T("Строка П-1"_wv), T("Месяц"_wv), T("С начала года"_wv), T("Прошлый год"_wv)}, true);
   const char* names[] = {"Объём продукции", "Гражданская продукция", "Специальная продукция"};
   for (int r = 1; r <= 3; ++r) {
     std::vector<std::string> cells = {T(platform::Utf8ToCp1251(names[r - 1]))};
-    for (int c = 1; c <= 5; ++c) cells.push_back(P("_п1_"_w + Two(r) + "_" + Two(c)));
+    for (int c : {1, 4, 5}) cells.push_back(P("_п1_"_w + Two(r) + "_" + Two(c)));
     b.Row(w, cells);
   }
   b.Text(T("Доля гражданской продукции: "_w) + P("п1_02_04_%"_w) + T(", специальной: "_w) +

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "indicators/context.h"
 
@@ -37,6 +38,10 @@ inline constexpr std::array<int, 2> ShareDigits = {3, 1};
 /// The month's value of a П-1 row as the block shows it (column 1): the revised figure the
 /// next month's report carries in its column 2 when there is one, else the month's own.
 double P1MonthValue(IndicatorContext& ctx, const FormView& p1, int month, int row);
+
+/// The amounts of the production block that carry no figure: columns 2 and 3 of rows 1 to
+/// 3 ("_п1_01_02", "_п1_01_03" …), which the block never fills, so they always read 0,0.
+std::vector<std::string> P1UnfilledNames();
 
 /// Emits the production block from the enterprise's П-1 rows; returns its month
 /// (ReportMonth after the step-back), the period mark of an industrial profile.

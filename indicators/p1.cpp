@@ -1,6 +1,7 @@
 // Production block, П-1.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "indicators/blocks.h"
 #include "indicators/lookup.h"
@@ -28,12 +29,25 @@ P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
   return x;
 }
 
+// "_п1_01_01" … "_п1_03_05": the amounts of rows 1 to 3.
+const IndexedNameTable& AmountNames() {
+  static const IndexedNameTable names("_п1_"_wv, 3, 2, kMatrixColumns, 2);
+  return names;
+}
+
 }  // namespace
 
 double P1MonthValue(IndicatorContext& ctx, const FormView& p1, int month, int row) {
   // The next month's report carries the revised figure of this month in column 2.
   const double revised = month < 12 ? FormValue(ctx, p1, month + 1, row, 2) : 0;
   return revised != 0 ? revised : FormValue(ctx, p1, month, row, 1);
+}
+
+std::vector<std::string> P1UnfilledNames() {
+  std::vector<std::string> names;
+  for (int r = 1; r <= 3; ++r)
+    for (int c : {2, 3}) names.emplace_back(AmountNames()(r, c));
+  return names;
 }
 
 std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
@@ -43,10 +57,9 @@ std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
   Emit(ctx, "мес01"_wv, std::to_string(m));
   Emit(ctx, "год01"_wv, ctx.Options.CBYear);
 
-  static const IndexedNameTable names("_п1_"_wv, 3, 2, kMatrixColumns, 2);
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= kMatrixColumns; ++c)
-      EmitMade(ctx, names(r, c), [&] { return FormatNumber(x[r][c], 11, 1); });
+      EmitMade(ctx, AmountNames()(r, c), [&] { return FormatNumber(x[r][c], 11, 1); });
 
   if (x[1][4] != 0) {
     Emit(ctx, "п1_02_04_"_wv, PercentText(x[2][4], x[1][4]));

@@ -7,6 +7,7 @@
 
 #include "document/rtf/normalize.h"
 #include "document/rtf/tokenizer.h"
+#include "indicators/blocks.h"
 #include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/template_fill.h"
@@ -122,6 +123,8 @@ TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string
   const auto hidden = HiddenRtfRanges(text);
   for (std::size_t i = 0; i < names.size(); ++i)
     count[i] = CountOccurrences(text, escaped[i], hidden);
+  const std::vector<std::string> unfilled = indicators::P1UnfilledNames();
+  const std::set<std::string> without_figure(unfilled.begin(), unfilled.end());
   TemplateReport report;
   for (std::size_t i = 0; i < names.size(); ++i) {
     // Occurrences inside longer names (the share inside its bracketed fall-back, say).
@@ -130,9 +133,9 @@ TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string
       if (j != i && escaped[j].size() > escaped[i].size())
         inside += CountOccurrences(escaped[j], escaped[i], {}) * count[j];
     std::size_t own = count[i] > inside ? count[i] - inside : 0;
-    if (count[i] == 0)
-      report.missing.push_back(names[i]);
-    else if (own > 1)
+    if (count[i] == 0) {
+      if (!without_figure.contains(names[i])) report.missing.push_back(names[i]);
+    } else if (own > 1)
       report.repeated.emplace_back(names[i], static_cast<int>(own));
   }
   return report;

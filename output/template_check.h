@@ -37,7 +37,9 @@ inline constexpr std::int64_t kMaxTemplateBytes = std::int64_t{256} << 20;
 std::string TemplateFileProblem(const std::string& path);
 
 /// Checks a template's RTF (as the store holds it) against the names. An occurrence that
-/// is part of a longer name of the list counts for the longer name only.
+/// is part of a longer name of the list counts for the longer name only. A name that
+/// carries no figure (indicators::P1UnfilledNames, always 0,0) is never missing: a template
+/// may leave it out and loses nothing; held twice, it is reported as any other.
 TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string>& names);
 
 }  // namespace output

@@ -20,6 +20,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #include "commands/demo.h"
 #include "commands/demo_templates.h"
 #include "document/rtf/plain_text.h"
+#include "indicators/blocks.h"
 #include "output/clip_words.h"
 #include "output/template_check.h"
 #include "output/word_split.h"
@@ -326,6 +327,50 @@ TEST(TemplateCheck, ReportsNamesMissingAndHeldTwiceButNotNamesInsideLongerOnes) 
   EXPECT_EQ(r.missing[0], "_п4_ср_зп"_w);
   ASSERT_EQ(r.repeated.size(), 1u);
   EXPECT_EQ(r.repeated[0], std::make_pair("мес01"_w, 2));
+}
+
+// Columns 2 and 3 of the production amounts always read 0,0: a template may leave them out,
+// but one that holds such a name twice still hears of it; every name with a figure that is
+// left out is missing.
+TEST(TemplateCheck, NamesWithoutAFigureMayBeLeftOut) {
+  struct Case {
+    std::vector<std::string> held;
+    std::vector<std::string> missing;
+    std::vector<std::string> repeated;
+  };
+  const std::vector<std::string> names = {"_п1_01_01"_w, "_п1_01_02"_w, "_п1_01_03"_w,
+                                          "_п1_01_04"_w, "_п1_03_03"_w, "мес01"_w};
+  const std::vector<Case> cases = {
+      {{"_п1_01_01"_w, "_п1_01_04"_w, "мес01"_w}, {}, {}},
+      {{"_п1_01_01"_w, "мес01"_w}, {"_п1_01_04"_w}, {}},
+      {{"_п1_01_02"_w, "_п1_01_04"_w}, {"_п1_01_01"_w, "мес01"_w}, {}},
+      {{"_п1_01_01"_w, "_п1_01_04"_w, "мес01"_w, "_п1_03_03"_w, "_п1_03_03"_w},
+       {},
+       {"_п1_03_03"_w}},
+  };
+  for (const Case& c : cases) {
+    std::string rtf = "{\\rtf1 ";
+    for (const std::string& name : c.held) rtf += output::RtfEscape(name) + "\\cell ";
+    const output::TemplateReport r = output::CheckTemplate(rtf + "}", names);
+    EXPECT_EQ(r.missing, c.missing) << rtf;
+    std::vector<std::string> repeated;
+    for (const auto& [name, times] : r.repeated) repeated.push_back(name);
+    EXPECT_EQ(repeated, c.repeated) << rtf;
+  }
+}
+
+// The demo's production table shows the columns the block fills and no column that is
+// always 0,0.
+TEST(TemplateCheck, DemoIndustryTemplateHoldsOnlyTheFilledProductionColumns) {
+  const std::string rtf = shell::IndustryTemplateRtf();
+  for (const std::string& name : indicators::P1UnfilledNames())
+    EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos) << platform::Cp1251ToUtf8(name);
+  for (int r = 1; r <= 3; ++r)
+    for (int c : {1, 4, 5})
+      EXPECT_NE(
+          rtf.find(output::RtfEscape("_п1_"_w + util::ZeroPadInt(2, r) + "_0" + std::to_string(c))),
+          std::string::npos);
+  EXPECT_EQ(rtf.find(output::RtfEscapeValue("Кол. 2"_w)), std::string::npos);
 }
 
 TEST(TemplateCheck, DemoTemplatesHoldEveryPlaceholderOnce) {

@@ -74,7 +74,7 @@ class Branch {
   const std::string& error() const { return error_; }
   int enterprises() const { return enterprises_; }
   std::int64_t dbf_bytes() const { return dbf_bytes_; }
-  const shell::Installation& installation() const { return inst_; }
+  const commands::Installation& installation() const { return inst_; }
   const output::Selection& selection() const { return selection_; }
 
   // A fresh command context with the options the command line would give.
@@ -116,12 +116,13 @@ class Branch {
       if (!WriteDemoInChild()) return;
       fs::current_path(dir_);
     }
-    inst_ = shell::LoadInstallation(platform::SystemMachine());
-    if (auto e = shell::ParseReportOptions({}, inst_.period, options_)) {
+    inst_ = commands::LoadInstallation(platform::SystemMachine());
+    if (auto e = commands::ParseReportOptions({}, inst_.period, options_)) {
       error_ = *e;
       return;
     }
-    if (auto e = shell::ApplyTicks(inst_, {shell::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
+    if (auto e =
+            commands::ApplyTicks(inst_, {commands::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
       error_ = *e;
       return;
     }
@@ -135,12 +136,12 @@ class Branch {
   bool WriteDemoInChild() {
     const pid_t child = fork();
     if (child == 0) {
-      shell::DemoOptions demo;
+      commands::DemoOptions demo;
       demo.enterprises = enterprises_;
       demo.today = platform::SystemClock().Now();
       demo.seed = static_cast<std::uint64_t>(EnvInt("OBZ_BENCH_SEED", 1));
       std::string error;
-      _exit(shell::WriteDemoInstallation(dir_, demo, nullptr, &error) ? 0 : 1);
+      _exit(commands::WriteDemoInstallation(dir_, demo, nullptr, &error) ? 0 : 1);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
@@ -176,8 +177,8 @@ class Branch {
   std::string error_;
   int enterprises_ = 0;
   std::int64_t dbf_bytes_ = 0;
-  shell::Installation inst_;
-  shell::ReportOptions options_;
+  commands::Installation inst_;
+  commands::ReportOptions options_;
   output::Selection selection_;
 };
 
@@ -329,7 +330,7 @@ std::optional<std::string> RunWordTo(const Branch& b, const output::Selection& s
 }
 
 void BM_PdfInParts(benchmark::State& state) {
-  if (PdfProfiles() == 0 || !platform::OfficeConverterAvailable()) {
+  if (PdfProfiles() == 0 || !document::office::OfficeConverterAvailable()) {
     state.SkipWithError("no LibreOffice, or OBZ_BENCH_PDF_PROFILES=0");
     return;
   }
@@ -340,7 +341,8 @@ void BM_PdfInParts(benchmark::State& state) {
 }
 
 void BM_FloorPdfWhole(benchmark::State& state) {
-  const std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  const std::optional<std::string> soffice =
+      platform::FindSoffice(document::office::OfficeProgram());
   if (PdfProfiles() == 0 || !soffice) {
     state.SkipWithError("no LibreOffice, or OBZ_BENCH_PDF_PROFILES=0");
     return;
@@ -355,7 +357,8 @@ void BM_FloorPdfWhole(benchmark::State& state) {
   const std::optional<std::string> rtf =
       platform::ReadOsFile((branch.out_dir() / "bench.rtf").string());
   Time(state, "floor pdf", 0, [&](const Branch&) -> std::optional<std::string> {
-    platform::LibreOffice office(*soffice, platform::ConversionLimit(std::chrono::hours(4)));
+    document::office::LibreOffice office(*soffice,
+                                         document::office::ConversionLimit(std::chrono::hours(4)));
     benchmark::DoNotOptimize(office.Convert(rtf.value_or(""), ".rtf", "pdf"));
     return std::string();
   });
@@ -372,7 +375,7 @@ std::size_t DocxProfiles() {
 }
 
 void BM_DocxInParts(benchmark::State& state) {
-  if (DocxProfiles() == 0 || !platform::OfficeConverterAvailable()) {
+  if (DocxProfiles() == 0 || !document::office::OfficeConverterAvailable()) {
     state.SkipWithError("no LibreOffice, or OBZ_BENCH_DOCX_PROFILES=0");
     return;
   }
@@ -383,7 +386,8 @@ void BM_DocxInParts(benchmark::State& state) {
 }
 
 void BM_FloorDocxWhole(benchmark::State& state) {
-  const std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  const std::optional<std::string> soffice =
+      platform::FindSoffice(document::office::OfficeProgram());
   if (DocxProfiles() == 0 || !soffice) {
     state.SkipWithError("no LibreOffice, or OBZ_BENCH_DOCX_PROFILES=0");
     return;
@@ -398,7 +402,8 @@ void BM_FloorDocxWhole(benchmark::State& state) {
   const std::optional<std::string> rtf =
       platform::ReadOsFile((branch.out_dir() / "bench.rtf").string());
   Time(state, "floor docx", 0, [&](const Branch&) -> std::optional<std::string> {
-    platform::LibreOffice office(*soffice, platform::ConversionLimit(std::chrono::hours(4)));
+    document::office::LibreOffice office(*soffice,
+                                         document::office::ConversionLimit(std::chrono::hours(4)));
     benchmark::DoNotOptimize(office.Convert(rtf.value_or(""), ".rtf", "docx"));
     return std::string();
   });

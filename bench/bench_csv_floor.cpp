@@ -34,9 +34,9 @@ namespace {
 
 // Prints the located tables and the cells ReadFieldList gives for the options' period.
 int PrintPlan(const std::vector<std::string>& options) {
-  shell::Installation inst = shell::LoadInstallation(platform::SystemMachine());
-  shell::ReportOptions report;
-  if (auto e = shell::ParseReportOptions(options, inst.period, report)) {
+  commands::Installation inst = commands::LoadInstallation(platform::SystemMachine());
+  commands::ReportOptions report;
+  if (auto e = commands::ParseReportOptions(options, inst.period, report)) {
     std::fprintf(stderr, "%s\n", e->c_str());
     return 2;
   }

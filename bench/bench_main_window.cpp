@@ -58,13 +58,13 @@ ChildRun InChild(Work work) {
 const fs::path& Installation() {
   static const fs::path dir = [] {
     const char* env = std::getenv("OBZ_BENCH_ENTERPRISES");
-    shell::DemoOptions demo;
+    commands::DemoOptions demo;
     demo.enterprises = env && *env ? std::atoi(env) : 3000;
     demo.today = platform::SystemClock().Now();
     fs::path d = fs::temp_directory_path() / ("obz_bench_window_" + std::to_string(getpid()));
     std::string error;
     ChildRun made =
-        InChild([&] { return shell::WriteDemoInstallation(d, demo, nullptr, &error) ? 0 : 1; });
+        InChild([&] { return commands::WriteDemoInstallation(d, demo, nullptr, &error) ? 0 : 1; });
     if (!made.ok) std::fprintf(stderr, "cannot write the demo installation in %s\n", d.c_str());
     return d;
   }();
@@ -104,7 +104,7 @@ int IdleWindow() {
   char name[] = "bench_main_window";
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  shell::gui::TForm1 form(platform::SystemMachine());
+  frontend::qt::TForm1 form(platform::SystemMachine());
   form.show();
   QApplication::processEvents();
   return form.Tree ? 0 : 5;
@@ -120,8 +120,8 @@ int WindowBatch(bool preview_first) {
   char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
   platform::UseCNumberLocale();
-  shell::gui::SetApplicationTitle();
-  shell::gui::TForm1 form(platform::SystemMachine());
+  frontend::qt::SetApplicationTitle();
+  frontend::qt::TForm1 form(platform::SystemMachine());
   form.show();
   QApplication::processEvents();
   tree::TreeClass* branch = form.Tree->FindByPath("Отрасль"_w);
@@ -134,7 +134,7 @@ int WindowBatch(bool preview_first) {
     form.Tree->SelectRow(branch->Row + 1);
     form.Button2Click();
   }
-  shell::ClickCheckGlyph(*branch);
+  commands::ClickCheckGlyph(*branch);
   form.Tree->Repaint();
   form.Button1Click();
   return form.LastOutput().empty() ? 6 : 0;

@@ -54,17 +54,18 @@ struct Branch {
       return;
     }
     dir = pattern;
-    shell::DemoOptions demo;
+    commands::DemoOptions demo;
     demo.enterprises = EnvInt("OBZ_BENCH_ENTERPRISES", 32000);
     demo.today = platform::SystemClock().Now();
-    if (!shell::WriteDemoInstallation(dir, demo, nullptr, &error)) return;
+    if (!commands::WriteDemoInstallation(dir, demo, nullptr, &error)) return;
     fs::current_path(dir);
-    inst = shell::LoadInstallation(platform::SystemMachine());
-    if (auto e = shell::ParseReportOptions({}, inst.period, options)) {
+    inst = commands::LoadInstallation(platform::SystemMachine());
+    if (auto e = commands::ParseReportOptions({}, inst.period, options)) {
       error = *e;
       return;
     }
-    if (auto e = shell::ApplyTicks(inst, {shell::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
+    if (auto e =
+            commands::ApplyTicks(inst, {commands::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
       error = *e;
       return;
     }
@@ -92,8 +93,8 @@ struct Branch {
 
   fs::path dir;
   std::string error;
-  shell::Installation inst;
-  shell::ReportOptions options;
+  commands::Installation inst;
+  commands::ReportOptions options;
   output::Selection selection;
   indicators::Settings without_chart;
 };

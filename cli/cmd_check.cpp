@@ -50,12 +50,12 @@ using namespace platform::literals;
 // it cannot.
 std::optional<std::string> WriteCheckFile(const std::string& out, const std::string& table_tabs,
                                           const indicators::WindowOptions& window,
-                                          const shell::ReportOptions& options,
+                                          const commands::ReportOptions& options,
                                           const std::string& period, double now) {
-  if (shell::IsWorkbookName(out)) {
+  if (commands::IsWorkbookName(out)) {
 #ifdef OBZ_HAVE_XLSX
     output::XlsxParameters parameters{{"Период"_w, period}};
-    for (auto& line : output::DescribeXlsxRun(window, shell::SelectionText(options), now))
+    for (auto& line : output::DescribeXlsxRun(window, commands::SelectionText(options), now))
       parameters.push_back(std::move(line));
     return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'), parameters);
 #else
@@ -63,7 +63,7 @@ std::optional<std::string> WriteCheckFile(const std::string& out, const std::str
     throw std::runtime_error("this build has no XLSX export");
 #endif
   }
-  return shell::WriteUtf8Table(out, table_tabs + "\r\nПериод: "_w + period + "\r\n");
+  return commands::WriteUtf8Table(out, table_tabs + "\r\nПериод: "_w + period + "\r\n");
 }
 
 // Whether a listed enterprise lacks a form (with --missing: that form), for --strict.
@@ -74,11 +74,11 @@ bool SomethingLacking(const std::vector<output::EnterpriseCompleteness>& rows,
   return false;
 }
 
-indicators::CommandResult Check(indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                const shell::ReportOptions& options, bool& lacking) {
+indicators::CommandResult Check(indicators::IndicatorContext& ctx, commands::Installation& inst,
+                                const commands::ReportOptions& options, bool& lacking) {
   if (!options.out.empty() && options.out != "-")
-    if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
-      throw shell::ReportUsageError(*error);
+    if (auto error = commands::CheckOutputFormat(commands::OutputKind::kCsv, options.out))
+      throw commands::ReportUsageError(*error);
   // A file that cannot be written is found before the work, and said as the exports say it.
   const bool to_file = !options.out.empty() && options.out != "-";
   if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out))
@@ -107,16 +107,16 @@ indicators::CommandResult Check(indicators::IndicatorContext& ctx, shell::Instal
 // Exit status 3 with --strict when a form is lacking; the table is printed all the same.
 constexpr int kLackingStatus = 3;
 
-int RunCheck(const shell::CommandArgs& args, const platform::Machine& machine) {
+int RunCheck(const commands::CommandArgs& args, const platform::Machine& machine) {
   bool lacking = false;
   bool strict = false;
-  const int status =
-      shell::RunReportCommand(args, machine, "check", shell::ReportResult::kText,
-                              [&](indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                  const shell::ReportOptions& options) {
-                                strict = options.strict;
-                                return Check(ctx, inst, options, lacking);
-                              });
+  const int status = commands::RunReportCommand(
+      args, machine, "check", commands::ReportResult::kText,
+      [&](indicators::IndicatorContext& ctx, commands::Installation& inst,
+          const commands::ReportOptions& options) {
+        strict = options.strict;
+        return Check(ctx, inst, options, lacking);
+      });
   return status == 0 && strict && lacking ? kLackingStatus : status;
 }
 
@@ -125,11 +125,11 @@ constexpr std::string_view kExamples[] = {
     "obzornik -C demo check --tick 'Отрасль' --missing p4 --strict || echo \"П-4 is missing\"",
     "obzornik -C demo check --tick 'Отрасль' --year 2025 --month 6 --out check.xlsx"};
 
-const shell::CommandRegistrar kCheck{{"check", RunCheck, "[-C DIR] check [options]",
-                                      "whose forms of the period are there, and where the "
-                                      "profile steps back to an earlier month, for the ticked "
-                                      "enterprises; exit status 3 with --strict when a form is "
-                                      "lacking",
-                                      shell::kCheckOptions, kExamples}};
+const commands::CommandRegistrar kCheck{{"check", RunCheck, "[-C DIR] check [options]",
+                                         "whose forms of the period are there, and where the "
+                                         "profile steps back to an earlier month, for the ticked "
+                                         "enterprises; exit status 3 with --strict when a form is "
+                                         "lacking",
+                                         commands::kCheckOptions, kExamples}};
 
 }  // namespace

@@ -109,34 +109,34 @@ void PrintTable(dbf::TDBF_Data& table) {
   }
 }
 
-int RunDbf(const shell::CommandArgs& args, const platform::Machine&);
+int RunDbf(const commands::CommandArgs& args, const platform::Machine&);
 
 constexpr std::string_view kExamples[] = {"obzornik dbf demo/data/SPRPR.dbf | head"};
-const shell::CommandInfo kDbf{"dbf",
-                              RunDbf,
-                              "dbf TABLE",
-                              "print a DBF table as UTF-8 text: the field descriptors, then "
-                              "one line per record",
-                              {},
-                              kExamples};
+const commands::CommandInfo kDbf{"dbf",
+                                 RunDbf,
+                                 "dbf TABLE",
+                                 "print a DBF table as UTF-8 text: the field descriptors, then "
+                                 "one line per record",
+                                 {},
+                                 kExamples};
 
-int RunDbf(const shell::CommandArgs& args, const platform::Machine&) {
-  shell::ParsedArgs parsed;
-  if (auto error = shell::ParseArgs(args, kDbf.options, parsed))
-    return shell::UsageError(kDbf, *error);
+int RunDbf(const commands::CommandArgs& args, const platform::Machine&) {
+  commands::ParsedArgs parsed;
+  if (auto error = commands::ParseArgs(args, kDbf.options, parsed))
+    return commands::UsageError(kDbf, *error);
   if (parsed.operands.size() != 1 || parsed.operands[0].empty())
-    return shell::UsageError(kDbf, "one table expected");
+    return commands::UsageError(kDbf, "one table expected");
   const std::string& name = parsed.operands[0];
   const std::string base = TableBase(name);
   dbf::TDBF_Data table(base);
   if (!table.IsOpen()) {
     std::string failure = dbf::OpenFailureText(base, table.OpenFailure());
-    shell::PrintError(
+    commands::PrintError(
         "dbf", failure.empty() ? "cannot open the table " + name : platform::Cp1251ToUtf8(failure));
     return 1;
   }
   if (!LooksLikeDbf(table)) {
-    shell::PrintError("dbf", name + " is not a DBF table");
+    commands::PrintError("dbf", name + " is not a DBF table");
     return 1;
   }
   for (const std::string& warning : dbf::HeaderWarnings(table, base))
@@ -156,9 +156,9 @@ int RunDbf(const shell::CommandArgs& args, const platform::Machine&) {
     return 1;
   }
   table.Close();
-  return shell::FinishStdout("dbf");
+  return commands::FinishStdout("dbf");
 }
 
-const shell::CommandRegistrar kReg{kDbf};
+const commands::CommandRegistrar kReg{kDbf};
 
 }  // namespace

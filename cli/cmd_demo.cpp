@@ -21,9 +21,9 @@ bool ParseInt(const std::string& text, long long min, long long max, long long* 
   }
 }
 
-int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine);
+int RunDemo(const commands::CommandArgs& args, const platform::Machine& machine);
 
-constexpr shell::OptionDef kOptions[] = {
+constexpr commands::OptionDef kOptions[] = {
     {"--enterprises", "N", "how many enterprises the directory holds (default 150)"},
     {"--seed", "S", "the seed of the made-up values (default 1): the same seed, the same data"},
     {"--year", "YYYY", "the report year (default: this year)"},
@@ -31,13 +31,13 @@ constexpr shell::OptionDef kOptions[] = {
     {"--force", "", "write over an installation already in DIR"}};
 constexpr std::string_view kExamples[] = {"obzornik demo demo && obzornik -C demo",
                                           "obzornik demo /tmp/big --enterprises 2000 --seed 7"};
-const shell::CommandInfo kDemo{"demo",
-                               RunDemo,
-                               "demo DIR [options]",
-                               "write a complete demo installation into DIR: settings.ini, the "
-                               "directory, the form tables of three years, the templates",
-                               kOptions,
-                               kExamples};
+const commands::CommandInfo kDemo{"demo",
+                                  RunDemo,
+                                  "demo DIR [options]",
+                                  "write a complete demo installation into DIR: settings.ini, the "
+                                  "directory, the form tables of three years, the templates",
+                                  kOptions,
+                                  kExamples};
 
 struct IntOption {
   std::string_view name;
@@ -52,22 +52,22 @@ std::string EnterprisesText(int count) {
   return std::to_string(count) + (count == 1 ? " enterprise" : " enterprises");
 }
 
-int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine) {
-  shell::ParsedArgs parsed;
-  if (auto error = shell::ParseArgs(args, kOptions, parsed))
-    return shell::UsageError(kDemo, *error);
+int RunDemo(const commands::CommandArgs& args, const platform::Machine& machine) {
+  commands::ParsedArgs parsed;
+  if (auto error = commands::ParseArgs(args, kOptions, parsed))
+    return commands::UsageError(kDemo, *error);
   if (parsed.operands.size() != 1 || parsed.operands[0].empty())
-    return shell::UsageError(kDemo, "one folder expected");
+    return commands::UsageError(kDemo, "one folder expected");
   long long values[std::size(kIntOptions)] = {};
   for (std::size_t k = 0; k < std::size(kIntOptions); ++k) {
     const IntOption& o = kIntOptions[k];
     auto text = parsed.Last(o.name);
     if (text && !ParseInt(*text, o.min, o.max, &values[k]))
-      return shell::UsageError(kDemo, "bad value " + *text + " for " + std::string(o.name) + " (" +
-                                          std::to_string(o.min) + ".." + std::to_string(o.max) +
-                                          ")");
+      return commands::UsageError(kDemo, "bad value " + *text + " for " + std::string(o.name) +
+                                             " (" + std::to_string(o.min) + ".." +
+                                             std::to_string(o.max) + ")");
   }
-  shell::DemoOptions options;
+  commands::DemoOptions options;
   options.today = machine.clock.Now();
   if (parsed.Has("--enterprises")) options.enterprises = static_cast<int>(values[0]);
   if (parsed.Has("--seed")) options.seed = static_cast<std::uint64_t>(values[1]);
@@ -76,18 +76,18 @@ int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine) {
 
   const std::string& dir = parsed.operands[0];
   if (!parsed.Has("--force")) {
-    auto existing = shell::ExistingDemoFiles(platform::FsPath(dir), options);
+    auto existing = commands::ExistingDemoFiles(platform::FsPath(dir), options);
     if (!existing.empty()) {
-      shell::PrintError("demo", dir + " already holds an installation (" +
-                                    platform::Utf8Path(existing.front()) +
-                                    "); choose another folder, or --force to write over it");
+      commands::PrintError("demo", dir + " already holds an installation (" +
+                                       platform::Utf8Path(existing.front()) +
+                                       "); choose another folder, or --force to write over it");
       return 2;
     }
   }
-  shell::DemoLayout layout;
+  commands::DemoLayout layout;
   std::string error;
-  if (!shell::WriteDemoInstallation(platform::FsPath(dir), options, &layout, &error)) {
-    shell::PrintError("demo", error);
+  if (!commands::WriteDemoInstallation(platform::FsPath(dir), options, &layout, &error)) {
+    commands::PrintError("demo", error);
     return 2;
   }
   platform::Print(stdout, "%s: %s, report year %d with data up to month %d\n", dir.c_str(),
@@ -96,6 +96,6 @@ int RunDemo(const shell::CommandArgs& args, const platform::Machine& machine) {
   return 0;
 }
 
-const shell::CommandRegistrar kReg{kDemo};
+const commands::CommandRegistrar kReg{kDemo};
 
 }  // namespace

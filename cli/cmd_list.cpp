@@ -18,18 +18,18 @@
 
 namespace {
 
-int RunList(const shell::CommandArgs& args, const platform::Machine& machine);
+int RunList(const commands::CommandArgs& args, const platform::Machine& machine);
 
-constexpr shell::OptionDef kOptions[] = {
-    shell::kTickOption,
-    shell::kCodeOption,
+constexpr commands::OptionDef kOptions[] = {
+    commands::kTickOption,
+    commands::kCodeOption,
     {"--holding", "any|vegakom|ladors",
      "only the members of a holding, as the CSV export and the Word document narrow it"}};
 constexpr std::string_view kExamples[] = {
     "obzornik -C demo list --tick 'Регионы\\Центральный ФО'",
     "obzornik -C demo list --tick 'Отрасль' | while IFS=$'\\t' read -r code name rest; do\n"
     "    obzornik -C demo preview --code \"$code\" --out \"$code.pdf\"; done"};
-const shell::CommandInfo kList{
+const commands::CommandInfo kList{
     "list",
     RunList,
     "[-C DIR] list [--tick PATH]... [--code EKOD]... [--holding H]",
@@ -48,36 +48,36 @@ std::string Field(std::string_view text1251) {
   return field;
 }
 
-int RunList(const shell::CommandArgs& args, const platform::Machine& machine) {
-  shell::ParsedArgs parsed;
-  if (auto error = shell::ParseArgs(args, kOptions, parsed))
-    return shell::UsageError(kList, *error);
+int RunList(const commands::CommandArgs& args, const platform::Machine& machine) {
+  commands::ParsedArgs parsed;
+  if (auto error = commands::ParseArgs(args, kOptions, parsed))
+    return commands::UsageError(kList, *error);
   if (!parsed.operands.empty())
-    return shell::UsageError(kList, "unexpected argument " + parsed.operands.front());
-  std::vector<shell::TickRequest> ticks;
+    return commands::UsageError(kList, "unexpected argument " + parsed.operands.front());
+  std::vector<commands::TickRequest> ticks;
   int holding = 0;
   for (const auto& option : parsed.options) {
     if (option.def->name == "--holding") {
       static constexpr std::string_view kHoldings[] = {"any", "vegakom", "ladors"};
       auto it = std::find(std::begin(kHoldings), std::end(kHoldings), option.value);
       if (it == std::end(kHoldings))
-        return shell::UsageError(kList,
-                                 "bad holding " + option.value + " (any, vegakom or ladors)");
+        return commands::UsageError(kList,
+                                    "bad holding " + option.value + " (any, vegakom or ladors)");
       holding = static_cast<int>(it - std::begin(kHoldings));
     } else {
       ticks.push_back(
           {option.def->name == "--code", platform::Utf8ToCp1251(option.value), option.value});
     }
   }
-  shell::Installation inst = shell::LoadInstallation(machine);
+  commands::Installation inst = commands::LoadInstallation(machine);
   // The damage of the directory is said as the other commands say it.
-  if (!shell::ReportStart(inst, "list")) return 1;
+  if (!commands::ReportStart(inst, "list")) return 1;
   std::vector<std::string> warnings;
-  if (auto error = shell::ApplyTicks(inst, ticks, &warnings)) {
-    shell::PrintError("list", *error);
+  if (auto error = commands::ApplyTicks(inst, ticks, &warnings)) {
+    commands::PrintError("list", *error);
     return 2;
   }
-  for (const std::string& warning : warnings) shell::PrintError("list", warning);
+  for (const std::string& warning : warnings) commands::PrintError("list", warning);
   output::Selection selection = output::SelectionOf(inst.tree->CollectData());
   output::NarrowByHolding(selection, holding);
 
@@ -93,9 +93,9 @@ int RunList(const shell::CommandArgs& args, const platform::Machine& machine) {
     out += '\n';
   }
   platform::WriteUtf8(stdout, out);
-  return shell::FinishStdout("list");
+  return commands::FinishStdout("list");
 }
 
-const shell::CommandRegistrar kReg{kList};
+const commands::CommandRegistrar kReg{kList};
 
 }  // namespace

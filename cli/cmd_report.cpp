@@ -18,30 +18,30 @@
 
 namespace {
 
-using shell::Installation;
-using shell::ReportOptions;
+using commands::Installation;
+using commands::ReportOptions;
 
 output::Selection TickedEnterprises(Installation& inst) {
   return output::SelectionOf(inst.tree->CollectData());
 }
 
 /// Throws the usage error when --out names a format the command cannot write.
-void CheckOut(shell::OutputKind kind, const std::string& out) {
+void CheckOut(commands::OutputKind kind, const std::string& out) {
   if (out.empty() || out == "-") return;
-  if (auto error = shell::CheckOutputFormat(kind, out)) throw shell::ReportUsageError(*error);
+  if (auto error = commands::CheckOutputFormat(kind, out)) throw commands::ReportUsageError(*error);
 }
 
-int RunCsv(const shell::CommandArgs& args, const platform::Machine& machine) {
-  return shell::RunReportCommand(args, machine, "csv", shell::ReportResult::kFileOrStdout,
-                                 [](indicators::IndicatorContext& ctx, Installation& inst,
-                                    const ReportOptions& options) -> indicators::CommandResult {
-                                   CheckOut(shell::OutputKind::kCsv, options.out);
-                                   if (shell::IsWorkbookName(options.out))
-                                     return shell::RunXlsxReport(ctx, inst, options);
-                                   return output::RunCsvExport(ctx, inst.settings,
-                                                               TickedEnterprises(inst),
-                                                               inst.period.DefMonth, options.out);
-                                 });
+int RunCsv(const commands::CommandArgs& args, const platform::Machine& machine) {
+  return commands::RunReportCommand(args, machine, "csv", commands::ReportResult::kFileOrStdout,
+                                    [](indicators::IndicatorContext& ctx, Installation& inst,
+                                       const ReportOptions& options) -> indicators::CommandResult {
+                                      CheckOut(commands::OutputKind::kCsv, options.out);
+                                      if (commands::IsWorkbookName(options.out))
+                                        return commands::RunXlsxReport(ctx, inst, options);
+                                      return output::RunCsvExport(
+                                          ctx, inst.settings, TickedEnterprises(inst),
+                                          inst.period.DefMonth, options.out);
+                                    });
 }
 
 // The Word batch into one document per enterprise; every name written goes on a line of
@@ -53,14 +53,14 @@ indicators::CommandResult SplitBatch(indicators::IndicatorContext& ctx, Installa
                               options.split, "." + format, options.replace);
 }
 
-int RunWord(const shell::CommandArgs& args, const platform::Machine& machine) {
-  return shell::RunReportCommand(
-      args, machine, "word", shell::ReportResult::kFile,
+int RunWord(const commands::CommandArgs& args, const platform::Machine& machine) {
+  return commands::RunReportCommand(
+      args, machine, "word", commands::ReportResult::kFile,
       [](indicators::IndicatorContext& ctx, Installation& inst,
          const ReportOptions& options) -> indicators::CommandResult {
         if (options.out == "-")
-          throw shell::ReportUsageError("the Word document goes into a file; --out FILE.rtf");
-        CheckOut(shell::OutputKind::kDocument, options.out);
+          throw commands::ReportUsageError("the Word document goes into a file; --out FILE.rtf");
+        CheckOut(commands::OutputKind::kDocument, options.out);
         if (!output::RegisterRtfFormat()) throw std::runtime_error("no RTF clipboard format");
         if (!options.split.empty()) return SplitBatch(ctx, inst, options);
         std::optional<directory::TopCategory> summary;
@@ -79,7 +79,7 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
   // A file that cannot be written is found before the work.
   const bool to_file = !options.out.empty() && options.out != "-";
   if (to_file) {
-    CheckOut(shell::OutputKind::kDocument, options.out);
+    CheckOut(commands::OutputKind::kDocument, options.out);
     if (!output::CheckResultFolder(ctx, inst.settings, options.out) ||
         !output::CheckConverter(ctx, options.out))
       return ctx.TakeErrors();
@@ -87,7 +87,7 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
   const directory::TRecPred* rec = nullptr;
   for (const auto& t : options.ticks)
     if (t.by_code)
-      if (auto* leaf = shell::BranchLeafOf(*inst.tree, t.value))
+      if (auto* leaf = commands::BranchLeafOf(*inst.tree, t.value))
         rec = static_cast<const directory::TRecPred*>(leaf->Data);
   indicators::CommandResult result =
       output::RunPreview(ctx, inst.settings, rec, inst.period.DefMonth);
@@ -96,20 +96,21 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
   if (to_file) {
     // The file is replaced atomically; a failed save is said as the other commands say it.
     try {
-      platform::SaveRtfDocument(rtf, options.out);
+      document::office::SaveRtfDocument(rtf, options.out);
     } catch (const std::exception& error) {
       return output::SaveFailed(options.out, error.what());
     }
     result.made().files.push_back(options.out);
     rtf = platform::AbsoluteOsPath(options.out) + "\n";
   } else if (options.text) {
-    rtf = platform::Cp1251ToUtf8(platform::rtf::PlainText(rtf));
+    rtf = platform::Cp1251ToUtf8(document::rtf::PlainText(rtf));
   }
   return result;
 }
 
-int RunPreviewCommand(const shell::CommandArgs& args, const platform::Machine& machine) {
-  return shell::RunReportCommand(args, machine, "preview", shell::ReportResult::kText, Preview);
+int RunPreviewCommand(const commands::CommandArgs& args, const platform::Machine& machine) {
+  return commands::RunReportCommand(args, machine, "preview", commands::ReportResult::kText,
+                                    Preview);
 }
 
 constexpr std::string_view kCsvExamples[] = {
@@ -122,18 +123,18 @@ constexpr std::string_view kPreviewExamples[] = {"obzornik -C demo preview --cod
                                                  "obzornik -C demo preview --code 10001 "
                                                  "--out profile.pdf"};
 
-const shell::CommandRegistrar kCsv{
+const commands::CommandRegistrar kCsv{
     {"csv", RunCsv, "[-C DIR] csv [options]",
      "the CSV export of the ticked enterprises: one line per enterprise, code page 1251, "
      "fields ended by &",
-     shell::kCsvOptions, kCsvExamples}};
-const shell::CommandRegistrar kWord{{"word", RunWord, "[-C DIR] word [options]",
-                                     "the Word document of the ticked enterprises: one profile "
-                                     "per page",
-                                     shell::kWordOptions, kWordExamples}};
-const shell::CommandRegistrar kPreview{
+     commands::kCsvOptions, kCsvExamples}};
+const commands::CommandRegistrar kWord{{"word", RunWord, "[-C DIR] word [options]",
+                                        "the Word document of the ticked enterprises: one profile "
+                                        "per page",
+                                        commands::kWordOptions, kWordExamples}};
+const commands::CommandRegistrar kPreview{
     {"preview", RunPreviewCommand, "[-C DIR] preview --code EKOD [options]",
-     "the profile of one enterprise, as RTF on stdout (--text: plain text)", shell::kPreviewOptions,
-     kPreviewExamples}};
+     "the profile of one enterprise, as RTF on stdout (--text: plain text)",
+     commands::kPreviewOptions, kPreviewExamples}};
 
 }  // namespace

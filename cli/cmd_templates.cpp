@@ -26,20 +26,20 @@ void PrintReport(const char* title, const std::string& path, const output::Templ
                     platform::Cp1251ToUtf8(name).c_str());
 }
 
-int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machine);
+int RunTemplates(const commands::CommandArgs& args, const platform::Machine& machine);
 
 constexpr std::string_view kExamples[] = {"obzornik -C demo templates"};
-const shell::CommandInfo kInfo{"templates",
-                               RunTemplates,
-                               "[-C DIR] templates",
-                               "check both templates: the placeholders they lack or hold more "
-                               "than once",
-                               {},
-                               kExamples};
+const commands::CommandInfo kInfo{"templates",
+                                  RunTemplates,
+                                  "[-C DIR] templates",
+                                  "check both templates: the placeholders they lack or hold more "
+                                  "than once",
+                                  {},
+                                  kExamples};
 
-int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machine) {
-  if (!args.empty()) return shell::UsageError(kInfo, "unexpected argument " + args.front());
-  const shell::Installation inst = shell::LoadInstallation(machine);
+int RunTemplates(const commands::CommandArgs& args, const platform::Machine& machine) {
+  if (!args.empty()) return commands::UsageError(kInfo, "unexpected argument " + args.front());
+  const commands::Installation inst = commands::LoadInstallation(machine);
   if (!inst.directory_error.empty()) {
     platform::Print(stderr, "obzornik templates: %s\n",
                     platform::Cp1251ToUtf8(inst.directory_error).c_str());
@@ -63,6 +63,6 @@ int RunTemplates(const shell::CommandArgs& args, const platform::Machine& machin
   return 0;
 }
 
-const shell::CommandRegistrar kTemplates{kInfo};
+const commands::CommandRegistrar kTemplates{kInfo};
 
 }  // namespace

@@ -16,12 +16,12 @@
 
 namespace {
 
-indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Installation& inst,
-                                 const shell::ReportOptions& options) {
+indicators::CommandResult Totals(indicators::IndicatorContext& ctx, commands::Installation& inst,
+                                 const commands::ReportOptions& options) {
   const bool to_file = !options.out.empty() && options.out != "-";
   if (to_file)
-    if (auto error = shell::CheckOutputFormat(shell::OutputKind::kCsv, options.out))
-      throw shell::ReportUsageError(*error);
+    if (auto error = commands::CheckOutputFormat(commands::OutputKind::kCsv, options.out))
+      throw commands::ReportUsageError(*error);
   if (to_file && !output::CheckResultFolder(ctx, inst.settings, options.out))
     return ctx.TakeErrors();
   const directory::TopCategory by = options.by.empty() ? output::DefaultGrouping(*inst.tree)
@@ -36,14 +36,14 @@ indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Insta
     return made;
   }
   std::optional<std::string> error;
-  if (shell::IsWorkbookName(options.out)) {
+  if (commands::IsWorkbookName(options.out)) {
 #ifdef OBZ_HAVE_XLSX
     error = output::SaveTotalsWorkbook(options.out, *totals);
 #else
     throw std::runtime_error("this build has no XLSX export");
 #endif
   } else {
-    error = shell::WriteUtf8Table(options.out, output::TotalsTable(*totals, '\t'));
+    error = commands::WriteUtf8Table(options.out, output::TotalsTable(*totals, '\t'));
   }
   if (error) return output::SaveFailed(options.out, *error);
   made.files.push_back(options.out);
@@ -51,18 +51,18 @@ indicators::CommandResult Totals(indicators::IndicatorContext& ctx, shell::Insta
   return made;
 }
 
-int RunTotalsCommand(const shell::CommandArgs& args, const platform::Machine& machine) {
-  return shell::RunReportCommand(args, machine, "totals", shell::ReportResult::kText, Totals);
+int RunTotalsCommand(const commands::CommandArgs& args, const platform::Machine& machine) {
+  return commands::RunReportCommand(args, machine, "totals", commands::ReportResult::kText, Totals);
 }
 
 constexpr std::string_view kExamples[] = {
     "obzornik -C demo totals --tick 'Регионы'",
     "obzornik -C demo totals --tick 'Отрасль' --by ownership --out totals.xlsx"};
 
-const shell::CommandRegistrar kTotals{
+const commands::CommandRegistrar kTotals{
     {"totals", RunTotalsCommand, "[-C DIR] totals [options]",
      "the totals of the ticked enterprises by group of the tree (--by), and of all of them: "
      "enterprises and forms with data, sums of the amounts, ratios from the sums",
-     shell::kTotalsOptions, kExamples}};
+     commands::kTotalsOptions, kExamples}};
 
 }  // namespace

@@ -21,10 +21,10 @@
 
 namespace {
 
-int RunTree(const shell::CommandArgs& args, const platform::Machine& machine);
+int RunTree(const commands::CommandArgs& args, const platform::Machine& machine);
 
-constexpr shell::OptionDef kOptions[] = {
-    shell::kTickOption,
+constexpr commands::OptionDef kOptions[] = {
+    commands::kTickOption,
     {"--filter", "PATTERN",
      "show only the nodes whose names match PATTERN (a folder that matches shows all below "
      "it); the mask is anchored at the start of the name and case-sensitive: * any "
@@ -38,24 +38,24 @@ constexpr shell::OptionDef kOptions[] = {
 constexpr std::string_view kExamples[] = {
     "obzornik -C demo tree --tick 'Отрасль'", "obzornik -C demo tree --filter '*завод*'",
     "obzornik -C demo tree --paths --filter '*завод*' | grep 'Регионы'"};
-const shell::CommandInfo kTree{"tree",
-                               RunTree,
-                               "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--paths] "
-                               "[--out FILE]",
-                               "print the classification tree with its check marks",
-                               kOptions,
-                               kExamples};
+const commands::CommandInfo kTree{"tree",
+                                  RunTree,
+                                  "[-C DIR] tree [--tick PATH]... [--filter PATTERN] [--paths] "
+                                  "[--out FILE]",
+                                  "print the classification tree with its check marks",
+                                  kOptions,
+                                  kExamples};
 
 struct TreeOptions {
-  std::vector<shell::TickRequest> ticks;
+  std::vector<commands::TickRequest> ticks;
   std::optional<std::string> filter;
   bool paths = false;
   std::string out;  // as the file layer carries it; empty or "-": stdout
 };
 
-std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOptions& options) {
-  shell::ParsedArgs parsed;
-  if (auto error = shell::ParseArgs(args, kOptions, parsed)) return error;
+std::optional<std::string> ParseOptions(const commands::CommandArgs& args, TreeOptions& options) {
+  commands::ParsedArgs parsed;
+  if (auto error = commands::ParseArgs(args, kOptions, parsed)) return error;
   if (!parsed.operands.empty()) return "unexpected argument " + parsed.operands.front();
   for (const auto& option : parsed.options) {
     if (option.def->name == "--tick")
@@ -68,7 +68,8 @@ std::optional<std::string> ParseOptions(const shell::CommandArgs& args, TreeOpti
       options.out = platform::PathFromOs(option.value);
   }
   // Text under any other name would stand in for a file of that kind (settings.ini, a table).
-  if (!options.out.empty()) return shell::CheckOutputFormat(shell::OutputKind::kText, options.out);
+  if (!options.out.empty())
+    return commands::CheckOutputFormat(commands::OutputKind::kText, options.out);
   return std::nullopt;
 }
 
@@ -111,19 +112,19 @@ void PrintNode(const tree::TreeClass& node, int depth, std::string& out) {
     if (child) PrintNode(*child, depth + 1, out);
 }
 
-int RunTree(const shell::CommandArgs& args, const platform::Machine& machine) {
+int RunTree(const commands::CommandArgs& args, const platform::Machine& machine) {
   TreeOptions options;
-  if (auto error = ParseOptions(args, options)) return shell::UsageError(kTree, *error);
-  shell::Installation inst = shell::LoadInstallation(machine);
-  if (!shell::ReportStart(inst, "tree", ", categories only")) return 1;
+  if (auto error = ParseOptions(args, options)) return commands::UsageError(kTree, *error);
+  commands::Installation inst = commands::LoadInstallation(machine);
+  if (!commands::ReportStart(inst, "tree", ", categories only")) return 1;
   tree::TTree& tree = *inst.tree;
 
   std::vector<std::string> warnings;
-  if (auto error = shell::ApplyTicks(inst, options.ticks, &warnings)) {
-    shell::PrintError("tree", *error);
+  if (auto error = commands::ApplyTicks(inst, options.ticks, &warnings)) {
+    commands::PrintError("tree", *error);
     return 2;
   }
-  for (const std::string& warning : warnings) shell::PrintError("tree", warning);
+  for (const std::string& warning : warnings) commands::PrintError("tree", warning);
   if (options.filter) tree.Filter(*options.filter);
 
   std::string out;
@@ -136,17 +137,17 @@ int RunTree(const shell::CommandArgs& args, const platform::Machine& machine) {
     if (saved) {
       // Said as the exports say their results: the absolute name, right from any shell.
       platform::Print(stdout, "%s\n", platform::AbsoluteOsPath(options.out).c_str());
-      return shell::FinishStdout("tree");
+      return commands::FinishStdout("tree");
     }
     // Said as the exports say a result that cannot be written, with the same status.
-    shell::PrintError("tree",
-                      platform::Cp1251ToUtf8(output::SaveFailedMessage(options.out, saved.error)));
+    commands::PrintError(
+        "tree", platform::Cp1251ToUtf8(output::SaveFailedMessage(options.out, saved.error)));
     return 1;
   }
   platform::WriteUtf8(stdout, out);
-  return shell::FinishStdout("tree");
+  return commands::FinishStdout("tree");
 }
 
-const shell::CommandRegistrar kReg{kTree};
+const commands::CommandRegistrar kReg{kTree};
 
 }  // namespace

@@ -5,17 +5,18 @@
 
 namespace {
 
-int RunXlsx(const shell::CommandArgs& args, const platform::Machine& machine) {
-  return shell::RunReportCommand(
-      args, machine, "xlsx", shell::ReportResult::kFile,
-      [](indicators::IndicatorContext& ctx, shell::Installation& inst,
-         const shell::ReportOptions& options) {
+int RunXlsx(const commands::CommandArgs& args, const platform::Machine& machine) {
+  return commands::RunReportCommand(
+      args, machine, "xlsx", commands::ReportResult::kFile,
+      [](indicators::IndicatorContext& ctx, commands::Installation& inst,
+         const commands::ReportOptions& options) {
         if (options.out == "-")
-          throw shell::ReportUsageError("the workbook goes into a file; --out FILE.xlsx");
+          throw commands::ReportUsageError("the workbook goes into a file; --out FILE.xlsx");
         if (!options.out.empty())
-          if (auto error = shell::CheckOutputFormat(shell::OutputKind::kWorkbook, options.out))
-            throw shell::ReportUsageError(*error);
-        return shell::RunXlsxReport(ctx, inst, options);
+          if (auto error =
+                  commands::CheckOutputFormat(commands::OutputKind::kWorkbook, options.out))
+            throw commands::ReportUsageError(*error);
+        return commands::RunXlsxReport(ctx, inst, options);
       });
 }
 
@@ -23,9 +24,9 @@ constexpr std::string_view kExamples[] = {
     "obzornik -C demo xlsx --tick 'Отрасль'",
     "obzornik -C demo xlsx --tick 'Регионы\\Центральный ФО' --out centre.xlsx"};
 
-const shell::CommandRegistrar kXlsx{{"xlsx", RunXlsx, "[-C DIR] xlsx [options]",
-                                     "the spreadsheet (XLSX) export of the ticked enterprises: "
-                                     "the CSV export's values as a workbook",
-                                     shell::kXlsxOptions, kExamples}};
+const commands::CommandRegistrar kXlsx{{"xlsx", RunXlsx, "[-C DIR] xlsx [options]",
+                                        "the spreadsheet (XLSX) export of the ticked enterprises: "
+                                        "the CSV export's values as a workbook",
+                                        commands::kXlsxOptions, kExamples}};
 
 }  // namespace

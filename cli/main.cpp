@@ -20,21 +20,22 @@ constexpr std::size_t kIndent = 17;
 
 std::string ProgramHelp() {
   std::string help = kUsage;
-  help += shell::HelpEntry("",
-                           "Enterprise profiles of an industrial branch from its directory and "
-                           "statistical-form tables: a Word document, a preview or a CSV export "
-                           "for the ticked enterprises. Without a command the main window opens "
-                           "on settings.ini of the current directory.",
-                           0);
+  help += commands::HelpEntry("",
+                              "Enterprise profiles of an industrial branch from its directory and "
+                              "statistical-form tables: a Word document, a preview or a CSV export "
+                              "for the ticked enterprises. Without a command the main window opens "
+                              "on settings.ini of the current directory.",
+                              0);
   help += "\nCommands:\n";
-  for (const auto& c : shell::Commands())
-    help += shell::HelpEntry("  " + std::string(c.name), c.summary, kIndent);
-  help += "\nOptions:\n" +
-          shell::HelpEntry("  -C DIR", "run in DIR, as if started there (e.g. -C demo)", kIndent) +
-          shell::HelpEntry("  -h, --help",
-                           "show this help; obzornik COMMAND --help shows a command's options",
-                           kIndent) +
-          shell::HelpEntry("  -V, --version", "show the version", kIndent);
+  for (const auto& c : commands::Commands())
+    help += commands::HelpEntry("  " + std::string(c.name), c.summary, kIndent);
+  help +=
+      "\nOptions:\n" +
+      commands::HelpEntry("  -C DIR", "run in DIR, as if started there (e.g. -C demo)", kIndent) +
+      commands::HelpEntry("  -h, --help",
+                          "show this help; obzornik COMMAND --help shows a command's options",
+                          kIndent) +
+      commands::HelpEntry("  -V, --version", "show the version", kIndent);
   help +=
       "\nExit status: 0 done; 1 the command stopped with one of its messages (on\n"
       "stderr); 2 usage or other error.\n"
@@ -49,7 +50,7 @@ std::string ProgramHelp() {
 void PrintTo(std::FILE* stream, const std::string& text) { platform::WriteUtf8(stream, text); }
 
 int GlobalUsageError(const std::string& message) {
-  shell::PrintError("", message);
+  commands::PrintError("", message);
   PrintTo(stderr, std::string(kUsage) + "Try 'obzornik --help'.\n");
   return 2;
 }
@@ -73,24 +74,25 @@ int main(int argc, char** argv) {
     const std::string& arg = arguments[i];
     if (arg == "-h" || arg == "--help") {
       PrintTo(stdout, ProgramHelp());
-      return shell::FinishStdout("");
+      return commands::FinishStdout("");
     }
     if (arg == "-V" || arg == "--version") {
       PrintTo(stdout, std::string("obzornik ") + OBZ_VERSION + "\n");
-      return shell::FinishStdout("");
+      return commands::FinishStdout("");
     }
     if (arg != "-C") break;
     if (i + 1 >= count) return GlobalUsageError("option -C needs a value (-C DIR)");
     // The folder as typed, byte for byte: the OS takes it as it is.
     if (std::error_code ec = platform::ChangeDirectory(arguments[i + 1])) {
-      shell::PrintError("", "cannot change to directory " + arguments[i + 1] + ": " + ec.message());
+      commands::PrintError("",
+                           "cannot change to directory " + arguments[i + 1] + ": " + ec.message());
       return 2;
     }
     // The settings and the tables are found from the current folder: one the system
     // cannot name back (a path too long for it) would make them be looked for at the root.
     if (platform::CurrentDirectory().empty()) {
-      shell::PrintError("", "cannot use the directory " + arguments[i + 1] +
-                                ": the system cannot give its path back (too long?)");
+      commands::PrintError("", "cannot use the directory " + arguments[i + 1] +
+                                   ": the system cannot give its path back (too long?)");
       return 2;
     }
     ++i;
@@ -99,28 +101,28 @@ int main(int argc, char** argv) {
   const platform::Machine machine = platform::SystemMachine();
   if (i >= count) return RunMainWindow(argc, argv, machine);
   const std::string& name = arguments[i];
-  const shell::CommandInfo* command = shell::FindCommand(name);
+  const commands::CommandInfo* command = commands::FindCommand(name);
   if (!command) {
     if (!name.empty() && name[0] == '-') return GlobalUsageError("unknown option " + name);
     return GlobalUsageError("unknown command " + name);
   }
-  shell::CommandArgs args(arguments.begin() + i + 1, arguments.end());
+  commands::CommandArgs args(arguments.begin() + i + 1, arguments.end());
   // The options are checked before the command loads anything.
-  shell::ParsedArgs parsed;
-  if (auto error = shell::ParseArgs(args, command->options, parsed))
-    return shell::UsageError(*command, *error);
+  commands::ParsedArgs parsed;
+  if (auto error = commands::ParseArgs(args, command->options, parsed))
+    return commands::UsageError(*command, *error);
   if (parsed.help) {
-    PrintTo(stdout, shell::CommandHelp(*command));
-    return shell::FinishStdout(command->name);
+    PrintTo(stdout, commands::CommandHelp(*command));
+    return commands::FinishStdout(command->name);
   }
   // What a command does not catch itself ends it with a message, never with an abort: the
   // inputs that could exhaust the memory (tables, templates, settings) are named where read.
   try {
     return command->run(args, machine);
   } catch (const std::bad_alloc&) {
-    shell::PrintError(command->name, "not enough memory to finish");
+    commands::PrintError(command->name, "not enough memory to finish");
   } catch (const std::exception& error) {
-    shell::PrintError(command->name, platform::Cp1251ToUtf8(error.what()));
+    commands::PrintError(command->name, platform::Cp1251ToUtf8(error.what()));
   }
   return 2;
 }

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 
-namespace shell {
+namespace commands {
 namespace {
 
 std::vector<CommandInfo>& Registry() {
@@ -164,4 +164,4 @@ std::string CommandHelp(const CommandInfo& command) {
   return help;
 }
 
-}  // namespace shell
+}  // namespace commands

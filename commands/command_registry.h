@@ -11,7 +11,7 @@
 
 #include "platform/machine.h"
 
-namespace shell {
+namespace commands {
 
 /// Arguments after the command name, as UTF-8 from the command line.
 using CommandArgs = std::vector<std::string>;
@@ -84,4 +84,4 @@ std::string HelpEntry(std::string_view left, std::string_view text, std::size_t 
 /// The help of a command: usage, what it does, one line per option, the examples.
 std::string CommandHelp(const CommandInfo& command);
 
-}  // namespace shell
+}  // namespace commands

@@ -14,7 +14,7 @@
 #include "platform/text.h"
 #include "util/strings.h"
 
-namespace shell {
+namespace commands {
 namespace {
 
 using namespace platform::literals;
@@ -729,4 +729,4 @@ bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, Demo
   return true;
 }
 
-}  // namespace shell
+}  // namespace commands

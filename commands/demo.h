@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace commands {
 
 struct DemoOptions {
   int enterprises = 150;
@@ -41,4 +41,4 @@ std::vector<std::filesystem::path> ExistingDemoFiles(const std::filesystem::path
 bool WriteDemoInstallation(const std::filesystem::path& dir, const DemoOptions& options,
                            DemoLayout* layout, std::string* error);
 
-}  // namespace shell
+}  // namespace commands

@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "util/strings.h"
 
-namespace shell {
+namespace commands {
 namespace {
 
 using namespace platform::literals;
@@ -246,4 +246,4 @@ std::string ScienceTemplateRtf() {
   return b.Finish();
 }
 
-}  // namespace shell
+}  // namespace commands

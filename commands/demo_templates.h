@@ -4,11 +4,11 @@
 
 #include <string>
 
-namespace shell {
+namespace commands {
 
 /// The industrial template ("Бланк обзорника (промышленность)").
 std::string IndustryTemplateRtf();
 /// The research template ("Бланк обзорника (наука)").
 std::string ScienceTemplateRtf();
 
-}  // namespace shell
+}  // namespace commands

@@ -10,7 +10,7 @@
 #include "platform/ini.h"
 #include "platform/text.h"
 
-namespace shell {
+namespace commands {
 
 using namespace platform::literals;
 
@@ -62,11 +62,11 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   inst.settings_found = platform::FileExists(settings_file);
   const platform::IniFile ini = platform::IniFile::Load(settings_file);
   inst.office_program = ini.ReadString("Other", "Office", "");
-  platform::SetOfficeProgram(inst.office_program);
+  document::office::SetOfficeProgram(inst.office_program);
   inst.name_period = ini.ReadString("Other", "NamePeriod", "0") == "1";
   // BinaryDoc=1: a .doc result in the binary Word format (LibreOffice), else RTF content.
-  platform::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
-  platform::SetOfficeCores(machine.cores);
+  document::office::SetBinaryDoc(ini.ReadString("Other", "BinaryDoc", "0") == "1");
+  document::office::SetOfficeCores(machine.cores);
   inst.period = DefaultPeriod(machine.clock);
   inst.tree = std::move(tree);
   directory::TDirectoryLoad load;
@@ -133,4 +133,4 @@ tree::TreeClass* BranchLeafOf(tree::TTree& tree, std::string_view code) {
   return nullptr;
 }
 
-}  // namespace shell
+}  // namespace commands

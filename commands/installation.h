@@ -15,7 +15,7 @@
 #include "platform/machine.h"
 #include "tree/tree.h"
 
-namespace shell {
+namespace commands {
 
 struct Installation {
   indicators::Settings settings;
@@ -73,4 +73,4 @@ void ClickCheckGlyph(tree::TreeClass& node);
 /// The leaf of the enterprise with this code under "Отрасль"; null when there is none.
 tree::TreeClass* BranchLeafOf(tree::TTree& tree, std::string_view code);
 
-}  // namespace shell
+}  // namespace commands

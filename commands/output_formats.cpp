@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 
-namespace shell {
+namespace commands {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::optional<std::string> CheckOutputFormat(OutputKind kind, std::string_view o
   return "cannot write " + shown + ": the formats are " + FormatList();
 }
 
-}  // namespace shell
+}  // namespace commands

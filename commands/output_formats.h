@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace commands {
 
 enum class OutputKind {
   kCsv,       // the CSV export: ".csv", and ".xlsx" for the workbook
@@ -19,4 +19,4 @@ enum class OutputKind {
 /// a converter is there for the format is checked with the result folder, before the work.
 std::optional<std::string> CheckOutputFormat(OutputKind kind, std::string_view out);
 
-}  // namespace shell
+}  // namespace commands

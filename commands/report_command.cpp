@@ -17,7 +17,7 @@
 #include "platform/ui/messages.h"
 #include "tree/node.h"
 
-namespace shell {
+namespace commands {
 
 using namespace platform::literals;
 
@@ -141,10 +141,10 @@ int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, 
     // A conversion's progress goes onto the same line.
     struct StatusHook {
       explicit StatusHook(platform::ConsoleUi& ui) {
-        platform::SetOfficeStatusHook(
+        document::office::SetOfficeStatusHook(
             [&ui](std::string_view status) { ui.ShowProgressText(status); });
       }
-      ~StatusHook() { platform::SetOfficeStatusHook(nullptr); }
+      ~StatusHook() { document::office::SetOfficeStatusHook(nullptr); }
       StatusHook(const StatusHook&) = delete;
       StatusHook& operator=(const StatusHook&) = delete;
     } status_hook(ui);
@@ -191,4 +191,4 @@ int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, 
   }
 }
 
-}  // namespace shell
+}  // namespace commands

@@ -10,7 +10,7 @@
 #include "commands/report_options.h"
 #include "indicators/command_result.h"
 
-namespace shell {
+namespace commands {
 
 /// The command proper: returns what it produced (the files written or a text, code page
 /// 1251), or the errors that stopped it.
@@ -31,4 +31,4 @@ enum class ReportResult {
 int RunReportCommand(const CommandArgs& args, const platform::Machine& machine, const char* name,
                      ReportResult result_kind, const ReportFn& run);
 
-}  // namespace shell
+}  // namespace commands

@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "tree/checkable.h"
 
-namespace shell {
+namespace commands {
 
 namespace {
 
@@ -325,4 +325,4 @@ std::optional<std::string> ApplyTicks(Installation& inst, const std::vector<Tick
   return std::nullopt;
 }
 
-}  // namespace shell
+}  // namespace commands

@@ -13,7 +13,7 @@
 #include "commands/settings_file.h"
 #include "indicators/context.h"
 
-namespace shell {
+namespace commands {
 
 /// A usage error found by a command after the options were read (an --out format it
 /// cannot write): exit status 2 with the usage line.
@@ -77,4 +77,4 @@ extern const std::span<const OptionDef> kCheckOptions;
 extern const std::span<const OptionDef> kPreviewOptions;
 extern const std::span<const OptionDef> kTotalsOptions;
 
-}  // namespace shell
+}  // namespace commands

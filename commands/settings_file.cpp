@@ -5,7 +5,7 @@
 #include "platform/datetime.h"
 #include "platform/text.h"
 
-namespace shell {
+namespace commands {
 
 using namespace platform::literals;
 using indicators::Settings;
@@ -88,4 +88,4 @@ TDefaultPeriod DefaultPeriod(const platform::Clock& clock) {
   return DefaultPeriod(today.year, today.month, today.day);
 }
 
-}  // namespace shell
+}  // namespace commands

@@ -11,7 +11,7 @@
 #include "platform/ini.h"
 #include "util/strings.h"
 
-namespace shell {
+namespace commands {
 
 /// The settings file of a current directory: the directory followed by "\settings.ini".
 std::string SettingsFileName(std::string_view current_dir);
@@ -40,4 +40,4 @@ TDefaultPeriod DefaultPeriod(int year, int month, int day);
 /// The same for today's date on `clock`.
 TDefaultPeriod DefaultPeriod(const platform::Clock& clock);
 
-}  // namespace shell
+}  // namespace commands

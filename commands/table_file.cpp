@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace shell {
+namespace commands {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::optional<std::string> WriteUtf8Table(const std::string& out, const std::str
   return saved.error;
 }
 
-}  // namespace shell
+}  // namespace commands

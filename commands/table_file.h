@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace commands {
 
 /// A cell a spreadsheet would run as a formula (it begins with "=", "+", "-", "@", a tab or a
 /// carriage return) with "'" before it; a sign alone, numbers ("-3,5", "-1\xA0234", "12,5%") and
@@ -22,4 +22,4 @@ std::string SpreadsheetSafeTable(std::string_view table_tabs);
 /// SpreadsheetSafeCell. The reason when it cannot.
 std::optional<std::string> WriteUtf8Table(const std::string& out, const std::string& table_tabs);
 
-}  // namespace shell
+}  // namespace commands

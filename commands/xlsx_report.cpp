@@ -9,7 +9,7 @@
 #include "output/xlsx_export.h"
 #endif
 
-namespace shell {
+namespace commands {
 
 using namespace platform::literals;
 
@@ -42,4 +42,4 @@ indicators::CommandResult RunXlsxReport(indicators::IndicatorContext& ctx, Insta
 #endif
 }
 
-}  // namespace shell
+}  // namespace commands

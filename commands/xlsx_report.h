@@ -8,7 +8,7 @@
 
 #include "commands/report_options.h"
 
-namespace shell {
+namespace commands {
 
 /// True when the output file names a workbook (".xlsx", any case).
 bool IsWorkbookName(std::string_view out);
@@ -23,4 +23,4 @@ std::string SelectionText(const ReportOptions& options);
 indicators::CommandResult RunXlsxReport(indicators::IndicatorContext& ctx, Installation& inst,
                                         const ReportOptions& options);
 
-}  // namespace shell
+}  // namespace commands

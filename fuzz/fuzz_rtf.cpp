@@ -40,7 +40,7 @@ void PlainCharacters(std::string_view input, std::string& text, std::string& rtf
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view rtf(reinterpret_cast<const char*>(data), size);
-  namespace r = platform::rtf;
+  namespace r = document::rtf;
 
   r::TokenList(rtf);
   const std::string normal = r::Normalize(rtf);

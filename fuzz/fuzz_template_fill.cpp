@@ -30,12 +30,12 @@ struct Shape {
 
 Shape ShapeOf(std::string_view rtf) {
   Shape shape;
-  platform::rtf::Tokenizer tokens(rtf);
-  platform::rtf::Token token;
+  document::rtf::Tokenizer tokens(rtf);
+  document::rtf::Token token;
   long depth = 0;
   while (tokens.Next(token)) {
-    if (token.kind == platform::rtf::TokenKind::kGroupStart) ++depth;
-    if (token.kind == platform::rtf::TokenKind::kGroupEnd && --depth < 0) shape.balanced = false;
+    if (token.kind == document::rtf::TokenKind::kGroupStart) ++depth;
+    if (token.kind == document::rtf::TokenKind::kGroupEnd && --depth < 0) shape.balanced = false;
     if (token.Is("field") || token.Is("fldinst")) ++shape.fields;
     if (token.Is("object") || token.Is("objdata")) ++shape.objects;
   }

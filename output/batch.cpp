@@ -146,13 +146,13 @@ namespace {
 // Formats that only LibreOffice writes (a .doc is RTF inside without it).
 bool NeedsConverter(std::string_view name) {
   const std::string ext = platform::ExtensionOf(name);
-  return ext != ".doc" && platform::DocumentFormatNeedsOffice(ext);
+  return ext != ".doc" && document::office::DocumentFormatNeedsOffice(ext);
 }
 
 }  // namespace
 
 bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
-  if (!NeedsConverter(out_file) || platform::OfficeConverterAvailable()) return true;
+  if (!NeedsConverter(out_file) || document::office::OfficeConverterAvailable()) return true;
   ctx.Fail(ConverterMissing(out_file, platform::ExtensionOf(out_file)));
   return false;
 }

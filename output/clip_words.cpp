@@ -58,15 +58,15 @@ unsigned ClipFormat() {
 
 unsigned RepeatedTextFormat() {
   static const unsigned format =
-      platform::RegisterClipboardFormat(platform::kRepeatedTextClipboardFormatName);
+      document::office::RegisterClipboardFormat(document::office::kRepeatedTextClipboardFormatName);
   return format;
 }
 
 // Adds a format to what the clipboard holds, leaving the others.
-void AddToClipboard(unsigned format, platform::ClipBlock block) {
-  if (format == 0 || !block || !platform::Clipboard::Open()) return;
-  platform::Clipboard::SetData(format, std::move(block));
-  platform::Clipboard::Close();
+void AddToClipboard(unsigned format, document::office::ClipBlock block) {
+  if (format == 0 || !block || !document::office::Clipboard::Open()) return;
+  document::office::Clipboard::SetData(format, std::move(block));
+  document::office::Clipboard::Close();
 }
 
 }  // namespace
@@ -77,27 +77,28 @@ bool RegisterRtfFormat(unsigned (*registrar)(std::string_view)) {
 }
 
 void ClipWords::Capture() {
-  if (!platform::Clipboard::IsFormatAvailable(ClipFormat())) return;
-  platform::ClipBlock block = platform::Clipboard::GetData(ClipFormat());
+  if (!document::office::Clipboard::IsFormatAvailable(ClipFormat())) return;
+  document::office::ClipBlock block = document::office::Clipboard::GetData(ClipFormat());
   ClipHandle_ = block;
   if (!block) return;
   // SlotCount is 8 bits wide: a 256th slot would wrap it to 0 and lose them all.
   if (Slots_.size() >= kMaxSlots) return;
-  Slots_.emplace_back(platform::BlockText(*block));
+  Slots_.emplace_back(document::office::BlockText(*block));
   cleaned_.emplace_back();
 }
 
 void ClipWords::Publish() {
-  PublishBlocks(platform::TextClipBlock(GetSlot(CurrentSlot_)), nullptr);
+  PublishBlocks(document::office::TextClipBlock(GetSlot(CurrentSlot_)), nullptr);
 }
 
-void ClipWords::PublishBlocks(platform::ClipBlock text, platform::ClipBlock repeated) {
+void ClipWords::PublishBlocks(document::office::ClipBlock text,
+                              document::office::ClipBlock repeated) {
   if (!text) return;
   ClipHandle_ = text;
-  if (!platform::Clipboard::Open()) return;
-  platform::Clipboard::Empty();
-  platform::Clipboard::SetData(ClipFormat(), std::move(text));
-  platform::Clipboard::Close();
+  if (!document::office::Clipboard::Open()) return;
+  document::office::Clipboard::Empty();
+  document::office::Clipboard::SetData(ClipFormat(), std::move(text));
+  document::office::Clipboard::Close();
   if (repeated) AddToClipboard(RepeatedTextFormat(), std::move(repeated));
 }
 
@@ -156,14 +157,14 @@ void ClipWords::BeginFill(std::uint8_t source) {
   fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target), InRange(source)});
 }
 
-std::string ClipWords::EndFill(std::vector<platform::rtf::RepeatedText>* repeated) {
+std::string ClipWords::EndFill(std::vector<document::rtf::RepeatedText>* repeated) {
   std::string text;
   EndFillInto(text, repeated);
   return text;
 }
 
 template <typename Bytes>
-void ClipWords::EndFillOf(Bytes& text, std::vector<platform::rtf::RepeatedText>* repeated) {
+void ClipWords::EndFillOf(Bytes& text, std::vector<document::rtf::RepeatedText>* repeated) {
   if (!fill_) return;
   std::vector<TemplateFill::TemplateSpan> spans;
   fill_->fill.TextInto(text, repeated ? &spans : nullptr);
@@ -178,12 +179,12 @@ void ClipWords::EndFillOf(Bytes& text, std::vector<platform::rtf::RepeatedText>*
   fill_.reset();
 }
 
-void ClipWords::EndFillInto(std::string& text, std::vector<platform::rtf::RepeatedText>* repeated) {
+void ClipWords::EndFillInto(std::string& text, std::vector<document::rtf::RepeatedText>* repeated) {
   EndFillOf(text, repeated);
 }
 
 void ClipWords::EndFillInto(std::vector<char>& text,
-                            std::vector<platform::rtf::RepeatedText>* repeated) {
+                            std::vector<document::rtf::RepeatedText>* repeated) {
   EndFillOf(text, repeated);
 }
 
@@ -328,14 +329,14 @@ TemplateHooks WordTemplateHooks() {
     ClipWordsInst.BeginFill(static_cast<std::uint8_t>(template_slot));
   };
   hooks.publish = [](indicators::IndicatorContext& ctx) {
-    std::vector<platform::rtf::RepeatedText> repeated;
+    std::vector<document::rtf::RepeatedText> repeated;
     if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
     ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
     ClipWordsInst.Publish();
     // The template's parts of the text go with it, for a paste that need not read them
     // again; only beside the text they describe.
     if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
-      AddToClipboard(RepeatedTextFormat(), platform::RepeatedTextBlock(repeated));
+      AddToClipboard(RepeatedTextFormat(), document::office::RepeatedTextBlock(repeated));
   };
   return hooks;
 }
@@ -347,7 +348,7 @@ bool HoldsRtf(const std::string& path) {
   std::ifstream in(platform::OsPath(path), std::ios::binary);
   char head[64] = {};
   in.read(head, sizeof head);
-  return platform::rtf::LooksLikeRtf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+  return document::rtf::LooksLikeRtf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
 }
 
 // The warnings of a template's report: what a profile cannot fill in it.

@@ -40,7 +40,8 @@ inline constexpr int kRtfFormatFailureExitCode = 0;
 /// the number's low 16 bits are 0: the program then ends at once with exit code
 /// kRtfFormatFailureExitCode and no message, before any window exists.
 /// `registrar` stands in for the clipboard's registration (tests).
-bool RegisterRtfFormat(unsigned (*registrar)(std::string_view) = platform::RegisterClipboardFormat);
+bool RegisterRtfFormat(
+    unsigned (*registrar)(std::string_view) = document::office::RegisterClipboardFormat);
 
 /// The characters next to which PrepareSlot removes line breaks.
 inline constexpr std::string_view JoinChars = "_+?#%0123456789";
@@ -63,7 +64,7 @@ class ClipWords {
   void Publish();
   /// Publish of a block made elsewhere that holds the current slot's text as Publish
   /// would write it, and of the block of its template's parts (may be null) beside it.
-  void PublishBlocks(platform::ClipBlock text, platform::ClipBlock repeated);
+  void PublishBlocks(document::office::ClipBlock text, document::office::ClipBlock repeated);
   /// Resizes to n slots: new ones empty, those beyond n dropped; CurrentSlot unchanged.
   void SetSlotCount(std::uint8_t n);
   /// n < SlotCount: CurrentSlot := n and Publish; otherwise CurrentSlot := 0, nothing published.
@@ -87,12 +88,12 @@ class ClipWords {
   /// Ends the running fill and gives its text (empty when none ran); `repeated`, when
   /// given, gets the parts of that text that are the template's, as the clipboard hint of
   /// the office engine names them.
-  std::string EndFill(std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+  std::string EndFill(std::vector<document::rtf::RepeatedText>* repeated = nullptr);
   /// EndFill into `out` (replacing what it held; its memory is reused); nothing without a fill.
-  void EndFillInto(std::string& out, std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+  void EndFillInto(std::string& out, std::vector<document::rtf::RepeatedText>* repeated = nullptr);
   /// EndFillInto the bytes of a clipboard block: the text and its closing zero.
   void EndFillInto(std::vector<char>& out,
-                   std::vector<platform::rtf::RepeatedText>* repeated = nullptr);
+                   std::vector<document::rtf::RepeatedText>* repeated = nullptr);
   /// Makes this store a copy of the slots of `from` with their prepared templates (what
   /// those have learned, and their serials, come along): a store of its own for a thread
   /// that fills profiles beside the batch. Empties this store first.
@@ -102,16 +103,16 @@ class ClipWords {
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }
   const std::vector<std::string>& Slots() const { return Slots_; }
   /// The block last obtained from or handed to the clipboard (the clipboard owns it).
-  const platform::ClipBlock& ClipHandle() const { return ClipHandle_; }
+  const document::office::ClipBlock& ClipHandle() const { return ClipHandle_; }
 
  private:
   bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
   const std::string& Cleaned(std::uint8_t source);
   const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
   template <typename Bytes>
-  void EndFillOf(Bytes& out, std::vector<platform::rtf::RepeatedText>* repeated);
+  void EndFillOf(Bytes& out, std::vector<document::rtf::RepeatedText>* repeated);
 
-  platform::ClipBlock ClipHandle_;
+  document::office::ClipBlock ClipHandle_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;
   // The cleaned text of each slot, made on the first PrepareSlot or BeginFill from it and

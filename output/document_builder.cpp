@@ -5,7 +5,8 @@
 
 namespace output {
 
-void OfficeDocument::Append(const platform::ClipBlock& rtf, const platform::ClipBlock& hints) {
+void OfficeDocument::Append(const document::office::ClipBlock& rtf,
+                            const document::office::ClipBlock& hints) {
   ClipWordsInst.PublishBlocks(rtf, hints);
   WordToolsInst.CopyPaste(true);
 }

@@ -23,7 +23,8 @@ class DocumentBuilder {
   virtual ~DocumentBuilder() = default;
   /// Appends a profile at the end: its RTF (a block holding the text and its closing zero)
   /// and the block of the parts its template repeats (null for none; a hint only).
-  virtual void Append(const platform::ClipBlock& rtf, const platform::ClipBlock& hints) = 0;
+  virtual void Append(const document::office::ClipBlock& rtf,
+                      const document::office::ClipBlock& hints) = 0;
   /// What is appended next starts on a new page.
   virtual void PageBreak() = 0;
   /// Saves the document under `path` (code page 1251) in the format its extension names, or
@@ -35,7 +36,8 @@ class DocumentBuilder {
 /// The active document of the office engine, built through ClipWordsInst and WordToolsInst.
 class OfficeDocument : public DocumentBuilder {
  public:
-  void Append(const platform::ClipBlock& rtf, const platform::ClipBlock& hints) override;
+  void Append(const document::office::ClipBlock& rtf,
+              const document::office::ClipBlock& hints) override;
   void PageBreak() override;
   bool SaveAs(const std::string& path, Format format = Format::kByExtension) override;
   std::string LastError() const override;

@@ -86,7 +86,7 @@ MadeProfile ProfilesAhead::Next() {
 }
 
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
-  ctx.WorkText.assign(made.text_block ? platform::BlockText(*made.text_block) : "");
+  ctx.WorkText.assign(made.text_block ? document::office::BlockText(*made.text_block) : "");
   ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
 }
 
@@ -124,8 +124,8 @@ struct ThreadMaker {
   std::unique_ptr<indicators::IndicatorContext> ctx;
   ClipWords store;
   TemplateHooks hooks;
-  platform::ClipBlock block;
-  std::vector<platform::rtf::RepeatedText> repeated;
+  document::office::ClipBlock block;
+  std::vector<document::rtf::RepeatedText> repeated;
 };
 
 // The hooks of AssembleProfile on a thread's store: the fill begins in the template slot as
@@ -155,13 +155,13 @@ std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorCo
     maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
     maker->hooks = BlockFillHooks(*maker);
     makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {
-      maker->block = platform::AllocClipBlock(0);
+      maker->block = document::office::AllocClipBlock(0);
       if (!maker->block) throw std::bad_alloc();
       maker->repeated.clear();
       AssembleProfile(*maker->ctx, *selection[index], &maker->hooks);
       out.text_block = std::move(maker->block);
       out.repeated_block =
-          maker->repeated.empty() ? nullptr : platform::RepeatedTextBlock(maker->repeated);
+          maker->repeated.empty() ? nullptr : document::office::RepeatedTextBlock(maker->repeated);
       out.warnings = maker->ui.TakeWarnings();
     });
   }

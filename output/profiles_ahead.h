@@ -27,8 +27,8 @@ namespace output {
 /// block of its template's parts (null when it has none), and the warnings its making gave
 /// (told by the batch's thread, which alone talks to the user).
 struct MadeProfile {
-  platform::ClipBlock text_block;
-  platform::ClipBlock repeated_block;
+  document::office::ClipBlock text_block;
+  document::office::ClipBlock repeated_block;
   std::vector<std::string> warnings;
 };
 

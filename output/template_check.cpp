@@ -75,13 +75,13 @@ bool IsConvertibleDocument(std::string_view bytes) {
 std::string TemplateBytesProblem(std::string_view bytes) {
   if (bytes.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos)
     return "is empty";
-  if (!platform::rtf::LooksLikeRtf(bytes)) return IsConvertibleDocument(bytes) ? "" : "is not RTF";
-  platform::rtf::Tokenizer tokens(bytes);
-  platform::rtf::Token token;
+  if (!document::rtf::LooksLikeRtf(bytes)) return IsConvertibleDocument(bytes) ? "" : "is not RTF";
+  document::rtf::Tokenizer tokens(bytes);
+  document::rtf::Token token;
   long depth = 0;
   while (tokens.Next(token)) {
-    if (token.kind == platform::rtf::TokenKind::kGroupStart) ++depth;
-    if (token.kind == platform::rtf::TokenKind::kGroupEnd && --depth < 0)
+    if (token.kind == document::rtf::TokenKind::kGroupStart) ++depth;
+    if (token.kind == document::rtf::TokenKind::kGroupEnd && --depth < 0)
       return "closes a group it never opened";
   }
   if (depth == 1) return "is cut short: 1 group is not closed";

@@ -60,7 +60,7 @@ bool InControlWord(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '-' |
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> HiddenRtfRanges(std::string_view rtf) {
-  namespace r = platform::rtf;
+  namespace r = document::rtf;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   struct Open {
     std::size_t start;

@@ -63,7 +63,7 @@ void AppendSummary(IndicatorContext& ctx, const Selection& selection, directory:
                                  ? "по последним данным "_w + ctx.Options.CBYear + " г."_w
                                  : "за "_w + std::to_string(indicators::BlockStartMonth(ctx)) +
                                        " мес. "_w + ctx.Options.CBYear + " г."_w;
-  document.Append(platform::TextClipBlock(TotalsRtf(totals, period)), nullptr);
+  document.Append(document::office::TextClipBlock(TotalsRtf(totals, period)), nullptr);
   if (!selection.empty()) document.PageBreak();
 }
 
@@ -98,11 +98,11 @@ indicators::CommandResult SaveBatchDocument(IndicatorContext& ctx, DocumentBuild
     name = reserved.path;
     reservation.emplace(platform::OsPath(name));  // an interrupted save leaves no empty file
   }
-  const bool binary_doc = platform::ExtensionOf(name) == ".doc" && platform::BinaryDoc();
+  const bool binary_doc = platform::ExtensionOf(name) == ".doc" && document::office::BinaryDoc();
   if (document.SaveAs(name)) {
     // Without a converter the engine writes RTF under the .doc name: the user asked for the
     // binary format and is told.
-    if (binary_doc && !platform::OfficeConverterAvailable())
+    if (binary_doc && !document::office::OfficeConverterAvailable())
       ctx.Ui().Warn("LibreOffice не найден: документ сохранён в формате RTF"_w);
     indicators::CommandMade made;
     made.files.push_back(name);

@@ -51,7 +51,7 @@ struct PendingConversion {
 // first failure is thrown after all have run.
 std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pending,
                                     std::string_view extension, bool replace, unsigned cores) {
-  std::optional<std::string> soffice = platform::FindSoffice(platform::OfficeProgram());
+  std::optional<std::string> soffice = platform::FindSoffice(document::office::OfficeProgram());
   if (!soffice) throw std::runtime_error("LibreOffice (soffice) не найден"_w);
   const std::string target_ext(extension.substr(1));
   std::vector<std::string> written(pending.size());
@@ -59,7 +59,7 @@ std::vector<std::string> ConvertAll(const std::vector<PendingConversion>& pendin
   std::mutex failure_mutex;
   std::exception_ptr failure;
   auto work = [&] {
-    platform::LibreOffice office(*soffice, platform::OfficeTimeLimit());
+    document::office::LibreOffice office(*soffice, document::office::OfficeTimeLimit());
     for (std::size_t i; (i = next++) < pending.size();) {
       try {
         std::string bytes;
@@ -127,7 +127,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   BatchGuard::Plan plan;
   plan.check = [&] {
     if (!PrepareFolder(ctx, folder)) return false;
-    if (!convert || platform::OfficeConverterAvailable()) return true;
+    if (!convert || document::office::OfficeConverterAvailable()) return true;
     ctx.Fail(ConverterMissing(folder, extension));
     return false;
   };

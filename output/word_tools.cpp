@@ -7,8 +7,8 @@
 
 namespace output {
 
-using platform::AutoArgs;
-using platform::AutoValue;
+using document::office::AutoArgs;
+using document::office::AutoValue;
 
 TWordTools WordToolsInst;
 
@@ -39,71 +39,84 @@ bool TWordTools::Run(Calls&& calls) {
 }
 
 bool TWordTools::Connect() {
-  return Run([this] { App = platform::CreateAutomationObject(platform::kOfficeEngineProgId); });
+  return Run([this] {
+    App = document::office::CreateAutomationObject(document::office::kOfficeEngineProgId);
+  });
 }
 
 bool TWordTools::OpenDocument(const std::string& path) {
-  return Run([&] { platform::Call(platform::Get(App, "Documents").ToObject(), "Open", {path}); });
+  return Run([&] {
+    document::office::Call(document::office::Get(App, "Documents").ToObject(), "Open", {path});
+  });
 }
 
 bool TWordTools::SelectAll() {
-  return Run([this] { platform::Call(platform::Get(App, "Selection").ToObject(), "WholeStory"); });
+  return Run([this] {
+    document::office::Call(document::office::Get(App, "Selection").ToObject(), "WholeStory");
+  });
 }
 
 bool TWordTools::CopyPaste(bool paste) {
   return Run([&] {
-    platform::Call(platform::Get(App, "Selection").ToObject(), paste ? "Paste" : "Copy");
+    document::office::Call(document::office::Get(App, "Selection").ToObject(),
+                           paste ? "Paste" : "Copy");
   });
 }
 
 bool TWordTools::CloseDocument() {
   return Run([this] {
-    platform::Put(App, "DisplayAlerts", false);
-    platform::Call(platform::Get(App, "ActiveDocument").ToObject(), "Close", {false});
-    platform::Put(App, "DisplayAlerts", true);
+    document::office::Put(App, "DisplayAlerts", false);
+    document::office::Call(document::office::Get(App, "ActiveDocument").ToObject(), "Close",
+                           {false});
+    document::office::Put(App, "DisplayAlerts", true);
   });
 }
 
 bool TWordTools::NewDocument() {
-  return Run([this] { platform::Call(platform::Get(App, "Documents").ToObject(), "Add"); });
+  return Run([this] {
+    document::office::Call(document::office::Get(App, "Documents").ToObject(), "Add");
+  });
 }
 
 void TWordTools::SetVisible(bool v) {
-  if (Run([&] { platform::Put(App, "visible", v); })) WordVisible = v;
+  if (Run([&] { document::office::Put(App, "visible", v); })) WordVisible = v;
 }
 
 void TWordTools::SetZoom(double percent) {
-  platform::AutoRef window = platform::Get(App, "ActiveWindow").ToObject();
-  platform::AutoRef pane = platform::Get(window, "ActivePane").ToObject();
-  platform::AutoRef view = platform::Get(pane, "View").ToObject();
-  platform::AutoRef zoom = platform::Get(view, "Zoom").ToObject();
-  platform::Put(zoom, "Percentage", percent);
+  document::office::AutoRef window = document::office::Get(App, "ActiveWindow").ToObject();
+  document::office::AutoRef pane = document::office::Get(window, "ActivePane").ToObject();
+  document::office::AutoRef view = document::office::Get(pane, "View").ToObject();
+  document::office::AutoRef zoom = document::office::Get(view, "Zoom").ToObject();
+  document::office::Put(zoom, "Percentage", percent);
 }
 
 void TWordTools::InsertPageBreak() {
-  platform::Call(platform::Get(App, "Selection").ToObject(), "insertBreak", {kWdPageBreak});
+  document::office::Call(document::office::Get(App, "Selection").ToObject(), "insertBreak",
+                         {kWdPageBreak});
 }
 
 bool TWordTools::SaveDocumentAs(const std::string& name) {
   return Run([&] {
-    platform::Put(App, "DisplayAlerts", false);
-    platform::Call(platform::Get(App, "ActiveDocument").ToObject(), "SaveAs", {name});
-    platform::Put(App, "DisplayAlerts", true);
+    document::office::Put(App, "DisplayAlerts", false);
+    document::office::Call(document::office::Get(App, "ActiveDocument").ToObject(), "SaveAs",
+                           {name});
+    document::office::Put(App, "DisplayAlerts", true);
   });
 }
 
 bool TWordTools::SaveDocumentAsRtf(const std::string& name) {
   return Run([&] {
-    platform::Put(App, "DisplayAlerts", false);
-    platform::Call(platform::Get(App, "ActiveDocument").ToObject(), "SaveAs", {name, kWdFormatRtf});
-    platform::Put(App, "DisplayAlerts", true);
+    document::office::Put(App, "DisplayAlerts", false);
+    document::office::Call(document::office::Get(App, "ActiveDocument").ToObject(), "SaveAs",
+                           {name, kWdFormatRtf});
+    document::office::Put(App, "DisplayAlerts", true);
   });
 }
 
 bool TWordTools::QuitWord() {
   return Run([this] {
-    platform::Put(App, "DisplayAlerts", false);
-    platform::Call(App, "Quit", {false});
+    document::office::Put(App, "DisplayAlerts", false);
+    document::office::Call(App, "Quit", {false});
   });
 }
 

@@ -42,7 +42,7 @@ class TWordTools {
   bool QuitWord();
 
   /// The application object; empty until Connect.
-  platform::AutoRef App;
+  document::office::AutoRef App;
   /// Result of the last method that reports one.
   bool Succeeded = false;
   /// Why that method failed (the error's text, code page 1251); empty after a success.

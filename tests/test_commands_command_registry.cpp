@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace shell {
+namespace commands {
 namespace {
 
 constexpr OptionDef kOptions[] = {
@@ -90,4 +90,4 @@ TEST(CommandHelp, ExamplesAreWrittenForTheSystemsShell) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace commands

@@ -18,11 +18,11 @@
 namespace {
 
 using namespace platform::literals;
-using shell::CommandArgs;
-using shell::ReportOptions;
+using commands::CommandArgs;
+using commands::ReportOptions;
 
-shell::TDefaultPeriod Period(int year_index, int month_index) {
-  shell::TDefaultPeriod period;
+commands::TDefaultPeriod Period(int year_index, int month_index) {
+  commands::TDefaultPeriod period;
   period.Years = {"2007", "2008", "2009"};
   period.YearIndex = year_index;
   period.MonthIndex = month_index;
@@ -37,7 +37,7 @@ TEST(ReportOptions, WithoutOptionsThePeriodIsTheOneTheWindowProposes) {
   const Case cases[] = {{1, 4, "2008"}, {2, 0, "2009"}, {-1, 11, ""}, {3, 6, ""}};
   for (const Case& c : cases) {
     ReportOptions options;
-    EXPECT_EQ(shell::ParseReportOptions({}, Period(c.year_index, c.month_index), options),
+    EXPECT_EQ(commands::ParseReportOptions({}, Period(c.year_index, c.month_index), options),
               std::nullopt);
     EXPECT_EQ(options.window.CBYear, c.year) << c.year_index;
     EXPECT_EQ(options.window.CBM, c.month_index);
@@ -74,7 +74,7 @@ TEST(ReportOptions, ValuesAtTheEdgesOfTheirRangesAreTaken) {
   };
   for (const Case& c : cases) {
     ReportOptions options;
-    const auto error = shell::ParseReportOptions(c.args, Period(1, 4), options);
+    const auto error = commands::ParseReportOptions(c.args, Period(1, 4), options);
     ASSERT_EQ(error, std::nullopt) << Shown(c.args) << *error;
     EXPECT_EQ(options.window.CBYear, c.year) << Shown(c.args);
     EXPECT_EQ(options.window.CBM, c.month_index) << Shown(c.args);
@@ -90,22 +90,24 @@ TEST(ReportOptions, ValuesPastTheirRangesOrMisspeltAreRefused) {
   };
   for (const CommandArgs& args : cases) {
     ReportOptions options;
-    EXPECT_NE(shell::ParseReportOptions(args, Period(1, 4), options), std::nullopt) << Shown(args);
+    EXPECT_NE(commands::ParseReportOptions(args, Period(1, 4), options), std::nullopt)
+        << Shown(args);
   }
 }
 
 TEST(ReportOptions, AValueOptionAtTheEndWithoutItsValueIsRefused) {
   for (const char* option : {"--year", "--month", "--holding", "--tick", "--code", "--out"}) {
     ReportOptions options;
-    EXPECT_NE(shell::ParseReportOptions({"--short", option}, Period(1, 4), options), std::nullopt)
+    EXPECT_NE(commands::ParseReportOptions({"--short", option}, Period(1, 4), options),
+              std::nullopt)
         << option;
   }
 }
 
 TEST(ReportOptions, SwitchesSetTheirControls) {
   ReportOptions options;
-  ASSERT_EQ(shell::ParseReportOptions({"--short", "--current-date", "--nir-months", "--text"},
-                                      Period(1, 4), options),
+  ASSERT_EQ(commands::ParseReportOptions({"--short", "--current-date", "--nir-months", "--text"},
+                                         Period(1, 4), options),
             std::nullopt);
   EXPECT_FALSE(options.window.CB1);
   EXPECT_TRUE(options.window.CB2);
@@ -115,9 +117,9 @@ TEST(ReportOptions, SwitchesSetTheirControls) {
 
 TEST(ReportOptions, TicksKeepTheirOrderAndKindAndTextsComeInCodePage1251) {
   ReportOptions options;
-  ASSERT_EQ(shell::ParseReportOptions({"--tick", "Регионы\\Центральный ФО", "--code", "00042",
-                                       "--tick", "Отрасль", "--out", "Отчёт.csv"},
-                                      Period(1, 4), options),
+  ASSERT_EQ(commands::ParseReportOptions({"--tick", "Регионы\\Центральный ФО", "--code", "00042",
+                                          "--tick", "Отрасль", "--out", "Отчёт.csv"},
+                                         Period(1, 4), options),
             std::nullopt);
   ASSERT_EQ(options.ticks.size(), 3u);
   EXPECT_FALSE(options.ticks[0].by_code);
@@ -170,8 +172,8 @@ struct TickCase {
   std::vector<std::string> warnings;
 };
 
-std::vector<shell::TickRequest> Requests(const std::vector<std::string>& ticks) {
-  std::vector<shell::TickRequest> requests;
+std::vector<commands::TickRequest> Requests(const std::vector<std::string>& ticks) {
+  std::vector<commands::TickRequest> requests;
   for (const std::string& t : ticks) {
     const bool code = t.starts_with("code:");
     const std::string typed = code ? t.substr(5) : t;
@@ -207,9 +209,9 @@ TEST_F(Ticks, ALaterTickThatTakesAwayEarlierTicksSaysSoNamingBoth) {
   };
   const testsupport::CurrentDir in_dir(scratch_.Path());
   for (const TickCase& c : cases) {
-    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+    commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
     std::vector<std::string> warnings;
-    ASSERT_EQ(shell::ApplyTicks(inst, Requests(c.ticks), &warnings), std::nullopt);
+    ASSERT_EQ(commands::ApplyTicks(inst, Requests(c.ticks), &warnings), std::nullopt);
     EXPECT_EQ(output::SelectionOf(inst.tree->CollectData()).size(), c.selected)
         << ::testing::PrintToString(c.ticks);
     EXPECT_EQ(warnings, c.warnings) << ::testing::PrintToString(c.ticks);

@@ -15,7 +15,7 @@
 
 using namespace platform::literals;
 
-namespace shell {
+namespace commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,4 +152,4 @@ TEST(DefaultPeriod, TodayOffersTheCurrentYearLast) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace commands

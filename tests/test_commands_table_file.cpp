@@ -35,13 +35,13 @@ TEST(SpreadsheetSafeCell, PutsAQuoteBeforeWhatWouldBeAFormula) {
       {"-,", "'-,"},
       {"1,2,3", "1,2,3"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::SpreadsheetSafeCell(c.cell), c.written) << c.cell;
+  for (const auto& c : cases) EXPECT_EQ(commands::SpreadsheetSafeCell(c.cell), c.written) << c.cell;
 }
 
 TEST(WriteUtf8Table, WritesEveryCellSafe) {
   const testsupport::ScratchDir scratch("table_file");
   const std::string out = (scratch.Path() / "x.csv").string();
-  ASSERT_EQ(shell::WriteUtf8Table(out, "=1+1\t-2\tname\r\n@x\t\t+\r\n"), std::nullopt);
+  ASSERT_EQ(commands::WriteUtf8Table(out, "=1+1\t-2\tname\r\n@x\t\t+\r\n"), std::nullopt);
   EXPECT_EQ(testsupport::ReadFileBytes(out), "\xEF\xBB\xBF'=1+1;-2;name\r\n'@x;;+\r\n");
 }
 

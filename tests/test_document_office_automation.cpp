@@ -7,11 +7,11 @@
 
 namespace {
 
-using platform::AutoArgs;
-using platform::AutomationError;
-using platform::AutoValue;
+using document::office::AutoArgs;
+using document::office::AutomationError;
+using document::office::AutoValue;
 
-class Counter : public platform::AutoDispatch {
+class Counter : public document::office::AutoDispatch {
  public:
   Counter() {
     AddMethod("Add", [this](const AutoArgs& args) {
@@ -42,8 +42,8 @@ TEST(AutoDispatch, FailuresAreAutomationErrors) {
   EXPECT_THROW(c.Put("Missing", 1), AutomationError);
   EXPECT_THROW(c.Put("Name", "x"), AutomationError);      // read-only
   EXPECT_THROW(c.Invoke("Value", {1}), AutomationError);  // a property takes no arguments
-  EXPECT_THROW(c.Invoke("Add", {AutoValue("seven")}), AutomationError);  // type mismatch
-  EXPECT_THROW(platform::Get(nullptr, "Value"), AutomationError);        // an empty reference
+  EXPECT_THROW(c.Invoke("Add", {AutoValue("seven")}), AutomationError);    // type mismatch
+  EXPECT_THROW(document::office::Get(nullptr, "Value"), AutomationError);  // an empty reference
 }
 
 TEST(AutoValue, ConversionsAsAnAutomationServerMakesThem) {
@@ -80,31 +80,33 @@ TEST(AutoValue, ConversionsAsAnAutomationServerMakesThem) {
 }
 
 TEST(AutomationClasses, TheOfficeEngineIsBuiltInUnderWordApplication) {
-  platform::AutoRef app = platform::CreateAutomationObject("word.application");
+  document::office::AutoRef app = document::office::CreateAutomationObject("word.application");
   ASSERT_TRUE(app);
-  EXPECT_EQ(platform::Get(app, "Visible"), AutoValue(false));  // a new instance is invisible
-  EXPECT_THROW(platform::CreateAutomationObject("Excel.Application"), AutomationError);
+  EXPECT_EQ(document::office::Get(app, "Visible"),
+            AutoValue(false));  // a new instance is invisible
+  EXPECT_THROW(document::office::CreateAutomationObject("Excel.Application"), AutomationError);
 }
 
 TEST(AutomationClasses, AScopedClassReplacesAndRestoresTheRegistration) {
   auto log = std::make_shared<testsupport::AutomationLog>();
   {
-    platform::ScopedAutomationClass fake("Word.Application",
-                                         testsupport::RecordingAutomationFactory(log));
-    platform::AutoRef app = platform::CreateAutomationObject("Word.Application");
-    platform::Call(platform::Get(app, "Documents").ToObject(), "Open", {"x.doc"});
+    document::office::ScopedAutomationClass fake("Word.Application",
+                                                 testsupport::RecordingAutomationFactory(log));
+    document::office::AutoRef app = document::office::CreateAutomationObject("Word.Application");
+    document::office::Call(document::office::Get(app, "Documents").ToObject(), "Open", {"x.doc"});
     EXPECT_EQ(log->instances, 1);
     EXPECT_EQ(log->calls, (std::vector<std::string>{"Documents", "Documents.Open(\"x.doc\")"}));
   }
-  platform::AutoRef app = platform::CreateAutomationObject("Word.Application");
-  platform::Put(app, "DisplayAlerts", false);
+  document::office::AutoRef app = document::office::CreateAutomationObject("Word.Application");
+  document::office::Put(app, "DisplayAlerts", false);
   EXPECT_EQ(log->instances, 1);  // the engine again, not the fake
   EXPECT_EQ(log->calls.size(), 2u);
 }
 
 TEST(AutomationClasses, AFactoryThatGivesNothingIsAnError) {
-  platform::ScopedAutomationClass broken("Broken.Application", [] { return platform::AutoRef(); });
-  EXPECT_THROW(platform::CreateAutomationObject("Broken.Application"), AutomationError);
+  document::office::ScopedAutomationClass broken("Broken.Application",
+                                                 [] { return document::office::AutoRef(); });
+  EXPECT_THROW(document::office::CreateAutomationObject("Broken.Application"), AutomationError);
 }
 
 }  // namespace

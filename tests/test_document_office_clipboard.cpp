@@ -6,22 +6,22 @@
 
 namespace {
 
-using platform::Clipboard;
+using document::office::Clipboard;
 
 TEST(ClipboardFormats, RegisteredByNameIgnoringCase) {
-  unsigned rtf = platform::RegisterClipboardFormat("Rich Text Format");
+  unsigned rtf = document::office::RegisterClipboardFormat("Rich Text Format");
   EXPECT_GE(rtf, 0xC000u);
   EXPECT_LE(rtf, 0xFFFFu);
-  EXPECT_EQ(platform::RegisterClipboardFormat("RICH TEXT FORMAT"), rtf);
-  EXPECT_NE(platform::RegisterClipboardFormat("HTML Format"), rtf);
-  EXPECT_EQ(platform::ClipboardFormatName(rtf), "Rich Text Format");
-  EXPECT_EQ(platform::RegisterClipboardFormat(""), 0u);
-  EXPECT_EQ(platform::ClipboardFormatName(12345), "");
+  EXPECT_EQ(document::office::RegisterClipboardFormat("RICH TEXT FORMAT"), rtf);
+  EXPECT_NE(document::office::RegisterClipboardFormat("HTML Format"), rtf);
+  EXPECT_EQ(document::office::ClipboardFormatName(rtf), "Rich Text Format");
+  EXPECT_EQ(document::office::RegisterClipboardFormat(""), 0u);
+  EXPECT_EQ(document::office::ClipboardFormatName(12345), "");
 }
 
 TEST(Clipboard, SetNeedsAnOpenClipboardAndEmptyDropsEveryFormat) {
-  unsigned rtf = platform::RegisterClipboardFormat("Rich Text Format");
-  auto block = platform::AllocClipBlock(4);
+  unsigned rtf = document::office::RegisterClipboardFormat("Rich Text Format");
+  auto block = document::office::AllocClipBlock(4);
   ASSERT_TRUE(block);
   EXPECT_FALSE(Clipboard::SetData(rtf, block));  // not open
   EXPECT_FALSE(Clipboard::Empty());
@@ -30,14 +30,15 @@ TEST(Clipboard, SetNeedsAnOpenClipboardAndEmptyDropsEveryFormat) {
   EXPECT_FALSE(Clipboard::Open());  // already open
   EXPECT_TRUE(Clipboard::Empty());
   EXPECT_TRUE(Clipboard::SetData(rtf, block));
-  EXPECT_TRUE(Clipboard::SetData(platform::kClipFormatText, platform::AllocClipBlock(1)));
+  EXPECT_TRUE(
+      Clipboard::SetData(document::office::kClipFormatText, document::office::AllocClipBlock(1)));
   EXPECT_FALSE(Clipboard::SetData(0, block));
   EXPECT_FALSE(Clipboard::SetData(rtf, nullptr));
   EXPECT_TRUE(Clipboard::Close());
   EXPECT_FALSE(Clipboard::Close());
 
   EXPECT_EQ(Clipboard::GetData(rtf), block);  // the very block handed over
-  EXPECT_EQ(Clipboard::Formats(), (std::vector<unsigned>{rtf, platform::kClipFormatText}));
+  EXPECT_EQ(Clipboard::Formats(), (std::vector<unsigned>{rtf, document::office::kClipFormatText}));
 
   ASSERT_TRUE(Clipboard::Open());
   Clipboard::Empty();
@@ -48,10 +49,10 @@ TEST(Clipboard, SetNeedsAnOpenClipboardAndEmptyDropsEveryFormat) {
 }
 
 TEST(Clipboard, OneBlockPerFormatTheLastSetWins) {
-  unsigned rtf = platform::RegisterClipboardFormat("Rich Text Format");
+  unsigned rtf = document::office::RegisterClipboardFormat("Rich Text Format");
   ASSERT_TRUE(Clipboard::SetTexts({{rtf, "first"}}));
   ASSERT_TRUE(Clipboard::Open());
-  auto second = platform::AllocClipBlock(3);
+  auto second = document::office::AllocClipBlock(3);
   (*second)[0] = 'x';
   Clipboard::SetData(rtf, second);
   Clipboard::Close();
@@ -60,24 +61,24 @@ TEST(Clipboard, OneBlockPerFormatTheLastSetWins) {
 }
 
 TEST(Clipboard, TextsAreZeroTerminatedBlocksAndReadUpToTheFirstZero) {
-  unsigned rtf = platform::RegisterClipboardFormat("Rich Text Format");
+  unsigned rtf = document::office::RegisterClipboardFormat("Rich Text Format");
   std::uint64_t before = Clipboard::SequenceNumber();
-  ASSERT_TRUE(Clipboard::SetTexts({{rtf, "{\\rtf1 a}"}, {platform::kClipFormatText, "a"}}));
+  ASSERT_TRUE(Clipboard::SetTexts({{rtf, "{\\rtf1 a}"}, {document::office::kClipFormatText, "a"}}));
   EXPECT_GT(Clipboard::SequenceNumber(), before);
   auto block = Clipboard::GetData(rtf);
   ASSERT_TRUE(block);
   EXPECT_EQ(block->size(), 10u);
   EXPECT_EQ(block->back(), '\0');
   EXPECT_EQ(Clipboard::GetText(rtf), "{\\rtf1 a}");
-  EXPECT_EQ(Clipboard::GetText(platform::kClipFormatText), "a");
+  EXPECT_EQ(Clipboard::GetText(document::office::kClipFormatText), "a");
 
   ASSERT_TRUE(Clipboard::SetTexts({{rtf, std::string("ab\0cd", 5)}}));
   EXPECT_EQ(Clipboard::GetText(rtf), "ab");
-  EXPECT_FALSE(Clipboard::GetText(platform::kClipFormatText));  // emptied first
+  EXPECT_FALSE(Clipboard::GetText(document::office::kClipFormatText));  // emptied first
 }
 
 TEST(Clipboard, SetTextsFailsWhileSomeoneHoldsItOpen) {
-  unsigned rtf = platform::RegisterClipboardFormat("Rich Text Format");
+  unsigned rtf = document::office::RegisterClipboardFormat("Rich Text Format");
   ASSERT_TRUE(Clipboard::SetTexts({{rtf, "kept"}}));
   ASSERT_TRUE(Clipboard::Open());
   EXPECT_FALSE(Clipboard::SetTexts({{rtf, "lost"}}));
@@ -86,10 +87,10 @@ TEST(Clipboard, SetTextsFailsWhileSomeoneHoldsItOpen) {
 }
 
 TEST(ClipBlock, AllocationIsZeroFilledAndAnImpossibleSizeGivesNull) {
-  auto block = platform::AllocClipBlock(16);
+  auto block = document::office::AllocClipBlock(16);
   ASSERT_TRUE(block);
   EXPECT_EQ(std::count(block->begin(), block->end(), '\0'), 16);
-  EXPECT_FALSE(platform::AllocClipBlock(static_cast<std::size_t>(-1)));
+  EXPECT_FALSE(document::office::AllocClipBlock(static_cast<std::size_t>(-1)));
 }
 
 }  // namespace

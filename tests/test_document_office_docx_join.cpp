@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform::PartEnd;
+using document::office::PartEnd;
 
 std::string Document(const std::string& body) {
   return "<?xml version=\"1.0\"?><w:document xmlns:w=\"w\"><w:body>" + body +
@@ -54,11 +54,11 @@ TEST(DocxJoin, APartsBodyEndsAsAskedAndKeepsItsParagraphSections) {
       {"<w:p></w:p>", PartEnd::kSectionBreak, "<w:p>" + b + "</w:p>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::DocxBodyForJoin(Document(c.body), c.end), c.expected) << c.body;
-  EXPECT_EQ(platform::DocxClosingSection(Document("<w:p></w:p>" + s)), s);
-  EXPECT_EQ(platform::DocxClosingSection(Document(inner)), "");
-  EXPECT_THROW(platform::DocxBodyForJoin("<w:document/>", PartEnd::kPageBreak),
-               platform::JoinImpossible);
+    EXPECT_EQ(document::office::DocxBodyForJoin(Document(c.body), c.end), c.expected) << c.body;
+  EXPECT_EQ(document::office::DocxClosingSection(Document("<w:p></w:p>" + s)), s);
+  EXPECT_EQ(document::office::DocxClosingSection(Document(inner)), "");
+  EXPECT_THROW(document::office::DocxBodyForJoin("<w:document/>", PartEnd::kPageBreak),
+               document::office::JoinImpossible);
 }
 
 #ifndef _WIN32
@@ -68,8 +68,8 @@ constexpr const char* kPng =
 
 // `pastes` profiles of one page each, with a page break between them as the batch makes
 // them; every third one with a picture; `widths` gives each paste a section of its own width.
-platform::rtf::MergedDocument Profiles(int pastes, bool widths) {
-  platform::rtf::MergedDocument doc;
+document::rtf::MergedDocument Profiles(int pastes, bool widths) {
+  document::rtf::MergedDocument doc;
   for (int k = 0; k < pastes; ++k) {
     std::string rtf =
         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}";
@@ -89,7 +89,7 @@ platform::rtf::MergedDocument Profiles(int pastes, bool widths) {
 class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<std::tuple<bool, std::string>> {
  protected:
   void SetUp() override {
-    if (!platform::DocxJoinAvailable()) GTEST_SKIP() << "this build writes no zip packages";
+    if (!document::office::DocxJoinAvailable()) GTEST_SKIP() << "this build writes no zip packages";
     auto soffice = platform::FindSoffice({});
     auto qpdf = platform::FindProgram("qpdf");
     if (!soffice || !qpdf) GTEST_SKIP() << "LibreOffice (soffice) or qpdf is not installed";
@@ -104,29 +104,30 @@ class DocxJoinThroughLibreOffice : public ::testing::TestWithParam<std::tuple<bo
 TEST_P(DocxJoinThroughLibreOffice, TheJoinedDocumentHasThePagesOfTheWhole) {
   constexpr int kPastes = 7;
   const auto& [widths, format] = GetParam();
-  const platform::rtf::MergedDocument doc = Profiles(kPastes, widths);
+  const document::rtf::MergedDocument doc = Profiles(kPastes, widths);
   if (widths && format == "odt") {
     // Each part's page layouts are its own (in its styles.xml): such parts are not joined.
-    EXPECT_THROW(
-        platform::ConvertToTextDocumentInParts(doc, soffice_, format, platform::ConversionLimit(),
-                                               platform::PdfPartsPlan{2, 3}),
-        platform::JoinImpossible);
+    EXPECT_THROW(document::office::ConvertToTextDocumentInParts(
+                     doc, soffice_, format, document::office::ConversionLimit(),
+                     document::office::PdfPartsPlan{2, 3}),
+                 document::office::JoinImpossible);
     return;
   }
-  const std::string docx = platform::ConvertToTextDocumentInParts(
-      doc, soffice_, format, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3});
+  const std::string docx = document::office::ConvertToTextDocumentInParts(
+      doc, soffice_, format, document::office::ConversionLimit(),
+      document::office::PdfPartsPlan{2, 3});
   if (format == "odt") {
     // An OpenDocument package opens with its stored mimetype, the text at offset 38.
     EXPECT_EQ(docx.substr(30, 8), "mimetype");
     EXPECT_EQ(docx.substr(38, 39), "application/vnd.oasis.opendocument.text");
   }
-  platform::LibreOffice office(soffice_, platform::ConversionLimit());
+  document::office::LibreOffice office(soffice_, document::office::ConversionLimit());
   const std::string path = folder_.Path() + "/joined.pdf";
   testsupport::WriteFileBytes(path, office.Convert(docx, "." + format, "pdf"));
-  EXPECT_EQ(platform::PdfPageCount(qpdf_, path), kPastes);
+  EXPECT_EQ(document::office::PdfPageCount(qpdf_, path), kPastes);
   testsupport::WriteFileBytes(folder_.Path() + "/whole.pdf",
                               office.Convert(doc.ToRtf(), ".rtf", "pdf"));
-  EXPECT_EQ(platform::PdfPageCount(qpdf_, folder_.Path() + "/whole.pdf"), kPastes);
+  EXPECT_EQ(document::office::PdfPageCount(qpdf_, folder_.Path() + "/whole.pdf"), kPastes);
   // The text of every profile, in order, and a picture on each third page.
   const std::string text = office.Convert(docx, "." + format, "txt");
   std::size_t at = 0;

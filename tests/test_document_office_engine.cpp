@@ -18,23 +18,23 @@
 namespace {
 
 using namespace platform::literals;
-using platform::AutomationError;
-using platform::AutoRef;
-using platform::AutoValue;
-using platform::Call;
-using platform::Get;
+using document::office::AutomationError;
+using document::office::AutoRef;
+using document::office::AutoValue;
+using document::office::Call;
+using document::office::Get;
 
 const char kTemplate[] =
     "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman\\fcharset204 Times New Roman;}}"
     "{\\colortbl;\\red255\\green0\\blue0;}"
     "\\pard\\plain\\f0\\fs24 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 {\\cf1 _x_}\\par}";
 
-unsigned RtfFormat() { return platform::RegisterClipboardFormat("Rich Text Format"); }
+unsigned RtfFormat() { return document::office::RegisterClipboardFormat("Rich Text Format"); }
 
 // Hides LibreOffice from the engine for the lifetime of the object.
 class NoLibreOffice {
  public:
-  NoLibreOffice() { platform::SetOfficeProgram(""); }
+  NoLibreOffice() { document::office::SetOfficeProgram(""); }
 
  private:
   testsupport::ScopedEnvironment path_{"PATH", "/nonexistent-folder"};
@@ -43,7 +43,7 @@ class NoLibreOffice {
 class EngineTest : public ::testing::Test {
  protected:
   platform::TempFolder folder_;
-  AutoRef app_ = platform::NewOfficeEngine();
+  AutoRef app_ = document::office::NewOfficeEngine();
 
   std::string PathOf(const std::string& name) const { return folder_.Path() + "/" + name; }
   AutoRef Documents() { return Get(app_, "Documents").ToObject(); }
@@ -70,9 +70,9 @@ TEST_F(EngineTest, WithoutADocumentTheDocumentMembersFail) {
 }
 
 TEST_F(EngineTest, MembersMatchIgnoringCase) {
-  platform::Put(app_, "DISPLAYALERTS", false);
+  document::office::Put(app_, "DISPLAYALERTS", false);
   EXPECT_EQ(Get(app_, "displayalerts"), AutoValue(false));
-  platform::Put(app_, "Visible", true);
+  document::office::Put(app_, "Visible", true);
   EXPECT_EQ(Get(app_, "visible"), AutoValue(true));
   OpenTemplate();
   Call(Get(app_, "SELECTION").ToObject(), "wholestory");
@@ -83,11 +83,12 @@ TEST_F(EngineTest, RtfContentIsOpenedWhateverTheExtension) {
   OpenTemplate("template.doc");
   Call(Selection(), "WholeStory");
   Call(Selection(), "Copy");
-  std::string copied = platform::Clipboard::GetText(RtfFormat()).value_or("");
+  std::string copied = document::office::Clipboard::GetText(RtfFormat()).value_or("");
   EXPECT_NE(copied.find("\\ansicpg1251"), std::string::npos);
   EXPECT_NE(copied.find("\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2"), std::string::npos);
   EXPECT_NE(copied.find("_x_"), std::string::npos);
-  EXPECT_EQ(platform::Clipboard::GetText(platform::kClipFormatText), "Привет _x_\n"_w);
+  EXPECT_EQ(document::office::Clipboard::GetText(document::office::kClipFormatText),
+            "Привет _x_\n"_w);
 }
 
 TEST_F(EngineTest, OpenFailsForAMissingFile) {
@@ -110,17 +111,18 @@ TEST_F(EngineTest, PastesAndPageBreaksAppendAtTheEnd) {
   Call(Selection(), "insertBreak", {7});
   Call(Selection(), "Paste");
   std::string saved = SaveAndRead("out.rtf");
-  EXPECT_EQ(platform::rtf::PlainText(saved), "Привет _x_\n\fПривет _x_\n"_w);
+  EXPECT_EQ(document::rtf::PlainText(saved), "Привет _x_\n\fПривет _x_\n"_w);
 }
 
 TEST_F(EngineTest, PasteOfPlainTextAndOfNothing) {
   Call(Documents(), "Add");
-  ASSERT_TRUE(platform::Clipboard::SetTexts({{platform::kClipFormatText, "one\r\ntwo {x}"}}));
+  ASSERT_TRUE(document::office::Clipboard::SetTexts(
+      {{document::office::kClipFormatText, "one\r\ntwo {x}"}}));
   Call(Selection(), "Paste");
-  EXPECT_EQ(platform::rtf::PlainText(SaveAndRead("text.rtf")), "one\ntwo {x}\n");
-  ASSERT_TRUE(platform::Clipboard::Open());
-  platform::Clipboard::Empty();
-  platform::Clipboard::Close();
+  EXPECT_EQ(document::rtf::PlainText(SaveAndRead("text.rtf")), "one\ntwo {x}\n");
+  ASSERT_TRUE(document::office::Clipboard::Open());
+  document::office::Clipboard::Empty();
+  document::office::Clipboard::Close();
   EXPECT_THROW(Call(Selection(), "Paste"), AutomationError);
 }
 
@@ -150,7 +152,7 @@ TEST_F(EngineTest, SaveAsFailsCleanlyWhereNothingCanBeWritten) {
 
 TEST_F(EngineTest, WithoutLibreOfficeDocGetsRtfContentAndOtherConversionsFail) {
   NoLibreOffice hidden;
-  AutoRef app = platform::NewOfficeEngine();
+  AutoRef app = document::office::NewOfficeEngine();
   Call(Get(app, "Documents").ToObject(), "Add");
   AutoRef doc = Get(app, "ActiveDocument").ToObject();
   Call(doc, "SaveAs", {PathOf("r.doc")});
@@ -169,10 +171,10 @@ TEST_F(EngineTest, ADocHoldsRtfUnlessTheBinaryFormatIsAsked) {
   const std::string office = PathOf("soffice");
   testsupport::WriteFileBytes(office, "#!/bin/sh\ntouch '" + PathOf("ran") + "'\nexit 1\n");
   std::filesystem::permissions(office, std::filesystem::perms::owner_all);
-  platform::SetOfficeProgram(office);
+  document::office::SetOfficeProgram(office);
   for (const bool binary : {false, true}) {
-    platform::SetBinaryDoc(binary);
-    AutoRef app = platform::NewOfficeEngine();
+    document::office::SetBinaryDoc(binary);
+    AutoRef app = document::office::NewOfficeEngine();
     Call(Get(app, "Documents").ToObject(), "Add");
     AutoRef doc = Get(app, "ActiveDocument").ToObject();
     if (binary) {
@@ -187,14 +189,14 @@ TEST_F(EngineTest, ADocHoldsRtfUnlessTheBinaryFormatIsAsked) {
     }
     Call(app, "Quit");
   }
-  platform::SetBinaryDoc(false);
-  platform::SetOfficeProgram("");
+  document::office::SetBinaryDoc(false);
+  document::office::SetOfficeProgram("");
 }
 
 TEST_F(EngineTest, ZoomAndTheViewHook) {
   std::vector<std::pair<std::string, double>> seen;
-  platform::SetOfficeViewHook([&](const platform::OfficeView& view) {
-    seen.emplace_back(platform::rtf::PlainText(view.document.ToRtf()), view.zoom_percent);
+  document::office::SetOfficeViewHook([&](const document::office::OfficeView& view) {
+    seen.emplace_back(document::rtf::PlainText(view.document.ToRtf()), view.zoom_percent);
   });
   OpenTemplate();
   Call(Selection(), "WholeStory");
@@ -204,11 +206,11 @@ TEST_F(EngineTest, ZoomAndTheViewHook) {
                          .ToObject(),
                      "Zoom")
                      .ToObject();
-  platform::Put(zoom, "Percentage", 50.0);
+  document::office::Put(zoom, "Percentage", 50.0);
   EXPECT_EQ(Get(zoom, "Percentage"), AutoValue(50.0));
-  EXPECT_THROW(platform::Put(zoom, "Percentage", 5.0), AutomationError);
+  EXPECT_THROW(document::office::Put(zoom, "Percentage", 5.0), AutomationError);
   Call(Selection(), "Paste");
-  platform::SetOfficeViewHook(nullptr);
+  document::office::SetOfficeViewHook(nullptr);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], (std::pair<std::string, double>{"", 50.0}));
   EXPECT_EQ(seen[1], (std::pair<std::string, double>{"Привет _x_\n"_w, 50.0}));
@@ -219,7 +221,7 @@ TEST_F(EngineTest, AfterQuitEveryCallFails) {
   Call(app_, "Quit", {false});
   EXPECT_THROW(Call(documents, "Add"), AutomationError);
   EXPECT_THROW(Get(app_, "Documents"), AutomationError);
-  EXPECT_THROW(platform::Put(app_, "DisplayAlerts", true), AutomationError);
+  EXPECT_THROW(document::office::Put(app_, "DisplayAlerts", true), AutomationError);
 }
 
 }  // namespace

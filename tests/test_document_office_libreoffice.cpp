@@ -82,12 +82,12 @@ TEST(QuoteArgument, TheWindowsRuntimeReadsEachArgumentBack) {
 }
 
 TEST(FileUrl, EncodesEveryByteOutsideTheUnreservedSet) {
-  EXPECT_EQ(platform::FileUrl("/tmp/obz-office-a_b.c~/profile"),
+  EXPECT_EQ(document::office::FileUrl("/tmp/obz-office-a_b.c~/profile"),
             "file:///tmp/obz-office-a_b.c~/profile");
-  EXPECT_EQ(platform::FileUrl("/tmp/a b%#?\xD0\x9F"), "file:///tmp/a%20b%25%23%3F%D0%9F");
-  EXPECT_EQ(platform::FileUrl("C:/Temp/x"), "file:///C:/Temp/x");
+  EXPECT_EQ(document::office::FileUrl("/tmp/a b%#?\xD0\x9F"), "file:///tmp/a%20b%25%23%3F%D0%9F");
+  EXPECT_EQ(document::office::FileUrl("C:/Temp/x"), "file:///C:/Temp/x");
 #ifdef _WIN32
-  EXPECT_EQ(platform::FileUrl("C:\\Temp\\obz-office-1\\profile"),
+  EXPECT_EQ(document::office::FileUrl("C:\\Temp\\obz-office-1\\profile"),
             "file:///C:/Temp/obz-office-1/profile");
 #endif
 }
@@ -132,7 +132,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using platform::LibreOffice;
+using document::office::LibreOffice;
 
 constexpr std::string_view kPdf = "%PDF-1.4\n1 0 obj\n<<>>\nendobj\ntrailer\n<<>>\n%%EOF\n";
 
@@ -178,12 +178,12 @@ bool Gone(pid_t pid) {
   return false;
 }
 
-std::string ConvertWith(const FakeOffice& fake, platform::ConversionLimit limit = 10s) {
+std::string ConvertWith(const FakeOffice& fake, document::office::ConversionLimit limit = 10s) {
   LibreOffice office(fake.Path(), limit);
   return office.Convert("{\\rtf1 x}", ".rtf", "pdf");
 }
 
-std::string FailureOf(const FakeOffice& fake, platform::ConversionLimit limit = 10s) {
+std::string FailureOf(const FakeOffice& fake, document::office::ConversionLimit limit = 10s) {
   try {
     ConvertWith(fake, limit);
   } catch (const std::runtime_error& e) {
@@ -233,7 +233,7 @@ TEST(Converter, ADetachedProcessDiesWithASuccessfulConversion) {
 }
 
 TEST(Converter, TheTimeLimitGrowsWithTheDocument) {
-  const platform::ConversionLimit limit(60s, 20s);
+  const document::office::ConversionLimit limit(60s, 20s);
   struct Case {
     std::size_t bytes;
     std::chrono::milliseconds expected;
@@ -241,7 +241,7 @@ TEST(Converter, TheTimeLimitGrowsWithTheDocument) {
   for (const Case& c : {Case{0, 60s}, Case{1, 80s}, Case{1 << 20, 80s}, Case{(1 << 20) + 1, 100s},
                         Case{23u << 20, 60s + 23 * 20s}})
     EXPECT_EQ(limit.For(c.bytes), c.expected) << c.bytes;
-  EXPECT_EQ(platform::ConversionLimit(2min).For(100u << 20), 2min);
+  EXPECT_EQ(document::office::ConversionLimit(2min).For(100u << 20), 2min);
 }
 
 // The program's temporary files go into its work folder, which the caller removes: a
@@ -354,26 +354,26 @@ TEST(Interrupt, RemoveTreeNowRemovesLinksNotWhatTheyPointAt) {
 
 TEST(EngineSave, AFailedConversionKeepsTheOldFile) {
   FakeOffice fake("printf '%%PDF-1.4 partial' > \"$target\"; kill -SEGV $$");
-  platform::SetOfficeProgram(fake.Path());
+  document::office::SetOfficeProgram(fake.Path());
   platform::TempFolder folder;
   const std::string pdf = folder.Path() + "/r.pdf";
   testsupport::WriteFileBytes(pdf, kPdf);
-  platform::AutoRef app = platform::NewOfficeEngine();
-  platform::Call(platform::Get(app, "Documents").ToObject(), "Add");
-  platform::AutoRef doc = platform::Get(app, "ActiveDocument").ToObject();
+  document::office::AutoRef app = document::office::NewOfficeEngine();
+  document::office::Call(document::office::Get(app, "Documents").ToObject(), "Add");
+  document::office::AutoRef doc = document::office::Get(app, "ActiveDocument").ToObject();
   try {
-    platform::Call(doc, "SaveAs", {pdf});
+    document::office::Call(doc, "SaveAs", {pdf});
     ADD_FAILURE() << "saved";
-  } catch (const platform::AutomationError& e) {
+  } catch (const document::office::AutomationError& e) {
     EXPECT_STREQ(e.what(), "LibreOffice ended with signal 11");
   }
   EXPECT_EQ(testsupport::ReadFileBytes(pdf), kPdf);
   // The work is still there, to be kept as RTF under any name.
-  platform::Call(doc, "SaveAs", {pdf, 6});
+  document::office::Call(doc, "SaveAs", {pdf, 6});
   EXPECT_EQ(testsupport::ReadFileBytes(pdf).substr(0, 5), "{\\rtf");
-  EXPECT_THROW(platform::Call(doc, "SaveAs", {pdf, 17}), platform::AutomationError);
-  platform::Call(app, "Quit", {false});
-  platform::SetOfficeProgram("");
+  EXPECT_THROW(document::office::Call(doc, "SaveAs", {pdf, 17}), document::office::AutomationError);
+  document::office::Call(app, "Quit", {false});
+  document::office::SetOfficeProgram("");
 }
 
 // ---- the format check, on small fixtures and on what LibreOffice writes ----
@@ -453,19 +453,20 @@ TEST(DocumentCheck, WholeDocumentsPassAndCutOrForeignOnesFail) {
       {"a format without a check", "anything", "txt", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::DocumentFormatProblem(c.bytes, c.ext).empty(), c.whole) << c.what;
+    EXPECT_EQ(document::office::DocumentFormatProblem(c.bytes, c.ext).empty(), c.whole) << c.what;
 }
 
 TEST(DocumentCheck, WhatLibreOfficeWritesPassesAndItsFirstHalfFails) {
-  auto soffice = platform::FindSoffice(platform::OfficeProgram());
+  auto soffice = platform::FindSoffice(document::office::OfficeProgram());
   if (!soffice) GTEST_SKIP() << "soffice is not installed";
   LibreOffice office(*soffice, 2min);
   const std::string rtf =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Hello\\par}";
   for (const char* ext : {"doc", "docx", "odt", "pdf"}) {
     std::string bytes = office.Convert(rtf, ".rtf", ext);
-    EXPECT_EQ(platform::DocumentFormatProblem(bytes, ext), "") << ext;
-    EXPECT_NE(platform::DocumentFormatProblem(bytes.substr(0, bytes.size() / 2), ext), "") << ext;
+    EXPECT_EQ(document::office::DocumentFormatProblem(bytes, ext), "") << ext;
+    EXPECT_NE(document::office::DocumentFormatProblem(bytes.substr(0, bytes.size() / 2), ext), "")
+        << ext;
   }
 }
 

@@ -44,25 +44,26 @@ TEST(PdfParts, PartsAreRunsOfNearlyEqualSizeInOrder) {
       {5, 0, 1, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::PdfPartRanges(c.pastes, c.per_part, c.converters), c.ranges)
+    EXPECT_EQ(document::office::PdfPartRanges(c.pastes, c.per_part, c.converters), c.ranges)
         << c.pastes << " pastes, " << c.per_part << " a part, " << c.converters;
 }
 
 TEST(PdfParts, TheTimeLimitGrowsFasterThanThePages) {
-  const platform::ConversionLimit limit;  // 60 s + 20 s a megabyte, or 0.4 s a page and more
+  const document::office::ConversionLimit
+      limit;  // 60 s + 20 s a megabyte, or 0.4 s a page and more
   EXPECT_EQ(limit.For(1000), 80s);
   EXPECT_EQ(limit.For(1000, 10), 80s);            // the size decides: 4 s for the pages
   EXPECT_EQ(limit.For(1000, 1000), 660s);         // 60 s + 0.4 s * 1000 * 1.5
   EXPECT_EQ(limit.For(1000, 4000), 60s + 4800s);  // 0.4 s * 4000 * 3
   EXPECT_EQ(limit.For(100u << 20, 1000), 60s + 2000s);
-  EXPECT_EQ(platform::ConversionLimit(2min).For(100u << 20, 5000), 2min);
+  EXPECT_EQ(document::office::ConversionLimit(2min).For(100u << 20, 5000), 2min);
 }
 
 #ifndef _WIN32
 // A document of `pastes` pastes, each a section of its own width, so that the pages of a
 // PDF tell which paste they came from and in which order; `fail_at` marks one paste.
-platform::rtf::MergedDocument SectionsDocument(int pastes, int fail_at = -1) {
-  platform::rtf::MergedDocument doc;
+document::rtf::MergedDocument SectionsDocument(int pastes, int fail_at = -1) {
+  document::rtf::MergedDocument doc;
   for (int k = 0; k < pastes; ++k)
     doc.Paste(
         "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fcharset204 Times New Roman;}}"
@@ -119,17 +120,17 @@ class PdfPartsThroughLibreOffice : public ::testing::Test {
 };
 
 TEST_F(PdfPartsThroughLibreOffice, TheJoinedDocumentHasThePagesOfEveryPartInOrder) {
-  const platform::rtf::MergedDocument doc = SectionsDocument(7);
+  const document::rtf::MergedDocument doc = SectionsDocument(7);
   std::vector<std::size_t> seen;
-  const std::string pdf = platform::ConvertToPdfInParts(
-      doc, soffice_, qpdf_, platform::ConversionLimit(), platform::PdfPartsPlan{2, 3}, {},
-      [&seen](std::size_t done, std::size_t parts) {
+  const std::string pdf = document::office::ConvertToPdfInParts(
+      doc, soffice_, qpdf_, document::office::ConversionLimit(),
+      document::office::PdfPartsPlan{2, 3}, {}, [&seen](std::size_t done, std::size_t parts) {
         EXPECT_EQ(parts, 6u);  // two rounds of three
         seen.push_back(done);
       });
   const std::string path = folder_.Path() + "/joined.pdf";
   testsupport::WriteFileBytes(path, pdf);
-  EXPECT_EQ(platform::PdfPageCount(qpdf_, path), 7);
+  EXPECT_EQ(document::office::PdfPageCount(qpdf_, path), 7);
   std::vector<long> widths;
   for (int k = 0; k < 7; ++k) widths.push_back(std::lround((11906 - 200 * k) / 20.0));
   EXPECT_EQ(PageWidths(qpdf_, path), widths);
@@ -160,10 +161,10 @@ TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
   if (!qpdf) GTEST_SKIP() << "qpdf is not installed";
   platform::TempFolder folder;
   const std::string fake = FailingOffice(folder.Path(), *qpdf);
-  const platform::rtf::MergedDocument doc = SectionsDocument(12, 5);
+  const document::rtf::MergedDocument doc = SectionsDocument(12, 5);
   try {
-    platform::ConvertToPdfInParts(doc, fake, *qpdf, platform::ConversionLimit(),
-                                  platform::PdfPartsPlan{2, 3});
+    document::office::ConvertToPdfInParts(doc, fake, *qpdf, document::office::ConversionLimit(),
+                                          document::office::PdfPartsPlan{2, 3});
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
@@ -173,25 +174,27 @@ TEST(PdfParts, TheEngineSavesNoPartOfAFailedPdf) {
   auto qpdf = platform::FindProgram("qpdf");
   if (!qpdf) GTEST_SKIP() << "qpdf is not installed";
   platform::TempFolder folder;
-  platform::SetOfficeProgram(FailingOffice(folder.Path(), *qpdf));
-  platform::AutoRef app = platform::NewOfficeEngine();
-  platform::Call(platform::Get(app, "Documents").ToObject(), "Add");
-  platform::AutoRef selection = platform::Get(app, "Selection").ToObject();
-  const unsigned rtf_format = platform::RegisterClipboardFormat(platform::kRtfClipboardFormatName);
+  document::office::SetOfficeProgram(FailingOffice(folder.Path(), *qpdf));
+  document::office::AutoRef app = document::office::NewOfficeEngine();
+  document::office::Call(document::office::Get(app, "Documents").ToObject(), "Add");
+  document::office::AutoRef selection = document::office::Get(app, "Selection").ToObject();
+  const unsigned rtf_format =
+      document::office::RegisterClipboardFormat(document::office::kRtfClipboardFormatName);
   for (int k = 0; k < 6; ++k) {
     const std::string text = k == 4 ? "FAIL" : "Profile " + std::to_string(k);
-    ASSERT_TRUE(platform::Clipboard::SetTexts({{rtf_format, "{\\rtf1\\ansi " + text + "\\par}"}}));
-    platform::Call(selection, "Paste");
-    platform::Call(selection, "insertBreak", {std::int64_t{7}});
+    ASSERT_TRUE(
+        document::office::Clipboard::SetTexts({{rtf_format, "{\\rtf1\\ansi " + text + "\\par}"}}));
+    document::office::Call(selection, "Paste");
+    document::office::Call(selection, "insertBreak", {std::int64_t{7}});
   }
-  platform::AutoRef doc = platform::Get(app, "ActiveDocument").ToObject();
+  document::office::AutoRef doc = document::office::Get(app, "ActiveDocument").ToObject();
   const std::string old_pdf = folder.Path() + "/old.pdf";
   testsupport::WriteFileBytes(old_pdf, "%PDF-1.4 old\n%%EOF\n");
   for (const std::string& name : {old_pdf, folder.Path() + "/new.pdf"}) {
     try {
-      platform::Call(doc, "SaveAs", {name});
+      document::office::Call(doc, "SaveAs", {name});
       ADD_FAILURE() << "saved";
-    } catch (const platform::AutomationError& e) {
+    } catch (const document::office::AutomationError& e) {
       EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
     }
   }
@@ -199,8 +202,8 @@ TEST(PdfParts, TheEngineSavesNoPartOfAFailedPdf) {
   EXPECT_FALSE(fs::exists(folder.Path() + "/new.pdf"));
   for (const auto& entry : fs::directory_iterator(folder.Path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".obz-")) << entry.path();
-  platform::Call(app, "Quit", {false});
-  platform::SetOfficeProgram("");
+  document::office::Call(app, "Quit", {false});
+  document::office::SetOfficeProgram("");
 }
 #endif
 

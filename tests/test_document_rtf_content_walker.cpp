@@ -6,7 +6,7 @@
 #include "document/rtf/rich_model.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace platform::literals;
@@ -110,4 +110,4 @@ TEST(RichModel, TablesRowsCellsAndPageBreaks) {
 }
 
 }  // namespace
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -29,7 +29,7 @@
 
 extern char** environ;
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace platform::literals;
@@ -662,4 +662,4 @@ TEST(MergeThroughLibreOffice, PageBreaksSurviveAfterTableRows) {
 #endif
 
 }  // namespace
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -8,7 +8,7 @@
 #include "document/rtf/tokenizer.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace platform::literals;
@@ -108,7 +108,7 @@ class NormalizeDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(NormalizeDecodes, TextSurvives) {
   const std::string out = Normalize(GetParam().rtf);
-  EXPECT_EQ(Cp1251ToUtf8(PlainText(out)), GetParam().text) << out;
+  EXPECT_EQ(platform::Cp1251ToUtf8(PlainText(out)), GetParam().text) << out;
   EXPECT_EQ(Normalize(out), out);
 }
 
@@ -200,7 +200,9 @@ TEST(Normalize, KeepsTheTextOfOddDocuments) {
   };
   for (const std::string& rtf : cases) {
     const std::string out = Normalize(rtf);
-    EXPECT_EQ(Cp1251ToUtf8(PlainText(out)), Cp1251ToUtf8(PlainText(rtf))) << rtf << "\n" << out;
+    EXPECT_EQ(platform::Cp1251ToUtf8(PlainText(out)), platform::Cp1251ToUtf8(PlainText(rtf)))
+        << rtf << "\n"
+        << out;
   }
 }
 
@@ -211,4 +213,4 @@ TEST(Normalize, LooksLikeRtf) {
 }
 
 }  // namespace
-}  // namespace platform::rtf
+}  // namespace document::rtf

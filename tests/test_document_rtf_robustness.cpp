@@ -12,7 +12,7 @@
 #include "document/rtf/rich_model.h"
 #include "document/rtf/tokenizer.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 const std::string kDocument =
@@ -94,4 +94,4 @@ TEST(Robustness, RandomBytes) {
 }
 
 }  // namespace
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -6,7 +6,7 @@
 #include "document/rtf/writer.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace platform::literals;
@@ -150,4 +150,4 @@ TEST(Tokenizer, ListenerSeesEveryToken) {
 }
 
 }  // namespace
-}  // namespace platform::rtf
+}  // namespace document::rtf

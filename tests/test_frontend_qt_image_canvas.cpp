@@ -33,8 +33,8 @@ class ImageCanvasPixels : public testing::TestWithParam<CanvasCase> {};
 
 TEST_P(ImageCanvasPixels, MatchTheWindowsCanvas) {
   App();
-  platform::qt::ImageCanvas canvas(testsupport::kCaseWidth, testsupport::kCaseHeight,
-                                   platform::qt::WindowFont());
+  frontend::qt::ImageCanvas canvas(testsupport::kCaseWidth, testsupport::kCaseHeight,
+                                   frontend::qt::WindowFont());
   testsupport::ExpectCanvasCase(GetParam(), canvas, [&](int x, int y) -> platform::Color {
     const QRgb rgb = canvas.Image().pixel(x, y);
     return platform::Rgb(static_cast<std::uint8_t>(qRed(rgb)),

@@ -60,8 +60,8 @@ extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=
 namespace {
 
 using namespace platform::literals;
-using shell::gui::TForm1;
-using shell::gui::TForm2;
+using frontend::qt::TForm1;
+using frontend::qt::TForm2;
 namespace fs = std::filesystem;
 
 QApplication& App() {
@@ -73,7 +73,7 @@ QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     auto* a = new QApplication(argc, argv);
     platform::UseCNumberLocale();  // as the program does
-    shell::gui::SetApplicationTitle();
+    frontend::qt::SetApplicationTitle();
     return a;
   }();
   return *app;
@@ -324,7 +324,7 @@ TEST_F(GuiTest, TypingInTheFilterHidesRowsAndClearingShowsThemAgain) {
   QTest::keyClicks(form_->E, QStringLiteral("zzzz"));
   EXPECT_LT(form_->Tree->RowCount, all_rows);
   // A mask that matches nothing says so, and how masks are matched.
-  const std::string hint = platform::qt::FromQString(form_->Status->FullText());
+  const std::string hint = frontend::qt::FromQString(form_->Status->FullText());
   EXPECT_TRUE(hint.starts_with("ничего не найдено"_w)) << platform::Cp1251ToUtf8(hint);
   EXPECT_NE(hint.find("с началом названия"_w), std::string::npos);
   EXPECT_NE(hint.find("с учётом регистра"_w), std::string::npos);
@@ -349,7 +349,7 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   EXPECT_TRUE(form_->Button3->isEnabled());
   // The status bar names the file and the count first, then whose forms of the period are
   // missing; its tip is the whole path, and a click or its context menu opens the folder.
-  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
   const std::string full = platform::DisplayPath(form_->LastOutput());
   const std::string name = full.substr(full.find_last_of('/') + 1);
   const std::string result = "файл CSV сохранён: "_w + name + " (предприятий: 40); "_w;
@@ -359,8 +359,8 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
               summary.find(": нет данных у "_w) != std::string::npos)
       << platform::Cp1251ToUtf8(summary);
   EXPECT_EQ(full.find('\\'), std::string::npos);  // the path as the OS writes it
-  EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()), full);
-  EXPECT_TRUE(form_->Status->toolTip().contains(platform::qt::ToQString(full)));
+  EXPECT_EQ(frontend::qt::FromQString(form_->Status->ResultPath()), full);
+  EXPECT_TRUE(form_->Status->toolTip().contains(frontend::qt::ToQString(full)));
   std::vector<QUrl> opened;
   form_->Status->OpenUrl = [&](const QUrl& url) { opened.push_back(url); };
   QTest::mouseClick(form_->Status, Qt::LeftButton);
@@ -374,7 +374,7 @@ TEST_F(GuiTest, CsvButtonWritesTheFileOfTheTickedEnterprises) {
   QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(5, 5),
                             form_->Status->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(form_->Status, &context);
-  const QUrl folder = QUrl::fromLocalFile(QFileInfo(platform::qt::ToQString(full)).absolutePath());
+  const QUrl folder = QUrl::fromLocalFile(QFileInfo(frontend::qt::ToQString(full)).absolutePath());
   EXPECT_EQ(opened, (std::vector<QUrl>{folder, folder}));
   // A new text names no file: nothing to open.
   form_->Status->Show(QStringLiteral("x"));
@@ -393,7 +393,7 @@ TEST_F(GuiTest, TheWarningsOfACommandFollowItsResultInTheStatusBarOnce) {
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
   fs::rename(kept, table);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
-  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
   const std::string warning = "P3.dbf: the header counts ";
   const std::size_t at = status.find(warning);
   ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
@@ -435,9 +435,9 @@ TEST_F(GuiTest, CsvButtonMenuWritesTheWorkbookWithoutMovingTheButton) {
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   ASSERT_TRUE(form_->LastOutput().ends_with(" итоги.xlsx"_w)) << form_->LastOutput();
   EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput())));
-  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
   EXPECT_TRUE(status.starts_with("файл итогов сохранён: "_w)) << platform::Cp1251ToUtf8(status);
-  EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()),
+  EXPECT_EQ(frontend::qt::FromQString(form_->Status->ResultPath()),
             platform::DisplayPath(form_->LastOutput()));
 }
 
@@ -486,7 +486,7 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
   ASSERT_NE(rec, nullptr);
   QTest::mouseClick(form_->Button2, Qt::LeftButton);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
-  EXPECT_EQ(platform::qt::FromQString(preview_->windowTitle()),
+  EXPECT_EQ(frontend::qt::FromQString(preview_->windowTitle()),
             "(" + rec->Code + ")" + rec->ShortName);
   EXPECT_TRUE(preview_->isVisible());
   EXPECT_FALSE(preview_->RE->toPlainText().isEmpty());
@@ -494,7 +494,7 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
   const QString note = preview_->Note->text();
   EXPECT_EQ(preview_->Note->isVisibleTo(preview_.get()), !note.isEmpty());
   EXPECT_TRUE(note.isEmpty() ||
-              note.startsWith(platform::qt::ToQString("Нет данных за период: "_w)))
+              note.startsWith(frontend::qt::ToQString("Нет данных за период: "_w)))
       << note.toStdString();
   Screenshot(preview_.get(), "preview_window.png");
 }
@@ -506,7 +506,7 @@ namespace {
 // Whether the window manager has the window above others, waited for a second at most.
 bool AboveBecomes(QWidget* window, bool above) {
   for (int i = 0; i < 100; ++i) {
-    if (platform::qt::X11StaysAbove(window) == above) return true;
+    if (frontend::qt::X11StaysAbove(window) == above) return true;
     QThread::msleep(10);
   }
   return false;
@@ -747,7 +747,7 @@ TEST_F(GuiTest, TitleBarShowsExactlyTheCaption) {
   ASSERT_NE(rec, nullptr);
   QTest::mouseClick(form_->Button2, Qt::LeftButton);
   ASSERT_NE(preview_->windowHandle(), nullptr);
-  EXPECT_EQ(platform::qt::FromQString(
+  EXPECT_EQ(frontend::qt::FromQString(
                 TitleOfPlatform::formatWindowTitle(preview_->windowHandle()->title(), dash)),
             "(" + rec->Code + ")" + rec->ShortName);
 }
@@ -755,14 +755,14 @@ TEST_F(GuiTest, TitleBarShowsExactlyTheCaption) {
 // Rows are as high as the Windows metrics of the font make them: the glyph boxes of
 // adjacent rows keep apart and every box keeps its bottom edge.
 TEST_F(GuiTest, RowsAreSixteenPixelsAndGlyphsOfAdjacentRowsKeepApart) {
-  const platform::qt::ImageCanvas& canvas = form_->TreeCanvas->Canvas();
-  if (QFontInfo(platform::qt::WindowFont()).family().contains(QStringLiteral("Tahoma"))) {
+  const frontend::qt::ImageCanvas& canvas = form_->TreeCanvas->Canvas();
+  if (QFontInfo(frontend::qt::WindowFont()).family().contains(QStringLiteral("Tahoma"))) {
     EXPECT_EQ(canvas.TextHeight("T"), 16);
   }
   const int h = canvas.TextHeight("T");
   EXPECT_GE(h, 15);  // a 14-pixel box and a pixel between rows
   // The ink of tall and deep letters stays inside the text's box.
-  platform::qt::ImageCanvas probe(200, 3 * h, platform::qt::WindowFont());
+  frontend::qt::ImageCanvas probe(200, 3 * h, frontend::qt::WindowFont());
   probe.TextOut(2, h, "ЙДЦЩЁру,g"_w);
   const QImage ink = probe.Image();
   for (int y = 0; y < ink.height(); ++y)
@@ -802,7 +802,7 @@ TEST_F(GuiTest, OneHighlightedRowAfterTheFilterIsCleared) {
   tree::TreeClass* picked = form_->Tree->Highlighted;
   ASSERT_NE(picked, nullptr);
   // A pattern that keeps the picked row and hides others, typed and then wiped out.
-  form_->E->setText(platform::qt::ToQString(picked->Text()).left(1) + QStringLiteral("*"));
+  form_->E->setText(frontend::qt::ToQString(picked->Text()).left(1) + QStringLiteral("*"));
   QTest::keyClick(form_->E, Qt::Key_End);
   form_->E->clear();
   QTest::keyClick(form_->E, Qt::Key_Backspace);
@@ -836,13 +836,13 @@ TEST_F(GuiTest, PreviewShowsTheClickedEnterpriseThroughFilterAndScroll) {
   ASSERT_NE(picked, nullptr);
   ASSERT_NE(picked->Data, nullptr);
   const auto* rec = static_cast<const directory::TRecPred*>(picked->Data);
-  const QString caption = platform::qt::ToQString("(" + rec->Code + ")" + rec->ShortName);
-  const QString name = platform::qt::ToQString(picked->Text());
+  const QString caption = frontend::qt::ToQString("(" + rec->Code + ")" + rec->ShortName);
+  const QString name = frontend::qt::ToQString(picked->Text());
   // A mask that keeps the picked enterprise, one that hides it.
   QString other;
   for (tree::TreeClass* node : branch->Items())
-    if (platform::qt::ToQString(node->Text()).left(3) != name.left(3))
-      other = platform::qt::ToQString(node->Text()).left(3);
+    if (frontend::qt::ToQString(node->Text()).left(3) != name.left(3))
+      other = frontend::qt::ToQString(node->Text()).left(3);
   ASSERT_FALSE(other.isEmpty());
   struct Step {
     const char* what;
@@ -1106,9 +1106,9 @@ namespace {
 // page shown, not the document, follows the latest page and goes back only when asked.
 TEST(DocumentWindow, ShowsOnePageAtATimeAndGoesBackWhenAsked) {
   App();
-  shell::gui::DocumentWindow window(0);
-  platform::rtf::MergedDocument doc;
-  auto update = [&] { window.Update(platform::OfficeView{doc, 100.0, true}); };
+  frontend::qt::DocumentWindow window(0);
+  document::rtf::MergedDocument doc;
+  auto update = [&] { window.Update(document::office::OfficeView{doc, 100.0, true}); };
   auto page_rtf = [](int n) {
     return "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " + std::to_string(n) +
            "\\par line two\\par}";
@@ -1193,14 +1193,14 @@ TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
     ASSERT_FALSE(form_->LastOutput().empty()) << c.name;
     EXPECT_TRUE(fs::exists(platform::OsPath(form_->LastOutput()))) << c.name;
     const std::string full = platform::DisplayPath(form_->LastOutput());
-    EXPECT_EQ(platform::qt::FromQString(form_->Status->FullText()),
+    EXPECT_EQ(frontend::qt::FromQString(form_->Status->FullText()),
               "Остановлено: 1 из 40 предприятий, частичный "_w + platform::Utf8ToCp1251(c.what) +
                   " сохранён: "_w + full.substr(full.find_last_of('/') + 1))
         << c.name;
-    EXPECT_EQ(platform::qt::FromQString(form_->Status->ResultPath()), full) << c.name;
+    EXPECT_EQ(frontend::qt::FromQString(form_->Status->ResultPath()), full) << c.name;
     if (c.button == form_->Button1) {
       // One profile and no page break after it: no blank last page.
-      const std::string text = platform::rtf::PlainText(
+      const std::string text = document::rtf::PlainText(
           testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())));
       EXPECT_FALSE(text.empty());
       EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 0) << c.name;
@@ -1211,7 +1211,7 @@ TEST_F(GuiTest, StoppingABatchKeepsTheResultMadeSoFarAndSaysWhere) {
   // The next command runs whole.
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
   const std::string full = platform::DisplayPath(form_->LastOutput());
-  EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
+  EXPECT_TRUE(frontend::qt::FromQString(form_->Status->FullText())
                   .starts_with("файл CSV сохранён: "_w + full.substr(full.find_last_of('/') + 1) +
                                " (предприятий: 40); "_w));
 }
@@ -1237,10 +1237,10 @@ TEST_F(GuiTest, ClosingTheWindowDuringABatchSaysWhereTheUnfinishedDocumentIs) {
 // the second line's descenders stay inside the bar.
 TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
   const QString texts[] = {
-      platform::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
-      platform::qt::ToQString("документ сохранён: "_w) +
+      frontend::qt::ToQString("Преобразование документа программой LibreOffice (doc)..."_w),
+      frontend::qt::ToQString("документ сохранён: "_w) +
           QStringLiteral("/home/analyst/obzornik/out/21.12.2026 1_05_07.doc (") +
-          platform::qt::ToQString("предприятий: 3000)"_w),
+          frontend::qt::ToQString("предприятий: 3000)"_w),
   };
   // The rows of the status bar that carry ink, in the window's picture.
   auto ink_rows = [&] {
@@ -1284,9 +1284,9 @@ TEST_F(GuiTest, StatusTextFitsTheStatusBar) {
 // and loses its tail; the tip holds the whole text.
 TEST_F(GuiTest, ALongResultTextKeepsTheFileNameAndCount) {
   const QString head =
-      platform::qt::ToQString("документ сохранён: 03.01.2027 1_00_01.doc (предприятий: 2000)"_w);
+      frontend::qt::ToQString("документ сохранён: 03.01.2027 1_00_01.doc (предприятий: 2000)"_w);
   QString text = head;
-  for (int i = 0; i < 12; ++i) text += platform::qt::ToQString("; П-4: нет данных у 316 из 2000"_w);
+  for (int i = 0; i < 12; ++i) text += frontend::qt::ToQString("; П-4: нет данных у 316 из 2000"_w);
   for (const QSize size : {TForm1::kMinimumSize, TForm1::kDesignSize}) {
     form_->resize(size);
     form_->Status->Show(text);
@@ -1308,10 +1308,10 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
     script << "#!/bin/sh\nsleep 1.5\nexit 1\n";
   }
   fs::permissions(fake, fs::perms::owner_all);
-  const std::string office = platform::OfficeProgram();
-  platform::SetOfficeProgram(fake.string());
-  platform::SetBinaryDoc(true);  // the .doc result goes through LibreOffice
-  const int structures_row = 2;  // a few enterprises
+  const std::string office = document::office::OfficeProgram();
+  document::office::SetOfficeProgram(fake.string());
+  document::office::SetBinaryDoc(true);  // the .doc result goes through LibreOffice
+  const int structures_row = 2;          // a few enterprises
   Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
   int ticks = 0;
   bool buttons_enabled = false;
@@ -1328,8 +1328,8 @@ TEST_F(GuiTest, WindowAnswersDuringTheConversion) {
   watch.start();
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
   watch.stop();
-  platform::SetOfficeProgram(office);
-  platform::SetBinaryDoc(false);
+  document::office::SetOfficeProgram(office);
+  document::office::SetBinaryDoc(false);
   EXPECT_GE(ticks, 5) << "the window froze during the conversion";
   EXPECT_FALSE(buttons_enabled);
   EXPECT_TRUE(status.contains(QStringLiteral("LibreOffice"))) << status.toStdString();
@@ -1363,7 +1363,7 @@ TEST_F(GuiTest, PreviewLeavesTheKeysToTheMainWindowAndPassesEscOn) {
     QApplication::sendEvent(preview_->windowHandle(), &release);
   });
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
-  EXPECT_TRUE(platform::qt::FromQString(form_->Status->FullText())
+  EXPECT_TRUE(frontend::qt::FromQString(form_->Status->FullText())
                   .starts_with("Остановлено: 1 из 40 предприятий"_w))
       << form_->Status->FullText().toStdString();
 }
@@ -1376,13 +1376,13 @@ TEST_F(GuiTest, TheBinaryFormatWithoutLibreOfficeIsNamedAsRtf) {
     QByteArray path;
     ~Restore() {
       qputenv("PATH", path);
-      platform::SetBinaryDoc(false);
+      document::office::SetBinaryDoc(false);
     }
   } restore{path};
   qputenv("PATH", "/nonexistent");
-  platform::SetOfficeProgram({});
-  platform::SetBinaryDoc(true);
-  ASSERT_FALSE(platform::OfficeConverterAvailable());
+  document::office::SetOfficeProgram({});
+  document::office::SetBinaryDoc(true);
+  ASSERT_FALSE(document::office::OfficeConverterAvailable());
   const int structures_row = 2;
   Click(Qt::LeftButton, CheckX(structures_row), RowY(structures_row));
   QTest::mouseClick(form_->Button1, Qt::LeftButton);
@@ -1390,7 +1390,7 @@ TEST_F(GuiTest, TheBinaryFormatWithoutLibreOfficeIsNamedAsRtf) {
   ASSERT_FALSE(form_->LastOutput().empty());
   EXPECT_TRUE(
       testsupport::ReadFileBytes(platform::OsPath(form_->LastOutput())).starts_with("{\\rtf"));
-  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
   EXPECT_NE(status.find("LibreOffice не найден: документ сохранён в формате RTF"_w),
             std::string::npos)
       << platform::Cp1251ToUtf8(status);
@@ -1405,8 +1405,8 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
     std::string path, bytes;
     ~Restore() {
       testsupport::WriteFileBytes(path, bytes);
-      platform::SetOfficeProgram({});
-      platform::SetBinaryDoc(false);
+      document::office::SetOfficeProgram({});
+      document::office::SetBinaryDoc(false);
     }
   } restore{ini, saved_ini};
   // The settings name a converter that sleeps, with a child of its own.
@@ -1464,7 +1464,7 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
     ASSERT_NE(stopped_at, std::chrono::steady_clock::time_point{}) << what;
     EXPECT_LT(std::chrono::steady_clock::now() - stopped_at, std::chrono::seconds(30)) << what;
     EXPECT_TRUE(stop_enabled) << what;
-    EXPECT_EQ(platform::qt::FromQString(status_after), "Остановка..."_w) << what;
+    EXPECT_EQ(frontend::qt::FromQString(status_after), "Остановка..."_w) << what;
     // The converter and its child are gone.
     std::ifstream pids(pidfile);
     pid_t converter = 0, child = 0;
@@ -1486,7 +1486,7 @@ TEST_F(GuiTest, StoppingTheConversionEndsTheConverterAndKeepsTheDocumentAsRtf) {
       EXPECT_FALSE(form_->isVisible());
     } else {
       EXPECT_TRUE(messages_.empty()) << what << ": " << messages_.front();
-      const std::string status = platform::qt::FromQString(form_->Status->FullText());
+      const std::string status = frontend::qt::FromQString(form_->Status->FullText());
       EXPECT_NE(status.find(rtf_note), std::string::npos) << platform::Cp1251ToUtf8(status);
       EXPECT_TRUE(form_->Button1->isEnabled()) << what;
       Screenshot(form_.get(), "main_window_conversion_stopped.png");
@@ -1504,7 +1504,7 @@ TEST_F(GuiTest, StoppingATemplateConversionLeavesNoBoxToAnswer) {
     std::vector<std::pair<fs::path, std::string>> files;
     ~Restore() {
       for (const auto& [path, bytes] : files) testsupport::WriteFileBytes(path.string(), bytes);
-      platform::SetOfficeProgram({});
+      document::office::SetOfficeProgram({});
     }
   } restore;
   for (const fs::path& t : templates) {
@@ -1518,7 +1518,7 @@ TEST_F(GuiTest, StoppingATemplateConversionLeavesNoBoxToAnswer) {
   const std::string pidfile = (dir_ / "converter.pid").string();
   testsupport::WriteFakeOffice(fake, pidfile, "sleep 60 & echo $$ $! > \"$pidfile\"; wait");
   fs::remove(pidfile);
-  platform::SetOfficeProgram(fake);
+  document::office::SetOfficeProgram(fake);
   auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
   branch->SetExpanded(true);
   form_->Tree->Repaint();
@@ -1535,7 +1535,7 @@ TEST_F(GuiTest, StoppingATemplateConversionLeavesNoBoxToAnswer) {
   QTest::mouseClick(form_->Button2, Qt::LeftButton);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(messages_.empty()) << messages_.front();
-  const std::string status = platform::qt::FromQString(form_->Status->FullText());
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
   EXPECT_TRUE(status.starts_with("Остановлено: "_w)) << platform::Cp1251ToUtf8(status);
   EXPECT_TRUE(form_->Button2->isEnabled());
 }
@@ -1558,7 +1558,7 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
   {
     const testsupport::CurrentDir in_dir(dir);
     TForm1 form(testsupport::TestMachine());
-    const std::string status = platform::qt::FromQString(form.Status->FullText());
+    const std::string status = frontend::qt::FromQString(form.Status->FullText());
     EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
                           "header"),
               std::string::npos)
@@ -1577,7 +1577,7 @@ TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   const testsupport::ScratchDir scratch("gui_no_settings");
   const testsupport::CurrentDir in_dir(scratch.Path());
   TForm1 form(testsupport::TestMachine());
-  const std::string status = platform::qt::FromQString(form.Status->FullText());
+  const std::string status = frontend::qt::FromQString(form.Status->FullText());
   EXPECT_NE(status.find("settings.ini and no directory table SPRPR.dbf: this folder is no "
                         "installation; start the program in the folder of one, or make one "
                         "with obzornik demo DIR"),

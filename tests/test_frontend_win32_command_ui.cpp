@@ -16,8 +16,8 @@ namespace {
 
 using namespace platform::literals;
 
-using platform::win32::Win32CommandUi;
-using platform::win32::Win32Gauge;
+using frontend::win32::Win32CommandUi;
+using frontend::win32::Win32Gauge;
 
 struct UiRig {
   testsupport::TestWindow window;
@@ -25,7 +25,7 @@ struct UiRig {
   std::vector<std::string> statuses;
 
   UiRig() {
-    platform::win32::RegisterCommonControls();
+    frontend::win32::RegisterCommonControls();
     if (window.Handle() != nullptr) progress = window.AddChild(PROGRESS_CLASSW, 0, 200, 20);
   }
   Win32CommandUi Ui() {
@@ -131,7 +131,7 @@ TEST(Win32CommandUi, MessageBoxHasTheApplicationTitleAndTheText) {
   std::thread closer([&] {
     // Up to a minute for a machine under load (the box shows within a second here).
     for (int attempt = 0; attempt < 1200 && !found; ++attempt) {
-      HWND box = ::FindWindowW(L"#32770", platform::win32::kApplicationTitle);
+      HWND box = ::FindWindowW(L"#32770", frontend::win32::kApplicationTitle);
       if (box != nullptr) {
         wchar_t buffer[256] = {};
         ::GetDlgItemTextW(box, 0xFFFF, buffer, 256);  // the static text of a message box
@@ -152,14 +152,14 @@ TEST(Win32Text, ControlTextsAreCodePage1251) {
   UiRig rig;
   OBZ_SKIP_WITHOUT_WINDOWS(rig.window);
   HWND edit = rig.window.AddChild(L"EDIT", 0, 100, 20);
-  platform::win32::SetControlText(edit, "Отрасль №1"_w);
+  frontend::win32::SetControlText(edit, "Отрасль №1"_w);
   wchar_t buffer[64] = {};
   ::GetWindowTextW(edit, buffer, 64);
   EXPECT_EQ(std::wstring(buffer), L"Отрасль №1");
-  EXPECT_EQ(platform::win32::ControlText(edit), "Отрасль №1"_w);
-  platform::win32::SetControlText(edit, "");
-  EXPECT_EQ(platform::win32::ControlText(edit), "");
-  EXPECT_EQ(platform::win32::FromWide(L"a€\u4e00"), "a\x88?");
+  EXPECT_EQ(frontend::win32::ControlText(edit), "Отрасль №1"_w);
+  frontend::win32::SetControlText(edit, "");
+  EXPECT_EQ(frontend::win32::ControlText(edit), "");
+  EXPECT_EQ(frontend::win32::FromWide(L"a€\u4e00"), "a\x88?");
 }
 
 }  // namespace

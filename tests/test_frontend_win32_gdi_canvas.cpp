@@ -15,7 +15,7 @@ namespace {
 
 using namespace platform::literals;
 
-using platform::win32::GdiCanvas;
+using frontend::win32::GdiCanvas;
 using testsupport::CanvasCase;
 
 class GdiCanvasPixels : public testing::TestWithParam<CanvasCase> {};

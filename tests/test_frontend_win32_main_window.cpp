@@ -37,13 +37,13 @@
 namespace {
 
 using namespace platform::literals;
-using platform::win32::Scaled;
-using shell::win32::DocumentWindow;
-using shell::win32::ScaledRect;
-using shell::win32::TForm1;
-using shell::win32::TForm2;
+using frontend::win32::DocumentWindow;
+using frontend::win32::Scaled;
+using frontend::win32::ScaledRect;
+using frontend::win32::TForm1;
+using frontend::win32::TForm2;
 namespace fs = std::filesystem;
-namespace form1 = shell::window::form1;
+namespace form1 = frontend::window::form1;
 
 // Dispatches what waits in the queue, so the windows paint and answer.
 void Pump() {
@@ -72,7 +72,7 @@ class MessageBoxCloser {
   // A box of this process (other test programs may show theirs on the same display).
   static HWND OwnMessageBox() {
     for (HWND box = nullptr;
-         (box = ::FindWindowExW(nullptr, box, L"#32770", platform::win32::kApplicationTitle));) {
+         (box = ::FindWindowExW(nullptr, box, L"#32770", frontend::win32::kApplicationTitle));) {
       DWORD process = 0;
       ::GetWindowThreadProcessId(box, &process);
       if (process == ::GetCurrentProcessId()) return box;
@@ -171,7 +171,7 @@ void Screenshot(HWND window, const char* name) {
 }
 
 // A control's place in the client area of the window.
-shell::window::Rect PlaceIn(HWND window, HWND control) {
+frontend::window::Rect PlaceIn(HWND window, HWND control) {
   RECT r{};
   ::GetWindowRect(control, &r);
   ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
@@ -301,7 +301,7 @@ class Win32WindowTest : public ::testing::Test {
   }
 
   // How often the document window shows the latest page of a Word batch.
-  int document_follow_ms_ = shell::window::kDocumentFollowIntervalMs;
+  int document_follow_ms_ = frontend::window::kDocumentFollowIntervalMs;
   static inline std::unique_ptr<testsupport::ScratchDir> scratch_;
   static inline std::unique_ptr<testsupport::CurrentDir> in_dir_;
   static inline fs::path dir_;
@@ -324,7 +324,7 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
   struct Expect {
     const char* name;
     HWND control;
-    shell::window::Rect rect;
+    frontend::window::Rect rect;
   } controls[] = {
       {"Label1", form_->Label1, {6, 582, 49, 16}},
       {"E", form_->E, {61, 581, 265, 24}},
@@ -337,14 +337,14 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
       {"StatB", form_->StatB, {0, 672, 333, 26}},
   };
   for (const Expect& e : controls)
-    EXPECT_EQ(PlaceIn(w, e.control), shell::win32::ScaledRect(e.rect)) << e.name;
+    EXPECT_EQ(PlaceIn(w, e.control), frontend::win32::ScaledRect(e.rect)) << e.name;
   // The tree and its bars fill Panel1 inside its frame of one pixel.
   EXPECT_EQ(PlaceIn(form_->Panel1, form_->TreeCanvas), ScaledRect({1, 1, 291, 371}));
   EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBY), ScaledRect({292, 1, 16, 371}));
   EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBX), ScaledRect({1, 372, 291, 21}));
   EXPECT_FALSE(::IsWindowVisible(form_->G));
   EXPECT_FALSE(::IsWindowVisible(form_->Stop));
-  EXPECT_EQ(platform::win32::ControlText(form_->Button3), "CSV");
+  EXPECT_EQ(frontend::win32::ControlText(form_->Button3), "CSV");
   EXPECT_EQ(::SendMessageW(form_->CBM, CB_GETCOUNT, 0, 0), 12);
   EXPECT_EQ(::SendMessageW(form_->RGPriItems[0], BM_GETCHECK, 0, 0), BST_CHECKED);
   // The tree shows the root and the five top-level categories.
@@ -377,14 +377,14 @@ TEST_F(Win32WindowTest, TheTreeIsPaintedOnTheCanvasAndShownOnTheScreen) {
   const int dh = client.bottom - Scaled(form1::kDesignSize.height);
   EXPECT_GT(dw, 50);
   EXPECT_GT(dh, 30);
-  const shell::window::Rect button3 = ScaledRect({229, 641, 97, 25});
+  const frontend::window::Rect button3 = ScaledRect({229, 641, 97, 25});
   EXPECT_EQ(
       PlaceIn(form_->Handle(), form_->Button3),
-      (shell::window::Rect{button3.left + dw, button3.top + dh, button3.width, button3.height}));
-  const shell::window::Rect e = ScaledRect({61, 581, 265, 24});
+      (frontend::window::Rect{button3.left + dw, button3.top + dh, button3.width, button3.height}));
+  const frontend::window::Rect e = ScaledRect({61, 581, 265, 24});
   EXPECT_EQ(PlaceIn(form_->Handle(), form_->E),
-            (shell::window::Rect{e.left, e.top + dh, e.width + dw, e.height}));
-  const shell::window::Rect canvas = ScaledRect({1, 1, 291, 371});
+            (frontend::window::Rect{e.left, e.top + dh, e.width + dw, e.height}));
+  const frontend::window::Rect canvas = ScaledRect({1, 1, 291, 371});
   EXPECT_EQ(form_->Canvas().Width(), canvas.width + dw);
   EXPECT_EQ(form_->Canvas().Height(), canvas.height + dh);
   EXPECT_TRUE(ShowsThePaintedTree());
@@ -621,7 +621,7 @@ TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {
   Pump();
   EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
   ASSERT_TRUE(::IsWindowVisible(preview_->Handle()));
-  EXPECT_EQ(platform::win32::ControlText(preview_->Handle()),
+  EXPECT_EQ(frontend::win32::ControlText(preview_->Handle()),
             "(" + rec->Code + ")" + rec->ShortName);
   // The RTF was read as RTF: the text holds the enterprise's name and no control words.
   const std::string text = preview_->ShownText();
@@ -642,8 +642,8 @@ TEST(Win32DocumentWindow, ShowsTheLatestPageAndAnOlderOneWhenAsked) {
   }
   int escapes = 0;
   window->OnEscape = [&] { ++escapes; };
-  platform::rtf::MergedDocument doc;
-  const auto update = [&] { window->Update(platform::OfficeView{doc, 100.0, true}); };
+  document::rtf::MergedDocument doc;
+  const auto update = [&] { window->Update(document::office::OfficeView{doc, 100.0, true}); };
   const auto add_page = [&](int n) {
     if (n > 1) doc.AppendPageBreak();
     doc.Paste("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " +
@@ -654,8 +654,8 @@ TEST(Win32DocumentWindow, ShowsTheLatestPageAndAnOlderOneWhenAsked) {
   EXPECT_TRUE(::IsWindowVisible(window->Handle()));
   for (int n = 1; n <= 5; ++n) add_page(n);
   EXPECT_EQ(window->PageCount(), 5);
-  EXPECT_EQ(platform::win32::ControlText(window->Count), "из 5"_w);
-  EXPECT_EQ(platform::win32::ControlText(window->Page), "5");
+  EXPECT_EQ(frontend::win32::ControlText(window->Count), "из 5"_w);
+  EXPECT_EQ(frontend::win32::ControlText(window->Page), "5");
   EXPECT_NE(window->ShownText().find("Profile 5"), std::string::npos);
   EXPECT_EQ(window->ShownText().find("Profile 4"), std::string::npos);
   EXPECT_EQ(window->ShownText().find("\\par"), std::string::npos);
@@ -665,8 +665,8 @@ TEST(Win32DocumentWindow, ShowsTheLatestPageAndAnOlderOneWhenAsked) {
   EXPECT_EQ(window->ShownPage(), 1);
   EXPECT_NE(window->ShownText().find("Profile 1"), std::string::npos);
   EXPECT_EQ(window->ShownText().find("Profile 6"), std::string::npos);
-  EXPECT_EQ(platform::win32::ControlText(window->Count), "из 6"_w);
-  EXPECT_EQ(platform::win32::ControlText(window->Page), "1");
+  EXPECT_EQ(frontend::win32::ControlText(window->Count), "из 6"_w);
+  EXPECT_EQ(frontend::win32::ControlText(window->Page), "1");
   // A short page is at its bottom: the wheel down turns to the next page.
   ::SendMessageW(window->View, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(100, 100));
   update();

@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::win32::Win32ScrollBar;
+using frontend::win32::Win32ScrollBar;
 
 // A vertical scroll bar control in a hidden window whose WM_VSCROLL goes to HandleScroll,
 // as in the main window.

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace shell::window;
+using namespace frontend::window;
 
 TEST(Anchors, EachEdgeCombinationMovesOrGrowsTheControl) {
   const Rect design{10, 20, 100, 50};

@@ -11,8 +11,8 @@
 
 namespace {
 
-using shell::window::DocumentPages;
-using shell::window::DocumentStep;
+using frontend::window::DocumentPages;
+using frontend::window::DocumentStep;
 
 std::string PageRtf(int n) {
   return "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Tahoma;}}\\f0 Profile " + std::to_string(n) +
@@ -21,7 +21,7 @@ std::string PageRtf(int n) {
 
 class DocumentPagesTest : public ::testing::Test {
  protected:
-  DocumentStep Update() { return pages_.Update(platform::OfficeView{doc_, 100.0, true}); }
+  DocumentStep Update() { return pages_.Update(document::office::OfficeView{doc_, 100.0, true}); }
   // Pastes the profile of page n (with the break before it) and takes in the change.
   DocumentStep AddPage(int n) {
     if (n > 1) {
@@ -32,10 +32,10 @@ class DocumentPagesTest : public ::testing::Test {
     return Update();
   }
   std::string Show(int page) {
-    return pages_.ShowPage(platform::OfficeView{doc_, 100.0, true}, page);
+    return pages_.ShowPage(document::office::OfficeView{doc_, 100.0, true}, page);
   }
 
-  platform::rtf::MergedDocument doc_;
+  document::rtf::MergedDocument doc_;
   DocumentPages pages_{60 * 60 * 1000};  // the latest page is never due again in a test
 };
 
@@ -79,9 +79,11 @@ TEST_F(DocumentPagesTest, AnotherDocumentOrAHiddenEngineStartsOver) {
   AddPage(1);
   Show(1);
   AddPage(2);
-  EXPECT_FALSE(pages_.Update(platform::OfficeView{doc_, 100.0, false}).visible);
-  platform::rtf::MergedDocument other;
-  const auto update_other = [&] { return pages_.Update(platform::OfficeView{other, 100.0, true}); };
+  EXPECT_FALSE(pages_.Update(document::office::OfficeView{doc_, 100.0, false}).visible);
+  document::rtf::MergedDocument other;
+  const auto update_other = [&] {
+    return pages_.Update(document::office::OfficeView{other, 100.0, true});
+  };
   DocumentStep step = update_other();
   EXPECT_TRUE(step.restarted);
   EXPECT_EQ(pages_.PageCount(), 0);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using shell::window::TwoLineCut;
+using frontend::window::TwoLineCut;
 
 // Every character 1 pixel wide.
 std::size_t Cut(std::string_view text, int width) {

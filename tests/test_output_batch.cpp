@@ -67,8 +67,8 @@ class BatchGuardTest : public ::testing::Test {
   long Quits() const { return std::count(log_->calls.begin(), log_->calls.end(), "Quit(false)"); }
 
   std::shared_ptr<testsupport::AutomationLog> log_ = std::make_shared<testsupport::AutomationLog>();
-  platform::ScopedAutomationClass fake_{"Word.Application",
-                                        testsupport::RecordingAutomationFactory(log_)};
+  document::office::ScopedAutomationClass fake_{"Word.Application",
+                                                testsupport::RecordingAutomationFactory(log_)};
   platform::ConsoleUi ui_;
   indicators::IndicatorContext ctx_{ui_, testsupport::TestMachine()};
 };

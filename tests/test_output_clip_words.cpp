@@ -24,10 +24,10 @@
 namespace {
 
 using namespace platform::literals;
+using document::office::Clipboard;
 using output::ClipWords;
 using output::ClipWordsInst;
 using output::WordToolsInst;
-using platform::Clipboard;
 
 class ClipWordsTest : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class ClipWordsTest : public ::testing::Test {
 
 TEST(RtfFormat, RegistrationGivesTheFormatOfRichTextFormat) {
   ASSERT_TRUE(output::RegisterRtfFormat());
-  EXPECT_EQ(output::RtfFormat, platform::RegisterClipboardFormat("Rich Text Format"));
+  EXPECT_EQ(output::RtfFormat, document::office::RegisterClipboardFormat("Rich Text Format"));
   EXPECT_NE(output::RtfFormat, 0);
 }
 
@@ -100,14 +100,14 @@ TEST(RtfEscapeValue, HostileValuesGiveNoGroupsAndNoControlWordsButLineAndTab) {
   };
   for (const auto& value : hostile) {
     std::string rtf = output::RtfEscapeValue(value);
-    platform::rtf::Tokenizer tokenizer(rtf);
-    platform::rtf::Token token;
+    document::rtf::Tokenizer tokenizer(rtf);
+    document::rtf::Token token;
     while (tokenizer.Next(token)) {
-      EXPECT_NE(token.kind, platform::rtf::TokenKind::kGroupStart) << value;
-      EXPECT_NE(token.kind, platform::rtf::TokenKind::kGroupEnd) << value;
-      EXPECT_NE(token.kind, platform::rtf::TokenKind::kBinary) << value;
-      EXPECT_NE(token.kind, platform::rtf::TokenKind::kUnicode) << value;
-      if (token.kind == platform::rtf::TokenKind::kControlWord) {
+      EXPECT_NE(token.kind, document::rtf::TokenKind::kGroupStart) << value;
+      EXPECT_NE(token.kind, document::rtf::TokenKind::kGroupEnd) << value;
+      EXPECT_NE(token.kind, document::rtf::TokenKind::kBinary) << value;
+      EXPECT_NE(token.kind, document::rtf::TokenKind::kUnicode) << value;
+      if (token.kind == document::rtf::TokenKind::kControlWord) {
         EXPECT_TRUE(token.word == "line" || token.word == "tab") << value;
       }
     }
@@ -276,12 +276,12 @@ TEST_F(ClipWordsTest, SelectSlotPublishesOnlyASlotInRange) {
 }
 
 TEST_F(ClipWordsTest, PublishReplacesEverythingOnTheClipboard) {
-  ASSERT_TRUE(Clipboard::SetTexts({{platform::kClipFormatText, "plain"}}));
+  ASSERT_TRUE(Clipboard::SetTexts({{document::office::kClipFormatText, "plain"}}));
   store_.SetSlotCount(1);
   store_.SetSlot(0, "{\\rtf1 x}");
   store_.Publish();
   EXPECT_EQ(ClipboardRtf(), "{\\rtf1 x}");
-  EXPECT_FALSE(Clipboard::IsFormatAvailable(platform::kClipFormatText));
+  EXPECT_FALSE(Clipboard::IsFormatAvailable(document::office::kClipFormatText));
   auto block = store_.ClipHandle();
   ASSERT_TRUE(block);
   EXPECT_EQ(block->size(), 10u);  // the text and its zero byte
@@ -290,7 +290,7 @@ TEST_F(ClipWordsTest, PublishReplacesEverythingOnTheClipboard) {
 // Blocks of earlier profiles are written again only when nobody holds them any more.
 TEST_F(ClipWordsTest, APublishedBlockStaysAsItWasWhileSomeoneHoldsIt) {
   store_.SetSlotCount(1);
-  std::vector<platform::ClipBlock> held;
+  std::vector<document::office::ClipBlock> held;
   for (int i = 0; i < 200; ++i) {
     store_.SetSlot(0, "{\\rtf1 profile " + std::to_string(i) + "}");
     store_.Publish();
@@ -298,14 +298,15 @@ TEST_F(ClipWordsTest, APublishedBlockStaysAsItWasWhileSomeoneHoldsIt) {
     if (i % 3 == 0) held.push_back(store_.ClipHandle());
     if (i % 7 == 0 && !held.empty()) held.erase(held.begin());  // given back: may be reused
   }
-  for (const platform::ClipBlock& block : held) {
-    const std::string text(platform::BlockText(*block));
+  for (const document::office::ClipBlock& block : held) {
+    const std::string text(document::office::BlockText(*block));
     EXPECT_EQ(text.substr(0, 15), "{\\rtf1 profile ");
     const int i = std::stoi(text.substr(15));
     EXPECT_EQ(i % 3, 0) << text;
   }
   std::vector<std::string> texts;
-  for (const platform::ClipBlock& block : held) texts.emplace_back(platform::BlockText(*block));
+  for (const document::office::ClipBlock& block : held)
+    texts.emplace_back(document::office::BlockText(*block));
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end());  // none written twice
 }
@@ -316,7 +317,7 @@ TEST_F(ClipWordsTest, CaptureAppendsTheClipboardRtfAsTheLastSlot) {
   store_.Capture();
   EXPECT_EQ(store_.Slots(), (std::vector<std::string>{"", "{\\rtf1 template}"}));
 
-  ASSERT_TRUE(Clipboard::SetTexts({{platform::kClipFormatText, "no rtf"}}));
+  ASSERT_TRUE(Clipboard::SetTexts({{document::office::kClipFormatText, "no rtf"}}));
   store_.Capture();
   EXPECT_EQ(store_.SlotCount(), 2);
 
@@ -449,7 +450,7 @@ TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
   std::string out = folder_.Path() + "/result.rtf";
   ASSERT_TRUE(WordToolsInst.SaveDocumentAs(out));
 
-  std::string text = platform::rtf::PlainText(testsupport::ReadFileBytes(out));
+  std::string text = document::rtf::PlainText(testsupport::ReadFileBytes(out));
   EXPECT_EQ(text,
             "Промышленность\n"
             "ОАО \"Вега\"\n"
@@ -488,8 +489,9 @@ TEST_F(WordEngineTest, ASaveThatFailsIsReportedAsFalse) {
 // ---------------------------------------------------------------- through LibreOffice
 
 TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
-  if (!platform::FindSoffice(platform::OfficeProgram())) GTEST_SKIP() << "soffice is not installed";
-  platform::SetOfficeTimeLimit(std::chrono::minutes(2));
+  if (!platform::FindSoffice(document::office::OfficeProgram()))
+    GTEST_SKIP() << "soffice is not installed";
+  document::office::SetOfficeTimeLimit(std::chrono::minutes(2));
   ASSERT_TRUE(output::RegisterRtfFormat());
   platform::TempFolder folder;
 
@@ -501,7 +503,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
       "\\par\\trowd\\cellx4000\\cellx8000\\pard\\intbl " + output::RtfEscape("Площадь"_w) +
       "\\cell " + output::RtfEscape("производственные площади"_w) +
       "\\cell\\row}";  // ends in a table row
-  platform::LibreOffice office(*platform::FindSoffice(""), std::chrono::minutes(2));
+  document::office::LibreOffice office(*platform::FindSoffice(""), std::chrono::minutes(2));
   std::string doc_template = folder.Path() + "/template.doc";
   testsupport::WriteFileBytes(doc_template, office.Convert(rtf, ".rtf", "doc"));
   ASSERT_EQ(testsupport::ReadFileBytes(doc_template).rfind("\xD0\xCF\x11\xE0", 0), 0u)
@@ -548,8 +550,8 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   ASSERT_TRUE(WordToolsInst.SelectAll());
   ASSERT_TRUE(WordToolsInst.CopyPaste(false));
   WordToolsInst.QuitWord();
-  std::string text =
-      platform::rtf::PlainText(platform::Clipboard::GetText(output::RtfFormat).value_or(""));
+  std::string text = document::rtf::PlainText(
+      document::office::Clipboard::GetText(output::RtfFormat).value_or(""));
   EXPECT_NE(text.find("Предприятие: Вега"_w), std::string::npos) << platform::Cp1251ToUtf8(text);
   EXPECT_NE(text.find("Предприятие: Ладорс"_w), std::string::npos);
   EXPECT_NE(text.find("Площадь\t12,5"_w), std::string::npos) << platform::Cp1251ToUtf8(text);

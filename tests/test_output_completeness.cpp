@@ -47,7 +47,7 @@ int StaffMonthOf(const Profile& p) {
 TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
   int stepped_back = 0, missing = 0, present = 0;
   for (int last_month : {3, 9}) {
-    shell::DemoOptions demo;
+    commands::DemoOptions demo;
     demo.enterprises = 30;
     demo.seed = 11 + last_month;
     demo.year = 2024;
@@ -55,7 +55,7 @@ TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
     const testsupport::ScratchDir dir("completeness");
     ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+    commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
     ASSERT_FALSE(inst.directory.empty());
 
     for (int month : {0, 5, 11}) {

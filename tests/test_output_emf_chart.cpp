@@ -148,7 +148,7 @@ TEST(EmfChart, RtfPictureCarriesTheBytesAndTheSize) {
 // with a pair of bars per month up to the profile's month, one without none, and the
 // research enterprises never emit the name.
 TEST(EmfChart, ProfilePictureOnlyWithProductionData) {
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 150;
   demo.seed = 21;
   demo.year = 2025;
@@ -156,7 +156,7 @@ TEST(EmfChart, ProfilePictureOnlyWithProductionData) {
   const testsupport::ScratchDir dir("emf_profile");
   ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
   const testsupport::CurrentDir in_dir(dir.Path());
-  shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+  commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
   indicators::WindowOptions window;
   window.CBYear = "2025";
   window.CBM = 8;
@@ -203,7 +203,7 @@ namespace {
 // LibreOffice draws the picture: the profile with the chart converts to a one-page PDF.
 TEST(EmfChart, LibreOfficeConvertsTheProfileWithItsChart) {
   if (!platform::FindSoffice("")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 12;
   demo.seed = 3;
   demo.year = 2025;
@@ -236,7 +236,7 @@ namespace {
 // A template without the placeholder is filled as it always was: the profile from it is the
 // profile from the template with the placeholder, less the picture.
 TEST(EmfChart, TemplateWithoutThePlaceholderIsFilledAsBefore) {
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 12;
   demo.seed = 3;
   demo.year = 2025;

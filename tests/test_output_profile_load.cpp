@@ -23,7 +23,7 @@ using testsupport::ProfileRig;
 TEST(ProfileLoadTest, NarrowLoadGivesTheProfilesOfTheFullLoad) {
   std::mt19937 rng(20261221);
   for (int installation = 0; installation < 3; ++installation) {
-    shell::DemoOptions demo;
+    commands::DemoOptions demo;
     demo.enterprises = 16;
     demo.seed = rng();
     demo.year = 2024;
@@ -31,7 +31,7 @@ TEST(ProfileLoadTest, NarrowLoadGivesTheProfilesOfTheFullLoad) {
     const testsupport::ScratchDir dir("profile_load");
     ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+    commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
     ASSERT_FALSE(inst.directory.empty());
 
     for (int month = 0; month < 12; ++month) {

@@ -20,7 +20,7 @@ using output::MadeProfile;
 using output::ProfilesAhead;
 
 std::string TextOf(const MadeProfile& made) {
-  return made.text_block ? std::string(platform::BlockText(*made.text_block)) : "(none)";
+  return made.text_block ? std::string(document::office::BlockText(*made.text_block)) : "(none)";
 }
 
 // Makers that write the profile's number, some of them slowly, and note their threads.
@@ -38,7 +38,7 @@ struct Makers {
         Note(t);
         if ((index + t) % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
         if (index == throw_at) throw std::runtime_error("no profile " + std::to_string(index));
-        out.text_block = platform::TextClipBlock(std::to_string(index));
+        out.text_block = document::office::TextClipBlock(std::to_string(index));
         ++made;
       });
     return makers;

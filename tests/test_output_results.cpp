@@ -80,7 +80,7 @@ class ResultFilesTest : public ::testing::Test {
   // The code of the first enterprise of the installation (UTF-8).
   std::string FirstCode() const {
     const testsupport::CurrentDir in_dir(dir_);
-    const shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+    const commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
     return inst.directory.size() > 0 ? platform::Cp1251ToUtf8(inst.directory[0].Code) : "";
   }
 
@@ -282,7 +282,7 @@ class CsvInProcessTest : public ResultFilesTest {
   void SetUp() override {
     ResultFilesTest::SetUp();
     in_dir_.emplace(dir_);
-    inst_ = shell::LoadInstallation(testsupport::TestMachine());
+    inst_ = commands::LoadInstallation(testsupport::TestMachine());
     for (std::size_t i = 0; i < inst_.directory.size(); ++i)
       selection_.push_back(&inst_.directory[i]);
   }
@@ -302,7 +302,7 @@ class CsvInProcessTest : public ResultFilesTest {
   }
 
   std::optional<testsupport::CurrentDir> in_dir_;
-  shell::Installation inst_;
+  commands::Installation inst_;
   output::Selection selection_;
 };
 

@@ -133,7 +133,7 @@ class TotalsTest : public ::testing::TestWithParam<int> {};
 // Year 2025 has the current staff form, 2024 the older short layout (the demo's archive).
 TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   const int year = GetParam();
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 60;
   demo.seed = 5;
   demo.year = 2025;
@@ -146,7 +146,7 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   int without_p4 = 0;
   {
     const testsupport::CurrentDir in_dir(dir.Path());
-    shell::Installation inst = shell::LoadInstallation(testsupport::TestMachine());
+    commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
     indicators::WindowOptions window;
     window.CBYear = std::to_string(year);
     window.CBM = 8;
@@ -270,7 +270,7 @@ TEST(SumTotals, GroupsInTreeOrderEachEnterpriseOnceMissingFormsSaid) {
 
 // The workbook of the export holds the two charts, each reading the columns of its sheet.
 TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 40;
   demo.seed = 9;
   demo.year = 2025;
@@ -347,7 +347,7 @@ namespace {
 // `word --summary` opens the document with the page of the totals; the profiles follow as
 // they would without it.
 TEST(TotalsWorkbook, WordSummaryPageComesBeforeTheProfiles) {
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 20;
   demo.seed = 4;
   demo.year = 2025;
@@ -379,7 +379,7 @@ namespace {
 // Without --by the totals group by the category the ticks are in; a grouping the program
 // does not know is a usage error.
 TEST(TotalsCommand, GroupingFollowsTheTicks) {
-  shell::DemoOptions demo;
+  commands::DemoOptions demo;
   demo.enterprises = 30;
   demo.seed = 6;
   demo.year = 2025;

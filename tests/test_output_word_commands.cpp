@@ -101,7 +101,7 @@ TEST_F(WordCommandsTest, BatchPutsEveryEnterpriseOnItsOwnPageWithNoPlaceholderLe
 
   const std::vector<std::string> names = BranchNames(dir_);
   ASSERT_EQ(names.size(), 24u);
-  std::string text = platform::rtf::PlainText(rtf);
+  std::string text = document::rtf::PlainText(rtf);
   std::vector<std::string> pages;
   for (std::string_view page : util::SplitString(text, "\f")) pages.emplace_back(page);
   ASSERT_EQ(pages.size(), names.size());
@@ -120,7 +120,7 @@ TEST_F(WordCommandsTest, ShortProfilesOfBothKindsLeaveNoPlaceholderName) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string rtf = testsupport::ReadFileBytes(out);
   ASSERT_FALSE(rtf.empty());
-  const std::string text = platform::rtf::PlainText(rtf);
+  const std::string text = document::rtf::PlainText(rtf);
   EXPECT_NE(text.find("Научно-исследовательские"_w), std::string::npos);  // both kinds are there
   EXPECT_NE(text.find("Производство за"_w), std::string::npos);
   ExpectNoPlaceholderName(rtf);
@@ -158,7 +158,7 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
   ASSERT_EQ(Obzornik(dir_, BranchWord({"--out", whole})).status, 0);
   std::vector<std::string> pages;
   for (std::string_view page :
-       util::SplitString(platform::rtf::PlainText(testsupport::ReadFileBytes(whole)), "\f"))
+       util::SplitString(document::rtf::PlainText(testsupport::ReadFileBytes(whole)), "\f"))
     pages.emplace_back(page);
 
   const fs::path folder = dir_ / "split";
@@ -172,7 +172,7 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
     SCOPED_TRACE(files[i]);
     EXPECT_EQ(fs::path(files[i]).parent_path(), folder);
     EXPECT_EQ(fs::path(files[i]).extension(), ".rtf");
-    EXPECT_EQ(platform::rtf::PlainText(testsupport::ReadFileBytes(files[i])), pages[i]);
+    EXPECT_EQ(document::rtf::PlainText(testsupport::ReadFileBytes(files[i])), pages[i]);
   }
   // The same names are taken now: the second run numbers its files.
   run = Obzornik(dir_, BranchWord({"--split", folder.string(), "--format", "rtf"}));
@@ -192,7 +192,7 @@ TEST_F(WordCommandsTest, SplitFilesHoldThePagesOfTheWholeDocument) {
   for (std::string_view line : util::SplitString(run.out, "\n"))
     if (!line.empty()) replaced.emplace_back(line);
   EXPECT_EQ(replaced, files);
-  EXPECT_EQ(platform::rtf::PlainText(testsupport::ReadFileBytes(first)), pages.front());
+  EXPECT_EQ(document::rtf::PlainText(testsupport::ReadFileBytes(first)), pages.front());
   count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
   EXPECT_EQ(count, 2 * pages.size());
@@ -265,12 +265,12 @@ TEST_F(WordCommandsTest, PreviewGivesTheProfileOfTheEnterpriseAsTextOrRtf) {
 // the year before, with data for every month.
 TEST(Demo, MadeInJanuaryHoldsTheDecemberTheWindowProposes) {
   const testsupport::ScratchDir scratch("demo_january");
-  shell::DemoOptions options;
+  commands::DemoOptions options;
   options.enterprises = 3;
   options.today = *platform::EncodeDate(2027, 1, 2);
-  shell::DemoLayout layout;
+  commands::DemoLayout layout;
   std::string error;
-  ASSERT_TRUE(shell::WriteDemoInstallation(scratch.Path(), options, &layout, &error)) << error;
+  ASSERT_TRUE(commands::WriteDemoInstallation(scratch.Path(), options, &layout, &error)) << error;
   EXPECT_EQ(layout.report_year, 2026);
   EXPECT_EQ(layout.last_month, 12);
 }
@@ -362,7 +362,7 @@ TEST(TemplateCheck, NamesWithoutAFigureMayBeLeftOut) {
 // The demo's production table shows the columns the block fills and no column that is
 // always 0,0.
 TEST(TemplateCheck, DemoIndustryTemplateHoldsOnlyTheFilledProductionColumns) {
-  const std::string rtf = shell::IndustryTemplateRtf();
+  const std::string rtf = commands::IndustryTemplateRtf();
   for (const std::string& name : indicators::P1UnfilledNames())
     EXPECT_EQ(rtf.find(output::RtfEscape(name)), std::string::npos) << platform::Cp1251ToUtf8(name);
   for (int r = 1; r <= 3; ++r)
@@ -375,7 +375,7 @@ TEST(TemplateCheck, DemoIndustryTemplateHoldsOnlyTheFilledProductionColumns) {
 
 TEST(TemplateCheck, DemoTemplatesHoldEveryPlaceholderOnce) {
   for (bool industrial : {true, false}) {
-    std::string rtf = industrial ? shell::IndustryTemplateRtf() : shell::ScienceTemplateRtf();
+    std::string rtf = industrial ? commands::IndustryTemplateRtf() : commands::ScienceTemplateRtf();
     output::TemplateReport r = output::CheckTemplate(rtf, output::ProfilePlaceholders(industrial));
     EXPECT_TRUE(r.missing.empty()) << platform::Cp1251ToUtf8(r.missing.front());
     EXPECT_TRUE(r.repeated.empty()) << platform::Cp1251ToUtf8(r.repeated.front().first);
@@ -387,7 +387,7 @@ TEST(TemplateCheck, BytesThatCannotBeATemplateAreNamed) {
     std::string bytes;
     std::string problem;
   };
-  const std::string demo = shell::IndustryTemplateRtf();
+  const std::string demo = commands::IndustryTemplateRtf();
   const Case cases[] = {
       {demo, ""},
       {"{\\rtf1 a \\{ brace \\} in text {\\b bold}}\r\n", ""},

@@ -15,8 +15,8 @@ using Calls = std::vector<std::string>;
 class WordToolsTest : public ::testing::Test {
  protected:
   std::shared_ptr<testsupport::AutomationLog> log_ = std::make_shared<testsupport::AutomationLog>();
-  platform::ScopedAutomationClass fake_{"Word.Application",
-                                        testsupport::RecordingAutomationFactory(log_)};
+  document::office::ScopedAutomationClass fake_{"Word.Application",
+                                                testsupport::RecordingAutomationFactory(log_)};
   TWordTools tools_;
 
   void ConnectAndForget() {
@@ -160,14 +160,14 @@ TEST_F(WordToolsTest, VisibilityIsKeptOnlyWhenItWasSet) {
 TEST_F(WordToolsTest, PageBreakAndZoomLetTheirErrorsThrough) {
   ConnectAndForget();
   log_->failing = {"Selection.insertBreak"};
-  EXPECT_THROW(tools_.InsertPageBreak(), platform::AutomationError);
+  EXPECT_THROW(tools_.InsertPageBreak(), document::office::AutomationError);
   log_->failing = {"ActiveWindow"};
-  EXPECT_THROW(tools_.SetZoom(50.0), platform::AutomationError);
+  EXPECT_THROW(tools_.SetZoom(50.0), document::office::AutomationError);
 }
 
 TEST_F(WordToolsTest, ConnectMakesANewInstanceEveryTimeAndQuitKeepsTheReference) {
   ASSERT_TRUE(tools_.Connect());
-  platform::AutoRef first = tools_.App;
+  document::office::AutoRef first = tools_.App;
   ASSERT_TRUE(tools_.Connect());
   EXPECT_NE(tools_.App, first);
   EXPECT_EQ(log_->instances, 2);
@@ -176,14 +176,14 @@ TEST_F(WordToolsTest, ConnectMakesANewInstanceEveryTimeAndQuitKeepsTheReference)
 }
 
 TEST(WordTools, WithoutWordConnectFailsAndEveryMethodReportsFalse) {
-  platform::ScopedAutomationClass no_word("Word.Application", nullptr);
+  document::office::ScopedAutomationClass no_word("Word.Application", nullptr);
   TWordTools tools;
   EXPECT_FALSE(tools.Connect());
   EXPECT_FALSE(tools.Succeeded);
   EXPECT_FALSE(tools.App);
   EXPECT_FALSE(tools.OpenDocument("a.doc"));
   EXPECT_FALSE(tools.QuitWord());
-  EXPECT_THROW(tools.InsertPageBreak(), platform::AutomationError);
+  EXPECT_THROW(tools.InsertPageBreak(), document::office::AutomationError);
 }
 
 TEST(WordTools, TheInstanceStartsUnconnected) {

@@ -7,13 +7,13 @@
 #include "platform/files.h"
 #include "platform/regional.h"
 
-namespace platform {
+namespace document::office {
 
 namespace {
 
 std::string LowerName(std::string_view name) {
   std::string lower(name);
-  for (char& c : lower) c = LowerCase1251(c);
+  for (char& c : lower) c = platform::LowerCase1251(c);
   return lower;
 }
 
@@ -155,4 +155,4 @@ ScopedAutomationClass::~ScopedAutomationClass() {
   RegisterAutomationClass(prog_id_, std::move(previous_));
 }
 
-}  // namespace platform
+}  // namespace document::office

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform {
+namespace document::office {
 
 class AutoObject;
 using AutoRef = std::shared_ptr<AutoObject>;
@@ -149,4 +149,4 @@ class ScopedAutomationClass {
   AutoFactory previous_;
 };
 
-}  // namespace platform
+}  // namespace document::office

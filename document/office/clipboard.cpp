@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 
-namespace platform {
+namespace document::office {
 
 namespace {
 
@@ -59,7 +59,7 @@ unsigned RegisterClipboardFormat(std::string_view name) {
   auto& s = State();
   std::lock_guard lock(s.mutex);
   for (std::size_t i = 0; i < s.format_names.size(); ++i)
-    if (SameText1251(s.format_names[i], name))
+    if (platform::SameText1251(s.format_names[i], name))
       return kFirstRegisteredFormat + static_cast<unsigned>(i);
   if (kFirstRegisteredFormat + s.format_names.size() > kLastRegisteredFormat) return 0;
   s.format_names.emplace_back(name);
@@ -165,4 +165,4 @@ std::string_view BlockText(const std::vector<char>& block) {
                : block.size()};
 }
 
-}  // namespace platform
+}  // namespace document::office

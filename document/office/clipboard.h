@@ -4,12 +4,12 @@
 // clipboard owns every block it was handed. No other program writes to it.
 //
 // Usage (putting text on it):
-//   auto block = platform::AllocClipBlock(text.size() + 1);
+//   auto block = document::office::AllocClipBlock(text.size() + 1);
 //   std::copy(text.begin(), text.end(), block->data());
-//   if (platform::Clipboard::Open()) {
-//     platform::Clipboard::Empty();
-//     platform::Clipboard::SetData(format, block);
-//     platform::Clipboard::Close();
+//   if (document::office::Clipboard::Open()) {
+//     document::office::Clipboard::Empty();
+//     document::office::Clipboard::SetData(format, block);
+//     document::office::Clipboard::Close();
 //   }
 #pragma once
 
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace document::office {
 
 /// A movable, zero-initialised, shareable memory block. Null is a failed allocation.
 using ClipBlock = std::shared_ptr<std::vector<char>>;
@@ -75,4 +75,4 @@ class Clipboard {
   static std::optional<std::string> GetText(unsigned format);
 };
 
-}  // namespace platform
+}  // namespace document::office

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 
-namespace platform {
+namespace document::office {
 
 namespace {
 
@@ -87,7 +87,7 @@ std::string RtfProblem(std::string_view bytes) {
 }  // namespace
 
 std::string DocumentFormatProblem(std::string_view bytes, std::string_view ext) {
-  std::string format = LowerCase1251(ext.substr(0, ext.find(':')));
+  std::string format = platform::LowerCase1251(ext.substr(0, ext.find(':')));
   if (format.starts_with(".")) format.erase(0, 1);
   if (format == "doc") return CompoundFileProblem(bytes);
   if (format == "docx") return ZipProblem(bytes, {"[Content_Types].xml", "word/document.xml"});
@@ -97,4 +97,4 @@ std::string DocumentFormatProblem(std::string_view bytes, std::string_view ext) 
   return {};
 }
 
-}  // namespace platform
+}  // namespace document::office

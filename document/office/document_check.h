@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace document::office {
 
 /// Why `bytes` are not a whole document of the format `ext` names ("doc", "docx",
 /// "odt", "pdf", "rtf"; a filter after ":" is ignored, case too): empty when they are,
@@ -15,4 +15,4 @@ namespace platform {
 /// the parts of the format, ".pdf" "%PDF-" with an end marker, ".rtf" "{\rtf" ending in "}".
 std::string DocumentFormatProblem(std::string_view bytes, std::string_view ext);
 
-}  // namespace platform
+}  // namespace document::office

@@ -16,7 +16,7 @@
 
 #include "platform/files.h"
 
-namespace platform {
+namespace document::office {
 
 namespace {
 
@@ -415,7 +415,7 @@ std::string JoinDocxParts(const std::vector<std::string>& parts) {
     for (const auto& [name, bytes] : media) out.Entry(name, bytes);
     out.Close();
   }
-  std::optional<std::string> bytes = ReadOsFile(joined_path);
+  std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
   std::remove(joined_path.c_str());
   if (!bytes) throw std::runtime_error("cannot read the joined document");
   return std::move(*bytes);
@@ -729,7 +729,7 @@ std::string JoinOdtParts(const std::vector<std::string>& parts) {
     for (const auto& [name, bytes] : pictures) out.Entry(name, bytes);
     out.Close();
   }
-  std::optional<std::string> bytes = ReadOsFile(joined_path);
+  std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
   std::remove(joined_path.c_str());
   if (!bytes) throw std::runtime_error("cannot read the joined document");
   return std::move(*bytes);
@@ -737,4 +737,4 @@ std::string JoinOdtParts(const std::vector<std::string>& parts) {
 
 #endif
 
-}  // namespace platform
+}  // namespace document::office

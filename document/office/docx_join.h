@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace document::office {
 
 /// The parts cannot be joined into one faithful document (a part holds what the join
 /// does not carry over, such as its own numbering or headers); the caller converts the
@@ -52,4 +52,4 @@ std::string DocxBodyForJoin(const std::string& document_xml, PartEnd end);
 /// empty when it has none.
 std::string DocxClosingSection(const std::string& document_xml);
 
-}  // namespace platform
+}  // namespace document::office

@@ -10,20 +10,20 @@
 #include "document/office/document_check.h"
 #include "platform/files.h"
 
-namespace platform {
+namespace document::office {
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string ReadWholeFile(const std::string& os_path) {
-  std::optional<std::string> bytes = ReadOsFile(os_path);
+  std::optional<std::string> bytes = platform::ReadOsFile(os_path);
   if (!bytes) throw std::runtime_error("cannot read " + os_path);
   return std::move(*bytes);
 }
 
 void WriteWholeFile(const std::string& os_path, std::string_view bytes) {
-  std::FILE* out = OpenFile(FsPath(os_path), "wb");
+  std::FILE* out = platform::OpenFile(platform::FsPath(os_path), "wb");
   bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out && std::fclose(out) != 0) ok = false;
   if (!ok) throw std::runtime_error("cannot write " + os_path);
@@ -92,18 +92,18 @@ std::string WithOutput(std::string message, const std::string& output) {
 }  // namespace
 
 std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_ext,
-                                 std::string_view target_ext, const WaitPump& pump,
+                                 std::string_view target_ext, const platform::WaitPump& pump,
                                  std::size_t pages) {
   // Each run gets fresh folders, and the input a fixed plain name, so that no
   // name from outside reaches the command line.
   std::string run_dir = folder_.Path() + "/run" + std::to_string(++runs_);
   std::string out_dir = run_dir + "/out";
-  fs::create_directories(FsPath(out_dir));
+  fs::create_directories(platform::FsPath(out_dir));
   struct RemoveRunFolder {
     const std::string& path;
     ~RemoveRunFolder() {
       std::error_code ignored;
-      fs::remove_all(FsPath(path), ignored);
+      fs::remove_all(platform::FsPath(path), ignored);
     }
   } remove_run_folder{run_dir};
   std::string ext(input_ext);
@@ -123,7 +123,7 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
       "--outdir",     out_dir,
       input};
   const std::chrono::milliseconds limit = limit_.For(bytes.size(), pages);
-  ProcessResult run = RunProgram(argv, run_dir, limit, pump);
+  platform::ProcessResult run = platform::RunProgram(argv, run_dir, limit, pump);
   std::string target_base(target_ext.substr(0, target_ext.find(':')));
   std::string output = out_dir + "/document." + target_base;
   if (!run.started) throw std::runtime_error("LibreOffice could not be started: " + soffice_);
@@ -139,7 +139,7 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
     throw std::runtime_error(WithOutput(
         "LibreOffice ended with exit status " + std::to_string(run.exit_code), run.output));
   std::error_code ec;
-  if (!fs::is_regular_file(FsPath(output), ec))
+  if (!fs::is_regular_file(platform::FsPath(output), ec))
     throw std::runtime_error(
         WithOutput("LibreOffice produced no " + target_base + " document", run.output));
   std::string converted = ReadWholeFile(output);
@@ -149,4 +149,4 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
   return converted;
 }
 
-}  // namespace platform
+}  // namespace document::office

@@ -11,7 +11,7 @@
 
 #include "platform/process.h"
 
-namespace platform {
+namespace document::office {
 
 /// How long one conversion may take: `base`, plus the larger of `per_mb` for each started
 /// megabyte of the document and, for a document of `pages` pages,
@@ -50,7 +50,7 @@ class LibreOffice {
   /// writes nothing or something that is not a whole document of the target format.
   /// `pages`: the pages the document has at least (for the time limit; 0: unknown).
   std::string Convert(std::string_view bytes, std::string_view input_ext,
-                      std::string_view target_ext, const WaitPump& pump = {},
+                      std::string_view target_ext, const platform::WaitPump& pump = {},
                       std::size_t pages = 0);
 
   const std::string& Soffice() const { return soffice_; }
@@ -59,7 +59,7 @@ class LibreOffice {
  private:
   std::string soffice_;
   ConversionLimit limit_;
-  TempFolder folder_;
+  platform::TempFolder folder_;
   int runs_ = 0;
 };
 
@@ -67,4 +67,4 @@ class LibreOffice {
 /// ("C:\\x" gives "file:///C:/x" on Windows).
 std::string FileUrl(std::string_view os_path);
 
-}  // namespace platform
+}  // namespace document::office

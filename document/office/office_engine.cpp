@@ -23,7 +23,7 @@
 #include "platform/progress.h"
 #include "platform/text.h"
 
-namespace platform {
+namespace document::office {
 
 namespace fs = std::filesystem;
 using namespace platform::literals;
@@ -40,7 +40,7 @@ struct EngineConfig {
   ConversionLimit limit;
   OfficeViewHook view_hook;
   OfficeStatusHook status_hook;
-  WaitPump wait_hook;
+  platform::WaitPump wait_hook;
 };
 
 EngineConfig& Config() {
@@ -53,7 +53,7 @@ OfficeViewHook ViewHook() {
   return Config().view_hook;
 }
 
-WaitPump WaitHook() {
+platform::WaitPump WaitHook() {
   std::lock_guard lock(Config().mutex);
   return Config().wait_hook;
 }
@@ -74,23 +74,24 @@ constexpr double kMinZoom = 10;
 constexpr double kMaxZoom = 500;
 
 std::string ReadFileBytes(std::string_view path1251) {
-  fs::path os_path = FsPath(OsPath(path1251));
+  fs::path os_path = platform::FsPath(platform::OsPath(path1251));
   std::error_code ec;
   if (!fs::is_regular_file(os_path, ec))
-    throw AutomationError("This file could not be found: " + Cp1251ToUtf8(path1251));
+    throw AutomationError("This file could not be found: " + platform::Cp1251ToUtf8(path1251));
   std::ifstream in(os_path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (!in && !in.eof()) throw AutomationError("Cannot read the file " + Cp1251ToUtf8(path1251));
+  if (!in && !in.eof())
+    throw AutomationError("Cannot read the file " + platform::Cp1251ToUtf8(path1251));
   return bytes.str();
 }
 
 // Writes through a temporary file of the same folder and a rename, so that a failed
 // save never leaves half a document under the requested name nor spoils the old one.
 void SaveBytes(std::string_view path1251, std::string_view bytes) {
-  WriteOutcome written = ReplaceFile(path1251, bytes);
+  platform::WriteOutcome written = platform::ReplaceFile(path1251, bytes);
   // The caller names the file it saves; the reason is the system's, in code page 1251.
-  if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
+  if (!written) throw AutomationError(platform::Cp1251ToUtf8(written.error));
 }
 
 // A plain text as a minimal RTF document (a paste of text without RTF).
@@ -128,8 +129,8 @@ std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_vie
   const auto limit =
       std::chrono::duration_cast<std::chrono::seconds>(lo->Limit().For(bytes.size(), pages));
   std::int64_t shown = 0;
-  const WaitPump hook = WaitHook();
-  const WaitPump pump = [&] {
+  const platform::WaitPump hook = WaitHook();
+  const platform::WaitPump pump = [&] {
     if (hook) hook();
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
@@ -158,13 +159,13 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
   std::string caption = "Преобразование в "_w;
   for (char c : to) caption += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   caption += ":";
-  ProgressClock clock;
+  platform::ProgressClock clock;
   std::optional<std::size_t> shown;
   const PdfPartsProgress progress = [&](std::size_t done, std::size_t parts) {
     const std::optional<double> left = clock.SecondsLeft(done, parts);
     if (shown == done && (done == parts || !clock.Due(done, parts, 1.0))) return;
     shown = done;
-    ReportStatus(ProgressText(caption, done, parts, "частей"_w, left));
+    ReportStatus(platform::ProgressText(caption, done, parts, "частей"_w, left));
   };
   PdfPartsPlan plan;
   plan.cores = OfficeCores();
@@ -188,16 +189,18 @@ std::string ConvertInParts(const rtf::MergedDocument& doc, const LibreOffice& lo
 // Writes the document as RTF under `path1251` piece by piece: the body is never held whole.
 // A long document whose scratch file can become the saved file is not copied at all.
 void SaveRtfPieces(std::string_view path1251, rtf::MergedDocument& doc) {
-  if (doc.SaveScratchAs(
-          [path1251](ScratchFile& file) { return ReplaceFileWithScratch(path1251, file); }))
+  if (doc.SaveScratchAs([path1251](platform::ScratchFile& file) {
+        return platform::ReplaceFileWithScratch(path1251, file);
+      }))
     return;
-  WriteOutcome written = ReplaceFileFromPieces(path1251, [&doc](const FileSinks& sinks) {
-    return doc.WriteRtf(sinks.bytes, sinks.scratch)
-               ? std::string()
-               : std::string("the document cannot be read back");
-  });
+  platform::WriteOutcome written =
+      platform::ReplaceFileFromPieces(path1251, [&doc](const platform::FileSinks& sinks) {
+        return doc.WriteRtf(sinks.bytes, sinks.scratch)
+                   ? std::string()
+                   : std::string("the document cannot be read back");
+      });
   // The caller names the file it saves; the reason is the system's, in code page 1251.
-  if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
+  if (!written) throw AutomationError(platform::Cp1251ToUtf8(written.error));
 }
 
 // Writes an RTF document under `name` in the format its extension names; `office` gives
@@ -205,9 +208,9 @@ void SaveRtfPieces(std::string_view path1251, rtf::MergedDocument& doc) {
 void WriteDocument(const std::string& rtf, const std::string& name,
                    const std::function<LibreOffice*()>& office) {
   if (name.empty()) throw AutomationError("A file name is required");
-  const std::string ext = ExtensionOf(name);
+  const std::string ext = platform::ExtensionOf(name);
   if (ext == ".txt") {
-    SaveBytes(name, Cp1251ToUtf8(rtf::PlainText(rtf)));
+    SaveBytes(name, platform::Cp1251ToUtf8(rtf::PlainText(rtf)));
   } else if (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc())) {
     // ".rtf", RTF as the default format for other names, and a .doc holds RTF, which Word
     // and LibreOffice open as a .doc, unless the binary Word format is asked for.
@@ -274,7 +277,7 @@ struct Engine {
         configured = Config().office_program;
         limit = Config().limit;
       }
-      if (auto soffice = FindSoffice(configured))
+      if (auto soffice = platform::FindSoffice(configured))
         office = std::make_unique<LibreOffice>(*soffice, limit);
     }
     return office.get();
@@ -370,7 +373,7 @@ class DocumentObject : public EngineObject {
   // the conversion's time limit by the pastes (a page each at least).
   void Save(const std::string& name) {
     rtf::MergedDocument& doc = doc_->content();
-    const std::string ext = ExtensionOf(name);
+    const std::string ext = platform::ExtensionOf(name);
     if (ext == ".txt" && !doc.paste_starts().empty() && doc.paste_starts().front() == 0) {
       SaveTextInParts(name, doc);
       return;
@@ -383,7 +386,7 @@ class DocumentObject : public EngineObject {
     const std::vector<std::uint64_t>& pastes = doc.paste_starts();
     const bool in_parts = lo && pastes.size() >= 2 && pastes.front() == 0;
     if (in_parts && ext == ".pdf") {
-      if (std::optional<std::string> qpdf = FindProgram("qpdf")) {
+      if (std::optional<std::string> qpdf = platform::FindProgram("qpdf")) {
         SaveBytes(name, ConvertInParts(doc, *lo, "pdf", *qpdf));
         return;
       }
@@ -408,17 +411,19 @@ class DocumentObject : public EngineObject {
   static void SaveTextInParts(const std::string& name, const rtf::MergedDocument& doc) {
     constexpr std::size_t kPastesPerPart = 32;
     const std::size_t pastes = doc.paste_starts().size();
-    WriteOutcome written = ReplaceFileFromPieces(name, [&](const FileSinks& sinks) {
-      rtf::PlainTextWriter text;
-      for (std::size_t first = 0; first < pastes; first += kPastesPerPart) {
-        const std::size_t last = std::min(pastes, first + kPastesPerPart);
-        if (!sinks.bytes(Cp1251ToUtf8(text.Add(doc.PastesRtf(first, last))))) return std::string();
-      }
-      sinks.bytes(Cp1251ToUtf8(text.Finish()));
-      return std::string();
-    });
+    platform::WriteOutcome written =
+        platform::ReplaceFileFromPieces(name, [&](const platform::FileSinks& sinks) {
+          rtf::PlainTextWriter text;
+          for (std::size_t first = 0; first < pastes; first += kPastesPerPart) {
+            const std::size_t last = std::min(pastes, first + kPastesPerPart);
+            if (!sinks.bytes(platform::Cp1251ToUtf8(text.Add(doc.PastesRtf(first, last)))))
+              return std::string();
+          }
+          sinks.bytes(platform::Cp1251ToUtf8(text.Finish()));
+          return std::string();
+        });
     // The caller names the file it saves; the reason is the system's, in code page 1251.
-    if (!written) throw AutomationError(Cp1251ToUtf8(written.error));
+    if (!written) throw AutomationError(platform::Cp1251ToUtf8(written.error));
   }
 
   DocRef doc_;
@@ -441,7 +446,7 @@ class DocumentsObject : public EngineObject {
     if (rtf::LooksLikeRtf(bytes)) {
       doc->content() = rtf::MergedDocument(bytes);
     } else {
-      std::string ext = ExtensionOf(path);
+      std::string ext = platform::ExtensionOf(path);
       doc->content() =
           rtf::MergedDocument(engine_->Convert(bytes, ext.empty() ? ".bin" : ext, "rtf"));
     }
@@ -634,12 +639,12 @@ ConversionLimit OfficeTimeLimit() {
   return Config().limit;
 }
 
-void SetOfficeWaitHook(WaitPump hook) {
+void SetOfficeWaitHook(platform::WaitPump hook) {
   std::lock_guard lock(Config().mutex);
   Config().wait_hook = std::move(hook);
 }
 
-bool OfficeConverterAvailable() { return FindSoffice(OfficeProgram()).has_value(); }
+bool OfficeConverterAvailable() { return platform::FindSoffice(OfficeProgram()).has_value(); }
 
 bool DocumentFormatNeedsOffice(std::string_view ext) {
   return ext == ".doc" || ext == ".docx" || ext == ".odt" || ext == ".pdf" || ext == ".html";
@@ -663,7 +668,7 @@ void SaveRtfDocument(const std::string& rtf, const std::string& path1251) {
   std::unique_ptr<LibreOffice> office;
   WriteDocument(rtf, path1251, [&office]() -> LibreOffice* {
     if (!office)
-      if (auto soffice = FindSoffice(OfficeProgram()))
+      if (auto soffice = platform::FindSoffice(OfficeProgram()))
         office = std::make_unique<LibreOffice>(*soffice, OfficeTimeLimit());
     return office.get();
   });
@@ -679,4 +684,4 @@ void SetOfficeStatusHook(OfficeStatusHook hook) {
   Config().status_hook = std::move(hook);
 }
 
-}  // namespace platform
+}  // namespace document::office

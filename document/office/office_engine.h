@@ -37,7 +37,7 @@
 #include "document/office/libreoffice.h"
 #include "document/rtf/merge.h"
 
-namespace platform {
+namespace document::office {
 
 /// The program identifier the engine is registered under.
 inline constexpr std::string_view kOfficeEngineProgId = "Word.Application";
@@ -80,7 +80,7 @@ ConversionLimit OfficeTimeLimit();
 
 /// Runs again and again while a conversion waits for LibreOffice (a window pumps its
 /// messages there, e.g. CommandUi::ProcessMessages); null removes it.
-void SetOfficeWaitHook(WaitPump hook);
+void SetOfficeWaitHook(platform::WaitPump hook);
 
 /// True when a LibreOffice program is there for the conversions (OfficeProgram, else
 /// `soffice` on the PATH).
@@ -109,4 +109,4 @@ void SetOfficeViewHook(OfficeViewHook hook);
 using OfficeStatusHook = std::function<void(std::string_view status)>;
 void SetOfficeStatusHook(OfficeStatusHook hook);
 
-}  // namespace platform
+}  // namespace document::office

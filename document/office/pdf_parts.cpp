@@ -13,7 +13,7 @@
 #include "document/rtf/merge.h"
 #include "platform/files.h"
 
-namespace platform {
+namespace document::office {
 namespace {
 
 constexpr unsigned kMaxConverters = 8;
@@ -24,7 +24,7 @@ unsigned ConverterCount(const PdfPartsPlan& plan) {
 }
 
 void WriteBytes(const std::string& os_path, std::string_view bytes) {
-  std::FILE* out = OpenFile(FsPath(os_path), "wb");
+  std::FILE* out = platform::OpenFile(platform::FsPath(os_path), "wb");
   bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out && std::fclose(out) != 0) ok = false;
   if (!ok) throw std::runtime_error("cannot write " + os_path);
@@ -79,8 +79,8 @@ void JoinPdfFiles(const std::string& qpdf, const std::vector<std::string>& parts
   argv.insert(argv.end(), parts.begin(), parts.end());
   argv.insert(argv.end(), {"--", output});
   const auto limit = std::chrono::seconds(60 + parts.size());
-  TempFolder work_dir;
-  ProcessResult run = RunProgram(argv, work_dir.Path(), limit);
+  platform::TempFolder work_dir;
+  platform::ProcessResult run = platform::RunProgram(argv, work_dir.Path(), limit);
   // Exit status 3: written, with warnings about the input.
   if (run.started && !run.timed_out && run.signal == 0 &&
       (run.exit_code == 0 || run.exit_code == 3))
@@ -94,9 +94,9 @@ void JoinPdfFiles(const std::string& qpdf, const std::vector<std::string>& parts
 }
 
 int PdfPageCount(const std::string& qpdf, const std::string& pdf) {
-  TempFolder work_dir;
-  ProcessResult run =
-      RunProgram({qpdf, "--show-npages", pdf}, work_dir.Path(), std::chrono::seconds(60));
+  platform::TempFolder work_dir;
+  platform::ProcessResult run =
+      platform::RunProgram({qpdf, "--show-npages", pdf}, work_dir.Path(), std::chrono::seconds(60));
   if (!run.started || run.timed_out || run.exit_code != 0) return -1;
   try {
     return std::stoi(run.output);
@@ -114,13 +114,13 @@ using PartsJoin =
 
 std::string ConvertParts(const rtf::MergedDocument& document, const std::string& soffice,
                          const std::string& to, const PartsJoin& join, const ConversionLimit& limit,
-                         const PdfPartsPlan& plan, const WaitPump& pump,
+                         const PdfPartsPlan& plan, const platform::WaitPump& pump,
                          const PdfPartsProgress& progress) {
   const unsigned converters = ConverterCount(plan);
   const auto ranges =
       PdfPartRanges(document.paste_starts().size(), plan.pastes_per_part, converters);
   if (ranges.empty()) throw std::runtime_error("the document has no pages to convert");
-  TempFolder folder;
+  platform::TempFolder folder;
   auto part_path = [&folder, &to](std::size_t i) {
     return folder.Path() + "/part" + std::to_string(i + 1) + "." + to;
   };
@@ -129,7 +129,7 @@ std::string ConvertParts(const rtf::MergedDocument& document, const std::string&
     try {
       LibreOffice office(soffice, limit);
       // A part stops at once when another one failed or the caller stopped.
-      const WaitPump stop_check = [&state] {
+      const platform::WaitPump stop_check = [&state] {
         if (state.stop) throw std::runtime_error("stopped");
       };
       for (std::size_t i; !state.stop && (i = state.next++) < ranges.size();) {
@@ -181,12 +181,12 @@ std::string ConvertParts(const rtf::MergedDocument& document, const std::string&
 
 std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::string& soffice,
                                 const std::string& qpdf, const ConversionLimit& limit,
-                                const PdfPartsPlan& plan, const WaitPump& pump,
+                                const PdfPartsPlan& plan, const platform::WaitPump& pump,
                                 const PdfPartsProgress& progress) {
   const PartsJoin join = [&qpdf](const std::vector<std::string>& parts, const std::string& folder) {
     const std::string joined = folder + "/joined.pdf";
     JoinPdfFiles(qpdf, parts, joined);
-    std::optional<std::string> bytes = ReadOsFile(joined);
+    std::optional<std::string> bytes = platform::ReadOsFile(joined);
     if (!bytes) throw std::runtime_error("cannot read " + joined);
     return std::move(*bytes);
   };
@@ -196,7 +196,8 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
 std::string ConvertToTextDocumentInParts(const rtf::MergedDocument& document,
                                          const std::string& soffice, const std::string& to,
                                          const ConversionLimit& limit, const PdfPartsPlan& plan,
-                                         const WaitPump& pump, const PdfPartsProgress& progress) {
+                                         const platform::WaitPump& pump,
+                                         const PdfPartsProgress& progress) {
   if (to != "docx" && to != "odt") throw JoinImpossible(to + " documents are not joined");
   const PartsJoin join = [&to](const std::vector<std::string>& parts, const std::string&) {
     return to == "docx" ? JoinDocxParts(parts) : JoinOdtParts(parts);
@@ -204,4 +205,4 @@ std::string ConvertToTextDocumentInParts(const rtf::MergedDocument& document,
   return ConvertParts(document, soffice, to, join, limit, plan, pump, progress);
 }
 
-}  // namespace platform
+}  // namespace document::office

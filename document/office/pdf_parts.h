@@ -12,11 +12,11 @@
 
 #include "document/office/libreoffice.h"
 
-namespace platform {
-
-namespace rtf {
+namespace document::rtf {
 class MergedDocument;
 }
+
+namespace document::office {
 
 /// How a document is cut: at most `pastes_per_part` pastes a part, and `converters`
 /// LibreOffice processes at once (0: half the machine's `cores`, at least 1, at most 8).
@@ -43,7 +43,7 @@ using PdfPartsProgress = std::function<void(std::size_t done, std::size_t parts)
 /// message; so does a failing join. `soffice` and `qpdf` are OS paths.
 std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::string& soffice,
                                 const std::string& qpdf, const ConversionLimit& limit,
-                                const PdfPartsPlan& plan, const WaitPump& pump = {},
+                                const PdfPartsPlan& plan, const platform::WaitPump& pump = {},
                                 const PdfPartsProgress& progress = {});
 
 /// The same for a word-processor document, `to` "docx" or "odt": the parts converted side by
@@ -53,7 +53,7 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
 std::string ConvertToTextDocumentInParts(const rtf::MergedDocument& document,
                                          const std::string& soffice, const std::string& to,
                                          const ConversionLimit& limit, const PdfPartsPlan& plan,
-                                         const WaitPump& pump = {},
+                                         const platform::WaitPump& pump = {},
                                          const PdfPartsProgress& progress = {});
 
 /// Joins PDF files (OS paths) in their order into `output` with qpdf; throws
@@ -64,4 +64,4 @@ void JoinPdfFiles(const std::string& qpdf, const std::vector<std::string>& parts
 /// The pages of a PDF file as qpdf counts them; -1 when it cannot.
 int PdfPageCount(const std::string& qpdf, const std::string& pdf);
 
-}  // namespace platform
+}  // namespace document::office

@@ -4,7 +4,7 @@
 
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 // Code points of the bytes 0x80..0x9F of code page 1252 (0 where unassigned:
@@ -22,7 +22,8 @@ struct HighEntry {
 
 constexpr std::array<HighEntry, 64> SortedHigh() {
   std::array<HighEntry, 64> entries{};
-  for (int i = 0; i < 64; ++i) entries[i] = {kCp1251High[i], static_cast<unsigned char>(0x80 + i)};
+  for (int i = 0; i < 64; ++i)
+    entries[i] = {platform::kCp1251High[i], static_cast<unsigned char>(0x80 + i)};
   for (int i = 1; i < 64; ++i)
     for (int k = i; k > 0 && entries[k - 1].cp > entries[k].cp; --k) {
       const HighEntry t = entries[k];
@@ -68,7 +69,7 @@ int CodePageOfCharset(int charset, int ansicpg) {
 char32_t DecodeByte(unsigned char byte, int code_page) {
   if (code_page == kCodePageSymbol) return byte < 0x20 ? char32_t{byte} : char32_t{0xF000u + byte};
   if (byte < 0x80) return byte;
-  if (code_page == 1251) return Cp1251CodePoint(byte);
+  if (code_page == 1251) return platform::Cp1251CodePoint(byte);
   if (byte < 0xA0) {
     const char16_t cp = kCp1252Low[byte - 0x80];
     return cp != 0 ? char32_t{cp} : char32_t{byte};
@@ -76,4 +77,4 @@ char32_t DecodeByte(unsigned char byte, int code_page) {
   return byte;
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 /// Code pages the toolkit decodes itself; every other single-byte code page
 /// is read as 1252.
@@ -23,4 +23,4 @@ int Cp1251Byte(char32_t cp);
 /// True when a character is Cyrillic (it makes its font a Cyrillic one).
 constexpr bool IsCyrillic(char32_t cp) { return cp >= 0x0400 && cp <= 0x052F; }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

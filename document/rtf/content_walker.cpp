@@ -8,7 +8,7 @@
 #include "document/rtf/tokenizer.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace platform::literals;
@@ -193,4 +193,4 @@ void WalkContent(const Document& document, ContentHandler& handler) {
   Walker(document, handler).Run();
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

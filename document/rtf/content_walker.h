@@ -7,7 +7,7 @@
 
 #include "document/rtf/document.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 
 struct CharState {
   int font = 0;
@@ -40,4 +40,4 @@ class ContentHandler {
 /// Reports the content of document.body to handler.
 void WalkContent(const Document& document, ContentHandler& handler);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

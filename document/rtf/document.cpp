@@ -8,7 +8,7 @@
 #include "document/rtf/writer.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using Tokens = std::vector<Token>;
@@ -208,7 +208,7 @@ class TextNormalizer {
       } else if (current_ && byte >= 0xC0) {
         current_->cyrillic = true;
       } else if (current_) {
-        PutChar(Cp1251CodePoint(byte));
+        PutChar(platform::Cp1251CodePoint(byte));
       }
       return;
     }
@@ -701,7 +701,7 @@ std::string FontEntryRtf(const FontEntry& font) {
   const int page = TargetCodePage(font.charset);
   bool first = true;
   for (char c : font.name) {
-    const char32_t cp = Cp1251CodePoint(static_cast<unsigned char>(c));
+    const char32_t cp = platform::Cp1251CodePoint(static_cast<unsigned char>(c));
     if (first && cp == ' ') continue;
     first = false;
     WriteCharFor(w, cp, page);
@@ -781,4 +781,4 @@ std::string ToRtf(const Document& doc, std::string_view body_tail) {
   return out;
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 struct FontEntry {
   int number = 0;
@@ -82,4 +82,4 @@ std::string ToRtf(const Document& document, std::string_view body_tail = {});
 std::string FontEntryRtf(const FontEntry& font);
 std::string StyleEntryRtf(const StyleEntry& style);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -13,7 +13,7 @@
 // pasted body rewritten with the new numbers. The pastes under a known header take the
 // one-pass way of merge_known_header.cpp; the body file is merge_body_file.cpp.
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace merging {
 
 RefKind ReferenceKind(std::string_view w) {
@@ -286,4 +286,4 @@ bool MergedDocument::PasteParsed(const Document& pasted, KnownHeader* known) {
 
 void MergedDocument::AppendPageBreak() { break_pending_ = true; }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

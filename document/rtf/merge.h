@@ -18,7 +18,7 @@
 #include "document/rtf/document.h"
 #include "platform/scratch_file.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 
 class RepeatedTextMemo;
 class BodySpill;
@@ -153,4 +153,4 @@ class MergedDocument {
 /// tables of active extended, the pasted body renumbered. Returned: the body.
 std::string MergeTables(Document& active, const Document& pasted);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

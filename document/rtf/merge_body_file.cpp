@@ -9,7 +9,7 @@
 // a scratch file, which is read back, copied or made the saved document itself. It is
 // written on the thread that pastes.
 
-namespace platform::rtf {
+namespace document::rtf {
 
 // The body of a long document in a scratch file, written as the document grows. The file
 // begins with the document's tables as they were when the body began to spill, so that it
@@ -174,4 +174,4 @@ std::string MergedDocument::ToRtf() const {
   return rtf;
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -13,7 +13,7 @@
 // paste has its body normalised and renumbered in one pass over its bytes, and the stretches
 // of repeated texts written as an earlier paste had them written.
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 using namespace merging;
@@ -670,4 +670,4 @@ bool MergedDocument::PasteKnownBody(std::string_view body, std::span<const Repea
   return true;
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -11,7 +11,7 @@
 #include "document/rtf/tokenizer.h"
 #include "document/rtf/writer.h"
 
-namespace platform::rtf::merging {
+namespace document::rtf::merging {
 
 enum class RefKind { kNone, kFont, kColor, kStyle };
 
@@ -50,4 +50,4 @@ struct RewriteOptions {
 /// `open_paragraph` tells whether the text ends inside a paragraph.
 std::string Rewrite(std::string_view body, const RewriteOptions& options, bool& open_paragraph);
 
-}  // namespace platform::rtf::merging
+}  // namespace document::rtf::merging

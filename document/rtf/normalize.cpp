@@ -2,7 +2,7 @@
 
 #include "document/rtf/document.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 
 std::string Normalize(std::string_view rtf) {
   Document doc = ParseDocument(rtf);
@@ -17,4 +17,4 @@ bool LooksLikeRtf(std::string_view text) {
   return first != std::string_view::npos && text.substr(first, 5) == "{\\rtf";
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

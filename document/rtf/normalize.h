@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 /// The document in Word-style form; the text content and its formatting are
 /// kept. A text that is not RTF at all gives an empty document holding it
@@ -15,4 +15,4 @@ std::string Normalize(std::string_view rtf);
 /// True when the text starts (after blanks) with "{\rtf".
 bool LooksLikeRtf(std::string_view text);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

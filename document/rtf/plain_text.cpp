@@ -2,7 +2,7 @@
 
 #include "document/rtf/content_walker.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 
 class PlainTextHandler : public ContentHandler {
  public:
@@ -72,4 +72,4 @@ std::string PlainTextWriter::Add(std::string_view part_rtf) {
 
 std::string PlainTextWriter::Finish() { return handler_->Take(); }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

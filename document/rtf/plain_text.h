@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 std::string PlainText(std::string_view rtf);
 
@@ -34,4 +34,4 @@ class PlainTextWriter {
   std::unique_ptr<PlainTextHandler> handler_;
 };
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

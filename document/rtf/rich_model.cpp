@@ -2,7 +2,7 @@
 
 #include "document/rtf/content_walker.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 Alignment AlignmentOf(char a) {
@@ -136,4 +136,4 @@ RichDocument BuildRichModel(std::string_view rtf) {
   return handler.Take();
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

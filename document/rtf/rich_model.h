@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 enum class Alignment { kLeft, kCenter, kRight, kJustify };
 
@@ -55,4 +55,4 @@ struct RichDocument {
 
 RichDocument BuildRichModel(std::string_view rtf);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -192,4 +192,4 @@ std::vector<Token> TokenList(std::string_view rtf) {
   return tokens;
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::rtf {
+namespace document::rtf {
 
 enum class TokenKind {
   kGroupStart,     // {
@@ -68,4 +68,4 @@ void Tokenize(std::string_view rtf, Listener& listener);
 /// Tokens of a text (their views point into rtf).
 std::vector<Token> TokenList(std::string_view rtf);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -5,7 +5,7 @@
 #include "document/rtf/charset.h"
 #include "platform/text.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -177,4 +177,4 @@ std::string EscapeText(std::string_view cp1251) {
   return writer.Take();
 }
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

@@ -9,7 +9,7 @@
 
 #include "document/rtf/tokenizer.h"
 
-namespace platform::rtf {
+namespace document::rtf {
 
 class Writer {
  public:
@@ -54,4 +54,4 @@ class Writer {
 /// RTF text of a 1251 text (as Writer::Text writes it).
 std::string EscapeText(std::string_view cp1251);
 
-}  // namespace platform::rtf
+}  // namespace document::rtf

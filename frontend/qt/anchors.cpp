@@ -1,6 +1,6 @@
 #include "frontend/qt/anchors.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 void AnchoredFrame::Anchor(QWidget* child, QRect design_rect, unsigned edges) {
   child->setGeometry(design_rect);
@@ -19,4 +19,4 @@ void AnchoredFrame::resizeEvent(QResizeEvent* event) {
   }
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

@@ -9,7 +9,7 @@
 
 #include "frontend/window/anchors.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 using window::kAllEdges;
 using window::kBottom;
@@ -40,4 +40,4 @@ class AnchoredFrame : public QFrame {
   QSize design_size_;
 };
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

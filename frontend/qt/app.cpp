@@ -58,9 +58,9 @@ int RunMainWindow(int argc, char** argv, const platform::Machine& machine) {
   if (previous)
     for (const HeldMessage& m : HeldMessages()) previous(m.type, QMessageLogContext(), m.text);
   HeldMessages().clear();
-  shell::gui::SetApplicationTitle();
-  shell::gui::TForm1 main_window(machine);
-  shell::gui::TForm2 preview;
+  frontend::qt::SetApplicationTitle();
+  frontend::qt::TForm1 main_window(machine);
+  frontend::qt::TForm2 preview;
   main_window.SetPreview(&preview);
   main_window.show();
   return QApplication::exec();

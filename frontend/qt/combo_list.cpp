@@ -4,7 +4,7 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
-namespace shell::gui {
+namespace frontend::qt {
 namespace {
 
 // The application style, except that a combo box drops down a list, not a menu.
@@ -45,4 +45,4 @@ void ShowTwelveItems(QComboBox* combo) {
   combo->setMaxVisibleItems(kComboVisibleItems);
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

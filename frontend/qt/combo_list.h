@@ -4,11 +4,11 @@
 
 #include <QComboBox>
 
-namespace shell::gui {
+namespace frontend::qt {
 
 inline constexpr int kComboVisibleItems = 12;
 inline constexpr int kComboItemHeight = 16;
 
 void ShowTwelveItems(QComboBox* combo);
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

@@ -9,7 +9,7 @@
 #include "frontend/qt/preview_window.h"
 #include "frontend/qt/qt_text.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 DocumentWindow::DocumentWindow(int follow_interval_ms) : pages_(follow_interval_ms) {
   setWindowTitle(QStringLiteral("Word"));
   resize(820, 900);
@@ -43,7 +43,7 @@ DocumentWindow::DocumentWindow(int follow_interval_ms) : pages_(follow_interval_
   });
 }
 
-void DocumentWindow::Update(const platform::OfficeView& view) {
+void DocumentWindow::Update(const document::office::OfficeView& view) {
   const window::DocumentStep step = pages_.Update(view);
   if (!step.visible) {
     hide();
@@ -57,7 +57,7 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
     ShowCount();
 }
 
-void DocumentWindow::ShowPage(const platform::OfficeView& view, int page) {
+void DocumentWindow::ShowPage(const document::office::OfficeView& view, int page) {
   View->setHtml(RichTextHtml(pages_.ShowPage(view, page), view.zoom_percent / 100.0));
   ShowCount();
   // The latest page is shown again one interval after this one was made, not after it was
@@ -92,4 +92,4 @@ void DocumentWindow::EngineQuit() {
   pages_.Clear();
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

@@ -1,6 +1,6 @@
 // The window of the office engine's document: while a Word batch runs with the engine
 // visible, it shows the latest page of the document as it grows and the number of pages.
-// shell::window::DocumentPages, shared with the native window, decides which page it shows
+// frontend::window::DocumentPages, shared with the native window, decides which page it shows
 // and when; here are the widgets: the page box, the count and the rich text view.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "document/office/office_engine.h"
 #include "frontend/window/document_pages.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 class DocumentWindow : public QWidget {
  public:
@@ -21,7 +21,7 @@ class DocumentWindow : public QWidget {
   explicit DocumentWindow(int follow_interval_ms = window::kDocumentFollowIntervalMs);
 
   /// Called by the engine after every change of its active document.
-  void Update(const platform::OfficeView& view);
+  void Update(const document::office::OfficeView& view);
   /// The engine has quit: the window closes and forgets the document.
   void EngineQuit();
 
@@ -42,10 +42,10 @@ class DocumentWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void ShowPage(const platform::OfficeView& view, int page);
+  void ShowPage(const document::office::OfficeView& view, int page);
   void ShowCount();
 
   window::DocumentPages pages_;
 };
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

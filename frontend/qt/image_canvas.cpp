@@ -10,10 +10,12 @@
 
 #include "frontend/qt/qt_text.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 namespace {
 
-QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QColor ToQColor(platform::Color c) {
+  return QColor(platform::RedOf(c), platform::GreenOf(c), platform::BlueOf(c));
+}
 
 int BigEndian16(const QByteArray& table, int offset) {
   return (static_cast<unsigned char>(table[offset]) << 8) |
@@ -65,7 +67,7 @@ void ImageCanvas::UsePenAndBrush(QPainter& p) const {
   QPen pen(ToQColor(PenColor()));
   pen.setWidth(PenWidth());
   p.setPen(pen);
-  if (BrushStyle() == BrushStyle::kSolid)
+  if (BrushStyle() == platform::BrushStyle::kSolid)
     p.setBrush(ToQColor(BrushColor()));
   else
     p.setBrush(Qt::NoBrush);
@@ -89,7 +91,7 @@ void ImageCanvas::Resize(int width, int height, double device_pixel_ratio) {
 }
 
 void ImageCanvas::FillRect(int left, int top, int right, int bottom) {
-  if (BrushStyle() != BrushStyle::kSolid || right <= left || bottom <= top) return;
+  if (BrushStyle() != platform::BrushStyle::kSolid || right <= left || bottom <= top) return;
   QPainter p(&image_);
   p.fillRect(QRect(left, top, right - left, bottom - top), ToQColor(BrushColor()));
 }
@@ -151,7 +153,7 @@ void ImageCanvas::Line(int x1, int y1, int x2, int y2) {
   }
 }
 
-void ImageCanvas::SetPixel(int x, int y, Color c) {
+void ImageCanvas::SetPixel(int x, int y, platform::Color c) {
   if (image_.devicePixelRatio() != 1.0) {
     QPainter p(&image_);
     p.fillRect(QRectF(x, y, 1, 1), ToQColor(c));
@@ -167,7 +169,7 @@ void ImageCanvas::TextOut(int x, int y, std::string_view text) {
   p.setFont(font_);
   QString s = ToQString(text);
   QFontMetrics fm(font_);
-  if (BrushStyle() == BrushStyle::kSolid)
+  if (BrushStyle() == platform::BrushStyle::kSolid)
     p.fillRect(QRect(x, y, fm.horizontalAdvance(s), height_), ToQColor(BrushColor()));
   p.setPen(ToQColor(FontColor()));
   p.drawText(x, y + ascent_, s);
@@ -179,4 +181,4 @@ int ImageCanvas::TextWidth(std::string_view text) const {
 
 int ImageCanvas::TextHeight(std::string_view text) const { return text.empty() ? 0 : height_; }
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

@@ -12,9 +12,9 @@
 
 #include "platform/ui/canvas.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
-class ImageCanvas final : public Canvas {
+class ImageCanvas final : public platform::Canvas {
  public:
   ImageCanvas(int width, int height, const QFont& font);
 
@@ -31,7 +31,7 @@ class ImageCanvas final : public Canvas {
   void RoundRect(int left, int top, int right, int bottom, int corner_w, int corner_h) override;
   void Ellipse(int left, int top, int right, int bottom) override;
   void Line(int x1, int y1, int x2, int y2) override;
-  void SetPixel(int x, int y, Color c) override;
+  void SetPixel(int x, int y, platform::Color c) override;
   void TextOut(int x, int y, std::string_view text) override;
   int TextWidth(std::string_view text) const override;
   int TextHeight(std::string_view text) const override;
@@ -46,4 +46,4 @@ class ImageCanvas final : public Canvas {
   int height_ = 0;
 };
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

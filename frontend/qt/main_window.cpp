@@ -21,9 +21,9 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/status_line.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
-using platform::qt::ToQString;
+using frontend::qt::ToQString;
 namespace form1 = window::form1;
 
 namespace {
@@ -43,33 +43,33 @@ void FilterEdit::keyReleaseEvent(QKeyEvent* event) {
 
 TForm1::TForm1(const platform::Machine& machine) : MainWindowLogic(machine) {
   setWindowTitle(Utf8(window::kMainCaption));
-  setFont(platform::qt::WindowFont());
+  setFont(frontend::qt::WindowFont());
   // The frame, title bar included, goes to the screen's corner; the client area has the
   // design size and never gets so small that a control is cut.
   resize(kDesignSize);
   move(0, 0);
   setMinimumSize(kMinimumSize);
   CreateControls();
-  ui_ = std::make_unique<platform::qt::QtCommandUi>(this, G);
+  ui_ = std::make_unique<frontend::qt::QtCommandUi>(this, G);
   document_window_ = std::make_unique<DocumentWindow>();
   document_window_->OnEscape = [this] { StopCommand(); };
-  platform::SetOfficeViewHook(
-      [this](const platform::OfficeView& view) { document_window_->Update(view); });
+  document::office::SetOfficeViewHook(
+      [this](const document::office::OfficeView& view) { document_window_->Update(view); });
   // A conversion through LibreOffice takes a while: the status bar says what runs, and the
   // window keeps repainting and answering meanwhile (the command buttons stay disabled;
   // "Стоп", Esc and closing the window end the conversion).
-  platform::SetOfficeStatusHook([this](std::string_view status) {
+  document::office::SetOfficeStatusHook([this](std::string_view status) {
     Status->Show(ToQString(status));
     QApplication::processEvents();
   });
-  platform::SetOfficeWaitHook([this] { WaitForOffice(); });
+  document::office::SetOfficeWaitHook([this] { WaitForOffice(); });
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  platform::SetOfficeViewHook(nullptr);
-  platform::SetOfficeStatusHook(nullptr);
-  platform::SetOfficeWaitHook(nullptr);
+  document::office::SetOfficeViewHook(nullptr);
+  document::office::SetOfficeStatusHook(nullptr);
+  document::office::SetOfficeWaitHook(nullptr);
   Tree.reset();  // the tree refers to the canvas and the bars
 }
 
@@ -268,9 +268,9 @@ bool TForm1::TreeCanvasKeyDown(int key) {
 }
 
 void TForm1::FormCreate() {
-  sbx_ = std::make_unique<platform::qt::QtScrollBar>(SBX);
-  sby_ = std::make_unique<platform::qt::QtScrollBar>(SBY);
-  const TDefaultPeriod period =
+  sbx_ = std::make_unique<frontend::qt::QtScrollBar>(SBX);
+  sby_ = std::make_unique<frontend::qt::QtScrollBar>(SBY);
+  const commands::TDefaultPeriod period =
       StartWindow(*ui_, TreeCanvas->Canvas(), *sbx_, *sby_, TreeCanvas->width(),
                   TreeCanvas->height(), [this] { TreeCanvas->update(); });
   for (const std::string& year : period.Years) CBYear->addItem(ToQString(year));
@@ -279,7 +279,7 @@ void TForm1::FormCreate() {
   CBMp34->setCurrentIndex(period.MonthIndex);
 }
 
-void TForm1::EKeyUp() { FilterChanged(platform::qt::FromQString(E->text())); }
+void TForm1::EKeyUp() { FilterChanged(frontend::qt::FromQString(E->text())); }
 
 void TForm1::TreeCanvasMouseEnter() {
   MouseInTree = true;
@@ -323,7 +323,7 @@ indicators::WindowOptions TForm1::ReadOptionControls() const {
   w.CBNir = CBNir->isChecked();
   w.CBM = CBM->currentIndex() < 0 ? 0 : CBM->currentIndex();
   w.CBYear =
-      CBYear->currentIndex() < 0 ? std::string() : platform::qt::FromQString(CBYear->currentText());
+      CBYear->currentIndex() < 0 ? std::string() : frontend::qt::FromQString(CBYear->currentText());
   w.RGPri = RGPriItems->checkedId() < 0 ? 0 : RGPriItems->checkedId();
   return w;
 }
@@ -378,4 +378,4 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

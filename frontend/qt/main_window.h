@@ -1,7 +1,7 @@
 // The main window `TForm1`: the report period on top, the classification tree in the
 // middle, the holding and text filters below it and the command buttons at the bottom.
 // The controls carry their design names as object names; what is no widget (the tree's
-// handling, the commands and their results) is shell::window::MainWindowLogic.
+// handling, the commands and their results) is frontend::window::MainWindowLogic.
 #pragma once
 
 #include <QButtonGroup>
@@ -29,7 +29,7 @@
 #include "frontend/window/form_design.h"
 #include "frontend/window/main_window_logic.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 class TForm2;
 class DocumentWindow;
@@ -127,9 +127,9 @@ class TForm1 : public QWidget, public window::MainWindowLogic {
   /// Where the focus was when the running command started; it goes back there after.
   QPointer<QWidget> focus_before_command_;
   std::unique_ptr<DocumentWindow> document_window_;
-  std::unique_ptr<platform::qt::QtScrollBar> sbx_;
-  std::unique_ptr<platform::qt::QtScrollBar> sby_;
-  std::unique_ptr<platform::qt::QtCommandUi> ui_;
+  std::unique_ptr<frontend::qt::QtScrollBar> sbx_;
+  std::unique_ptr<frontend::qt::QtScrollBar> sby_;
+  std::unique_ptr<frontend::qt::QtCommandUi> ui_;
 };
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

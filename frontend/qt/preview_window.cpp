@@ -8,14 +8,14 @@
 #include "document/rtf/rich_model.h"
 #include "frontend/qt/qt_text.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
-using platform::qt::ToQString;
-namespace rtf = platform::rtf;
+using frontend::qt::ToQString;
+namespace rtf = document::rtf;
 
 TForm2::TForm2() {
   setWindowTitle(QStringLiteral("Form2"));
-  setFont(platform::qt::WindowFont());
+  setFont(frontend::qt::WindowFont());
   resize(512, 677);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -114,4 +114,4 @@ QString RichTextHtml(std::string_view rtf_text, double scale) {
   return html + QStringLiteral("</body></html>");
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

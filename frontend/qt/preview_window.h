@@ -11,7 +11,7 @@
 
 #include "frontend/qt/anchors.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 class TForm2 : public QWidget {
  public:
@@ -34,4 +34,4 @@ class TForm2 : public QWidget {
 /// size (times `scale`), bold, italic, underline and colour, tables, page breaks.
 QString RichTextHtml(std::string_view rtf, double scale = 1.0);
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

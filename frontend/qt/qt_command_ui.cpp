@@ -7,7 +7,7 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/x11_window_state.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
 void QtGauge::SetPosition(int value) {
   if (value < bar_->minimum()) value = bar_->minimum();
@@ -39,4 +39,4 @@ void QtCommandUi::SetStayOnTop(bool on) {
   if (focus) focus->setFocus();
 }
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

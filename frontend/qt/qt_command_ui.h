@@ -11,9 +11,9 @@
 
 #include "platform/ui/messages.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
-class QtGauge final : public ProgressGauge {
+class QtGauge final : public platform::ProgressGauge {
  public:
   explicit QtGauge(QProgressBar* bar) : bar_(bar) {}
   void SetMin(int value) override { bar_->setMinimum(value); }
@@ -29,14 +29,14 @@ class QtGauge final : public ProgressGauge {
   QProgressBar* bar_;
 };
 
-class QtCommandUi final : public CommandUi {
+class QtCommandUi final : public platform::CommandUi {
  public:
   /// `show_status` puts a text into the window's status bar.
   QtCommandUi(QWidget* window, QProgressBar* gauge,
               std::function<void(const QString&)> show_status = {})
       : window_(window), gauge_(gauge), show_status_(std::move(show_status)) {}
   void ShowMessage(std::string_view text) override;
-  ProgressGauge& Gauge() override { return gauge_; }
+  platform::ProgressGauge& Gauge() override { return gauge_; }
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override;
   /// Puts the text into the status bar (the window logic gathers a command's warnings).
@@ -48,4 +48,4 @@ class QtCommandUi final : public CommandUi {
   std::function<void(const QString&)> show_status_;
 };
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

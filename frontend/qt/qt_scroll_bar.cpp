@@ -1,6 +1,6 @@
 #include "frontend/qt/qt_scroll_bar.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
 QtScrollBar::QtScrollBar(QScrollBar* widget) : widget_(widget), state_(0, 0) {
   state_.SetOnChange([this] {
@@ -33,4 +33,4 @@ void QtScrollBar::Mirror() {
   mirroring_ = false;
 }
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

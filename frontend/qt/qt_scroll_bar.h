@@ -7,9 +7,9 @@
 
 #include "platform/ui/scroll_bar.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
-class QtScrollBar final : public ScrollBar {
+class QtScrollBar final : public platform::ScrollBar {
  public:
   explicit QtScrollBar(QScrollBar* widget);
 
@@ -27,9 +27,9 @@ class QtScrollBar final : public ScrollBar {
   void Mirror();
 
   QScrollBar* widget_;
-  MemoryScrollBar state_;
+  platform::MemoryScrollBar state_;
   ChangeHandler on_change_;
   bool mirroring_ = false;
 };
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

@@ -8,16 +8,16 @@
 
 #include "platform/text.h"
 
-namespace platform::qt {
+namespace frontend::qt {
 
 inline QString ToQString(std::string_view text1251) {
-  std::u16string wide = Cp1251ToUtf16(text1251);
+  std::u16string wide = platform::Cp1251ToUtf16(text1251);
   return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
 }
 
 inline std::string FromQString(const QString& text) {
-  return Utf16ToCp1251(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                           static_cast<std::size_t>(text.size())));
+  return platform::Utf16ToCp1251(std::u16string_view(
+      reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 /// Loads the Tahoma-compatible face when the system has it and returns the window font:
@@ -29,4 +29,4 @@ QFont WindowFont();
 /// metrics, which QFontMetrics gives, are a few pixels short of its descenders.
 int WindowsLineHeight(const QFont& font);
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

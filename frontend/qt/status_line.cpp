@@ -11,7 +11,7 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/window/status_fit.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 namespace {
 
 // The text on two lines of the width (see frontend/window/status_fit.h); empty when it does
@@ -99,7 +99,7 @@ void StatusLine::Fit() {
     f.setPixelSize(size);
     const QFontMetrics fm(f);
     // Two whole lines, descenders included.
-    const int line = std::max(fm.lineSpacing(), platform::qt::WindowsLineHeight(f));
+    const int line = std::max(fm.lineSpacing(), frontend::qt::WindowsLineHeight(f));
     if (2 * line > room.height()) continue;
     const QString two = TwoLines(text_, fm, room.width());
     if (two.isEmpty()) continue;
@@ -113,7 +113,7 @@ void StatusLine::Fit() {
   for (int size = full_size; size >= window::kSmallestStatusFont; --size) {
     f.setPixelSize(size);
     const QFontMetrics fm(f);
-    const int line = std::max(fm.lineSpacing(), platform::qt::WindowsLineHeight(f));
+    const int line = std::max(fm.lineSpacing(), frontend::qt::WindowsLineHeight(f));
     if (2 * line > room.height()) continue;
     for (int budget = 2 * room.width(); budget > room.width() / 2; budget -= room.width() / 16) {
       const QString two = TwoLines(fm.elidedText(text_, Qt::ElideRight, budget), fm, room.width());
@@ -128,4 +128,4 @@ void StatusLine::Fit() {
   setText(QFontMetrics(f).elidedText(text_, Qt::ElideRight, room.width()));
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

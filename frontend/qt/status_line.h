@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <functional>
 
-namespace shell::gui {
+namespace frontend::qt {
 
 class StatusLine : public QLabel {
  public:
@@ -42,4 +42,4 @@ class StatusLine : public QLabel {
   QString path_;
 };
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

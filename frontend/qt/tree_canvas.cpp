@@ -7,10 +7,10 @@
 
 #include "frontend/qt/qt_text.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 TreeCanvasWidget::TreeCanvasWidget(QWidget* parent)
-    : QWidget(parent), canvas_(1, 1, platform::qt::WindowFont()) {
+    : QWidget(parent), canvas_(1, 1, frontend::qt::WindowFont()) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -79,4 +79,4 @@ void TreeCanvasWidget::resizeEvent(QResizeEvent* event) {
   FitCanvas();
 }
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

@@ -8,13 +8,13 @@
 
 #include "frontend/qt/image_canvas.h"
 
-namespace shell::gui {
+namespace frontend::qt {
 
 class TreeCanvasWidget : public QWidget {
  public:
   explicit TreeCanvasWidget(QWidget* parent);
 
-  platform::qt::ImageCanvas& Canvas() { return canvas_; }
+  frontend::qt::ImageCanvas& Canvas() { return canvas_; }
 
   std::function<void(Qt::MouseButton, int x, int y)> OnMouseUp;
   std::function<void()> OnDoubleClick;
@@ -42,7 +42,7 @@ class TreeCanvasWidget : public QWidget {
   /// Gives the canvas the control's size and pixel ratio and tells the window.
   void FitCanvas();
 
-  platform::qt::ImageCanvas canvas_;
+  frontend::qt::ImageCanvas canvas_;
 };
 
-}  // namespace shell::gui
+}  // namespace frontend::qt

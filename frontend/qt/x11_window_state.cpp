@@ -11,7 +11,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace platform::qt {
+namespace frontend::qt {
 
 #ifdef OBZ_HAVE_XCB
 namespace {
@@ -95,4 +95,4 @@ bool X11StaysAbove(QWidget*) { return false; }
 
 #endif
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

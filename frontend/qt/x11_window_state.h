@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-namespace platform::qt {
+namespace frontend::qt {
 
 /// Asks the window manager to keep the shown window above others (or no longer). False when
 /// the windows are not on X11 or the window is not shown; the caller then uses the flag.
@@ -16,4 +16,4 @@ bool SetX11StaysAbove(QWidget* window, bool above);
 /// _NET_WM_STATE_ABOVE); false off X11.
 bool X11StaysAbove(QWidget* window);
 
-}  // namespace platform::qt
+}  // namespace frontend::qt

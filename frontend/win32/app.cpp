@@ -19,15 +19,15 @@ int RunMainWindow(int, char**, const platform::Machine& machine) {
   // ends at once.
   if (!output::RegisterRtfFormat()) return output::kRtfFormatFailureExitCode;
   try {
-    shell::win32::TForm1 main_window(machine, /*quit_on_close=*/true);
-    shell::win32::TForm2 preview;
+    frontend::win32::TForm1 main_window(machine, /*quit_on_close=*/true);
+    frontend::win32::TForm2 preview;
     main_window.SetPreview(&preview);
     ::ShowWindow(main_window.Handle(), SW_SHOWNORMAL);
     ::UpdateWindow(main_window.Handle());
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       // Tab, the arrows between radio buttons, and Esc as a stop, like in a dialog box.
-      platform::win32::DispatchWindowMessage(main_window.Handle(), message);
+      frontend::win32::DispatchWindowMessage(main_window.Handle(), message);
     }
     return static_cast<int>(message.wParam);
   } catch (const std::exception& error) {

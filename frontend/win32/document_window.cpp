@@ -14,7 +14,7 @@
 #include "frontend/window/main_window_logic.h"
 #include "platform/text.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 using namespace platform::literals;
 
@@ -30,7 +30,7 @@ constexpr RECT kPageLabel{6, 8, 70, 26};
 constexpr RECT kPageBox{74, 4, 144, 28};
 constexpr RECT kCount{152, 8, 300, 26};
 
-int BarHeight() { return platform::win32::Scaled(kBarHeight); }
+int BarHeight() { return frontend::win32::Scaled(kBarHeight); }
 
 HWND AddChild(HWND parent, const wchar_t* window_class, DWORD style, RECT design, int id = 0,
               DWORD ex_style = 0) {
@@ -46,11 +46,11 @@ HWND AddChild(HWND parent, const wchar_t* window_class, DWORD style, RECT design
 
 DocumentWindow::DocumentWindow(int follow_interval_ms) : pages_(follow_interval_ms) {
   LoadRichEdit();
-  platform::win32::RegisterCommonControls();
+  frontend::win32::RegisterCommonControls();
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
+  font_ = frontend::win32::CreateWindowFont(frontend::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT frame{0, 0, platform::win32::Scaled(820), platform::win32::Scaled(900)};
+  RECT frame{0, 0, frontend::win32::Scaled(820), frontend::win32::Scaled(900)};
   ::AdjustWindowRectEx(&frame, style, FALSE, 0);
   hwnd_ = ::CreateWindowExW(0, kFormClass, L"Word", style, CW_USEDEFAULT, CW_USEDEFAULT,
                             frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
@@ -69,7 +69,7 @@ DocumentWindow::~DocumentWindow() {
 
 void DocumentWindow::CreateControls() {
   HWND label = AddChild(hwnd_, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kPageLabel);
-  platform::win32::SetControlText(label, "Страница"_w);
+  frontend::win32::SetControlText(label, "Страница"_w);
   Page = AddChild(hwnd_, WC_EDITW, ES_NUMBER | ES_RIGHT | WS_TABSTOP, kPageBox, kIdPage,
                   WS_EX_CLIENTEDGE);
   // The arrows sit at the box's right edge and write the page they move to into it.
@@ -105,7 +105,7 @@ void DocumentWindow::PlaceControls(int width, int height) {
   ::MoveWindow(View, 0, BarHeight(), width, std::max(height - BarHeight(), 1), TRUE);
 }
 
-void DocumentWindow::Update(const platform::OfficeView& view) {
+void DocumentWindow::Update(const document::office::OfficeView& view) {
   const window::DocumentStep step = pages_.Update(view);
   if (!step.visible) {
     ::ShowWindow(hwnd_, SW_HIDE);
@@ -124,7 +124,7 @@ void DocumentWindow::Update(const platform::OfficeView& view) {
 // long batch), a new one does not: every kStreamsPerView pages, and for every batch, the
 // page goes into a new control, made hidden and shown in place of the old one once it
 // holds the page.
-void DocumentWindow::ShowPage(const platform::OfficeView& view, int page) {
+void DocumentWindow::ShowPage(const document::office::OfficeView& view, int page) {
   if (streaming_) return;  // never two at once: the next change shows the latest page
   streaming_ = true;
   const bool fresh = streams_into_view_ >= kStreamsPerView;
@@ -155,14 +155,14 @@ void DocumentWindow::ShowCount() {
   showing_count_ = true;
   ::SendMessageW(PageArrows, UDM_SETRANGE32, 1, PageCount());
   ::SendMessageW(PageArrows, UDM_SETPOS32, 0, ShownPage());
-  platform::win32::SetControlText(Page, std::to_string(ShownPage()));
-  platform::win32::SetControlText(Count, "из "_w + std::to_string(PageCount()));
+  frontend::win32::SetControlText(Page, std::to_string(ShownPage()));
+  frontend::win32::SetControlText(Count, "из "_w + std::to_string(PageCount()));
   showing_count_ = false;
 }
 
 void DocumentWindow::PageChosen() {
   if (showing_count_) return;
-  const std::string text = platform::win32::ControlText(Page);
+  const std::string text = frontend::win32::ControlText(Page);
   int page = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
   if (error != std::errc() || end != text.data() + text.size() || page < 1) return;
@@ -192,7 +192,7 @@ void DocumentWindow::EngineQuit() {
   pages_.Clear();
 }
 
-std::string DocumentWindow::ShownText() const { return platform::win32::ControlText(View); }
+std::string DocumentWindow::ShownText() const { return frontend::win32::ControlText(View); }
 
 LRESULT CALLBACK DocumentWindow::ControlProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                              UINT_PTR, DWORD_PTR data) {
@@ -248,4 +248,4 @@ LRESULT CALLBACK DocumentWindow::FormProc(HWND hwnd, UINT message, WPARAM wparam
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

@@ -1,7 +1,7 @@
 // The window of the office engine's document over standard Windows controls: while a Word
 // batch runs with the engine visible, it shows the latest page of the document as it grows
 // in a RichEdit control, the page box (an edit with up-down arrows) and the number of
-// pages. shell::window::DocumentPages, shared with the Qt window, decides which page it
+// pages. frontend::window::DocumentPages, shared with the Qt window, decides which page it
 // shows and when.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "frontend/window/document_pages.h"
 #include "platform/progress.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 class DocumentWindow {
  public:
@@ -26,7 +26,7 @@ class DocumentWindow {
 
   HWND Handle() const { return hwnd_; }
   /// Called by the engine after every change of its active document.
-  void Update(const platform::OfficeView& view);
+  void Update(const document::office::OfficeView& view);
   /// The engine has quit: the window hides and forgets the document.
   void EngineQuit();
 
@@ -54,7 +54,7 @@ class DocumentWindow {
   /// Shows `fresh` in place of the view, which goes.
   void ReplaceView(HWND fresh);
   void PlaceControls(int width, int height);
-  void ShowPage(const platform::OfficeView& view, int page);
+  void ShowPage(const document::office::OfficeView& view, int page);
   void ShowCount();
   /// The page box changed: typed in, or moved by its arrows.
   void PageChosen();
@@ -73,4 +73,4 @@ class DocumentWindow {
   platform::ProgressClock count_clock_;
 };
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

@@ -6,7 +6,7 @@
 #include "frontend/win32/win32_text.h"
 #include "frontend/win32/window_font.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 namespace {
 
 // Selects a GDI object into the DC for one drawing call; puts the one before back and
@@ -31,12 +31,13 @@ class Selection {
 
 // The pen and the brush of the canvas's state selected for one shape.
 struct PenAndBrush {
-  PenAndBrush(HDC dc, const Canvas& canvas)
+  PenAndBrush(HDC dc, const platform::Canvas& canvas)
       : pen(dc, ::CreatePen(PS_SOLID, canvas.PenWidth(), canvas.PenColor()), true),
         brush(dc,
-              canvas.BrushStyle() == BrushStyle::kSolid ? ::CreateSolidBrush(canvas.BrushColor())
-                                                        : ::GetStockObject(NULL_BRUSH),
-              canvas.BrushStyle() == BrushStyle::kSolid) {}
+              canvas.BrushStyle() == platform::BrushStyle::kSolid
+                  ? ::CreateSolidBrush(canvas.BrushColor())
+                  : ::GetStockObject(NULL_BRUSH),
+              canvas.BrushStyle() == platform::BrushStyle::kSolid) {}
   Selection pen;
   Selection brush;
 };
@@ -74,7 +75,7 @@ void GdiCanvas::Resize(int width, int height) {
   ::PatBlt(dc_.get(), 0, 0, width_, height_, WHITENESS);
 }
 
-Color GdiCanvas::PixelAt(int x, int y) const {
+platform::Color GdiCanvas::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kOutside;
   return ::GetPixel(dc_.get(), x, y);
 }
@@ -90,7 +91,7 @@ std::string GdiCanvas::FontFace() const {
 }
 
 void GdiCanvas::FillRect(int left, int top, int right, int bottom) {
-  if (BrushStyle() != BrushStyle::kSolid) return;
+  if (BrushStyle() != platform::BrushStyle::kSolid) return;
   const RECT box{left, top, right, bottom};
   ObjectHandle brush(::CreateSolidBrush(BrushColor()));
   ::FillRect(dc_.get(), &box, static_cast<HBRUSH>(brush.get()));
@@ -117,13 +118,13 @@ void GdiCanvas::Line(int x1, int y1, int x2, int y2) {
   ::LineTo(dc_.get(), x2, y2);
 }
 
-void GdiCanvas::SetPixel(int x, int y, Color c) { ::SetPixelV(dc_.get(), x, y, c); }
+void GdiCanvas::SetPixel(int x, int y, platform::Color c) { ::SetPixelV(dc_.get(), x, y, c); }
 
 void GdiCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return;
   const std::wstring wide = ToWide(text);
   ::SetTextColor(dc_.get(), FontColor());
-  if (BrushStyle() == BrushStyle::kSolid) {
+  if (BrushStyle() == platform::BrushStyle::kSolid) {
     ::SetBkMode(dc_.get(), OPAQUE);
     ::SetBkColor(dc_.get(), BrushColor());
   } else {
@@ -144,4 +145,4 @@ int GdiCanvas::TextHeight(std::string_view text) const {
   return text.empty() ? 0 : height_of_text_;
 }
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

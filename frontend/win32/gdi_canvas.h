@@ -13,12 +13,12 @@
 #include "frontend/win32/win_api.h"
 #include "platform/ui/canvas.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 class GdiCanvas final : public platform::Canvas {
  public:
   /// What PixelAt answers outside the bitmap (not a valid 0x00BBGGRR colour).
-  static constexpr Color kOutside = 0xFFFFFFFF;
+  static constexpr platform::Color kOutside = 0xFFFFFFFF;
 
   /// A white bitmap of width x height pixels (at least 1 x 1).
   GdiCanvas(int width, int height);
@@ -69,4 +69,4 @@ class GdiCanvas final : public platform::Canvas {
   int height_of_text_ = 0;
 };
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

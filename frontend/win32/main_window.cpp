@@ -14,11 +14,11 @@
 #include "frontend/window/status_fit.h"
 #include "platform/wide_text.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 namespace form1 = window::form1;
-using platform::win32::ControlText;
-using platform::win32::ToWide;
+using frontend::win32::ControlText;
+using frontend::win32::ToWide;
 
 namespace {
 
@@ -52,7 +52,7 @@ constexpr int kComboListHeight = 12 * 16 + 2;
 
 std::wstring Wide(const char* utf8) { return platform::WideFromUtf8(utf8); }
 
-using platform::win32::Scaled;
+using frontend::win32::Scaled;
 
 bool Checked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -82,12 +82,12 @@ TForm1::TForm1(const platform::Machine& machine, bool quit_on_close, int documen
       quit_on_close_(quit_on_close),
       panel3_(form1::kPanel3Design),
       panel1_({form1::kPanel1.rect.width, form1::kPanel1.rect.height}) {
-  platform::win32::RegisterCommonControls();
+  frontend::win32::RegisterCommonControls();
   const auto face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   RegisterWindowClass(kFormClass, FormProc, 0, face);
   RegisterWindowClass(kPanelClass, PanelProc, 0, face);
   RegisterWindowClass(kCanvasClass, CanvasProc, CS_DBLCLKS);
-  font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
+  font_ = frontend::win32::CreateWindowFont(frontend::win32::kWindowFontPixels);
   // The frame, title bar included, goes to the screen's corner; the client area has the
   // design size. The form never paints over its controls (they would stay blank after a
   // resize): the group box, which leaves its inside to the form, erases that itself.
@@ -99,10 +99,10 @@ TForm1::TForm1(const platform::Machine& machine, bool quit_on_close, int documen
   const SIZE frame = FrameSize(hwnd_, ScaledSize(form1::kDesignSize));
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
-  ui_ = std::make_unique<platform::win32::Win32CommandUi>(hwnd_, G);
+  ui_ = std::make_unique<frontend::win32::Win32CommandUi>(hwnd_, G);
   document_window_ = std::make_unique<DocumentWindow>(document_follow_ms);
   document_window_->OnEscape = [this] { StopCommand(); };
-  platform::SetOfficeViewHook([this](const platform::OfficeView& view) {
+  document::office::SetOfficeViewHook([this](const document::office::OfficeView& view) {
     // The document opens beside this window, which stays on top while the batch runs.
     const HWND document = document_window_->Handle();
     if (view.visible && !::IsWindowVisible(document)) {
@@ -115,12 +115,12 @@ TForm1::TForm1(const platform::Machine& machine, bool quit_on_close, int documen
   });
   // A conversion through LibreOffice takes a while: the status bar says what runs, and the
   // window keeps repainting and answering meanwhile.
-  platform::SetOfficeStatusHook([this](std::string_view status) {
+  document::office::SetOfficeStatusHook([this](std::string_view status) {
     ShowStatus(status);
     ui_->ProcessMessages();
   });
   // "Стоп", Esc and closing the window end a conversion too.
-  platform::SetOfficeWaitHook([this] { WaitForOffice(); });
+  document::office::SetOfficeWaitHook([this] { WaitForOffice(); });
   FormCreate();
   RECT client{};
   ::GetClientRect(hwnd_, &client);
@@ -128,9 +128,9 @@ TForm1::TForm1(const platform::Machine& machine, bool quit_on_close, int documen
 }
 
 TForm1::~TForm1() {
-  platform::SetOfficeViewHook(nullptr);
-  platform::SetOfficeStatusHook(nullptr);
-  platform::SetOfficeWaitHook(nullptr);
+  document::office::SetOfficeViewHook(nullptr);
+  document::office::SetOfficeStatusHook(nullptr);
+  document::office::SetOfficeWaitHook(nullptr);
   if (hwnd_) ::DestroyWindow(hwnd_);
   Tree.reset();  // the tree refers to the canvas and the bars
   if (font_) ::DeleteObject(font_);
@@ -240,12 +240,12 @@ void TForm1::PlaceControls(int width, int height) {
 }
 
 void TForm1::FormCreate() {
-  sbx_ = std::make_unique<platform::win32::Win32ScrollBar>(SBX);
-  sby_ = std::make_unique<platform::win32::Win32ScrollBar>(SBY);
+  sbx_ = std::make_unique<frontend::win32::Win32ScrollBar>(SBX);
+  sby_ = std::make_unique<frontend::win32::Win32ScrollBar>(SBY);
   RECT area{};
   ::GetClientRect(TreeCanvas, &area);
   canvas_.Resize(area.right, area.bottom);
-  const TDefaultPeriod period =
+  const commands::TDefaultPeriod period =
       StartWindow(*ui_, canvas_, *sbx_, *sby_, area.right, area.bottom,
                   [this] { ::InvalidateRect(TreeCanvas, nullptr, FALSE); });
   for (const std::string& year : period.Years)
@@ -319,7 +319,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
   };
   // Draws in the font of `pixels` when `draw` says it fits.
   const auto in_font = [&](int pixels, const auto& draw) {
-    HFONT font = platform::win32::CreateWindowFont(pixels);
+    HFONT font = frontend::win32::CreateWindowFont(pixels);
     HGDIOBJ old = ::SelectObject(dc, font);
     const bool drawn = draw();
     ::SelectObject(dc, old);
@@ -327,13 +327,13 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
     return drawn;
   };
   const UINT line = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
-  if (in_font(platform::win32::kWindowFontPixels, [&] {
+  if (in_font(frontend::win32::kWindowFontPixels, [&] {
         if (width_of(0, text.size()) > width) return false;
         ::DrawTextW(dc, text.c_str(), -1, &room, line | DT_VCENTER);
         return true;
       }))
     return;
-  for (int pixels = platform::win32::kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont;
+  for (int pixels = frontend::win32::kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont;
        --pixels) {
     if (in_font(pixels, [&] {
           TEXTMETRICW metrics{};
@@ -355,7 +355,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
       return;
   }
   // Shortened in the middle: as much of the start and of the end as fits beside "…".
-  in_font(platform::win32::kWindowFontPixels, [&] {
+  in_font(frontend::win32::kWindowFontPixels, [&] {
     const std::wstring ellipsis = L"\u2026";
     std::wstring shown = ellipsis;
     for (std::size_t keep = text.size(); keep-- > 0;) {
@@ -372,7 +372,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
 }
 
 void TForm1::ShowError(std::string_view text) {
-  platform::win32::ShowMessageBox(hwnd_, text, MB_OK | MB_ICONERROR);
+  frontend::win32::ShowMessageBox(hwnd_, text, MB_OK | MB_ICONERROR);
 }
 
 void TForm1::CloseWindow() { ::PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
@@ -687,4 +687,4 @@ LRESULT TForm1::OnCanvasMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcW(TreeCanvas, message, wparam, lparam);
 }
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

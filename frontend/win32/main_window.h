@@ -2,7 +2,7 @@
 // classification tree (a child window painted through the GDI canvas, with two scroll bar
 // controls) in the middle, the holding and text filters below it, the command buttons at
 // the bottom and the status bar. The controls keep their design names, places and anchors;
-// what is no widget is shell::window::MainWindowLogic, shared with the Qt window.
+// what is no widget is frontend::window::MainWindowLogic, shared with the Qt window.
 #pragma once
 
 #include <array>
@@ -21,7 +21,7 @@
 #include "frontend/window/form_design.h"
 #include "frontend/window/main_window_logic.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 class TForm2;
 class DocumentWindow;
@@ -42,7 +42,7 @@ class TForm1 final : public window::MainWindowLogic {
   /// The window of the office engine's document during a Word batch.
   const DocumentWindow& Document() const { return *document_window_; }
   /// The tree's picture, as last painted.
-  const platform::win32::GdiCanvas& Canvas() const { return canvas_; }
+  const frontend::win32::GdiCanvas& Canvas() const { return canvas_; }
   /// The text of the status bar, code page 1251.
   const std::string& StatusText() const { return status_text_; }
 
@@ -117,16 +117,16 @@ class TForm1 final : public window::MainWindowLogic {
   TForm2* preview_ = nullptr;
   std::unique_ptr<DocumentWindow> document_window_;
   HFONT font_ = nullptr;
-  platform::win32::GdiCanvas canvas_{1, 1};
+  frontend::win32::GdiCanvas canvas_{1, 1};
   // Panel3 is the client area above the status bar; Panel1 holds the tree and its bars.
   AnchoredChildren panel3_;
   AnchoredChildren panel1_;
   HWND tips_ = nullptr;                                 // the hints of the controls
   std::unordered_map<std::string_view, HWND> by_name_;  // the controls of Panel3 by name
-  std::unique_ptr<platform::win32::Win32ScrollBar> sbx_;
-  std::unique_ptr<platform::win32::Win32ScrollBar> sby_;
-  std::unique_ptr<platform::win32::Win32CommandUi> ui_;
+  std::unique_ptr<frontend::win32::Win32ScrollBar> sbx_;
+  std::unique_ptr<frontend::win32::Win32ScrollBar> sby_;
+  std::unique_ptr<frontend::win32::Win32CommandUi> ui_;
   std::string status_text_;
 };
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

@@ -10,7 +10,7 @@
 #include "frontend/window/form_design.h"
 #include "platform/wide_text.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 namespace form2 = window::form2;
 
@@ -24,7 +24,7 @@ constexpr int kNoteHeight = 40;
 TForm2::TForm2() {
   LoadRichEdit();
   RegisterWindowClass(kFormClass, FormProc, 0, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-  font_ = platform::win32::CreateWindowFont(platform::win32::kWindowFontPixels);
+  font_ = frontend::win32::CreateWindowFont(frontend::win32::kWindowFontPixels);
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   const window::Size design = ScaledSize(form2::kDesignSize);
   RECT frame{0, 0, design.width, design.height};
@@ -55,7 +55,7 @@ TForm2::~TForm2() {
 }
 
 void TForm2::PlaceControls(int width, int height) {
-  using platform::win32::Scaled;
+  using frontend::win32::Scaled;
   const int note = ::IsWindowVisible(Note) ? Scaled(kNoteHeight) : 0;
   const window::Size design = ScaledSize(form2::kDesignSize);
   const window::Rect r = window::AnchoredRect(ScaledRect(form2::kRE.rect), form2::kRE.edges,
@@ -67,20 +67,20 @@ void TForm2::PlaceControls(int width, int height) {
 
 void TForm2::ShowProfile(std::string_view rtf, std::string_view caption1251, int x, int y) {
   StreamRtfIn(RE, rtf);
-  platform::win32::SetControlText(hwnd_, caption1251);
+  frontend::win32::SetControlText(hwnd_, caption1251);
   ::SetWindowPos(hwnd_, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
   ::ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
 
 void TForm2::ShowNote(std::string_view note1251) {
-  platform::win32::SetControlText(Note, note1251);
+  frontend::win32::SetControlText(Note, note1251);
   ::ShowWindow(Note, note1251.empty() ? SW_HIDE : SW_SHOW);
   RECT client{};
   ::GetClientRect(hwnd_, &client);
   PlaceControls(client.right, client.bottom);
 }
 
-std::string TForm2::ShownText() const { return platform::win32::ControlText(RE); }
+std::string TForm2::ShownText() const { return frontend::win32::ControlText(RE); }
 
 LRESULT CALLBACK TForm2::FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   TForm2* form = WindowObject<TForm2>(hwnd, message, lparam);
@@ -98,4 +98,4 @@ LRESULT CALLBACK TForm2::FormProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   return ::DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

@@ -8,7 +8,7 @@
 #include "frontend/win32/win_api.h"
 #include "frontend/win32/window_support.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 class TForm2 {
  public:
@@ -38,4 +38,4 @@ class TForm2 {
   HFONT font_ = nullptr;
 };
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

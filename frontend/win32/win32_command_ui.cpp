@@ -6,7 +6,7 @@
 
 #include "frontend/win32/win32_text.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 void RegisterCommonControls() {
   INITCOMMONCONTROLSEX classes{};
@@ -97,4 +97,4 @@ void Win32CommandUi::Warn(std::string_view text) {
   if (show_status_) show_status_(text);
 }
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

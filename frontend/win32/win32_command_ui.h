@@ -11,7 +11,7 @@
 #include "frontend/win32/win_api.h"
 #include "platform/ui/messages.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 /// Registers the common control classes the windows use (progress bar, status bar).
 void RegisterCommonControls();
@@ -57,7 +57,7 @@ class Win32CommandUi final : public platform::CommandUi {
   Win32CommandUi& operator=(const Win32CommandUi&) = delete;
 
   void ShowMessage(std::string_view text) override;
-  ProgressGauge& Gauge() override { return gauge_; }
+  platform::ProgressGauge& Gauge() override { return gauge_; }
   /// Dispatches the messages waiting in the thread's queue (DispatchWindowMessage), then
   /// returns; a WM_QUIT is put back for the main loop.
   void ProcessMessages() override;
@@ -71,4 +71,4 @@ class Win32CommandUi final : public platform::CommandUi {
   std::function<void(std::string_view)> show_status_;
 };
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

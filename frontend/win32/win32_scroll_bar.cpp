@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 Win32ScrollBar::Win32ScrollBar(HWND control) : control_(control), state_(0, 0) {
   state_.SetOnChange([this] {
@@ -82,4 +82,4 @@ bool Win32ScrollBar::HandleScroll(WPARAM wparam) {
   return state_.Position() != before;
 }
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

@@ -6,7 +6,7 @@
 #include "frontend/win32/win_api.h"
 #include "platform/ui/scroll_bar.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 class Win32ScrollBar final : public platform::ScrollBar {
  public:
@@ -37,8 +37,8 @@ class Win32ScrollBar final : public platform::ScrollBar {
   int ThumbPosition(WPARAM wparam) const;
 
   HWND control_;
-  MemoryScrollBar state_;
+  platform::MemoryScrollBar state_;
   ChangeHandler on_change_;
 };
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

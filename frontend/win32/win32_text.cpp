@@ -2,18 +2,18 @@
 
 #include "platform/text.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide-character API is UTF-16");
 
 std::wstring ToWide(std::string_view text1251) {
-  const std::u16string utf16 = Cp1251ToUtf16(text1251);
+  const std::u16string utf16 = platform::Cp1251ToUtf16(text1251);
   return std::wstring(utf16.begin(), utf16.end());
 }
 
 std::string FromWide(std::wstring_view wide) {
   const std::u16string utf16(wide.begin(), wide.end());
-  return Utf16ToCp1251(utf16);
+  return platform::Utf16ToCp1251(utf16);
 }
 
 std::string ControlText(HWND control) {
@@ -33,4 +33,4 @@ int ShowMessageBox(HWND owner, std::string_view text1251, UINT style) {
   return ::MessageBoxW(owner, ToWide(text1251).c_str(), kApplicationTitle, style);
 }
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

@@ -8,7 +8,7 @@
 
 #include "frontend/win32/win_api.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 /// The application title, the caption of every message box.
 inline constexpr wchar_t kApplicationTitle[] = L"Зорвиль";
@@ -27,4 +27,4 @@ void SetControlText(HWND control, std::string_view text1251);
 /// title as caption; returns the button pressed (IDOK, IDYES...).
 int ShowMessageBox(HWND owner, std::string_view text1251, UINT style = MB_OK | MB_ICONINFORMATION);
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

@@ -1,6 +1,6 @@
 #include "frontend/win32/window_font.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 int ScreenDpi() {
   HDC screen = ::GetDC(nullptr);
@@ -20,4 +20,4 @@ HFONT CreateWindowFont(int pixels) {
                        DEFAULT_PITCH | FF_SWISS, L"Tahoma");
 }
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

@@ -3,7 +3,7 @@
 
 #include "frontend/win32/win_api.h"
 
-namespace platform::win32 {
+namespace frontend::win32 {
 
 inline constexpr int kWindowFontPixels = 13;
 
@@ -17,4 +17,4 @@ int Scaled(int pixels);
 /// the font mapper puts in its place; the caller deletes it.
 HFONT CreateWindowFont(int pixels = kWindowFontPixels);
 
-}  // namespace platform::win32
+}  // namespace frontend::win32

@@ -8,7 +8,7 @@
 
 #include "frontend/win32/window_font.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 namespace {
 
@@ -29,7 +29,7 @@ DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) {
 }  // namespace
 
 window::Rect ScaledRect(window::Rect design) {
-  using platform::win32::Scaled;
+  using frontend::win32::Scaled;
   const int left = Scaled(design.left);
   const int top = Scaled(design.top);
   return {left, top, Scaled(design.left + design.width) - left,
@@ -37,7 +37,7 @@ window::Rect ScaledRect(window::Rect design) {
 }
 
 window::Size ScaledSize(window::Size design) {
-  return {platform::win32::Scaled(design.width), platform::win32::Scaled(design.height)};
+  return {frontend::win32::Scaled(design.width), frontend::win32::Scaled(design.height)};
 }
 
 void AnchoredChildren::Add(HWND child, window::Rect design, unsigned edges) {
@@ -87,4 +87,4 @@ void StreamRtfIn(HWND rich_edit, std::string_view rtf) {
   ::SendMessageW(rich_edit, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
 }
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

@@ -9,7 +9,7 @@
 #include "frontend/win32/win_api.h"
 #include "frontend/window/anchors.h"
 
-namespace shell::win32 {
+namespace frontend::win32 {
 
 /// A place or a size of the design (96 pixels per inch) at the screen's DPI; the edges are
 /// scaled, so neighbours stay neighbours.
@@ -59,4 +59,4 @@ void LoadRichEdit();
 /// Replaces the contents of a RichEdit control with the RTF document `rtf`, read as RTF.
 void StreamRtfIn(HWND rich_edit, std::string_view rtf);
 
-}  // namespace shell::win32
+}  // namespace frontend::win32

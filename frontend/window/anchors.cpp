@@ -1,6 +1,6 @@
 #include "frontend/window/anchors.h"
 
-namespace shell::window {
+namespace frontend::window {
 
 Rect AnchoredRect(Rect design, unsigned edges, int dw, int dh) {
   Rect r = design;
@@ -15,4 +15,4 @@ Rect AnchoredRect(Rect design, unsigned edges, int dw, int dh) {
   return r;
 }
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -3,7 +3,7 @@
 // place their controls through this.
 #pragma once
 
-namespace shell::window {
+namespace frontend::window {
 
 enum AnchorEdge : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 inline constexpr unsigned kDefaultAnchors = kLeft | kTop;
@@ -29,4 +29,4 @@ struct Size {
 /// to the far edge alone it moves, to the near edge alone it stays.
 Rect AnchoredRect(Rect design, unsigned edges, int dw, int dh);
 
-}  // namespace shell::window
+}  // namespace frontend::window

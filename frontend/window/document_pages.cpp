@@ -5,9 +5,9 @@
 
 #include "document/rtf/merge.h"
 
-namespace shell::window {
+namespace frontend::window {
 
-DocumentStep DocumentPages::Update(const platform::OfficeView& view) {
+DocumentStep DocumentPages::Update(const document::office::OfficeView& view) {
   DocumentStep step;
   if (!view.visible) {
     step.visible = false;
@@ -33,7 +33,7 @@ DocumentStep DocumentPages::Update(const platform::OfficeView& view) {
   return step;
 }
 
-std::string DocumentPages::ShowPage(const platform::OfficeView& view, int page) {
+std::string DocumentPages::ShowPage(const document::office::OfficeView& view, int page) {
   const auto index = static_cast<std::size_t>(page - 1);
   const std::uint64_t begin = page_starts_[index];
   const std::uint64_t end =
@@ -72,4 +72,4 @@ void DocumentPages::Clear() {
   shown_at_.reset();
 }
 
-}  // namespace shell::window
+}  // namespace frontend::window

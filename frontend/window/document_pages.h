@@ -13,7 +13,7 @@
 
 #include "document/office/office_engine.h"
 
-namespace shell::window {
+namespace frontend::window {
 
 /// The latest page is shown again at most this often while pages arrive.
 inline constexpr int kDocumentFollowIntervalMs = 200;
@@ -32,10 +32,10 @@ class DocumentPages {
       : follow_interval_(follow_interval_ms) {}
 
   /// Takes in a change of the engine's active document.
-  DocumentStep Update(const platform::OfficeView& view);
+  DocumentStep Update(const document::office::OfficeView& view);
   /// The rich text (RTF, code page 1251) of a page of the view's document; from then on
   /// that page counts as shown.
-  std::string ShowPage(const platform::OfficeView& view, int page);
+  std::string ShowPage(const document::office::OfficeView& view, int page);
   /// The window has drawn the page shown: the follow interval counts from now.
   void PageDrawn() { shown_at_ = Clock::now(); }
 
@@ -63,4 +63,4 @@ class DocumentPages {
   std::optional<Clock::time_point> shown_at_;
 };
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -8,7 +8,7 @@
 
 #include "frontend/window/anchors.h"
 
-namespace shell::window {
+namespace frontend::window {
 
 inline constexpr const char* kMainCaption = "Обзорник v1.2";
 /// The application title: the caption of every message box.
@@ -137,4 +137,4 @@ inline constexpr ControlDesign kRE{"RE", "", {8, 8, 491, 655}, kAllEdges};
 
 }  // namespace form2
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -17,7 +17,7 @@
 #include "output/xlsx_export.h"
 #endif
 
-namespace shell::window {
+namespace frontend::window {
 
 using namespace platform::literals;
 
@@ -61,10 +61,9 @@ void WindowCommandUi::ProcessMessages() {
 
 MainWindowLogic::~MainWindowLogic() = default;
 
-TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platform::Canvas& canvas,
-                                            platform::ScrollBar& sbx, platform::ScrollBar& sby,
-                                            int width, int height,
-                                            std::function<void()> after_paint) {
+commands::TDefaultPeriod MainWindowLogic::StartWindow(
+    platform::CommandUi& base_ui, platform::Canvas& canvas, platform::ScrollBar& sbx,
+    platform::ScrollBar& sby, int width, int height, std::function<void()> after_paint) {
   ui_ = std::make_unique<WindowCommandUi>(base_ui,
                                           [this](std::string_view text) { SetStatus(text); });
   context_ = std::make_unique<indicators::IndicatorContext>(*ui_, machine_);
@@ -78,13 +77,14 @@ TDefaultPeriod MainWindowLogic::StartWindow(platform::CommandUi& base_ui, platfo
     if (paint) paint();
   };
 
-  Installation inst = LoadInstallation(machine_, std::move(view));
+  commands::Installation inst = commands::LoadInstallation(machine_, std::move(view));
   // A damaged directory is shown all the same; one too large for the memory leaves the
   // fixed categories. The status bar says which.
   for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
   if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
   // Started in a folder that is no installation: the empty categories say why.
-  if (std::string none = NoInstallationMessage(inst, StartedFrom::kWindow); !none.empty())
+  if (std::string none = commands::NoInstallationMessage(inst, commands::StartedFrom::kWindow);
+      !none.empty())
     ui_->Warn(none);
   Tree = std::move(inst.tree);
   Directory = std::move(inst.directory);
@@ -376,4 +376,4 @@ void MainWindowLogic::TotalsClick() {
 #endif
 }
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -24,7 +24,7 @@
 #include "platform/ui/scroll_bar.h"
 #include "tree/tree.h"
 
-namespace shell::window {
+namespace frontend::window {
 
 using namespace platform::literals;
 
@@ -145,9 +145,9 @@ class MainWindowLogic {
   /// The part of FormCreate that is no widget: the command UI over the front end's, the
   /// tree on the canvas and bars (`width` x `height` pixels), the installation loaded into
   /// it. Returns the default period for the year and month lists.
-  TDefaultPeriod StartWindow(platform::CommandUi& base_ui, platform::Canvas& canvas,
-                             platform::ScrollBar& sbx, platform::ScrollBar& sby, int width,
-                             int height, std::function<void()> after_paint);
+  commands::TDefaultPeriod StartWindow(platform::CommandUi& base_ui, platform::Canvas& canvas,
+                                       platform::ScrollBar& sbx, platform::ScrollBar& sby,
+                                       int width, int height, std::function<void()> after_paint);
   WindowCommandUi& Ui() { return *ui_; }
 
   // What the front end's controls do.
@@ -205,4 +205,4 @@ class MainWindowLogic {
   bool close_requested_ = false;
 };
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -1,6 +1,6 @@
 #include "frontend/window/status_fit.h"
 
-namespace shell::window {
+namespace frontend::window {
 
 std::size_t TwoLineCut(std::size_t size, const std::function<char32_t(std::size_t)>& char_at,
                        const std::function<int(std::size_t, std::size_t)>& width_of, int width) {
@@ -11,4 +11,4 @@ std::size_t TwoLineCut(std::size_t size, const std::function<char32_t(std::size_
   return cut;
 }
 
-}  // namespace shell::window
+}  // namespace frontend::window

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace shell::window {
+namespace frontend::window {
 
 /// Whether a line may break after this character.
 constexpr bool BreaksAfter(char32_t c) { return c == U' ' || c == U'/' || c == U'\\'; }
@@ -23,4 +23,4 @@ std::size_t TwoLineCut(std::size_t size, const std::function<char32_t(std::size_
 /// The smallest pixel size a status text is tried in before it is shortened.
 inline constexpr int kSmallestStatusFont = 9;
 
-}  // namespace shell::window
+}  // namespace frontend::window

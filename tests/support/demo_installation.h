@@ -1,5 +1,5 @@
 // Demo installations for the tests that run the commands or the window on one (the
-// tests link the shell library).
+// tests link the commands library).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@ namespace testsupport {
 /// Writes the demo installation of `demo` into `dir`, as `obzornik demo` does, made on the
 /// tests' day (TestNow) unless `demo` names one; the failure names the folder and the reason.
 inline ::testing::AssertionResult WriteDemo(const std::filesystem::path& dir,
-                                            shell::DemoOptions demo) {
+                                            commands::DemoOptions demo) {
   if (demo.today == 0) demo.today = TestNow();
   std::string error;
-  if (shell::WriteDemoInstallation(dir, demo, nullptr, &error))
+  if (commands::WriteDemoInstallation(dir, demo, nullptr, &error))
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "no demo installation in " << dir << ": " << error;
 }

@@ -11,12 +11,13 @@ std::string Lower(std::string text) {
   return text;
 }
 
-class RecordingObject : public platform::AutoObject {
+class RecordingObject : public document::office::AutoObject {
  public:
   RecordingObject(std::shared_ptr<AutomationLog> log, std::string path)
       : log_(std::move(log)), path_(std::move(path)) {}
 
-  platform::AutoValue Invoke(std::string_view name, const platform::AutoArgs& args) override {
+  document::office::AutoValue Invoke(std::string_view name,
+                                     const document::office::AutoArgs& args) override {
     std::string member = Member(name);
     std::string line = member;
     if (!args.empty()) {
@@ -26,10 +27,11 @@ class RecordingObject : public platform::AutoObject {
     }
     log_->calls.push_back(line);
     Fail(member);
-    return platform::AutoValue(platform::AutoRef(std::make_shared<RecordingObject>(log_, member)));
+    return document::office::AutoValue(
+        document::office::AutoRef(std::make_shared<RecordingObject>(log_, member)));
   }
 
-  void Put(std::string_view name, const platform::AutoValue& value) override {
+  void Put(std::string_view name, const document::office::AutoValue& value) override {
     std::string member = Member(name);
     log_->calls.push_back(member + " := " + value.Describe());
     Fail(member);
@@ -41,7 +43,8 @@ class RecordingObject : public platform::AutoObject {
   }
   void Fail(const std::string& member) const {
     for (const auto& failing : log_->failing)
-      if (Lower(failing) == Lower(member)) throw platform::AutomationError("failing " + member);
+      if (Lower(failing) == Lower(member))
+        throw document::office::AutomationError("failing " + member);
   }
 
   std::shared_ptr<AutomationLog> log_;
@@ -50,10 +53,10 @@ class RecordingObject : public platform::AutoObject {
 
 }  // namespace
 
-platform::AutoFactory RecordingAutomationFactory(std::shared_ptr<AutomationLog> log) {
+document::office::AutoFactory RecordingAutomationFactory(std::shared_ptr<AutomationLog> log) {
   return [log] {
     ++log->instances;
-    return platform::AutoRef(std::make_shared<RecordingObject>(log, ""));
+    return document::office::AutoRef(std::make_shared<RecordingObject>(log, ""));
   };
 }
 

@@ -22,6 +22,6 @@ struct AutomationLog {
 };
 
 /// A factory for ScopedAutomationClass whose objects all write into `log`.
-platform::AutoFactory RecordingAutomationFactory(std::shared_ptr<AutomationLog> log);
+document::office::AutoFactory RecordingAutomationFactory(std::shared_ptr<AutomationLog> log);
 
 }  // namespace testsupport

@@ -103,7 +103,7 @@ indicators::CommandResult Preview(indicators::IndicatorContext& ctx, Installatio
     result.made().files.push_back(options.out);
     rtf = platform::AbsoluteOsPath(options.out) + "\n";
   } else if (options.text) {
-    rtf = platform::Cp1251ToUtf8(document::rtf::PlainText(rtf));
+    rtf = platform::Cp1251ToUtf8(document::rtf::PlainText(rtf, document::rtf::LineEnds::kTrimmed));
   }
   return result;
 }

@@ -61,6 +61,40 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"unicode", "\\pard \\u1046?\\u8364?\\u233?\\par", "\xC6\x88?\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The trimmed text drops the blanks before a line's, a cell's or a page's end (the padding
+// of fixed-width fields) and at the end of the text, and keeps every other blank: leading
+// ones, inner runs, no-break spaces, and blanks before a tab within a line.
+struct TrimCase {
+  const char* name;
+  const char* body;
+  const char* as_written;
+  const char* trimmed;
+};
+
+class TrimmedPlainTextCase : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimmedPlainTextCase, Gives) {
+  EXPECT_EQ(PlainText(Doc(GetParam().body)), GetParam().as_written);
+  EXPECT_EQ(PlainText(Doc(GetParam().body), LineEnds::kTrimmed), GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimmedPlainTextCase,
+    testing::Values(
+        TrimCase{"paragraph", "\\pard  a  b   \\par c\\par", " a  b   \nc\n", " a  b\nc\n"},
+        TrimCase{"cells",
+                 "\\trowd\\cellx1000\\cellx2000\\pard\\intbl Address\\cell\\pard\\intbl 12345 , "
+                 "street 7     \\cell\\row",
+                 "Address\t12345 , street 7     \n", "Address\t12345 , street 7\n"},
+        TrimCase{"cell_paragraphs",
+                 "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a  \\par b  \\cell"
+                 "\\pard\\intbl  \\cell\\row",
+                 "a   b  \t \n", "a   b\t\n"},
+        TrimCase{"line_tab_page", "\\pard a \\line b \\tab c\\~ \\page d \\par",
+                 "a \nb \tc\xA0 \fd \n", "a\nb \tc\xA0\fd\n"},
+        TrimCase{"text_end", "\\pard last   ", "last   \n", "last\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 TEST(RichModel, ParagraphsRunsAndFormatting) {
   const RichDocument doc =
       BuildRichModel(Doc("\\pard\\qc\\f1\\fs32\\b \\'c7\\'e0\\'e3\\b0 x\\par"

@@ -205,9 +205,11 @@ TEST(Merge, TheTextOfPastesReadPartByPartIsTheTextOfTheWhole) {
   const std::string pastes[] = {
       "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\pard\\plain "
       "\\'cf\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl a\\cell b\\cell\\row}",
-      "{\\rtf1\\ansi open}",
+      "{\\rtf1\\ansi open  }",
+      "{\\rtf1\\ansi   }",
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx3000\\pard\\intbl x\\cell\\row}",
-      "{\\rtf1\\ansi one\\line two\\tab three\\par}", "{\\rtf1\\ansi last}"};
+      "{\\rtf1\\ansi one \\line two\\tab three  \\par}",
+      "{\\rtf1\\ansi last}"};
   for (bool breaks : {true, false}) {
     MergedDocument doc;
     for (int round = 0; round < 3; ++round) {
@@ -217,15 +219,18 @@ TEST(Merge, TheTextOfPastesReadPartByPartIsTheTextOfTheWhole) {
       }
     }
     if (breaks) doc.AppendPageBreak();
-    const std::string whole = PlainText(doc.ToRtf());
-    const std::size_t count = doc.paste_starts().size();
-    for (std::size_t step = 1; step <= count; ++step) {
-      PlainTextWriter writer;
-      std::string text;
-      for (std::size_t first = 0; first < count; first += step)
-        text += writer.Add(doc.PastesRtf(first, std::min(count, first + step)));
-      text += writer.Finish();
-      EXPECT_EQ(text, whole) << "parts of " << step << (breaks ? " pastes, breaks" : " pastes");
+    for (LineEnds ends : {LineEnds::kAsWritten, LineEnds::kTrimmed}) {
+      const std::string whole = PlainText(doc.ToRtf(), ends);
+      const std::size_t count = doc.paste_starts().size();
+      for (std::size_t step = 1; step <= count; ++step) {
+        PlainTextWriter writer(ends);
+        std::string text;
+        for (std::size_t first = 0; first < count; first += step)
+          text += writer.Add(doc.PastesRtf(first, std::min(count, first + step)));
+        text += writer.Finish();
+        EXPECT_EQ(text, whole) << "parts of " << step << (breaks ? " pastes, breaks" : " pastes")
+                               << (ends == LineEnds::kTrimmed ? ", trimmed" : "");
+      }
     }
   }
 }

@@ -210,7 +210,7 @@ void WriteDocument(const std::string& rtf, const std::string& name,
   if (name.empty()) throw AutomationError("A file name is required");
   const std::string ext = platform::ExtensionOf(name);
   if (ext == ".txt") {
-    SaveBytes(name, platform::Cp1251ToUtf8(rtf::PlainText(rtf)));
+    SaveBytes(name, platform::Cp1251ToUtf8(rtf::PlainText(rtf, rtf::LineEnds::kTrimmed)));
   } else if (!DocumentFormatNeedsOffice(ext) || (ext == ".doc" && !BinaryDoc())) {
     // ".rtf", RTF as the default format for other names, and a .doc holds RTF, which Word
     // and LibreOffice open as a .doc, unless the binary Word format is asked for.
@@ -413,7 +413,7 @@ class DocumentObject : public EngineObject {
     const std::size_t pastes = doc.paste_starts().size();
     platform::WriteOutcome written =
         platform::ReplaceFileFromPieces(name, [&](const platform::FileSinks& sinks) {
-          rtf::PlainTextWriter text;
+          rtf::PlainTextWriter text(rtf::LineEnds::kTrimmed);
           for (std::size_t first = 0; first < pastes; first += kPastesPerPart) {
             const std::size_t last = std::min(pastes, first + kPastesPerPart);
             if (!sinks.bytes(platform::Cp1251ToUtf8(text.Add(doc.PastesRtf(first, last)))))

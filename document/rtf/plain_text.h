@@ -11,7 +11,12 @@
 
 namespace document::rtf {
 
-std::string PlainText(std::string_view rtf);
+/// What becomes of the blanks that end a line or a cell: kept as the document has them,
+/// or dropped (the padding of fixed-width table fields, which a reader of the text neither
+/// sees nor wants in a copied cell).
+enum class LineEnds { kAsWritten, kTrimmed };
+
+std::string PlainText(std::string_view rtf, LineEnds ends = LineEnds::kAsWritten);
 
 class PlainTextHandler;
 
@@ -20,7 +25,7 @@ class PlainTextHandler;
 /// never holding more than one part.
 class PlainTextWriter {
  public:
-  PlainTextWriter();
+  explicit PlainTextWriter(LineEnds ends = LineEnds::kAsWritten);
   ~PlainTextWriter();
   PlainTextWriter(const PlainTextWriter&) = delete;
   PlainTextWriter& operator=(const PlainTextWriter&) = delete;

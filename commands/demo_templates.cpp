@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "indicators/blocks.h"
 #include "output/clip_words.h"
 #include "platform/text.h"
 #include "util/strings.h"
@@ -195,8 +196,10 @@ std::string IndustryTemplateRtf() {
 std::string ScienceTemplateRtf() {
   RtfBuilder b;
   Card(b);
+  // The note of missing research data stands in the heading, so the zeros below it are
+  // not read as reported figures.
   b.Heading(T("Научно-исследовательские и опытно-конструкторские работы за "_w) + P("кварт кв."_w) +
-            " " + P("год01"_w) + T(" г."_w));
+            " " + P("год01"_w) + T(" г. "_w) + P(indicators::kNiokrNoDataPlaceholder));
   // The shares and growth texts stand before the amounts whose names contain theirs.
   // Every figure has its label, and "; " parts them (the figures have decimal commas).
   b.Text(T("Доля в строке 001, %: строка 101 — "_w) + P("ниокр_101_%"_w) + T("; строка 201 — "_w) +

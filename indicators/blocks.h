@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "indicators/context.h"
+#include "platform/text.h"
 
 namespace indicators {
 
@@ -70,6 +72,20 @@ std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const Form
 /// (empty when the previous sum is 0).
 std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
                             const FormView& prev_niokr, int row_a, int row_b);
+
+/// True when the research rows hold data in the quarter group: row 1, columns 1 to 5.
+bool NiokrGroupHasData(IndicatorContext& ctx, const FormView& niokr, int group);
+
+using namespace platform::literals;
+
+/// The placeholder of the note a research profile shows when a year's research rows hold
+/// nothing for the quarter group read; a template may leave it out.
+inline constexpr std::string_view kNiokrNoDataPlaceholder = "ниокр_нет_данных"_wv;
+/// That note: "Нет данных формы НИОКР за 4 кв. 2026 г." for the report year, the year
+/// before's number for the year before, "за 4 кв. 2026 и 2025 гг." for both; empty when
+/// both years hold data.
+std::string NiokrNoDataNote(IndicatorContext& ctx, const FormView& niokr,
+                            const FormView& prev_niokr);
 
 // Staff and fixed assets, П-4 and 3Ф.
 

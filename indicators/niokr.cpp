@@ -85,6 +85,25 @@ std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
   return PercentText(cur, Prev(ctx, prev_niokr, row_a) + Prev(ctx, prev_niokr, row_b));
 }
 
+bool NiokrGroupHasData(IndicatorContext& ctx, const FormView& niokr, int group) {
+  double row_1 = 0;
+  for (int column = 1; column <= 5; ++column) row_1 += FormValue(ctx, niokr, group, 1, column);
+  return row_1 != 0;
+}
+
+std::string NiokrNoDataNote(IndicatorContext& ctx, const FormView& niokr,
+                            const FormView& prev_niokr) {
+  const int group = Group(ctx);
+  const bool current = NiokrGroupHasData(ctx, niokr, group);
+  const bool previous = NiokrGroupHasData(ctx, prev_niokr, group);
+  if (current && previous) return {};
+  const int year = YearNumber(ctx.Options.CBYear);
+  std::string years = !current && !previous
+                          ? std::to_string(year) + " и "_w + std::to_string(year - 1) + " гг."_w
+                          : std::to_string(current ? year - 1 : year) + " г."_w;
+  return "Нет данных формы НИОКР за "_w + std::to_string(group) + " кв. "_w + years;
+}
+
 void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr) {
   for (const int r : {1, 101, 201, 2, 5, 6})
     Emit(ctx, IndexedName("ниокр_"_wv, r, 3, 3, 1, "_"), NiokrGrowth(ctx, niokr, prev_niokr, r));

@@ -32,14 +32,12 @@ FormCompleteness MonthlyForm(IndicatorContext& ctx, const FormView& view,
 }
 
 // A research form: row 1 of the quarter group the research blocks read.
-template <typename Read>
-FormCompleteness QuarterlyForm(IndicatorContext& ctx, Read read) {
+FormCompleteness QuarterlyForm(IndicatorContext& ctx, const FormView& view) {
   FormCompleteness form;
   form.quarterly = true;
   form.asked = form.period = indicators::NiokrGroup(ctx.ReportQuarter);
-  double row_1 = 0;
-  for (int column = 1; column <= 5; ++column) row_1 += read(form.asked, column);
-  form.state = row_1 != 0 ? State::kPresent : State::kMissing;
+  form.state =
+      indicators::NiokrGroupHasData(ctx, view, form.asked) ? State::kPresent : State::kMissing;
   return form;
 }
 
@@ -69,12 +67,8 @@ EnterpriseCompleteness CheckEnterprise(IndicatorContext& ctx, const directory::T
   } else {
     const FormView niokr = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
     const FormView prev = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
-    check.forms[indicators::sfNiokr] = QuarterlyForm(ctx, [&](int group, int column) {
-      return indicators::FormValue(ctx, niokr, group, 1, column);
-    });
-    check.forms[indicators::sfNiokrPrev] = QuarterlyForm(ctx, [&](int group, int column) {
-      return indicators::PrevNiokrValue(ctx, prev, group, 1, column);
-    });
+    check.forms[indicators::sfNiokr] = QuarterlyForm(ctx, niokr);
+    check.forms[indicators::sfNiokrPrev] = QuarterlyForm(ctx, prev);
   }
   const FormCompleteness staff =
       MonthlyForm(ctx, EnterpriseView(ctx, indicators::sfP4, rec.Code), indicators::kP4MonthCheck);

@@ -43,6 +43,10 @@ void RunResearchBlock(IndicatorContext& ctx, const indicators::FormView& niokr,
   std::string months = std::to_string(3 * group) + " " + (group > 1 ? "месяцев"_w : "месяца"_w);
   Emit(ctx, "кварт кв."_wv, months, true);
   Emit(ctx, "год01"_wv, ctx.Options.CBYear);
+  // Zeros and empty growth texts are then no figures the enterprise reported.
+  indicators::EmitMade(
+      ctx, indicators::kNiokrNoDataPlaceholder,
+      [&] { return indicators::NiokrNoDataNote(ctx, niokr, prev_niokr); }, true);
   if (ctx.Options.CB1)
     indicators::EmitNiokrDetail(ctx, niokr);
   else

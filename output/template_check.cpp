@@ -123,8 +123,10 @@ TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string
   const auto hidden = HiddenRtfRanges(text);
   for (std::size_t i = 0; i < names.size(); ++i)
     count[i] = CountOccurrences(text, escaped[i], hidden);
+  // Names a template may leave out: the amounts without a figure and the research note.
   const std::vector<std::string> unfilled = indicators::P1UnfilledNames();
-  const std::set<std::string> without_figure(unfilled.begin(), unfilled.end());
+  std::set<std::string> may_lack(unfilled.begin(), unfilled.end());
+  may_lack.emplace(indicators::kNiokrNoDataPlaceholder);
   TemplateReport report;
   for (std::size_t i = 0; i < names.size(); ++i) {
     // Occurrences inside longer names (the share inside its bracketed fall-back, say).
@@ -134,7 +136,7 @@ TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string
         inside += CountOccurrences(escaped[j], escaped[i], {}) * count[j];
     std::size_t own = count[i] > inside ? count[i] - inside : 0;
     if (count[i] == 0) {
-      if (!without_figure.contains(names[i])) report.missing.push_back(names[i]);
+      if (!may_lack.contains(names[i])) report.missing.push_back(names[i]);
     } else if (own > 1)
       report.repeated.emplace_back(names[i], static_cast<int>(own));
   }

@@ -38,8 +38,9 @@ std::string TemplateFileProblem(const std::string& path);
 
 /// Checks a template's RTF (as the store holds it) against the names. An occurrence that
 /// is part of a longer name of the list counts for the longer name only. A name that
-/// carries no figure (indicators::P1UnfilledNames, always 0,0) is never missing: a template
-/// may leave it out and loses nothing; held twice, it is reported as any other.
+/// carries no figure (indicators::P1UnfilledNames, always 0,0) and the research profile's
+/// note of missing data (indicators::kNiokrNoDataPlaceholder) are never missing: a template
+/// may leave them out; held twice, they are reported as any other.
 TemplateReport CheckTemplate(std::string_view rtf, const std::vector<std::string>& names);
 
 }  // namespace output

@@ -147,4 +147,32 @@ TEST_F(NiokrTest, EmptyQuarterGroup) {
   EXPECT_EQ(rig.sink.calls[20].name, "(ниокр_008+010_%)"_w);
 }
 
+// The note of missing research data: row 1 of the group read, any column, in either year;
+// data in another quarter does not count.
+TEST_F(NiokrTest, NoDataNoteNamesTheYearsWithoutTheQuarter) {
+  struct Case {
+    std::vector<FormRow> cur, prev;
+    std::string expected;
+  };
+  const std::vector<FormRow> row1_q2 = {{"5", 1, {{"K02_3", 100}}}};
+  const std::vector<FormRow> row1_q2_col5 = {{"5", 1, {{"K02_5", 4}}}};
+  const std::vector<FormRow> row1_q1 = {{"5", 1, {{"K01_3", 100}}}};
+  const std::vector<FormRow> row2_q2 = {{"5", 2, {{"K02_3", 100}}}};
+  const Case cases[] = {
+      {row1_q2, row1_q2, ""},
+      {row1_q2_col5, row1_q2, ""},
+      {{}, row1_q2, "Нет данных формы НИОКР за 2 кв. 2008 г."_w},
+      {row1_q1, row1_q2, "Нет данных формы НИОКР за 2 кв. 2008 г."_w},
+      {row2_q2, row1_q2, "Нет данных формы НИОКР за 2 кв. 2008 г."_w},
+      {row1_q2, {}, "Нет данных формы НИОКР за 2 кв. 2007 г."_w},
+      {{}, {}, "Нет данных формы НИОКР за 2 кв. 2008 и 2007 гг."_w},
+  };
+  rig.Begin(5);  // the report year 2008
+  for (const Case& c : cases) {
+    Load(c.cur, c.prev);
+    EXPECT_EQ(indicators::NiokrNoDataNote(rig.ctx, niokr, prev_niokr), c.expected)
+        << platform::Cp1251ToUtf8(c.expected);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #else
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -22,6 +23,7 @@ TEST(WordCommandsTestOnWindows, RunsThroughFork) {
 #include "document/rtf/plain_text.h"
 #include "indicators/blocks.h"
 #include "output/clip_words.h"
+#include "output/csv_export.h"
 #include "output/template_check.h"
 #include "output/word_split.h"
 #include "platform/datetime.h"
@@ -329,17 +331,56 @@ TEST(TemplateCheck, ReportsNamesMissingAndHeldTwiceButNotNamesInsideLongerOnes) 
   EXPECT_EQ(r.repeated[0], std::make_pair("мес01"_w, 2));
 }
 
-// Columns 2 and 3 of the production amounts always read 0,0: a template may leave them out,
-// but one that holds such a name twice still hears of it; every name with a figure that is
-// left out is missing.
+// A research enterprise whose НИОКР rows hold nothing for the quarter says so in the
+// heading of its block; one with data keeps the heading as it was; the CSV has no field for
+// the note.
+TEST_F(WordCommandsTest, ResearchProfileWithoutItsQuarterSaysSoInTheHeading) {
+  const std::vector<std::string> period = {"--year", "2025", "--month", "12"};
+  auto with_period = [&](std::vector<std::string> args) {
+    args.insert(args.end(), period.begin(), period.end());
+    return args;
+  };
+  // The codes of the research enterprises that check lists (column НИОКР not "-").
+  auto codes_of = [&](const std::vector<std::string>& args) {
+    ProgramRun run = Obzornik(dir_, with_period(args));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> codes;
+    for (const std::string& line : util::SplitString(run.out, "\n")) {
+      const util::Ars fields = util::SplitString(line, "\t");
+      if (fields.size() > 9 && fields[0] != "Код" && fields[8] != "-") codes.push_back(fields[0]);
+    }
+    return codes;
+  };
+  const std::vector<std::string> research = codes_of({"check", "--tick", "Отрасль"});
+  const std::vector<std::string> lacking =
+      codes_of({"check", "--tick", "Отрасль", "--missing", "niokr"});
+  ASSERT_FALSE(lacking.empty());
+  ASSERT_GT(research.size(), lacking.size());
+  const std::string heading =
+      "Научно-исследовательские и опытно-конструкторские работы за 12 месяцев 2025 г.";
+  for (const std::string& code : research) {
+    ProgramRun run = Obzornik(dir_, with_period({"preview", "--code", code, "--text"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const bool lacks = std::find(lacking.begin(), lacking.end(), code) != lacking.end();
+    const std::string line =
+        heading + (lacks ? " Нет данных формы НИОКР за 4 кв. 2025 г.\n" : "\n");
+    EXPECT_NE(run.out.find(line), std::string::npos) << code << "\n" << run.out;
+  }
+  EXPECT_FALSE(output::CsvKeepsName(indicators::kNiokrNoDataPlaceholder));
+}
+
+// Columns 2 and 3 of the production amounts always read 0,0, and the research note of
+// missing data is an extra: a template may leave them out, but one that holds such a name
+// twice still hears of it; every name with a figure that is left out is missing.
 TEST(TemplateCheck, NamesWithoutAFigureMayBeLeftOut) {
+  const std::string note(indicators::kNiokrNoDataPlaceholder);
   struct Case {
     std::vector<std::string> held;
     std::vector<std::string> missing;
     std::vector<std::string> repeated;
   };
-  const std::vector<std::string> names = {"_п1_01_01"_w, "_п1_01_02"_w, "_п1_01_03"_w,
-                                          "_п1_01_04"_w, "_п1_03_03"_w, "мес01"_w};
+  const std::vector<std::string> names = {
+      "_п1_01_01"_w, "_п1_01_02"_w, "_п1_01_03"_w, "_п1_01_04"_w, "_п1_03_03"_w, "мес01"_w, note};
   const std::vector<Case> cases = {
       {{"_п1_01_01"_w, "_п1_01_04"_w, "мес01"_w}, {}, {}},
       {{"_п1_01_01"_w, "мес01"_w}, {"_п1_01_04"_w}, {}},
@@ -347,6 +388,7 @@ TEST(TemplateCheck, NamesWithoutAFigureMayBeLeftOut) {
       {{"_п1_01_01"_w, "_п1_01_04"_w, "мес01"_w, "_п1_03_03"_w, "_п1_03_03"_w},
        {},
        {"_п1_03_03"_w}},
+      {{"_п1_01_01"_w, "_п1_01_04"_w, "мес01"_w, note, note}, {}, {note}},
   };
   for (const Case& c : cases) {
     std::string rtf = "{\\rtf1 ";

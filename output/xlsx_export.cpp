@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <unordered_map>
 
 #include "directory/classification.h"
@@ -23,6 +19,7 @@
 #include "indicators/lookup.h"
 #include "output/csv_export.h"
 #include "output/profile.h"
+#include "output/profiles_ahead.h"
 #include "output/xlsx_columns.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
@@ -391,41 +388,103 @@ void CollectCsvField(std::vector<ProfileField>& fields, std::string_view name,
   fields.push_back({std::move(lower), std::string(value), isText});
 }
 
-// One sheet: its columns, the next row, and the width each column needs.
-struct Sheet {
-  lxw_worksheet* worksheet = nullptr;
+namespace {
+
+// A sheet's columns and the column of each name: the same for every workbook.
+struct SheetLayout {
+  explicit SheetLayout(XlsxSheet kind) : columns(XlsxColumnsOf(kind)) {
+    for (lxw_col_t col = 0; col < columns.size(); ++col) index.emplace(columns[col].name, col);
+  }
+  lxw_col_t ColumnOf(std::string_view name) const {
+    auto it = index.find(name);
+    if (it == index.end()) throw std::logic_error("no column for " + platform::Cp1251ToUtf8(name));
+    return it->second;
+  }
   std::span<const XlsxColumn> columns;
   std::unordered_map<std::string_view, lxw_col_t> index;
+};
+
+const SheetLayout& LayoutOf(XlsxSheet kind) {
+  static const SheetLayout industry(XlsxSheet::kIndustry);
+  static const SheetLayout science(XlsxSheet::kScience);
+  return kind == XlsxSheet::kIndustry ? industry : science;
+}
+
+// The cell of a typed value in its column, with the width the column needs for it; none for
+// a blank. A text longer than a cell holds (kMaxCellText characters, one byte each in code
+// page 1251; the library would leave it out altogether) is cut, with a warning.
+void AddRowCell(XlsxRow& row, const SheetLayout& layout, std::string_view code, lxw_col_t col,
+                XlsxCell cell) {
+  XlsxRow::Cell out;
+  out.type = cell.type;
+  out.column = static_cast<std::uint16_t>(col);
+  out.number = cell.number;
+  switch (cell.type) {
+    case XlsxCell::Type::kBlank:
+      return;
+    case XlsxCell::Type::kText: {
+      std::string_view shown = cell.text;
+      if (shown.size() > kMaxCellText) {
+        shown = shown.substr(0, kMaxCellText);
+        row.warnings.push_back(
+            "the text of enterprise "_w + std::string(code) + " in column "_w +
+            std::string(layout.columns[col].name) + " has " + std::to_string(cell.text.size()) +
+            " characters; the workbook holds its first " + std::to_string(kMaxCellText));
+      }
+      out.width = TextWidth(shown) + 1;
+      out.text = CellText(shown);
+      break;
+    }
+    case XlsxCell::Type::kNumber:
+      out.width = static_cast<double>(cell.num_format.size()) + 5;
+      out.text = std::move(cell.num_format);
+      break;
+    case XlsxCell::Type::kDate:
+      out.width = 12;
+      out.text = std::move(cell.num_format);
+      break;
+  }
+  row.cells.push_back(std::move(out));
+}
+
+}  // namespace
+
+XlsxRow PrepareXlsxRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields) {
+  XlsxRow row;
+  row.sheet = rec.Activity == 1 ? XlsxSheet::kIndustry : XlsxSheet::kScience;
+  const SheetLayout& layout = LayoutOf(row.sheet);
+  row.cells.reserve(fields.size() + 3 + std::size(kXlsxPlaceColumns));
+  auto add = [&](std::string_view name, XlsxKind kind, std::string_view value) {
+    AddRowCell(row, layout, rec.Code, layout.ColumnOf(name), TypeXlsxCell(kind, value));
+  };
+  static const std::string yes = "да"_w;
+  static const std::string no = "нет"_w;
+  add(kXlsxCodeColumn, XlsxKind::kCode, rec.Code);
+  add(kXlsxVegakomColumn, XlsxKind::kFlag, rec.InVegakom ? yes : no);
+  add(kXlsxLadorsColumn, XlsxKind::kFlag, rec.InLadors ? yes : no);
+  for (directory::TopCategory category : directory::kAllTopCategories)
+    add(directory::TopCategoryKey(category), XlsxKind::kText, directory::PlaceOf(rec, category));
+  for (const ProfileField& field : fields) {
+    const lxw_col_t col = layout.ColumnOf(XlsxColumnName(field.name));
+    AddRowCell(row, layout, rec.Code, col, TypeXlsxCell(layout.columns[col].kind, field.value));
+  }
+  return row;
+}
+
+// One sheet: the next row, and the width each column needs.
+struct Sheet {
+  lxw_worksheet* worksheet = nullptr;
+  const SheetLayout* layout = nullptr;
   std::vector<double> widths;
   lxw_row_t next_row = 2;
 };
 
-// One enterprise's row as the writer needs it.
-struct RowData {
-  std::string code;
-  std::uint8_t activity = 0;
-  bool vegakom = false;
-  bool ladors = false;
-  std::array<std::string, std::size(kXlsxPlaceColumns)> places;
-  std::vector<ProfileField> fields;
-};
-
-// The workbook is written on a thread of its own, so that typing and compressing the cells
-// runs beside the computation of the next profiles; a short queue keeps memory constant.
 struct XlsxWorkbook::Impl {
-  static constexpr std::size_t kQueueRows = 64;
-
   lxw_workbook* workbook = nullptr;
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<RowData> queue;
-  bool closed = false;
-  std::exception_ptr failure;
-  std::thread writer;
   std::string temp_dir;
   lxw_format* header = nullptr;
   lxw_format* text = nullptr;
-  std::map<std::string, lxw_format*> number_formats;
+  std::unordered_map<std::string, lxw_format*> number_formats;
   Sheet industry;
   Sheet science;
   lxw_worksheet* totals_sheet = nullptr;
@@ -433,86 +492,40 @@ struct XlsxWorkbook::Impl {
   std::vector<EnterpriseFigures> figures;
   directory::TopCategory by = directory::TopCategory::kDistrict;
   int year = 0;
-  std::string row_code;               // the enterprise of the row being written
-  std::vector<std::string> warnings;  // texts cut at the cell limit, read after the writer
+  std::vector<std::string> warnings;  // texts cut at the cell limit
 
   ~Impl() {
-    StopWriter();
     if (workbook) lxw_workbook_free(workbook);
   }
 
-  void StartWriter() {
-    writer = std::thread([this] { WriteQueuedRows(); });
-  }
-
-  // Ends the writer once the queued rows are written; its error, if any, is kept.
-  void StopWriter() {
-    {
-      std::lock_guard lock(mutex);
-      closed = true;
-    }
-    changed.notify_all();
-    if (writer.joinable()) writer.join();
-  }
-
-  void Push(RowData row) {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return queue.size() < kQueueRows || failure; });
-    if (failure) std::rethrow_exception(failure);
-    queue.push_back(std::move(row));
-    lock.unlock();
-    changed.notify_all();
-  }
-
-  void WriteQueuedRows() {
-    for (;;) {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [this] { return !queue.empty() || closed; });
-      if (queue.empty()) return;
-      RowData row = std::move(queue.front());
-      queue.pop_front();
-      lock.unlock();
-      changed.notify_all();
-      try {
-        WriteRow(row);
-      } catch (...) {
-        lock.lock();
-        failure = std::current_exception();
-        queue.clear();
-        changed.notify_all();
-        return;
+  // The cells go to the library in the row's order: a column written twice keeps its last.
+  void WriteRow(XlsxRow& data) {
+    Sheet& sheet = data.sheet == XlsxSheet::kIndustry ? industry : science;
+    lxw_worksheet* ws = sheet.worksheet;
+    const lxw_row_t row = sheet.next_row++;
+    for (const XlsxRow::Cell& cell : data.cells) {
+      const lxw_col_t col = cell.column;
+      switch (cell.type) {
+        case XlsxCell::Type::kBlank:
+          continue;
+        case XlsxCell::Type::kText:
+          Check(worksheet_write_string(ws, row, col, cell.text.c_str(), text));
+          break;
+        case XlsxCell::Type::kNumber:
+          Check(worksheet_write_number(ws, row, col, cell.number, FormatOf(cell.text)));
+          break;
+        case XlsxCell::Type::kDate: {
+          lxw_datetime date = DateOf(cell.number);
+          Check(worksheet_write_datetime(ws, row, col, &date, FormatOf(cell.text)));
+          break;
+        }
       }
+      sheet.widths[col] = std::max(sheet.widths[col], cell.width);
     }
+    for (std::string& warning : data.warnings) warnings.push_back(std::move(warning));
   }
 
-  void WriteRow(const RowData& data) {
-    Sheet& sheet = data.activity == 1 ? industry : science;
-    lxw_row_t row = sheet.next_row++;
-    auto column_of = [&](std::string_view name) {
-      auto it = sheet.index.find(name);
-      if (it == sheet.index.end()) {
-        throw std::logic_error("no column for " + platform::Cp1251ToUtf8(name));
-      }
-      return it->second;
-    };
-    auto write = [&](std::string_view name, XlsxKind kind, std::string_view value) {
-      WriteCell(sheet, row, column_of(name), TypeXlsxCell(kind, value));
-    };
-    static const std::string yes = "да"_w;
-    static const std::string no = "нет"_w;
-    row_code = data.code;
-    write(kXlsxCodeColumn, XlsxKind::kCode, data.code);
-    write(kXlsxVegakomColumn, XlsxKind::kFlag, data.vegakom ? yes : no);
-    write(kXlsxLadorsColumn, XlsxKind::kFlag, data.ladors ? yes : no);
-    for (directory::TopCategory category : directory::kAllTopCategories)
-      write(directory::TopCategoryKey(category), XlsxKind::kText,
-            data.places[static_cast<std::size_t>(category)]);
-    for (const ProfileField& field : data.fields) {
-      lxw_col_t col = column_of(XlsxColumnName(field.name));
-      WriteCell(sheet, row, col, TypeXlsxCell(sheet.columns[col].kind, field.value));
-    }
-  }
-
+  // The formats are made as the cells first ask for them, in the order of the rows.
   lxw_format* FormatOf(const std::string& num_format) {
     auto [it, added] = number_formats.try_emplace(num_format, nullptr);
     if (added) {
@@ -525,74 +538,37 @@ struct XlsxWorkbook::Impl {
   void StartSheet(Sheet& sheet, XlsxSheet kind, std::string_view title) {
     sheet.worksheet =
         Added(workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str()), "a sheet");
-    sheet.columns = XlsxColumnsOf(kind);
-    sheet.widths.assign(sheet.columns.size(), kMinColumnWidth);
+    sheet.layout = &LayoutOf(kind);
+    const std::span<const XlsxColumn> columns = sheet.layout->columns;
+    sheet.widths.assign(columns.size(), kMinColumnWidth);
     // The columns are at least as wide as the names of row 2; row 1 is as high as its
     // longest meaning wrapped into that width takes (the columns only grow later).
     int label_lines = 1;
-    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
-      sheet.widths[col] = std::max(sheet.widths[col], TextWidth(sheet.columns[col].name) + 2);
-      label_lines = std::max(
-          label_lines,
-          WrappedLines(sheet.columns[col].label, std::min(sheet.widths[col], kMaxColumnWidth)));
+    for (lxw_col_t col = 0; col < columns.size(); ++col) {
+      sheet.widths[col] = std::max(sheet.widths[col], TextWidth(columns[col].name) + 2);
+      label_lines =
+          std::max(label_lines,
+                   WrappedLines(columns[col].label, std::min(sheet.widths[col], kMaxColumnWidth)));
     }
     // Rows are written in order (the constant-memory mode flushes a row once the next starts).
     Check(worksheet_set_row(sheet.worksheet, 0, kLineHeight * label_lines, nullptr));
-    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
-      sheet.index.emplace(sheet.columns[col].name, col);
+    for (lxw_col_t col = 0; col < columns.size(); ++col) {
       Check(worksheet_write_string(sheet.worksheet, 0, col,
-                                   platform::Cp1251ToUtf8(sheet.columns[col].label).c_str(),
-                                   header));
+                                   platform::Cp1251ToUtf8(columns[col].label).c_str(), header));
     }
-    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
-      std::string_view name = sheet.columns[col].name;
-      Check(worksheet_write_string(sheet.worksheet, 1, col, platform::Cp1251ToUtf8(name).c_str(),
-                                   header));
+    for (lxw_col_t col = 0; col < columns.size(); ++col) {
+      Check(worksheet_write_string(sheet.worksheet, 1, col,
+                                   platform::Cp1251ToUtf8(columns[col].name).c_str(), header));
     }
     worksheet_freeze_panes(sheet.worksheet, 2, 1);
   }
 
-  void WriteCell(Sheet& sheet, lxw_row_t row, lxw_col_t col, const XlsxCell& cell) {
-    lxw_worksheet* ws = sheet.worksheet;
-    double width = 0;
-    switch (cell.type) {
-      case XlsxCell::Type::kBlank:
-        return;
-      case XlsxCell::Type::kText: {
-        // A cell holds at most kMaxCellText characters (one byte each in code page 1251);
-        // the library would leave a longer text out altogether.
-        std::string_view shown = cell.text;
-        if (shown.size() > kMaxCellText) {
-          shown = shown.substr(0, kMaxCellText);
-          warnings.push_back(
-              "the text of enterprise "_w + row_code + " in column "_w +
-              std::string(sheet.columns[col].name) + " has " + std::to_string(cell.text.size()) +
-              " characters; the workbook holds its first " + std::to_string(kMaxCellText));
-        }
-        Check(worksheet_write_string(ws, row, col, CellText(shown).c_str(), text));
-        width = TextWidth(shown);
-        break;
-      }
-      case XlsxCell::Type::kNumber:
-        Check(worksheet_write_number(ws, row, col, cell.number, FormatOf(cell.num_format)));
-        width = static_cast<double>(cell.num_format.size()) + 4;
-        break;
-      case XlsxCell::Type::kDate: {
-        lxw_datetime date = DateOf(cell.number);
-        Check(worksheet_write_datetime(ws, row, col, &date, FormatOf(cell.num_format)));
-        width = 11;
-        break;
-      }
-    }
-    sheet.widths[col] = std::max(sheet.widths[col], width + 1);
-  }
-
   void FinishSheet(Sheet& sheet) {
-    for (lxw_col_t col = 0; col < sheet.columns.size(); ++col) {
+    for (lxw_col_t col = 0; col < sheet.widths.size(); ++col) {
       Check(worksheet_set_column(sheet.worksheet, col, col,
                                  std::min(sheet.widths[col], kMaxColumnWidth), nullptr));
     }
-    lxw_col_t last_col = static_cast<lxw_col_t>(sheet.columns.size() - 1);
+    lxw_col_t last_col = static_cast<lxw_col_t>(sheet.widths.size() - 1);
     Check(worksheet_autofilter(sheet.worksheet, 1, 0, std::max<lxw_row_t>(sheet.next_row - 1, 1),
                                last_col));
   }
@@ -631,16 +607,13 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
     *error = e.what();
     return nullptr;
   }
-  impl->StartWriter();
   return std::unique_ptr<XlsxWorkbook>(new XlsxWorkbook(std::move(impl)));
 }
 
-void XlsxWorkbook::AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields) {
-  RowData row{rec.Code, rec.Activity, rec.InVegakom, rec.InLadors, {}, std::move(fields)};
-  for (directory::TopCategory category : directory::kAllTopCategories) {
-    row.places[static_cast<std::size_t>(category)] = directory::PlaceOf(rec, category);
-  }
-  impl_->Push(std::move(row));
+void XlsxWorkbook::AddRow(XlsxRow row) { impl_->WriteRow(row); }
+
+void XlsxWorkbook::AddRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields) {
+  AddRow(PrepareXlsxRow(rec, fields));
 }
 
 void XlsxWorkbook::AddFigures(EnterpriseFigures figures) {
@@ -655,8 +628,6 @@ void XlsxWorkbook::SetTotals(directory::TopCategory by, int year) {
 const std::vector<std::string>& XlsxWorkbook::Warnings() const { return impl_->warnings; }
 
 bool XlsxWorkbook::Finish(const XlsxParameters& parameters, std::string* error) {
-  impl_->StopWriter();
-  if (impl_->failure) std::rethrow_exception(impl_->failure);
   try {
     impl_->FinishSheet(impl_->industry);
     impl_->FinishSheet(impl_->science);
@@ -760,23 +731,73 @@ XlsxParameters DescribeXlsxRun(const indicators::WindowOptions& options, std::st
   };
 }
 
+namespace {
+
+// The rows a maker makes at a time: a row takes some microseconds, a hand-over between
+// threads about as long.
+constexpr std::size_t kRowsPerRun = 32;
+
+// One enterprise's share of the workbook: its row, its figures for the totals and the
+// warnings its profile gave.
+struct XlsxMade {
+  XlsxRow row;
+  EnterpriseFigures figures;
+  std::vector<std::string> warnings;
+};
+
+// One thread's share: a user interface and a context of its own, and the values of the
+// profile being made.
+struct XlsxRowMaker {
+  WarningsUi ui;
+  std::unique_ptr<indicators::IndicatorContext> ctx;
+  std::vector<ProfileField> fields;
+};
+
+// The makers of the workbook's rows of these enterprises, one per thread, each on a copy
+// of the command state of `ctx`: run i is the rows i * kRowsPerRun on, as far as the
+// selection goes. `selection` must outlive them.
+using XlsxRun = std::vector<XlsxMade>;
+std::vector<MadeAhead<XlsxRun>::Make> XlsxRowMakers(const indicators::IndicatorContext& ctx,
+                                                    const Selection& selection, unsigned threads) {
+  std::vector<MadeAhead<XlsxRun>::Make> makers;
+  for (unsigned t = 0; t < threads; ++t) {
+    auto maker = std::make_shared<XlsxRowMaker>();
+    maker->ctx = indicators::CommandCopy(ctx, maker->ui);
+    maker->ctx->Sink = indicators::TPlaceholderSink(
+        [fields = &maker->fields](std::string_view name, std::string_view value, bool isText) {
+          CollectCsvField(*fields, name, value, isText);
+        },
+        CsvKeepsName);
+    makers.push_back([maker, &selection](std::size_t run, XlsxRun& out) {
+      const std::size_t end = std::min(selection.size(), (run + 1) * kRowsPerRun);
+      for (std::size_t k = run * kRowsPerRun; k < end; ++k) {
+        const directory::TRecPred& rec = *selection[k];
+        maker->fields.clear();
+        EmitCsvLineValues(*maker->ctx, rec);
+        XlsxMade& made = out.emplace_back();
+        made.row = PrepareXlsxRow(rec, maker->fields);
+        made.figures = ReadEnterpriseFigures(*maker->ctx, rec);
+        made.warnings = maker->ui.TakeWarnings();
+      }
+    });
+  }
+  return makers;
+}
+
+}  // namespace
+
 indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
                                         const indicators::Settings& settings, Selection selection,
                                         std::uint8_t def_month, std::string_view out_file,
                                         std::string_view selection_text,
                                         directory::TopCategory by) {
   BatchGuard batch(ctx);
-  std::vector<ProfileField> fields;
   BatchGuard::Plan plan;
   plan.check = [&] { return CheckResultFolder(ctx, settings, out_file); };
   plan.mode = indicators::OutputMode::Csv;  // values only: the template store stays idle
-  indicators::TPlaceholderSink sink(
-      [&fields](std::string_view name, std::string_view value, bool isText) {
-        CollectCsvField(fields, name, value, isText);
-      },
-      CsvKeepsName);
-  plan.load_tables = false;  // below, with the monthly series
-  if (!batch.Start(selection, settings, def_month, plan, std::move(sink)) ||
+  plan.load_tables = false;                 // below, with the monthly series
+  // The values are collected by the makers' own sinks.
+  if (!batch.Start(selection, settings, def_month, plan, indicators::TPlaceholderSink()) ||
       !batch.LoadTables(selection, nullptr, /*series=*/true))
     return ctx.TakeErrors();
 
@@ -788,19 +809,35 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   auto workbook = XlsxWorkbook::Create(built, work.Path(), &error);
   if (!workbook) throw std::runtime_error(error);
   workbook->SetTotals(by, indicators::YearNumber(ctx.Options.CBYear));
+  // The rows of a long selection are made ahead on threads of their own while this thread
+  // writes them; a short one's here, by the same maker.
+  const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
+  const std::size_t runs = (selection.size() + kRowsPerRun - 1) / kRowsPerRun;
+  std::optional<MadeAhead<XlsxRun>> ahead;
+  MadeAhead<XlsxRun>::Make make_here;
+  if (threads > 0)
+    ahead.emplace(runs, XlsxRowMakers(ctx, selection, threads));
+  else
+    make_here = std::move(XlsxRowMakers(ctx, selection, 1).front());
   std::size_t made = 0;
-  for (std::size_t k = 0; k < selection.size(); ++k) {
-    const directory::TRecPred& rec = *selection[k];
-    fields.clear();
-    EmitCsvLineValues(ctx, rec);
-    workbook->AddRow(rec, std::move(fields));
-    workbook->AddFigures(ReadEnterpriseFigures(ctx, rec));
-    fields.clear();
-    made = k + 1;
-    ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
-    ctx.Ui().ProcessMessages();
-    if (ctx.Ui().StopRequested()) break;
+  bool stopped = false;
+  for (std::size_t run = 0; run < runs && !stopped; ++run) {
+    XlsxRun rows;
+    if (ahead)
+      rows = ahead->Next();
+    else
+      make_here(run, rows);
+    for (XlsxMade& row : rows) {
+      for (const std::string& warning : row.warnings) ctx.Ui().Warn(warning);
+      workbook->AddRow(std::move(row.row));
+      workbook->AddFigures(std::move(row.figures));
+      ctx.Ui().Gauge().SetPosition(static_cast<int>(made++));
+      ctx.Ui().ProcessMessages();
+      stopped = ctx.Ui().StopRequested();
+      if (stopped) break;
+    }
   }
+  ahead.reset();
   XlsxParameters parameters = DescribeXlsxRun(ctx.Options, selection_text, ctx.Clock().Now());
   parameters.insert(parameters.begin(), {"Период"_w, PeriodDescription(ctx.Options, def_month)});
   if (!workbook->Finish(parameters, &error)) {

@@ -1,8 +1,10 @@
 // The spreadsheet export: the values of the CSV line of each enterprise, keyed by name
 // and typed, in a workbook with a sheet of industrial and one of research enterprises
-// and a sheet saying how it was made. Rows are streamed to disk as they come.
+// and a sheet saying how it was made. Rows are streamed to disk as they come; the values
+// of the rows are made ahead on threads of their own, the workbook fed on the command's.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "indicators/settings_record.h"
 #include "output/batch.h"
 #include "output/totals.h"
+#include "output/xlsx_columns.h"
 
 namespace output {
 
@@ -29,6 +32,27 @@ struct ProfileField {
 /// Appends the value when the CSV sink accepts its name (any case).
 void CollectCsvField(std::vector<ProfileField>& fields, std::string_view name,
                      std::string_view value, bool isText);
+
+/// One enterprise's line made ready for the sheet of its kind, on any thread: the typed
+/// cells in the workbook's own encoding (UTF-8), each with its column and the width it
+/// needs, and the warnings of the texts cut at a cell's limit of 32,767 characters, each
+/// naming the enterprise and the column (code page 1251).
+struct XlsxRow {
+  struct Cell {
+    XlsxCell::Type type = XlsxCell::Type::kBlank;
+    std::uint16_t column = 0;
+    double number = 0;  ///< kNumber; kDate: days since 30.12.1899
+    double width = 0;   ///< the column width the cell needs, in characters
+    std::string text;   ///< kText: UTF-8; kNumber and kDate: the number format (1251)
+  };
+  XlsxSheet sheet = XlsxSheet::kIndustry;  ///< industrial for Activity 1
+  std::vector<Cell> cells;                 ///< in the order written: a later one wins
+  std::vector<std::string> warnings;
+};
+
+/// The row of an enterprise: its code, holding flags and places in the tree, then the
+/// profile's values in their columns.
+XlsxRow PrepareXlsxRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields);
 
 /// The lines of the "Параметры" sheet: a name and a value, code page 1251.
 using XlsxParameters = std::vector<std::pair<std::string, std::string>>;
@@ -46,9 +70,11 @@ class XlsxWorkbook {
   XlsxWorkbook(const XlsxWorkbook&) = delete;
   XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-  /// One enterprise's line on the sheet of its kind (industrial for Activity 1). The row is
-  /// written in the background; an error writing an earlier row is thrown here or by Finish.
-  void AddRow(const directory::TRecPred& rec, std::vector<ProfileField> fields);
+  /// One enterprise's line on the sheet of its kind, after the lines added before; a call
+  /// the library refuses is thrown (std::runtime_error).
+  void AddRow(XlsxRow row);
+  /// The same for the row PrepareXlsxRow makes of these values.
+  void AddRow(const directory::TRecPred& rec, const std::vector<ProfileField>& fields);
 
   /// One enterprise's figures for the sheets "Итоги" (grouped by `by`) and "Динамика".
   void AddFigures(EnterpriseFigures figures);

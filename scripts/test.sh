@@ -136,22 +136,25 @@ stage_asan() {
 
 # The threads under ThreadSanitizer: the tests of the code that runs on threads (profiles
 # made ahead, the body file read side by side, form tables loaded side by side, views of one
-# table, split documents converted together), then a Word batch of 300 enterprises whose
-# profiles are made on two threads beside the batch. Any report fails the stage.
+# table, split documents converted together, the workbook's rows made ahead), then a Word
+# batch and a workbook of 300 enterprises whose profiles are made on two threads beside the
+# batch. Any report fails the stage.
 stage_tsan() {
   configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DOBZ_TSAN=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target obzornik test_output_profiles_ahead \
     test_document_rtf_merge test_indicators_forms test_output_word_commands test_util_table_array \
-    test_dbf_form_table
+    test_dbf_form_table test_output_xlsx_export
   export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
   ctest --test-dir build/tsan --no-tests=error --output-on-failure -j "$jobs" \
-    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray|FormTableTest)\.'
+    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray|FormTableTest|XlsxExportInProcess)\.'
   local demo=build/tsan/demo
   rm -rf "$demo"
   build/tsan/cli/obzornik demo "$demo" --enterprises 300 >/dev/null
   OBZ_PROFILE_THREADS=2 build/tsan/cli/obzornik -C "$demo" word --tick 'Отрасль' \
     --out "$PWD/$demo/out/threads.rtf" >/dev/null
+  OBZ_PROFILE_THREADS=2 build/tsan/cli/obzornik -C "$demo" xlsx --tick 'Отрасль' \
+    --out "$PWD/$demo/out/threads.xlsx" >/dev/null
   unset TSAN_OPTIONS
 }
 

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "commands/installation.h"
 #include "output/xlsx_columns.h"
 #include "output/xlsx_export.h"
 #include "platform/text.h"
+#include "platform/ui/messages.h"
+#include "support/demo_installation.h"
 #include "support/file_bytes.h"
 #ifndef _WIN32
 #include "support/program_run.h"
 #endif
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 #include "support/xlsx_reader.h"
 
 namespace {
@@ -186,6 +190,78 @@ TEST_F(XlsxWorkbookTest, AWorkbookDroppedBeforeFinishWritesNothing) {
     workbook->AddRow(plant, Fields({{"okpo", "1", false}}));
   }
   EXPECT_FALSE(fs::exists(path_));
+}
+
+// ---------------------------------------------------------------- the command in process
+
+// A user interface that asks to stop once `stop_at` enterprises are written (0: never).
+class StoppingUi : public platform::ConsoleUi {
+ public:
+  explicit StoppingUi(int stop_at) : stop_at_(stop_at) {}
+  bool StopRequested() const override { return stop_at_ > 0 && ProcessMessagesCalls() >= stop_at_; }
+
+ private:
+  int stop_at_;
+};
+
+// The rows of the two sheets of enterprises, the two header rows of each left out.
+int EnterpriseRows(const std::string& path) {
+  int rows = 0;
+  for (const char* part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+    const std::string xml = ZipEntry(path, part);
+    for (std::size_t at = 0; (at = xml.find("<row ", at)) != std::string::npos; ++at) ++rows;
+    rows -= 2;
+  }
+  return rows;
+}
+
+// Seventy enterprises of both kinds: more than two runs of the rows made ahead.
+TEST(XlsxExportInProcess, RowsMadeAheadAreTheRowsMadeHereAndAStopKeepsTheRowsBeforeIt) {
+  const testsupport::ScratchDir scratch("xlsx_ahead");
+  constexpr int kEnterprises = 70;
+  ASSERT_TRUE(testsupport::WriteDemo(
+      scratch.Path(), {.enterprises = kEnterprises, .seed = 3, .year = 2025, .last_month = 9}));
+  const testsupport::CurrentDir in_dir(scratch.Path());
+  const struct {
+    unsigned cores;
+    std::optional<unsigned> asked;
+    int stop_at;
+  } cases[] = {
+      {2, {}, 0},  // made here: the reference
+      {4, {}, 0},  {2, 5u, 0},  {2, {}, 33},
+      {4, {}, 1},  {4, {}, 32},  // the last row of a run
+      {4, {}, 33}, {2, 5u, 64}, {4, {}, kEnterprises},
+  };
+  std::string reference[2];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cores) + " cores, " + std::to_string(c.asked.value_or(99)) +
+                 " asked, stop at " + std::to_string(c.stop_at));
+    const platform::Machine machine(testsupport::TestClock(), c.cores, c.asked);
+    commands::Installation inst = commands::LoadInstallation(machine);
+    output::Selection selection;
+    for (const directory::TRecPred& rec : inst.directory) selection.push_back(&rec);
+    ASSERT_EQ(selection.size(), static_cast<std::size_t>(kEnterprises));
+    StoppingUi ui(c.stop_at);
+    indicators::IndicatorContext ctx(ui, machine);
+    ctx.Window.CBYear = "2025";
+    ctx.Window.CBM = 8;
+    const std::string out = (scratch.Path() / "ahead.xlsx").string();
+    const indicators::CommandResult result = output::RunXlsxExport(
+        ctx, inst.settings, selection, inst.period.DefMonth, platform::Utf8ToCp1251(out), "");
+    ASSERT_TRUE(result) << result.Message();
+    const int written = c.stop_at > 0 ? c.stop_at : kEnterprises;
+    EXPECT_EQ(result.made().enterprises, static_cast<std::size_t>(written));
+    EXPECT_EQ(result.made().stopped, written < kEnterprises);
+    EXPECT_EQ(EnterpriseRows(out), written);
+    if (c.stop_at > 0) continue;
+    const std::string sheets[2] = {ZipEntry(out, "xl/worksheets/sheet1.xml"),
+                                   ZipEntry(out, "xl/worksheets/sheet2.xml")};
+    if (reference[0].empty()) {
+      reference[0] = sheets[0];
+      reference[1] = sheets[1];
+    }
+    EXPECT_TRUE(sheets[0] == reference[0] && sheets[1] == reference[1]);
+  }
 }
 
 // A text longer than a cell holds is cut at the limit and said, never left out.

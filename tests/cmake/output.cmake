@@ -12,7 +12,7 @@ obz_test(test_output_batch LIBS obz_output)
 obz_test(test_output_xlsx_columns LIBS obz_output)
 if(OBZ_HAVE_XLSX)
   find_library(MINIZIP_LIBRARY minizip REQUIRED)
-  obz_test(test_output_xlsx_export LIBS obz_output_xlsx ${MINIZIP_LIBRARY})
+  obz_test(test_output_xlsx_export LIBS obz_commands obz_output_xlsx ${MINIZIP_LIBRARY})
   add_dependencies(test_output_xlsx_export obzornik)
   # The totals by group against the profiles, and the charts of the workbook, through the
   # executable (POSIX: fork and exec; the Windows stage compares the Windows workbook, its

@@ -174,9 +174,15 @@ std::string Digits(Rng& rng, int n) {
   return s;
 }
 
+// The draws of a text made of several are each a statement of their own: the operands of
+// one expression are evaluated in an order each compiler chooses, and a seed must give the
+// same installation whatever built the program. They are drawn last part first, the order
+// the installations of a seed have always had.
 std::string PersonName(Rng& rng) {
-  return std::string(rng.Pick(kSurnames)) + " " + std::string(rng.Pick(kFirstNames)) + " " +
-         std::string(rng.Pick(kPatronymics));
+  const std::string_view patronymic = rng.Pick(kPatronymics);
+  const std::string_view first_name = rng.Pick(kFirstNames);
+  const std::string_view surname = rng.Pick(kSurnames);
+  return std::string(surname) + " " + std::string(first_name) + " " + std::string(patronymic);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -252,8 +258,8 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
     std::string base_name(research ? rng.Pick(kResearchNames) : rng.Pick(kIndustryNames));
     if (rng.Chance(0.3)) base_name += " № "_w + std::to_string(rng.Int(1, 40));
     std::string short_name = std::string(form.abbreviation) + " \"" + base_name + "\"";
-    std::string street =
-        std::string(rng.Pick(kStreets)) + ", д. "_w + std::to_string(rng.Int(1, 120));
+    const int house = rng.Int(1, 120);
+    std::string street = std::string(rng.Pick(kStreets)) + ", д. "_w + std::to_string(house);
     std::string address = std::string(region.city) + ", " + street;
 
     w.BeginRecord(rng.Chance(0.02));
@@ -284,24 +290,29 @@ bool WriteDirectory(const fs::path& base, Rng& rng, const std::vector<Enterprise
     w.SetText(w.FieldIndex("LADORS"), rng.Chance(0.25) ? "*" : " ");
     w.SetText(w.FieldIndex("OKPO"), Digits(rng, 8));
     w.SetText(w.FieldIndex("MOB"), rng.Chance(0.6) ? "1" : rng.Chance(0.5) ? "0" : " ");
-    std::string head = std::string(rng.Pick(kPosts)) + " - " + PersonName(rng) + "\r\n" +
-                       "тел. ("_w + Digits(rng, 3) + ") " + Digits(rng, 3) + "-" + Digits(rng, 2) +
-                       "-" + Digits(rng, 2) + "\r\n";
+    const std::string phone_4 = Digits(rng, 2), phone_3 = Digits(rng, 2);
+    const std::string phone_2 = Digits(rng, 3), phone_1 = Digits(rng, 3);
+    const std::string person = PersonName(rng);
+    std::string head = std::string(rng.Pick(kPosts)) + " - " + person + "\r\n" + "тел. ("_w +
+                       phone_1 + ") " + phone_2 + "-" + phone_3 + "-" + phone_4 + "\r\n";
     w.SetMemo(w.FieldIndex("PRIM"), Cp866(head));
-    if (e.special)
-      w.SetMemo(w.FieldIndex("SP_PROD"), Cp866(std::string(rng.Pick(kSpecProducts)) + ", " +
-                                               std::string(rng.Pick(kSpecProducts))));
+    if (e.special) {
+      const std::string_view second = rng.Pick(kSpecProducts);
+      w.SetMemo(w.FieldIndex("SP_PROD"),
+                Cp866(std::string(rng.Pick(kSpecProducts)) + ", " + std::string(second)));
+    }
     std::string civil = std::string(rng.Pick(kCivilProducts));
     if (rng.Chance(0.3)) civil += "\r\n" + std::string(rng.Pick(kCivilProducts));
     w.SetMemo(w.FieldIndex("GR_PROD"), Cp866(civil));
-    w.SetMemo(w.FieldIndex("OBRAZOVANO"),
-              Cp866(std::to_string(rng.Int(1920, 2005)) + " г., "_w +
-                    (rng.Chance(0.5) ? "на базе завода № "_w + std::to_string(rng.Int(1, 700))
-                                     : "постановлением Совета Министров СССР"_w)));
+    const std::string founded_by = rng.Chance(0.5)
+                                       ? "на базе завода № "_w + std::to_string(rng.Int(1, 700))
+                                       : "постановлением Совета Министров СССР"_w;
+    const int founded = rng.Int(1920, 2005);
+    w.SetMemo(w.FieldIndex("OBRAZOVANO"), Cp866(std::to_string(founded) + " г., "_w + founded_by));
     w.SetNumber(w.FieldIndex("GOS"), form.kopf == 47 ? rng.Range(25, 100) : 100);
     w.SetNumber(w.FieldIndex("PROIZ_SIZE"), rng.Chance(0.1) ? 0 : rng.Range(1.5, 450));
-    w.SetNumber(w.FieldIndex("U_ST_OSN_F"),
-                std::round(e.scale * rng.Range(8, 40)) + (rng.Chance(0.2) ? 0.5 : rng.Uniform()));
+    const double fixed_assets = std::round(e.scale * rng.Range(8, 40));
+    w.SetNumber(w.FieldIndex("U_ST_OSN_F"), fixed_assets + (rng.Chance(0.2) ? 0.5 : rng.Uniform()));
     w.EndRecord();
     ++n;
   }

@@ -110,7 +110,6 @@ struct WalkState {
   bool after_word = false;  // a control word was written that the next text must not touch
   bool cleared = false;     // text or a table was written since the body began
   std::vector<int> stack;   // the fonts of the enclosing groups
-  friend bool operator==(const WalkState&, const WalkState&) = default;
 };
 
 // What the normaliser wrote for a stretch of a repeated text, from the state it began in:

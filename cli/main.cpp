@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
   const int count = static_cast<int>(arguments.size());
   int i = 1;
-  for (; i < count; ++i) {
+  while (i < count) {
     const std::string& arg = arguments[i];
     if (arg == "-h" || arg == "--help") {
       PrintTo(stdout, ProgramHelp());
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                                    ": the system cannot give its path back (too long?)");
       return 2;
     }
-    ++i;
+    i += 2;  // -C and its folder
   }
   // The clock and the cores, read here once for whatever runs.
   const platform::Machine machine = platform::SystemMachine();

@@ -194,10 +194,13 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
       EXPECT_NEAR(sheet.Number(group, c.column).value_or(-1), want, slack + 1e-6);
     }
     // Each ratio is the ratio of the summed columns; none where the base is 0.
-    auto column = [&](const char* name) { return sheet.Number(group, name).value_or(0); };
-    auto ratio = [&](const char* name, double num, double den, double scale) {
+    // The row is captured by name: a lambda cannot capture a structured binding in clang 14.
+    auto column = [&sheet, &row = group](const char* name) {
+      return sheet.Number(row, name).value_or(0);
+    };
+    auto ratio = [&sheet, &row = group](const char* name, double num, double den, double scale) {
       SCOPED_TRACE(name);
-      std::optional<double> got = sheet.Number(group, name);
+      std::optional<double> got = sheet.Number(row, name);
       if (den == 0) {
         EXPECT_FALSE(got);
       } else {

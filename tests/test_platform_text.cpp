@@ -69,8 +69,8 @@ TEST(PathFromOs, EqualsComparesAsTheConvertedPathWould) {
                             "a.cs",
                             "a.csvx",
                             "Отрасль",
-                            "Gr\xC3\xB6"
-                            "e",
+                            ("Gr\xC3\xB6"
+                             "e"),
                             "bad\xE9",
                             "\xC3",
                             ""};
@@ -78,8 +78,8 @@ TEST(PathFromOs, EqualsComparesAsTheConvertedPathWould) {
                                "a.cs",
                                "A.csvx",
                                "\xCE\xF2\xF0\xE0\xF1\xEB\xFC",
-                               "Gr\x98\xC3\xB6"
-                               "e",
+                               ("Gr\x98\xC3\xB6"
+                                "e"),
                                "bad\x98\xFF\xE9",
                                "bad\x98\xFF",
                                "",
@@ -98,8 +98,8 @@ TEST(PathFromOs, EqualsComparesAsTheConvertedPathWould) {
 // A 0x98 of 1251 text that does not start a carried character keeps its old meaning.
 TEST(PathFromOs, PlainBytesAroundTheEscapeByteAreUnchanged) {
   const char* texts[] = {"\x98", "a\x98", "\x98\xD0\x90",  // U+0410 is held by 1251: no escape
-                         "\x98\xFF"
-                         "a",
+                         ("\x98\xFF"
+                          "a"),
                          "\x98\x98"};
   for (const char* text : texts) {
     std::string expected;

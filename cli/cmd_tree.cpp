@@ -95,7 +95,10 @@ void PrintPaths(const tree::TreeClass& node, const std::string& path, std::strin
     out += platform::Cp1251ToUtf8(child_path);
     if (!child->IsFolder()) {
       const auto* rec = static_cast<const directory::TRecPred*>(child->Data);
-      if (rec) out += "\t" + platform::Cp1251ToUtf8(rec->Code);
+      if (rec) {
+        out += '\t';
+        out += platform::Cp1251ToUtf8(rec->Code);
+      }
     }
     out += '\n';
     if (child->IsFolder()) PrintPaths(*child, child_path, out);

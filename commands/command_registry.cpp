@@ -120,7 +120,10 @@ std::optional<std::string> ParseArgs(const CommandArgs& args, std::span<const Op
 
 void PrintError(std::string_view command, std::string_view message) {
   std::string line = "obzornik";
-  if (!command.empty()) line += " " + std::string(command);
+  if (!command.empty()) {
+    line += ' ';
+    line += command;
+  }
   line += ": ";
   line += message;
   line += '\n';
@@ -152,7 +155,10 @@ std::string CommandHelp(const CommandInfo& command) {
                      HelpEntry("", command.summary, 0) + "\nOptions:\n";
   for (const OptionDef& o : command.options) {
     std::string left = "  " + std::string(o.name);
-    if (!o.value.empty()) left += " " + std::string(o.value);
+    if (!o.value.empty()) {
+      left += ' ';
+      left += o.value;
+    }
     help += HelpEntry(left, o.help, kIndent);
   }
   help += HelpEntry("  -h, --help", "show this help", kIndent);

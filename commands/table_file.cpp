@@ -40,7 +40,9 @@ std::string SpreadsheetSafeCell(std::string_view cell) {
   if (cell.empty() || cell == "-" || cell == "+" || IsPlainNumber(cell)) return std::string(cell);
   const char c = cell.front();
   const bool formula = c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-  return formula ? "'" + std::string(cell) : std::string(cell);
+  std::string text = formula ? "'" : "";
+  text += cell;
+  return text;
 }
 
 std::string SpreadsheetSafeTable(std::string_view table_tabs) {

@@ -19,7 +19,13 @@ double SteadySeconds() {
 
 std::string Count(std::size_t n) { return FormatFixedNumber(static_cast<double>(n), 15, 0); }
 
-std::string TwoDigits(long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Texts are built by appending: a literal put before a temporary string makes GCC 12 warn
+// (-Wrestrict) about the insert it inlines in a Release build, though the copy is sound.
+std::string TwoDigits(long n) {
+  std::string text = n < 10 ? "0" : "";
+  text += std::to_string(n);
+  return text;
+}
 
 // Before this many seconds of a moving count its pace says too little.
 constexpr double kSettleSeconds = 0.5;
@@ -40,8 +46,13 @@ std::string ProgressText(std::string_view what, std::size_t done, std::size_t to
   std::string text(what);
   if (!text.empty()) text += " ";
   text += Count(done) + " из "_w + Count(total);
-  if (!unit.empty()) text += " " + std::string(unit);
-  text += " (" + std::to_string(percent) + " %)";
+  if (!unit.empty()) {
+    text += ' ';
+    text += unit;
+  }
+  text += " (";
+  text += std::to_string(percent);
+  text += " %)";
   if (seconds_left && done < total) text += ", осталось "_w + DurationText(*seconds_left);
   return text;
 }

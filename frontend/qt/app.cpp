@@ -33,7 +33,11 @@ void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& t
     HeldMessages().push_back({type, text});
     return;
   }
-  const std::string display = EnvSet("DISPLAY") ? " " + platform::EnvironmentValue("DISPLAY") : "";
+  std::string display;
+  if (EnvSet("DISPLAY")) {
+    display = ' ';
+    display += platform::EnvironmentValue("DISPLAY");
+  }
   std::fprintf(stderr,
                "obzornik: cannot open the display%s; run a command instead (obzornik --help)\n",
                display.c_str());

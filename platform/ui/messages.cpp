@@ -92,7 +92,8 @@ void ConsoleUi::ShowProgressText(std::string_view text) {
   if (out_ == nullptr || !show_progress_) return;
   if (text.empty()) return EndProgressLine();
   // Blanks over what is left of a longer line before (one character a byte in 1251).
-  std::string line = "\r" + Cp1251ToUtf8(text);
+  std::string line = "\r";
+  line += Cp1251ToUtf8(text);
   if (progress_line_open_ && progress_width_ > text.size())
     line.append(progress_width_ - text.size(), ' ');
   *out_ << line;

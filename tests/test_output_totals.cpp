@@ -181,7 +181,7 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
     ++numbers;
   }
   EXPECT_GT(numbers, 0u);
-  EXPECT_EQ(read.At(0, 0)->text, "Федеральный округ");  // the branch groups by district
+  EXPECT_EQ(read.TextAt(0, 0), "Федеральный округ");  // the branch groups by district
   ASSERT_EQ(sheet.rows.size(), expected.size());
   for (const auto& [group, e] : expected) {
     SCOPED_TRACE(group);
@@ -297,7 +297,7 @@ TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
   // The column chart: the groups against this year's and last year's output since January.
   const testsupport::ReadSheet totals = testsupport::ReadWorksheet(out, 3);
   int groups = 0;
-  while (totals.At(groups + 1, 0) && totals.At(groups + 1, 0)->text != "Итого") ++groups;
+  while (totals.At(groups + 1, 0) && totals.TextAt(groups + 1, 0) != "Итого") ++groups;
   ASSERT_GT(groups, 1);
   const std::string column = testsupport::ZipEntry(out, "xl/charts/chart1.xml");
   EXPECT_NE(column.find("<c:barChart>"), std::string::npos);
@@ -316,12 +316,12 @@ TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
   // The line chart: the selection's months, January to June, this year and last.
   const testsupport::ReadSheet dynamics = testsupport::ReadWorksheet(out, 4);
   int names_row = 1;
-  while (!(dynamics.At(names_row, 1) && dynamics.At(names_row, 1)->text == "Месяц")) {
+  while (dynamics.TextAt(names_row, 1) != "Месяц") {
     ASSERT_LT(names_row, 1000);
     ++names_row;
   }
-  EXPECT_EQ(dynamics.At(names_row, 3)->text, "Январь");
-  EXPECT_EQ(dynamics.At(names_row, 8)->text, "Июнь");
+  EXPECT_EQ(dynamics.TextAt(names_row, 3), "Январь");
+  EXPECT_EQ(dynamics.TextAt(names_row, 8), "Июнь");
   EXPECT_EQ(dynamics.At(names_row, 9), nullptr);
   const std::string line = testsupport::ZipEntry(out, "xl/charts/chart2.xml");
   EXPECT_NE(line.find("<c:lineChart>"), std::string::npos);
@@ -332,7 +332,7 @@ TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
   }
   // The total row of the months is the sum of the enterprises' months above it.
   const int total_row = names_row - 2;
-  ASSERT_EQ(dynamics.At(total_row, 1)->text, "Итого");
+  ASSERT_EQ(dynamics.TextAt(total_row, 1), "Итого");
   for (int col = 3; col < 15; ++col) {
     double sum = 0;
     for (int row = 1; row < total_row; ++row)

@@ -73,6 +73,11 @@ struct ReadSheet {
     auto it = cells.find({row, col});
     return it == cells.end() ? nullptr : &it->second;
   }
+  /// The text of the cell; empty where there is none.
+  std::string TextAt(int row, int col) const {
+    const ReadCell* cell = At(row, col);
+    return cell ? cell->text : std::string();
+  }
 };
 
 inline std::pair<int, int> CellPosition(const std::string& ref) {

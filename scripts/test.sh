@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The test command: the formatting check (with the check that only platform/ reads the
 # environment), a strict build whose window tests run under a Russian locale, a build
-# without the windows, the same on faked days, a sanitized build, a ThreadSanitizer build of
-# the threads, the Windows build with its tests and an end-to-end comparison under Wine, and
-# the fuzzers for a fixed time each. Stops at the first failure.
+# without the windows, the same on faked days, the whole project built with clang, a
+# sanitized build, a ThreadSanitizer build of the threads, the Windows build with its tests
+# and an end-to-end comparison under Wine, and the fuzzers for a fixed time each. Stops at
+# the first failure.
 #
 #   bash scripts/test.sh [STAGE...]     every stage in order, or only the ones named
 #
@@ -97,6 +98,14 @@ stage_core() {
   build_and_test build/core
 }
 
+# The whole project built with clang (its warnings errors too) and its tests run: clang
+# refuses or warns about code GCC lets through, and evaluates some operands in another order.
+stage_clang() {
+  CC=clang-14 CXX=clang++-14 configure build/clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+  build_and_test build/clang
+}
+
 # The Qt-free suite (the build of stage_core) on days that break date code, faked with
 # libfaketime for ctest and every program it starts: New Year's Day, New Year's Eve a
 # few seconds before midnight, a leap day and a year past 2030. Only the calendar clock is
@@ -175,7 +184,7 @@ stage_fuzz() {
   bash fuzz/run.sh build/fuzz
 }
 
-all=(format strict package core calendar asan tsan windows fuzz)
+all=(format strict package core calendar clang asan tsan windows fuzz)
 stages=("${all[@]}")
 if [ $# -gt 0 ]; then stages=("$@"); fi
 for stage in "${stages[@]}"; do

@@ -9,10 +9,34 @@
 
 namespace frontend::qt {
 
+void QtGauge::SetMin(int value) {
+  Show();
+  bar_->setMinimum(value);
+}
+
+void QtGauge::SetMax(int value) {
+  Show();
+  bar_->setMaximum(value);
+}
+
 void QtGauge::SetPosition(int value) {
   if (value < bar_->minimum()) value = bar_->minimum();
   if (value > bar_->maximum()) value = bar_->maximum();
-  bar_->setValue(value);
+  pending_ = value;
+}
+
+void QtGauge::SetVisible(bool visible) {
+  Show();
+  bar_->setVisible(visible);
+}
+
+void QtGauge::Show() {
+  if (!pending_) return;
+  // setValue would repaint at once; the update goes with the round of messages instead.
+  bar_->setUpdatesEnabled(false);
+  bar_->setValue(*pending_);
+  bar_->setUpdatesEnabled(true);
+  pending_.reset();
 }
 
 void QtCommandUi::ShowMessage(std::string_view text) {
@@ -23,7 +47,10 @@ void QtCommandUi::Warn(std::string_view text) {
   if (show_status_) show_status_(ToQString(text));
 }
 
-void QtCommandUi::ProcessMessages() { QApplication::processEvents(); }
+void QtCommandUi::ProcessMessages() {
+  gauge_.Show();
+  QApplication::processEvents();
+}
 
 void QtCommandUi::SetStayOnTop(bool on) {
   // On X11 the window manager keeps the window above, and the window stays as it is.

@@ -1155,6 +1155,30 @@ TEST(DocumentWindow, ShowsOnePageAtATimeAndGoesBackWhenAsked) {
   EXPECT_EQ(window.PageCount(), 0);
 }
 
+// Between two pages shown the count still says every page pasted, once the messages are
+// processed, and the page box offers them all; the page shown stays.
+TEST(DocumentWindow, TheCountFollowsEveryPageWithTheNextRoundOfMessages) {
+  App();
+  frontend::qt::DocumentWindow window(3'600'000);  // the latest page is shown again after an hour
+  document::rtf::MergedDocument doc;
+  auto update = [&] { window.Update(document::office::OfficeView{doc, 100.0, true}); };
+  for (int n = 1; n <= 30; ++n) {
+    if (n > 1) {
+      doc.AppendPageBreak();
+      update();
+    }
+    doc.Paste("{\\rtf1\\ansi Profile " + std::to_string(n) + "\\par}");
+    update();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(window.ShownPage(), 1);
+  EXPECT_EQ(window.PageCount(), 30);
+  EXPECT_EQ(window.Count->text(), QString::fromUtf8("из 30"));
+  EXPECT_EQ(window.Page->maximum(), 30);
+  EXPECT_EQ(window.Page->value(), 1);
+  EXPECT_TRUE(window.View->toPlainText().contains(QStringLiteral("Profile 1")));
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -51,10 +52,16 @@ void DocumentWindow::Update(const document::office::OfficeView& view) {
   }
   if (step.restarted) View->clear();
   if (!isVisible()) show();
-  if (step.show_page > 0)
+  if (step.show_page > 0) {
     ShowPage(view, step.show_page);
-  else if (step.count_changed)
-    ShowCount();
+  } else if (step.count_changed && !count_due_) {
+    // A page arrives with every profile: the page box and the count are set once a round
+    // of messages, when they are painted, not once a page.
+    count_due_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (count_due_) ShowCount();
+    });
+  }
 }
 
 void DocumentWindow::ShowPage(const document::office::OfficeView& view, int page) {
@@ -66,6 +73,7 @@ void DocumentWindow::ShowPage(const document::office::OfficeView& view, int page
 }
 
 void DocumentWindow::ShowCount() {
+  count_due_ = false;
   const QSignalBlocker quiet(Page);
   Page->setRange(1, PageCount());
   Page->setValue(ShownPage());
@@ -87,6 +95,7 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DocumentWindow::EngineQuit() {
+  count_due_ = false;
   close();
   View->clear();
   pages_.Clear();

@@ -46,6 +46,7 @@ class DocumentWindow : public QWidget {
   void ShowCount();
 
   window::DocumentPages pages_;
+  bool count_due_ = false;  // pages arrived since the page box and the count were set
 };
 
 }  // namespace frontend::qt

@@ -331,6 +331,30 @@ TEST(TemplateCheck, ReportsNamesMissingAndHeldTwiceButNotNamesInsideLongerOnes) 
   EXPECT_EQ(r.repeated[0], std::make_pair("мес01"_w, 2));
 }
 
+// The plain texts (the preview's and a batch's .txt, read part by part) end no line and no
+// cell with the blanks that pad the directory's fixed-width address; the RTF keeps them.
+TEST_F(WordCommandsTest, PlainTextsDropThePaddingTheRtfKeeps) {
+  const std::vector<std::string> preview = {"preview", "--year", "2025", "--month",
+                                            "12",      "--code", "10001"};
+  std::vector<std::string> as_text = preview;
+  as_text.push_back("--text");
+  ProgramRun text = Obzornik(dir_, as_text);
+  ProgramRun rtf = Obzornik(dir_, preview);
+  const std::string txt = (dir_ / "padding.txt").string();
+  ProgramRun batch = Obzornik(dir_, BranchWord({"--out", txt}));
+  ASSERT_EQ(text.status, 0) << text.err;
+  ASSERT_EQ(rtf.status, 0) << rtf.err;
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_NE(rtf.out.find("      \\cell"), std::string::npos);  // the address as the table holds it
+  const std::string batch_text = testsupport::ReadFileBytes(txt);
+  const std::string* outs[] = {&text.out, &batch_text};
+  for (const std::string* out : outs) {
+    EXPECT_NE(out->find("Адрес\t"), std::string::npos);
+    for (std::string_view end : {" \n", " \t", " \f"})
+      EXPECT_EQ(out->find(end), std::string::npos) << "a blank before " << int(end[1]);
+  }
+}
+
 // A research enterprise whose НИОКР rows hold nothing for the quarter says so in the
 // heading of its block; one with data keeps the heading as it was; the CSV has no field for
 // the note.

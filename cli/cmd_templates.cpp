@@ -5,9 +5,9 @@
 #include "commands/command_registry.h"
 #include "commands/installation.h"
 #include "output/batch.h"
-#include "output/clip_words.h"
 #include "output/profile.h"
 #include "output/template_check.h"
+#include "output/template_store.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -49,16 +49,19 @@ int RunTemplates(const commands::CommandArgs& args, const platform::Machine& mac
   platform::ConsoleUi ui(&platform::Stream(stderr));
   ui.SetLineForm("obzornik templates: ", nullptr);
   indicators::IndicatorContext ctx(ui, machine);
-  output::BatchGuard batch(ctx);  // the office engine and the template slots go at the end
-  if (!batch.ConnectWord() || !output::OpenTemplates(ctx, settings, /*warn=*/false)) {
+  output::BatchGuard batch(ctx);  // the office engine goes at the end
+  std::optional<output::TemplateStore> templates;
+  if (batch.ConnectWord())
+    templates = output::OpenTemplates(ctx, batch.Word(), settings, /*warn=*/false);
+  if (!templates) {
     ui.ShowMessage(indicators::MessageOf(ctx.TakeErrors()));
     return 1;
   }
   PrintReport("industry", settings.IndustryTemplate,
-              output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kIndustrySlot),
+              output::CheckTemplate(templates->Captured(output::kIndustrySlot),
                                     output::ProfilePlaceholders(true)));
   PrintReport("science", settings.ScienceTemplate,
-              output::CheckTemplate(output::ClipWordsInst.GetSlot(output::kScienceSlot),
+              output::CheckTemplate(templates->Captured(output::kScienceSlot),
                                     output::ProfilePlaceholders(false)));
   return 0;
 }

@@ -4,8 +4,6 @@
 
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
-#include "output/clip_words.h"
-#include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/regional.h"
@@ -159,10 +157,8 @@ bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
 
 BatchGuard::~BatchGuard() {
   Finish();
-  if (word_) {
-    ClipWordsInst.ClearSlots();
-    WordToolsInst.QuitWord();
-  }
+  if (sink_) ctx_.Sink = {};
+  if (word_) word_tools_.QuitWord();
 }
 
 bool BatchGuard::Start(Selection& selection, const indicators::Settings& settings,
@@ -175,13 +171,13 @@ bool BatchGuard::Start(Selection& selection, const indicators::Settings& setting
   ShowGauge(selection.size());
   if (plan.stay_on_top) StayOnTop();
   indicators::SetCommandPeriod(ctx_, def_month);
-  ctx_.Sink = std::move(sink);
+  SetSink(std::move(sink));
   if (plan.mode != indicators::OutputMode::Word) SetMode(plan.mode);
   return !plan.load_tables || LoadTables(selection, plan.cache);
 }
 
 bool BatchGuard::ConnectWord() {
-  word_ = WordToolsInst.Connect();
+  word_ = word_tools_.Connect();
   if (!word_)
     ctx_.Fail({indicators::CommandErrorKind::kNoOffice,
                std::nullopt,
@@ -203,6 +199,11 @@ void BatchGuard::ShowGauge(std::size_t count) {
 void BatchGuard::StayOnTop() {
   ctx_.Ui().SetStayOnTop(true);
   stay_on_top_ = true;
+}
+
+void BatchGuard::SetSink(indicators::TPlaceholderSink sink) {
+  ctx_.Sink = std::move(sink);
+  sink_ = true;
 }
 
 void BatchGuard::SetMode(indicators::OutputMode mode) {

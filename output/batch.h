@@ -14,6 +14,7 @@
 #include "indicators/context.h"
 #include "indicators/forms.h"
 #include "indicators/settings_record.h"
+#include "output/word_tools.h"
 #include "tree/node.h"
 
 namespace output {
@@ -74,10 +75,10 @@ indicators::CommandError NothingSelected();
 indicators::CommandError SaveFailed(std::string_view path1251, std::string_view reason);
 indicators::CommandError ConverterMissing(std::string_view path1251, std::string_view extension);
 
-/// What one command holds while it runs: the office engine with the template slots, the
-/// window style, the gauge, the output mode and the form tables. Each is taken through
-/// the guard and given back by Finish (the tables, the gauge, the window style and the
-/// mode) and by the destructor (whatever is left, the office engine last), so a command
+/// What one command holds while it runs: its office engine (a Word wrapper of its own), the
+/// window style, the gauge, the output mode, the sink and the form tables. Each is taken
+/// through the guard and given back by Finish (the tables, the gauge, the window style and
+/// the mode) and by the destructor (whatever is left, the office engine last), so a command
 /// that stops early or throws leaves nothing behind.
 class BatchGuard {
  public:
@@ -105,10 +106,15 @@ class BatchGuard {
 
   /// Starts the office engine; false, with "Ошибка подключения к MS Word" recorded.
   bool ConnectWord();
+  /// The command's Word wrapper, which ConnectWord connects and the guard quits at its end.
+  TWordTools& Word() { return word_tools_; }
   /// Shows the gauge for a batch of `count` enterprises: 0 .. count - 1, at 0.
   void ShowGauge(std::size_t count);
   /// Keeps the main window above all other windows until the guard gives the style back.
   void StayOnTop();
+  /// Installs the command's sink as ctx.Sink; the guard removes it at its end, as the sink
+  /// refers to what the command owns (its templates, its lines).
+  void SetSink(indicators::TPlaceholderSink sink);
   /// Sets the output mode the profiles are made in; Word is the resting mode.
   void SetMode(indicators::OutputMode mode);
   /// LoadFormTables of the rows of these enterprises (ScopeOf); false (its error recorded)
@@ -123,7 +129,9 @@ class BatchGuard {
 
  private:
   indicators::IndicatorContext& ctx_;
+  TWordTools word_tools_;
   bool word_ = false;
+  bool sink_ = false;
   bool gauge_ = false;
   bool stay_on_top_ = false;
   bool mode_ = false;

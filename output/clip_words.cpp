@@ -1,23 +1,11 @@
 #include "output/clip_words.h"
 
-#include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <functional>
-
 #include "document/office/office_engine.h"
-#include "document/rtf/normalize.h"
-#include "output/template_check.h"
-#include "output/word_tools.h"
-#include "platform/files.h"
-#include "platform/text.h"
+#include "output/template_fill.h"
 
 namespace output {
 
-using namespace platform::literals;
-
 std::uint16_t RtfFormat = 0;
-ClipWords ClipWordsInst;
 
 namespace {
 
@@ -84,7 +72,6 @@ void ClipWords::Capture() {
   // SlotCount is 8 bits wide: a 256th slot would wrap it to 0 and lose them all.
   if (Slots_.size() >= kMaxSlots) return;
   Slots_.emplace_back(document::office::BlockText(*block));
-  cleaned_.emplace_back();
 }
 
 void ClipWords::Publish() {
@@ -102,10 +89,7 @@ void ClipWords::PublishBlocks(document::office::ClipBlock text,
   if (repeated) AddToClipboard(RepeatedTextFormat(), std::move(repeated));
 }
 
-void ClipWords::SetSlotCount(std::uint8_t n) {
-  Slots_.resize(n);
-  cleaned_.resize(n);
-}
+void ClipWords::SetSlotCount(std::uint8_t n) { Slots_.resize(n); }
 
 void ClipWords::SelectSlot(std::uint8_t n) {
   if (!Slots_.empty() && InRange(n)) {
@@ -117,9 +101,7 @@ void ClipWords::SelectSlot(std::uint8_t n) {
 }
 
 void ClipWords::ClearSlots() {
-  fill_.reset();
   Slots_.clear();
-  cleaned_.clear();
   CurrentSlot_ = 0;
 }
 
@@ -131,76 +113,15 @@ const std::string& ClipWords::GetSlot(std::uint8_t n) const {
 void ClipWords::SetSlot(std::uint8_t n, std::string&& text) {
   if (!InRange(n)) return;
   Slots_[n] = std::move(text);
-  cleaned_[n].reset();
 }
 
 void ClipWords::SetSlot(std::uint8_t n, const std::string& text) {
   if (!InRange(n)) return;
   Slots_[n].assign(text);
-  cleaned_[n].reset();
-}
-
-const std::shared_ptr<PreparedTemplate>& ClipWords::Prepared(std::uint8_t source) {
-  if (!cleaned_[source])
-    cleaned_[source] = std::make_shared<PreparedTemplate>(CleanLineBreaks(Slots_[source]));
-  return cleaned_[source];
-}
-
-const std::string& ClipWords::Cleaned(std::uint8_t source) { return Prepared(source)->text(); }
-
-void ClipWords::BeginFill(std::uint8_t source) {
-  fill_.reset();
-  // A slot out of range fills an empty template of the fill's own.
-  std::shared_ptr<PreparedTemplate> prepared =
-      InRange(source) ? Prepared(source) : std::make_shared<PreparedTemplate>(std::string());
-  PreparedTemplate& target = *prepared;
-  fill_.emplace(RunningFill{std::move(prepared), TemplateFill(target), InRange(source)});
-}
-
-std::string ClipWords::EndFill(std::vector<document::rtf::RepeatedText>* repeated) {
-  std::string text;
-  EndFillInto(text, repeated);
-  return text;
-}
-
-template <typename Bytes>
-void ClipWords::EndFillOf(Bytes& text, std::vector<document::rtf::RepeatedText>* repeated) {
-  if (!fill_) return;
-  std::vector<TemplateFill::TemplateSpan> spans;
-  fill_->fill.TextInto(text, repeated ? &spans : nullptr);
-  if (repeated) {
-    // The template's place of each part names it: the same part of the same template
-    // comes back in every profile filled from it.
-    const std::uint64_t serial = fill_->of_slot ? fill_->prepared->serial() : 0;
-    repeated->clear();
-    for (const auto& span : spans)
-      repeated->push_back({span.at, span.length, serial << 32 | span.template_at});
-  }
-  fill_.reset();
-}
-
-void ClipWords::EndFillInto(std::string& text, std::vector<document::rtf::RepeatedText>* repeated) {
-  EndFillOf(text, repeated);
-}
-
-void ClipWords::EndFillInto(std::vector<char>& text,
-                            std::vector<document::rtf::RepeatedText>* repeated) {
-  EndFillOf(text, repeated);
-}
-
-void ClipWords::CopyTemplatesOf(ClipWords& from) {
-  ClearSlots();
-  Slots_ = from.Slots_;
-  cleaned_.resize(Slots_.size());
-  for (std::size_t slot = 0; slot < Slots_.size(); ++slot)
-    cleaned_[slot] =
-        std::make_shared<PreparedTemplate>(*from.Prepared(static_cast<std::uint8_t>(slot)));
-  CurrentSlot_ = from.CurrentSlot_;
 }
 
 void ClipWords::PrepareSlot(std::uint8_t source, bool append, std::uint8_t target) {
-  static const std::string kEmpty;
-  const std::string& t = InRange(source) ? Cleaned(source) : kEmpty;
+  const std::string t = CleanLineBreaks(GetSlot(source));
   if (target == kCurrentSlotTarget) target = CurrentSlot_;
   if (append)
     SetSlot(target, GetSlot(target) + t);
@@ -276,131 +197,6 @@ void WordSink(std::string& work_text, std::string_view name, std::string_view va
   TemplateFill fill(prepared);
   fill.Fill(name, value, isText);
   work_text = fill.Text();
-}
-
-namespace {
-
-// The fill of ctx.WorkText when the template hooks began none: it keeps the text the values
-// went into as its template, so a value is never searched again; a WorkText set anew
-// (not the text this fill gave) starts a new fill.
-class WorkTextFill {
- public:
-  void Fill(std::string& work_text, std::string_view name, std::string_view value, bool isText) {
-    if (!fill_ || work_text != filled_) {
-      prepared_ = std::make_unique<PreparedTemplate>(work_text);
-      fill_ = std::make_unique<TemplateFill>(*prepared_);
-    }
-    fill_->Fill(name, value, isText);
-    filled_ = fill_->Text();
-    work_text = filled_;
-  }
-
- private:
-  std::unique_ptr<PreparedTemplate> prepared_;
-  std::unique_ptr<TemplateFill> fill_;
-  std::string filled_;
-};
-
-}  // namespace
-
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx, ClipWords& store) {
-  auto work_fill = std::make_shared<WorkTextFill>();
-  auto put = [&ctx, &store, work_fill](std::string_view name, std::string_view value, bool isText) {
-    if (TemplateFill* fill = store.ActiveFill())
-      fill->Fill(name, value, isText);
-    else
-      work_fill->Fill(ctx.WorkText, name, value, isText);
-  };
-  // A name the template of the running fill does not hold would be filled nowhere: its
-  // value need not be made.
-  auto keeps = [&store](std::string_view name) {
-    TemplateFill* fill = store.ActiveFill();
-    return !fill || fill->Holds(name);
-  };
-  return indicators::TPlaceholderSink(std::move(put), std::move(keeps));
-}
-
-TemplateHooks WordTemplateHooks() {
-  TemplateHooks hooks;
-  // While the fill runs, the values go into it and nothing reads the working slot or
-  // WorkText: both get the filled text at publish, and the copy of the template they
-  // would hold until then is not made.
-  hooks.prepare = [](indicators::IndicatorContext&, int template_slot) {
-    ClipWordsInst.BeginFill(static_cast<std::uint8_t>(template_slot));
-  };
-  hooks.publish = [](indicators::IndicatorContext& ctx) {
-    std::vector<document::rtf::RepeatedText> repeated;
-    if (ClipWordsInst.ActiveFill()) ClipWordsInst.EndFillInto(ctx.WorkText, &repeated);
-    ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
-    ClipWordsInst.Publish();
-    // The template's parts of the text go with it, for a paste that need not read them
-    // again; only beside the text they describe.
-    if (!repeated.empty() && ClipWordsInst.CurrentSlot() == kWorkSlot)
-      AddToClipboard(RepeatedTextFormat(), document::office::RepeatedTextBlock(repeated));
-  };
-  return hooks;
-}
-
-namespace {
-
-// True when the file's content is RTF, which Word opens as it stands (no conversion).
-bool HoldsRtf(const std::string& path) {
-  std::ifstream in(platform::OsPath(path), std::ios::binary);
-  char head[64] = {};
-  in.read(head, sizeof head);
-  return document::rtf::LooksLikeRtf(std::string_view(head, static_cast<std::size_t>(in.gcount())));
-}
-
-// The warnings of a template's report: what a profile cannot fill in it.
-void WarnOfReport(indicators::IndicatorContext& ctx, const std::string& path,
-                  const TemplateReport& report) {
-  const std::string name = "the template "_w + platform::DisplayPath(path);
-  for (const std::string& missing : report.missing)
-    ctx.Ui().Warn(name + " lacks the placeholder " + missing + ": it is never filled");
-  for (const auto& [repeated, times] : report.repeated)
-    ctx.Ui().Warn(name + " holds " + repeated + " " + std::to_string(times) +
-                  " times: only the first is filled");
-}
-
-}  // namespace
-
-bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
-                   bool warn) {
-  ClipWordsInst.ClearSlots();
-  int slot = 0;
-  for (const std::string* path : {&settings.IndustryTemplate, &settings.ScienceTemplate}) {
-    const bool industrial = slot++ == 0;
-    // A template that cannot be right would give profiles with placeholders left in them.
-    if (std::string problem = TemplateFileProblem(*path); !problem.empty()) {
-      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path, std::move(problem)});
-      return false;
-    }
-    if (!WordToolsInst.OpenDocument(*path)) {
-      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path,
-                "Неудалось открыть "_w + platform::DisplayPath(*path)});
-      return false;
-    }
-    WordToolsInst.SelectAll();
-    WordToolsInst.CopyPaste(false);
-    const std::uint8_t captured = ClipWordsInst.SlotCount();
-    ClipWordsInst.Capture();
-    WordToolsInst.CloseDocument();
-    if (ClipWordsInst.SlotCount() == captured) continue;  // nothing came: the slots say so
-    const std::vector<std::string> names = ProfilePlaceholders(industrial);
-    const TemplateReport report = CheckTemplate(ClipWordsInst.GetSlot(captured), names);
-    // A converted file with none of the placeholders is no template (random bytes after a
-    // Word signature convert to pages of garbage): every profile would come out empty.
-    if (report.missing.size() == names.size() && !names.empty() && !HoldsRtf(*path)) {
-      ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path,
-                "the template "_w + platform::DisplayPath(*path) +
-                    " holds none of the placeholders of a profile"});
-      return false;
-    }
-    if (warn) WarnOfReport(ctx, *path, report);
-  }
-  ClipWordsInst.SetSlotCount(3);
-  ClipWordsInst.SelectSlot(kWorkSlot);
-  return true;
 }
 
 }  // namespace output

@@ -1,36 +1,27 @@
-// The RTF template store: the templates captured from the clipboard as RTF
-// into numbered slots, the working copy of the current enterprise, the RTF
-// escaping of placeholder names and values, the Word sink, and the opening of
-// the two templates at the start of a Word command.
+// The clipboard side of the templates: RTF texts captured from the clipboard into numbered
+// slots and put back on it (ClipWords, the adapter through which the office engine's copy
+// and paste reach the program), and the RTF escaping of placeholder names and values.
+// The templates of a command and the fill of its profiles are a TemplateStore
+// (output/template_store.h), which the command owns.
 //
-// Usage in a Word command (after RegisterRtfFormat at program start):
-//   if (!OpenTemplates(ctx, settings)) ...;       // slots 0, 1 and the empty slot 2
-//   ctx.Sink = MakeWordSink(ctx);
-//   AssembleProfile(ctx, rec, &hooks);            // hooks = WordTemplateHooks()
-//   WordToolsInst.CopyPaste(true);                // the filled profile from the clipboard
-//   ClipWordsInst.ClearSlots();
+// Usage (after RegisterRtfFormat at program start):
+//   ClipWords clipboard;
+//   word.SelectAll(); word.CopyPaste(false);      // the office engine copies a document
+//   clipboard.Capture();                          // its RTF becomes the last slot
+//   clipboard.PublishBlocks(rtf, hints);          // a text for the engine to paste
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/office/clipboard.h"
-#include "document/rtf/merge.h"
-#include "indicators/context.h"
-#include "indicators/settings_record.h"
-#include "indicators/sink.h"
-#include "output/profile.h"
-#include "output/template_fill.h"
-#include "platform/ui/messages.h"
 
 namespace output {
 
 /// The clipboard format of RTF; 0 until RegisterRtfFormat, which the program
-/// start calls (the store registers it on first use when nothing did).
+/// start calls (the adapter registers it on first use when nothing did).
 extern std::uint16_t RtfFormat;
 
 /// The exit code of the program when the RTF format cannot be registered.
@@ -62,8 +53,9 @@ class ClipWords {
   /// Puts the text of the current slot on the clipboard as RTF (the only
   /// format then); the clipboard keeps its content when the block cannot be allocated.
   void Publish();
-  /// Publish of a block made elsewhere that holds the current slot's text as Publish
-  /// would write it, and of the block of its template's parts (may be null) beside it.
+  /// Puts a block made elsewhere on the clipboard as RTF (a text and its closing zero, as
+  /// Publish writes one; null: nothing happens) and the block of its template's parts (may
+  /// be null) beside it, in the format the office engine's paste takes as a hint.
   void PublishBlocks(document::office::ClipBlock text, document::office::ClipBlock repeated);
   /// Resizes to n slots: new ones empty, those beyond n dropped; CurrentSlot unchanged.
   void SetSlotCount(std::uint8_t n);
@@ -80,25 +72,6 @@ class ClipWords {
   /// removed into slot `target` (255: CurrentSlot), after its text when `append`.
   void PrepareSlot(std::uint8_t source, bool append, std::uint8_t target);
 
-  /// Starts filling one profile in the cleaned text of slot `source` (the places of its
-  /// placeholders are found once per slot text); a fill already running is dropped.
-  void BeginFill(std::uint8_t source);
-  /// The fill BeginFill started; nullptr when none runs.
-  TemplateFill* ActiveFill() { return fill_ ? &fill_->fill : nullptr; }
-  /// Ends the running fill and gives its text (empty when none ran); `repeated`, when
-  /// given, gets the parts of that text that are the template's, as the clipboard hint of
-  /// the office engine names them.
-  std::string EndFill(std::vector<document::rtf::RepeatedText>* repeated = nullptr);
-  /// EndFill into `out` (replacing what it held; its memory is reused); nothing without a fill.
-  void EndFillInto(std::string& out, std::vector<document::rtf::RepeatedText>* repeated = nullptr);
-  /// EndFillInto the bytes of a clipboard block: the text and its closing zero.
-  void EndFillInto(std::vector<char>& out,
-                   std::vector<document::rtf::RepeatedText>* repeated = nullptr);
-  /// Makes this store a copy of the slots of `from` with their prepared templates (what
-  /// those have learned, and their serials, come along): a store of its own for a thread
-  /// that fills profiles beside the batch. Empties this store first.
-  void CopyTemplatesOf(ClipWords& from);
-
   std::uint8_t SlotCount() const { return static_cast<std::uint8_t>(Slots_.size()); }
   std::uint8_t CurrentSlot() const { return CurrentSlot_; }
   const std::vector<std::string>& Slots() const { return Slots_; }
@@ -107,27 +80,11 @@ class ClipWords {
 
  private:
   bool InRange(std::uint8_t n) const { return n < Slots_.size(); }
-  const std::string& Cleaned(std::uint8_t source);
-  const std::shared_ptr<PreparedTemplate>& Prepared(std::uint8_t source);
-  template <typename Bytes>
-  void EndFillOf(Bytes& out, std::vector<document::rtf::RepeatedText>* repeated);
 
   document::office::ClipBlock ClipHandle_;
   std::vector<std::string> Slots_;
   std::uint8_t CurrentSlot_ = 0;
-  // The cleaned text of each slot, made on the first PrepareSlot or BeginFill from it and
-  // dropped when the slot changes: templates are cleaned and prepared once per command.
-  std::vector<std::shared_ptr<PreparedTemplate>> cleaned_;
-  struct RunningFill {
-    std::shared_ptr<PreparedTemplate> prepared;  // kept while the fill reads it
-    TemplateFill fill;
-    bool of_slot;  // the template is a slot's (else an empty one of the fill's own)
-  };
-  std::optional<RunningFill> fill_;
 };
-
-/// The process-wide store, empty outside the Word commands.
-extern ClipWords ClipWordsInst;
 
 /// The line-break cleaning of PrepareSlot applied to a text.
 std::string CleanLineBreaks(std::string_view text);
@@ -148,24 +105,5 @@ void AppendRtfEscapedValue(std::string& out, std::string_view text);
 /// otherwise (such values are RTF, e.g. "\cell"). Called again on its result it would
 /// search the values too: a sequence of values goes through a TemplateFill.
 void WordSink(std::string& work_text, std::string_view name, std::string_view value, bool isText);
-/// The command's Sink: fills the profile the template hooks began in `store`; outside one,
-/// ctx.WorkText through a fill of its own. No value is searched again. It keeps the names
-/// the template of the running fill holds (all, outside one).
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx,
-                                          ClipWords& store = ClipWordsInst);
-
-/// The template store's part of AssembleProfile in Word mode, on ClipWordsInst:
-/// prepare begins the fill of the profile in the cleaned template slot; publish makes
-/// WorkText the filled text, stores it in slot 2 and puts it on the clipboard.
-TemplateHooks WordTemplateHooks();
-
-/// Opens both templates in Word (WordToolsInst), captures them into slots 0
-/// and 1 and publishes the empty slot 2. A template that cannot be opened: the result is
-/// false, with "Неудалось открыть " + its path recorded (ctx.Fail); so is a template that
-/// is no RTF and whose conversion holds none of the placeholders. With `warn`, every
-/// placeholder a profile emits that a template lacks, or holds more than once, is a warning
-/// (ctx.Ui().Warn).
-bool OpenTemplates(indicators::IndicatorContext& ctx, const indicators::Settings& settings,
-                   bool warn = true);
 
 }  // namespace output

@@ -1,23 +1,24 @@
 #include "output/document_builder.h"
 
-#include "output/clip_words.h"
-#include "output/word_tools.h"
-
 namespace output {
+
+void OfficeDocument::Show(double zoom_percent) {
+  word_.SetVisible(true);
+  word_.SetZoom(zoom_percent);
+}
 
 void OfficeDocument::Append(const document::office::ClipBlock& rtf,
                             const document::office::ClipBlock& hints) {
-  ClipWordsInst.PublishBlocks(rtf, hints);
-  WordToolsInst.CopyPaste(true);
+  clipboard_.PublishBlocks(rtf, hints);
+  word_.CopyPaste(true);
 }
 
-void OfficeDocument::PageBreak() { WordToolsInst.InsertPageBreak(); }
+void OfficeDocument::PageBreak() { word_.InsertPageBreak(); }
 
 bool OfficeDocument::SaveAs(const std::string& path, Format format) {
-  return format == Format::kRtf ? WordToolsInst.SaveDocumentAsRtf(path)
-                                : WordToolsInst.SaveDocumentAs(path);
+  return format == Format::kRtf ? word_.SaveDocumentAsRtf(path) : word_.SaveDocumentAs(path);
 }
 
-std::string OfficeDocument::LastError() const { return WordToolsInst.LastError; }
+std::string OfficeDocument::LastError() const { return word_.LastError; }
 
 }  // namespace output

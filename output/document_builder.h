@@ -1,10 +1,11 @@
 // The document a Word batch builds, handed by the command to the code that fills it:
 // profiles appended as RTF with the hints of their repeated parts, page breaks between
-// them, and the save. OfficeDocument builds it in the office engine's active document
-// through the steps of the Word batch: the template store puts the profile on the
-// clipboard (ClipWords), the Word wrapper pastes it, breaks the page and saves (TWordTools).
+// them, and the save. OfficeDocument builds it in the office engine of the command's Word
+// wrapper through the steps of the Word batch: a new document, the profile put where the
+// engine pastes from (ClipWords) and pasted, the page broken, the document saved.
 //
-//   OfficeDocument document;                 // after NewDocument
+//   OfficeDocument document(word);           // word: the command's TWordTools
+//   document.NewDocument();
 //   document.Append(made.text_block, made.repeated_block);
 //   document.PageBreak();
 //   document.SaveAs(name);
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "document/office/clipboard.h"
+#include "output/clip_words.h"
+#include "output/word_tools.h"
 
 namespace output {
 
@@ -33,14 +36,27 @@ class DocumentBuilder {
   virtual std::string LastError() const = 0;
 };
 
-/// The active document of the office engine, built through ClipWordsInst and WordToolsInst.
+/// The active document of the office engine `word` drives (which must outlive it).
 class OfficeDocument : public DocumentBuilder {
  public:
+  explicit OfficeDocument(TWordTools& word) : word_(word) {}
+
+  /// A new empty document becomes the active one, the one built.
+  bool NewDocument() { return word_.NewDocument(); }
+  /// The engine is shown, at `zoom_percent`, so that the user sees the document grow.
+  void Show(double zoom_percent);
+  /// Closes the active document without saving it.
+  bool CloseDocument() { return word_.CloseDocument(); }
+
   void Append(const document::office::ClipBlock& rtf,
               const document::office::ClipBlock& hints) override;
   void PageBreak() override;
   bool SaveAs(const std::string& path, Format format = Format::kByExtension) override;
   std::string LastError() const override;
+
+ private:
+  TWordTools& word_;
+  ClipWords clipboard_;  // the engine pastes what is on the clipboard
 };
 
 }  // namespace output

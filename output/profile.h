@@ -9,14 +9,14 @@
 
 namespace output {
 
-/// Template-store slots: the industrial and the research template, and the working copy.
+/// The slots of the two templates of a Word command (TemplateStore): the industrial and the
+/// research one.
 inline constexpr int kIndustrySlot = 0;
 inline constexpr int kScienceSlot = 1;
-inline constexpr int kWorkSlot = 2;
 
-/// The template store's part in Word mode (the Word commands). `prepare` sets up the
-/// cleaned template of the slot to be filled; `publish` makes the filled text WorkText and
-/// the working slot, and puts the working slot on the clipboard.
+/// The template store's part in Word mode (the Word commands). `prepare` begins the fill of
+/// the profile in the template of the slot; `publish` ends it, the filled text ready for
+/// whoever made the hooks (WorkText, or a block of a thread that makes profiles ahead).
 struct TemplateHooks {
   std::function<void(indicators::IndicatorContext&, int template_slot)> prepare;
   std::function<void(indicators::IndicatorContext&)> publish;

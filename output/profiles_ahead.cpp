@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "document/office/office_engine.h"
-#include "output/clip_words.h"
 #include "output/profile.h"
 
 namespace output {
@@ -23,7 +22,6 @@ constexpr unsigned kMostAsked = 16;
 
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
   ctx.WorkText.assign(made.text_block ? document::office::BlockText(*made.text_block) : "");
-  ClipWordsInst.SetSlot(kWorkSlot, ctx.WorkText);
 }
 
 unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine) {
@@ -42,19 +40,18 @@ namespace {
 struct ThreadMaker {
   WarningsUi ui;
   std::unique_ptr<indicators::IndicatorContext> ctx;
-  ClipWords store;
+  TemplateStore store;
   TemplateHooks hooks;
   document::office::ClipBlock block;
   std::vector<document::rtf::RepeatedText> repeated;
 };
 
-// The hooks of AssembleProfile on a thread's store: the fill begins in the template slot as
-// WordTemplateHooks begins it, and its text goes into the thread's block, not into the slots
-// or onto the clipboard.
+// The hooks of AssembleProfile on a thread's store: the fill begins in the template as
+// WordTemplateHooks begins it, and its text goes into the thread's block, not into WorkText.
 TemplateHooks BlockFillHooks(ThreadMaker& maker) {
   TemplateHooks hooks;
   hooks.prepare = [&maker](indicators::IndicatorContext&, int template_slot) {
-    maker.store.BeginFill(static_cast<std::uint8_t>(template_slot));
+    maker.store.BeginFill(template_slot);
   };
   hooks.publish = [&maker](indicators::IndicatorContext&) {
     maker.store.EndFillInto(*maker.block, &maker.repeated);
@@ -66,12 +63,12 @@ TemplateHooks BlockFillHooks(ThreadMaker& maker) {
 
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
                                                    const Selection& selection, unsigned threads,
-                                                   ClipWords& templates) {
+                                                   const TemplateStore& templates) {
   std::vector<ProfilesAhead::Make> makers;
   for (unsigned t = 0; t < threads; ++t) {
     auto maker = std::make_shared<ThreadMaker>();
     maker->ctx = indicators::CommandCopy(ctx, maker->ui);
-    maker->store.CopyTemplatesOf(templates);
+    maker->store = templates;
     maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
     maker->hooks = BlockFillHooks(*maker);
     makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {

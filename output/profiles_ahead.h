@@ -23,12 +23,12 @@
 #include "document/office/clipboard.h"
 #include "indicators/context.h"
 #include "output/batch.h"
-#include "output/clip_words.h"
+#include "output/template_store.h"
 
 namespace output {
 
-/// One filled profile as publish puts it on the clipboard: the block of its text and the
-/// block of its template's parts (null when it has none), and the warnings its making gave
+/// One filled profile: the block of its text (and a closing zero) and the block of its
+/// template's parts (null when it has none), and the warnings its making gave
 /// (told by the batch's thread, which alone talks to the user).
 struct MadeProfile {
   document::office::ClipBlock text_block;
@@ -152,8 +152,8 @@ class WarningsUi : public platform::CommandUi {
   std::vector<std::string> warnings_;
 };
 
-/// WorkText and the working slot, which nothing reads while the batch appends its profiles,
-/// get the text of the last profile only, as publish would have left them.
+/// WorkText, which nothing reads while the batch appends its profiles, gets the text of the
+/// last profile only, as publish would have left it.
 void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
 
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
@@ -163,11 +163,11 @@ unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
 /// The makers of a Word batch on these enterprises, one per thread: each with a copy of the
 /// command state of `ctx` (indicators::CommandCopy) on a user interface of its own that only
-/// keeps the warnings, a copy of the templates of `templates` and the Word sink on them. The
+/// keeps the warnings, a copy of `templates` and the Word sink on it. The
 /// profiles are the ones AssembleProfile makes with WordTemplateHooks; `ctx` and `selection`
 /// must outlive the makers.
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
                                                    const Selection& selection, unsigned threads,
-                                                   ClipWords& templates);
+                                                   const TemplateStore& templates);
 
 }  // namespace output

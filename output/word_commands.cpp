@@ -3,12 +3,11 @@
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
-#include "output/clip_words.h"
 #include "output/document_builder.h"
 #include "output/profile.h"
 #include "output/profiles_ahead.h"
+#include "output/template_store.h"
 #include "output/totals.h"
-#include "output/word_tools.h"
 #include "platform/datetime.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -24,8 +23,8 @@ namespace {
 // Fills one profile per enterprise and appends it to `document`, a page break between
 // them; the number of profiles appended. A long batch's profiles are made ahead on threads
 // of their own, a short one's here by the same maker; their warnings are told here.
-std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection, ClipWords& templates,
-                           DocumentBuilder& document) {
+std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
+                           const TemplateStore& templates, DocumentBuilder& document) {
   const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
   std::optional<ProfilesAhead> ahead;
   ProfilesAhead::Make make_here;
@@ -135,27 +134,30 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
                                        std::optional<directory::TopCategory> summary_by,
                                        indicators::FormTableCache* cache) {
   BatchGuard batch(ctx);
+  // The templates the profiles are filled in, and the document they go into, built in the
+  // command's office engine; both the command's own.
+  TemplateStore templates;
+  OfficeDocument document(batch.Word());
   BatchGuard::Plan plan;
   plan.cache = cache;
   plan.check = [&] {
     return CheckResultFolder(ctx, settings, out_file) && CheckConverter(ctx, out_file);
   };
   plan.open = [&] {
-    if (!batch.ConnectWord() || !OpenTemplates(ctx, settings)) return false;
-    WordToolsInst.NewDocument();
-    WordToolsInst.SetVisible(true);
-    WordToolsInst.SetZoom(50.0);
+    if (!batch.ConnectWord()) return false;
+    std::optional<TemplateStore> opened = OpenTemplates(ctx, batch.Word(), settings);
+    if (!opened) return false;
+    templates = std::move(*opened);
+    document.NewDocument();
+    document.Show(50.0);
     return true;
   };
   plan.stay_on_top = true;
-  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx)))
+  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx, templates)))
     return ctx.TakeErrors();
 
-  // The document the profiles go into, built in the office engine through the template
-  // store's clipboard and the Word wrapper.
-  OfficeDocument document;
   if (summary_by) AppendSummary(ctx, selection, *summary_by, document);
-  const std::size_t made = AppendProfiles(ctx, selection, ClipWordsInst, document);
+  const std::size_t made = AppendProfiles(ctx, selection, templates, document);
   batch.Finish();
   indicators::CommandResult result = SaveBatchDocument(ctx, document, settings, out_file);
   if (result) {
@@ -171,13 +173,13 @@ indicators::CommandResult RunPreview(IndicatorContext& ctx, const indicators::Se
   BatchGuard batch(ctx);
   ctx.BeginCommand();
   if (rec == nullptr) return NothingSelected();
-  if (!batch.ConnectWord() || !OpenTemplates(ctx, settings) ||
-      !indicators::LocateFormFiles(ctx, settings))
-    return ctx.TakeErrors();
+  if (!batch.ConnectWord()) return ctx.TakeErrors();
+  std::optional<TemplateStore> templates = OpenTemplates(ctx, batch.Word(), settings);
+  if (!templates || !indicators::LocateFormFiles(ctx, settings)) return ctx.TakeErrors();
   indicators::SetCommandPeriod(ctx, def_month);
-  ctx.Sink = MakeWordSink(ctx);
+  batch.SetSink(MakeWordSink(ctx, *templates));
   if (!batch.LoadTables({rec}, cache)) return ctx.TakeErrors();
-  TemplateHooks hooks = WordTemplateHooks();
+  TemplateHooks hooks = WordTemplateHooks(*templates);
   AssembleProfile(ctx, *rec, &hooks);
   indicators::CommandMade made;
   made.enterprises = 1;

@@ -1,6 +1,7 @@
 // The Word commands: the batch of profiles into one document ("Word") and the
 // preview of one profile (">"). Both run on the command context of the window or
-// the command line and drive the office engine through WordToolsInst.
+// the command line, open the templates into a TemplateStore of their own and drive an
+// office engine of their own (BatchGuard::Word).
 #pragma once
 
 #include <cstdint>

@@ -11,11 +11,10 @@
 #include "document/office/libreoffice.h"
 #include "document/office/office_engine.h"
 #include "indicators/forms.h"
-#include "output/clip_words.h"
 #include "output/document_builder.h"
 #include "output/profile.h"
 #include "output/profiles_ahead.h"
-#include "output/word_tools.h"
+#include "output/template_store.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -131,9 +130,16 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
     ctx.Fail(ConverterMissing(folder, extension));
     return false;
   };
-  plan.open = [&] { return batch.ConnectWord() && OpenTemplates(ctx, settings); };
+  // The templates the profiles are filled in: the command's own.
+  TemplateStore templates;
+  plan.open = [&] {
+    if (!batch.ConnectWord()) return false;
+    std::optional<TemplateStore> opened = OpenTemplates(ctx, batch.Word(), settings);
+    if (opened) templates = std::move(*opened);
+    return opened.has_value();
+  };
   plan.stay_on_top = true;
-  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx)))
+  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx, templates)))
     return ctx.TakeErrors();
 
   std::string dir(folder);
@@ -144,13 +150,13 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   std::vector<PendingConversion> pending;
   std::size_t made = 0;
   // Each profile, made as the Word batch makes it, goes into a document of its own.
-  OfficeDocument document;
+  OfficeDocument document(batch.Word());
   const ProfilesAhead::Make make_profile =
-      std::move(WordProfileMakers(ctx, selection, 1, ClipWordsInst).front());
+      std::move(WordProfileMakers(ctx, selection, 1, templates).front());
   MadeProfile profile;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     const directory::TRecPred& rec = *selection[i];
-    WordToolsInst.NewDocument();
+    document.NewDocument();
     profile = MadeProfile{};
     make_profile(i, profile);
     for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
@@ -176,7 +182,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
       }
       written.push_back(reserved.path);
     }
-    WordToolsInst.CloseDocument();
+    document.CloseDocument();
     made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();

@@ -10,8 +10,6 @@ namespace output {
 using document::office::AutoArgs;
 using document::office::AutoValue;
 
-TWordTools WordToolsInst;
-
 namespace {
 
 // Word's constants for a page break in insertBreak and the RTF format of SaveAs.

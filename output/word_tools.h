@@ -2,10 +2,11 @@
 // that turn any automation failure into a false result (`Succeeded`), except
 // InsertPageBreak and SetZoom, whose errors reach the command.
 //
-// Usage (one Word instance per command):
-//   if (!WordToolsInst.Connect()) { /* "Ошибка подключения к MS Word" */ }
-//   WordToolsInst.OpenDocument(path); WordToolsInst.SelectAll(); ...
-//   WordToolsInst.QuitWord();
+// Usage (one Word instance per command, the command's own: BatchGuard holds it):
+//   TWordTools word;
+//   if (!word.Connect()) { /* "Ошибка подключения к MS Word" */ }
+//   word.OpenDocument(path); word.SelectAll(); ...
+//   word.QuitWord();
 #pragma once
 
 #include <string>
@@ -16,6 +17,11 @@ namespace output {
 
 class TWordTools {
  public:
+  /// Not connected; freed without quitting Word.
+  TWordTools() = default;
+  TWordTools(const TWordTools&) = delete;
+  TWordTools& operator=(const TWordTools&) = delete;
+
   /// A new instance of "Word.Application" (never an attached one) into App.
   bool Connect();
   /// App.Documents.Open(path); the opened document becomes the active one.
@@ -54,8 +60,5 @@ class TWordTools {
   template <typename Calls>
   bool Run(Calls&& calls);
 };
-
-/// The process-wide instance, not connected at start; freed at exit without quitting Word.
-extern TWordTools WordToolsInst;
 
 }  // namespace output

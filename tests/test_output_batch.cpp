@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "output/clip_words.h"
 #include "output/csv_export.h"
 #include "output/word_commands.h"
 #include "platform/files.h"
@@ -80,6 +79,7 @@ TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {
     batch.ShowGauge(5);
     batch.StayOnTop();
     batch.SetMode(OutputMode::Csv);
+    batch.SetSink([](std::string_view, std::string_view, bool) {});
     EXPECT_TRUE(ui_.GaugeState().Visible());
     EXPECT_EQ(ui_.GaugeState().Max(), 4);
     EXPECT_TRUE(ui_.StayOnTop());
@@ -90,7 +90,7 @@ TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {
   EXPECT_FALSE(ui_.StayOnTop());
   EXPECT_EQ(ctx_.Mode, OutputMode::Word);
   EXPECT_EQ(Quits(), 1);
-  EXPECT_EQ(output::ClipWordsInst.SlotCount(), 0);
+  EXPECT_FALSE(ctx_.Sink);  // it referred to what the command owned
 }
 
 TEST_F(BatchGuardTest, FinishKeepsTheOfficeEngineForTheSaveAndQuitsItOnce) {
@@ -138,7 +138,7 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_FALSE(output::RunWordBatch(ctx_, settings, {&rec}, 0));
   EXPECT_EQ(Quits(), 1);
   EXPECT_FALSE(ui_.StayOnTop());
-  EXPECT_EQ(output::ClipWordsInst.SlotCount(), 0);
+  EXPECT_FALSE(ctx_.Sink);
 
   const indicators::CommandResult csv = output::RunCsvExport(ctx_, settings, {&rec}, 0);
   ASSERT_FALSE(csv);

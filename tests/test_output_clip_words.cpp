@@ -1,6 +1,7 @@
-// The template store and the Word sink; then the Word output end to end on the built-in
-// office engine (templates opened and captured, placeholders filled, profiles pasted page
-// after page, saved) and one round trip through LibreOffice (skipped without soffice).
+// The clipboard adapter of the templates, the RTF escaping and the Word sink; then the Word
+// output end to end on the built-in office engine (templates opened and captured,
+// placeholders filled, profiles appended page after page, saved) and one round trip through
+// LibreOffice (skipped without soffice).
 #include "output/clip_words.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "document/office/office_engine.h"
 #include "document/rtf/plain_text.h"
 #include "document/rtf/tokenizer.h"
+#include "output/document_builder.h"
+#include "output/template_store.h"
 #include "output/word_tools.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -26,8 +29,6 @@ namespace {
 using namespace platform::literals;
 using document::office::Clipboard;
 using output::ClipWords;
-using output::ClipWordsInst;
-using output::WordToolsInst;
 
 class ClipWordsTest : public ::testing::Test {
  protected:
@@ -158,25 +159,6 @@ TEST(WordSink, AValueNeverRunsIntoTheControlWordBeforeTheName) {
   std::string text = "\\cell_x_";
   output::WordSink(text, "_x_", "Vega", true);
   EXPECT_EQ(text, "\\cell Vega");
-}
-
-TEST(WordSink, TheContextSinkWorksOnWorkText) {
-  platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
-  ctx.WorkText = "<_x_> <_x_>";
-  ctx.Sink = output::MakeWordSink(ctx);
-  ctx.Sink("_x_", "{1}", true);
-  EXPECT_EQ(ctx.WorkText, "<\\{1\\}> <_x_>");
-  // A value is never searched again: "{м" before "ес01" spells the escaped "мес01".
-  const std::string month = output::RtfEscape("мес01"_w);
-  ctx.WorkText = "_v_" + output::RtfEscape("ес01"_w) + " <" + month + ">";
-  ctx.Sink("_v_", "{м"_w, true);
-  ctx.Sink("мес01"_w, "5", false);
-  EXPECT_EQ(ctx.WorkText, "\\{" + month + " <5>");
-  // A WorkText set anew is a new template.
-  ctx.WorkText = "<_x_>";
-  ctx.Sink("_x_", "2", false);
-  EXPECT_EQ(ctx.WorkText, "<2>");
 }
 
 TEST(CleanLineBreaks, JoinsAcrossBreaksNextToEscapesAndJoinChars) {
@@ -335,29 +317,6 @@ TEST_F(ClipWordsTest, CaptureStopsAt255Slots) {
   EXPECT_EQ(store_.GetSlot(254), "{\\rtf1 last}");
 }
 
-TEST_F(ClipWordsTest, TheTemplateHooksFillTheWorkingSlotAndPublishIt) {
-  auto& store = output::ClipWordsInst;
-  store.ClearSlots();
-  store.SetSlotCount(3);
-  store.SetSlot(1, "{\\rtf1 _x\r\n_}");
-  store.SelectSlot(2);
-  platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
-  output::TemplateHooks hooks = output::WordTemplateHooks();
-  hooks.prepare(ctx, 1);
-  ctx.Sink = output::MakeWordSink(ctx);
-  // The sink keeps the names the template holds: a value for any other goes nowhere.
-  EXPECT_TRUE(ctx.Sink.KeepsName("_x_"));
-  EXPECT_FALSE(ctx.Sink.KeepsName("_y_"));
-  ctx.Sink("_x_", "7", false);
-  hooks.publish(ctx);
-  EXPECT_EQ(ctx.WorkText, "{\\rtf1 7}");
-  EXPECT_EQ(store.GetSlot(2), "{\\rtf1 7}");
-  EXPECT_EQ(ClipboardRtf(), "{\\rtf1 7}");
-  EXPECT_TRUE(ctx.Sink.KeepsName("_y_"));  // outside a fill: ctx.WorkText may hold it
-  store.ClearSlots();
-}
-
 // ---------------------------------------------------------------- on the office engine
 
 // A template as Word writes it: Cyrillic as escapes, long runs broken by CR LF
@@ -396,14 +355,13 @@ class WordEngineTest : public ::testing::Test {
     testsupport::WriteFileBytes(settings_.IndustryTemplate, TemplateRtf("Промышленность"_w));
     testsupport::WriteFileBytes(settings_.ScienceTemplate, TemplateRtf("Наука"_w));
   }
-  void TearDown() override {
-    ClipWordsInst.ClearSlots();
-    WordToolsInst.QuitWord();
-  }
+  void TearDown() override { word_.QuitWord(); }
 
-  // What AssembleProfile does in Word mode for the card values used here.
-  void FillProfile(const Enterprise& e, int template_slot) {
-    output::TemplateHooks hooks = output::WordTemplateHooks();
+  // What AssembleProfile does in Word mode for the card values used here; the profile is
+  // appended to `document`.
+  void FillProfile(const Enterprise& e, int template_slot, output::DocumentBuilder& document) {
+    ctx_.ctx.Sink = output::MakeWordSink(ctx_, templates_);
+    output::TemplateHooks hooks = output::WordTemplateHooks(templates_);
     hooks.prepare(ctx_, template_slot);
     ctx_.Emit("наименование_предприятия"_w, e.name, true);
     ctx_.Emit("адрес_предприятия"_w, e.address, true);
@@ -411,12 +369,12 @@ class WordEngineTest : public ::testing::Test {
     if (e.area.empty()) ctx_.Emit("тыс.кв.м\\cell"_w, "\\cell", false);
     ctx_.Emit("п1_02_04_%"_w, "", false);
     hooks.publish(ctx_);
+    document.Append(document::office::TextClipBlock(ctx_.ctx.WorkText), nullptr);
   }
 
   struct Context {
     platform::ConsoleUi ui;
     indicators::IndicatorContext ctx{ui, testsupport::TestMachine()};
-    Context() { ctx.Sink = output::MakeWordSink(ctx); }
     void Emit(const std::string& name, const std::string& value, bool isText) {
       ctx.Sink(name, value, isText);
     }
@@ -425,30 +383,28 @@ class WordEngineTest : public ::testing::Test {
 
   platform::TempFolder folder_;
   indicators::Settings settings_;
+  output::TWordTools word_;
+  output::TemplateStore templates_;
 };
 
 TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
-  ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(output::OpenTemplates(ctx_, settings_));
-  EXPECT_EQ(ClipWordsInst.SlotCount(), 3);
-  EXPECT_EQ(ClipWordsInst.CurrentSlot(), 2);
-  EXPECT_EQ(ClipWordsInst.GetSlot(2), "");
-  EXPECT_NE(ClipWordsInst.GetSlot(0).find(output::RtfEscape("Промышленность"_w)),
-            std::string::npos);
-  EXPECT_NE(ClipWordsInst.GetSlot(1).find(output::RtfEscape("Наука"_w)), std::string::npos);
+  ASSERT_TRUE(word_.Connect());
+  std::optional<output::TemplateStore> opened = output::OpenTemplates(ctx_, word_, settings_);
+  ASSERT_TRUE(opened);
+  templates_ = std::move(*opened);
+  EXPECT_NE(templates_.Captured(0).find(output::RtfEscape("Промышленность"_w)), std::string::npos);
+  EXPECT_NE(templates_.Captured(1).find(output::RtfEscape("Наука"_w)), std::string::npos);
 
-  ASSERT_TRUE(WordToolsInst.NewDocument());
-  WordToolsInst.SetVisible(true);
-  WordToolsInst.SetZoom(50.0);
+  output::OfficeDocument document(word_);
+  ASSERT_TRUE(document.NewDocument());
+  document.Show(50.0);
   const Enterprise first{"ОАО \"Вега\""_w, "г. Москва,\r\nул. Ленина, 5 {корп. 2}"_w, "12,5"};
   const Enterprise second{"НИИ Ладорс"_w, "г. Тверь"_w, ""};
-  FillProfile(first, 0);
-  ASSERT_TRUE(WordToolsInst.CopyPaste(true));
-  WordToolsInst.InsertPageBreak();
-  FillProfile(second, 1);
-  ASSERT_TRUE(WordToolsInst.CopyPaste(true));
+  FillProfile(first, 0, document);
+  document.PageBreak();
+  FillProfile(second, 1, document);
   std::string out = folder_.Path() + "/result.rtf";
-  ASSERT_TRUE(WordToolsInst.SaveDocumentAs(out));
+  ASSERT_TRUE(document.SaveAs(out));
 
   std::string text = document::rtf::PlainText(testsupport::ReadFileBytes(out));
   EXPECT_EQ(text,
@@ -468,22 +424,21 @@ TEST_F(WordEngineTest, TwoProfilesOnTwoPagesFromTheCapturedTemplates) {
 
 TEST_F(WordEngineTest, AMissingTemplateIsReportedWithItsPath) {
   settings_.ScienceTemplate = folder_.Path() + "/missing.doc";
-  ASSERT_TRUE(WordToolsInst.Connect());
+  ASSERT_TRUE(word_.Connect());
   indicators::IndicatorContext& ctx = ctx_;
-  EXPECT_FALSE(output::OpenTemplates(ctx, settings_));
+  EXPECT_FALSE(output::OpenTemplates(ctx, word_, settings_));
   ASSERT_EQ(ctx.Errors.size(), 1u);
   EXPECT_EQ(ctx.Errors[0].kind, indicators::CommandErrorKind::kTemplate);
   EXPECT_EQ(ctx.Errors[0].path, settings_.ScienceTemplate);
   EXPECT_EQ(ctx.Errors[0].text,
             "Неудалось открыть "_w + platform::DisplayPath(settings_.ScienceTemplate));
-  EXPECT_EQ(ClipWordsInst.SlotCount(), 1);  // the industry template was captured
 }
 
 TEST_F(WordEngineTest, ASaveThatFailsIsReportedAsFalse) {
-  ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(WordToolsInst.NewDocument());
-  EXPECT_FALSE(WordToolsInst.SaveDocumentAs(folder_.Path() + "/no/folder/r.rtf"));
-  EXPECT_FALSE(WordToolsInst.CloseDocument() && WordToolsInst.CloseDocument());
+  ASSERT_TRUE(word_.Connect());
+  ASSERT_TRUE(word_.NewDocument());
+  EXPECT_FALSE(word_.SaveDocumentAs(folder_.Path() + "/no/folder/r.rtf"));
+  EXPECT_FALSE(word_.CloseDocument() && word_.CloseDocument());
 }
 
 // ---------------------------------------------------------------- through LibreOffice
@@ -514,42 +469,44 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   settings.ScienceTemplate = doc_template;
   platform::ConsoleUi ui;
   indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
-  ctx.Sink = output::MakeWordSink(ctx);
-  ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(output::OpenTemplates(ctx, settings));
+  output::TWordTools word;
+  ASSERT_TRUE(word.Connect());
+  std::optional<output::TemplateStore> templates = output::OpenTemplates(ctx, word, settings);
+  ASSERT_TRUE(templates);
+  ctx.Sink = output::MakeWordSink(ctx, *templates);
   // What LibreOffice made of the .doc reached the store in the Word-style form.
-  const std::string captured = ClipWordsInst.GetSlot(0);
+  const std::string captured = templates->Captured(0);
   EXPECT_NE(captured.find("\\ansicpg1251"), std::string::npos);
   EXPECT_NE(captured.find("\\fcharset204"), std::string::npos);
   EXPECT_EQ(captured.find("\\u1"), std::string::npos);  // no Cyrillic as \uN
   EXPECT_NE(captured.find(output::RtfEscape("наименование_предприятия"_w)), std::string::npos);
-  ASSERT_TRUE(WordToolsInst.NewDocument());
-  output::TemplateHooks hooks = output::WordTemplateHooks();
+  output::OfficeDocument document(word);
+  ASSERT_TRUE(document.NewDocument());
+  output::TemplateHooks hooks = output::WordTemplateHooks(*templates);
   for (const auto& [name, area] : {std::pair{"Вега"_w, "12,5"}, std::pair{"Ладорс"_w, "7"}}) {
     hooks.prepare(ctx, 0);
     ctx.Sink("наименование_предприятия"_w, name, true);
     ctx.Sink("производственные площади"_w, area, false);
     hooks.publish(ctx);
-    ASSERT_TRUE(WordToolsInst.CopyPaste(true));
-    if (name == "Вега"_w) WordToolsInst.InsertPageBreak();
+    document.Append(document::office::TextClipBlock(ctx.WorkText), nullptr);
+    if (name == "Вега"_w) document.PageBreak();
   }
   std::string doc = folder.Path() + "/result.doc";
   std::string pdf = folder.Path() + "/result.pdf";
-  ASSERT_TRUE(WordToolsInst.SaveDocumentAs(doc));
-  ASSERT_TRUE(WordToolsInst.SaveDocumentAs(pdf));
-  ClipWordsInst.ClearSlots();
-  EXPECT_TRUE(WordToolsInst.QuitWord());
+  ASSERT_TRUE(document.SaveAs(doc));
+  ASSERT_TRUE(document.SaveAs(pdf));
+  EXPECT_TRUE(word.QuitWord());
 
   const std::string pdf_bytes = testsupport::ReadFileBytes(pdf);
   EXPECT_EQ(pdf_bytes.rfind("%PDF", 0), 0u);
   // One page per profile, also where a profile ends in a table row.
   EXPECT_EQ(testsupport::PdfPageCount(pdf_bytes), 2u);
   // The saved .doc, opened again (through LibreOffice), holds both profiles on two pages.
-  ASSERT_TRUE(WordToolsInst.Connect());
-  ASSERT_TRUE(WordToolsInst.OpenDocument(doc));
-  ASSERT_TRUE(WordToolsInst.SelectAll());
-  ASSERT_TRUE(WordToolsInst.CopyPaste(false));
-  WordToolsInst.QuitWord();
+  ASSERT_TRUE(word.Connect());
+  ASSERT_TRUE(word.OpenDocument(doc));
+  ASSERT_TRUE(word.SelectAll());
+  ASSERT_TRUE(word.CopyPaste(false));
+  word.QuitWord();
   std::string text = document::rtf::PlainText(
       document::office::Clipboard::GetText(output::RtfFormat).value_or(""));
   EXPECT_NE(text.find("Предприятие: Вега"_w), std::string::npos) << platform::Cp1251ToUtf8(text);

@@ -186,9 +186,10 @@ TEST(WordTools, WithoutWordConnectFailsAndEveryMethodReportsFalse) {
   EXPECT_THROW(tools.InsertPageBreak(), document::office::AutomationError);
 }
 
-TEST(WordTools, TheInstanceStartsUnconnected) {
-  EXPECT_FALSE(output::WordToolsInst.App);
-  EXPECT_FALSE(output::WordToolsInst.WordVisible);
+TEST(WordTools, AWrapperStartsUnconnected) {
+  const TWordTools tools;
+  EXPECT_FALSE(tools.App);
+  EXPECT_FALSE(tools.WordVisible);
 }
 
 }  // namespace

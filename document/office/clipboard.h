@@ -1,7 +1,8 @@
 // The in-process clipboard. It behaves like the desktop clipboard for the
-// template store: formats are registered by name, setting data means emptying
-// the clipboard and then handing it one memory block per format, and the
-// clipboard owns every block it was handed. No other program writes to it.
+// office engine's copy and paste (output::ClipWords): formats are registered by
+// name, setting data means emptying the clipboard and then handing it one memory
+// block per format, and the clipboard owns every block it was handed. No other
+// program writes to it.
 //
 // Usage (putting text on it):
 //   auto block = document::office::AllocClipBlock(text.size() + 1);

@@ -25,6 +25,7 @@ endif()
 # Profiles from the narrow load of the form tables against the full load.
 obz_test(test_output_profile_load LIBS obz_commands obz_output)
 obz_test(test_output_template_fill LIBS obz_output)
+obz_test(test_output_template_store LIBS obz_output)
 # Profiles of a long Word batch made ahead on threads of their own.
 obz_test(test_output_profiles_ahead LIBS obz_output)
 # Result files of the commands: names, --out, save problems, failed conversions, interrupts.

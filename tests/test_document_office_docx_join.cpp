@@ -1,18 +1,23 @@
 // A .docx converted in parts and joined: how a part's body ends in the joined document,
-// and (through LibreOffice) that the joined document has the pages of the whole, in order,
-// pictures of later parts included.
+// parts joined in a folder whose name no ANSI code page holds, and (through LibreOffice) that the
+// joined document has the pages of the whole, in order, pictures of later parts included.
 #include "document/office/docx_join.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/office/libreoffice.h"
 #include "document/office/pdf_parts.h"
 #include "document/rtf/merge.h"
+#include "platform/files.h"
 #include "support/file_bytes.h"
+#include "support/stored_zip.h"
+#include "support/zip_entry.h"
 
 namespace {
 
@@ -59,6 +64,92 @@ TEST(DocxJoin, APartsBodyEndsAsAskedAndKeepsItsParagraphSections) {
   EXPECT_EQ(document::office::DocxClosingSection(Document(inner)), "");
   EXPECT_THROW(document::office::DocxBodyForJoin("<w:document/>", PartEnd::kPageBreak),
                document::office::JoinImpossible);
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// A .docx part of one paragraph; the second part also holds a picture.
+Entries DocxPart(const std::string& text, bool picture) {
+  const std::string types =
+      "<?xml version=\"1.0\"?><Types xmlns=\"t\"><Default Extension=\"xml\" "
+      "ContentType=\"application/xml\"/>" +
+      std::string(picture ? "<Default Extension=\"png\" ContentType=\"image/png\"/>" : "") +
+      "</Types>";
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"r\"><Relationship Id=\"rId1\" "
+      "Type=\"http://x/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>" +
+      std::string(picture ? "<Relationship Id=\"rId7\" "
+                            "Type=\"http://x/officeDocument/2006/relationships/image\" "
+                            "Target=\"media/image1.png\"/>"
+                          : "") +
+      "</Relationships>";
+  std::string body = "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+  if (picture) body += "<w:p><w:r><w:drawing><a:blip r:embed=\"rId7\"/></w:drawing></w:r></w:p>";
+  Entries part = {{"[Content_Types].xml", types},
+                  {"_rels/.rels", "<Relationships/>"},
+                  {"word/document.xml", Document(body + kSection)},
+                  {"word/_rels/document.xml.rels", rels},
+                  {"word/styles.xml", "<w:styles/>"}};
+  if (picture) part.emplace_back("word/media/image1.png", "PNG bytes");
+  return part;
+}
+
+// An .odt part of one paragraph in an automatic style of its own.
+Entries OdtPart(const std::string& text) {
+  return {{"mimetype", "application/vnd.oasis.opendocument.text"},
+          {"content.xml",
+           "<?xml version=\"1.0\"?><office:document-content><office:automatic-styles>"
+           "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties "
+           "fo:font-weight=\"bold\"/></style:style></office:automatic-styles><office:body>"
+           "<office:text><text:p text:style-name=\"P1\">" +
+               text + "</text:p></office:text></office:body></office:document-content>"},
+          {"styles.xml", "<office:document-styles><office:styles/></office:document-styles>"},
+          {"META-INF/manifest.xml", "<manifest:manifest></manifest:manifest>"}};
+}
+
+// The parts are read and the joined package written by their UTF-8 names, which Windows'
+// narrow file functions cannot open: Cyrillic and Greek letters together are in no ANSI
+// code page. Nothing of the join is left beside the parts.
+TEST(DocxJoin, PartsInAFolderOfAnyNameAreJoinedInOrder) {
+  if (!document::office::DocxJoinAvailable()) GTEST_SKIP() << "this build writes no zip packages";
+  const platform::TempFolder scratch;
+  const std::string folder = scratch.Path() + "/части Ωμέγα";
+  std::filesystem::create_directories(platform::FsPath(folder));
+  const struct {
+    std::string format, content, break_mark;
+  } cases[] = {
+      {"docx", "word/document.xml", kBreak},
+      {"odt", "content.xml", "text:style-name=\"JoinBreak2\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::vector<std::string> parts;
+    for (int k = 1; k <= 2; ++k) {
+      const std::string text = "Часть " + std::to_string(k);
+      parts.push_back(folder + "/часть " + std::to_string(k) + "." + c.format);
+      testsupport::WriteFileBytes(
+          parts.back(),
+          testsupport::StoredZip(c.format == "docx" ? DocxPart(text, k == 2) : OdtPart(text)));
+    }
+    const std::string joined = c.format == "docx" ? document::office::JoinDocxParts(parts)
+                                                  : document::office::JoinOdtParts(parts);
+    const std::string read_back = scratch.Path() + "/joined." + c.format;
+    testsupport::WriteFileBytes(read_back, joined);
+    const std::string content = testsupport::ZipEntry(read_back, c.content);
+    const std::size_t first = content.find("Часть 1");
+    const std::size_t mark = content.find(c.break_mark);
+    const std::size_t second = content.find("Часть 2");
+    ASSERT_NE(first, std::string::npos) << content;
+    EXPECT_TRUE(first < mark && mark < second && second != std::string::npos) << content;
+    if (c.format == "docx") {
+      EXPECT_EQ(testsupport::ZipEntry(read_back, "word/media/j2_image1.png"), "PNG bytes");
+      EXPECT_NE(content.find("r:embed=\"j2_rId7\""), std::string::npos) << content;
+    }
+    std::size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::FsPath(folder)))
+      beside += entry.path().extension() == "." + c.format;
+    EXPECT_EQ(beside, parts.size());
+  }
 }
 
 #ifndef _WIN32

@@ -127,6 +127,7 @@ TEST(RunProgram, TheProgramsTemporaryFolderIsItsWorkFolder) {
 #include "platform/interrupt.h"
 #include "support/fake_office.h"
 #include "support/scratch_dir.h"
+#include "support/stored_zip.h"
 
 namespace {
 
@@ -380,36 +381,9 @@ TEST(EngineSave, AFailedConversionKeepsTheOldFile) {
 
 // A zip of stored entries with these names (empty contents).
 std::string Zip(std::initializer_list<std::string_view> names) {
-  auto le = [](std::string& out, std::size_t v, int size) {
-    for (int i = 0; i < size; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  std::string local, central;
-  for (std::string_view name : names) {
-    const std::size_t offset = local.size();
-    local += "PK\x03\x04";
-    le(local, 20, 2);                // version needed
-    local += std::string(20, '\0');  // flags, method, time, date, crc, sizes
-    le(local, name.size(), 2);
-    le(local, 0, 2);  // extra field
-    local += name;
-    central += "PK\x01\x02";
-    le(central, 20, 2);                // version made by
-    le(central, 20, 2);                // version needed
-    central += std::string(20, '\0');  // flags, method, time, date, crc, sizes
-    le(central, name.size(), 2);
-    central += std::string(12, '\0');  // extra, comment, disk, attributes
-    le(central, offset, 4);
-    central += name;
-  }
-  std::string zip = local + central;
-  zip += "PK\x05\x06";
-  le(zip, 0, 4);  // disk numbers
-  le(zip, names.size(), 2);
-  le(zip, names.size(), 2);
-  le(zip, central.size(), 4);
-  le(zip, local.size(), 4);
-  le(zip, 0, 2);  // comment
-  return zip;
+  std::vector<std::pair<std::string, std::string> > entries;
+  for (std::string_view name : names) entries.emplace_back(name, "");
+  return testsupport::StoredZip(entries);
 }
 
 // An OLE header with 512-byte sectors, one FAT sector (0) and the directory at sector 1.

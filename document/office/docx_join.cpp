@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #ifdef OBZ_HAVE_MINIZIP
@@ -109,8 +111,39 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string> >;  // name, bytes, in order
 
+// minizip opens a package by its UTF-8 OS path through platform::OpenFile, which takes any
+// name on Windows too (the narrow fopen there takes only names of the ANSI code page); the
+// rest are minizip's own functions on the C runtime's FILE.
+voidpf ZCALLBACK OpenPackageFile(voidpf, const void* filename, int mode) {
+  const char* fopen_mode = nullptr;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ)
+    fopen_mode = "rb";
+  else if (mode & ZLIB_FILEFUNC_MODE_EXISTING)
+    fopen_mode = "r+b";
+  else if (mode & ZLIB_FILEFUNC_MODE_CREATE)
+    fopen_mode = "wb";
+  if (!filename || !fopen_mode) return nullptr;
+  return platform::OpenFile(platform::FsPath(static_cast<const char*>(filename)), fopen_mode);
+}
+
+zlib_filefunc64_def* PackageFiles() {
+  static zlib_filefunc64_def files = [] {
+    zlib_filefunc64_def made{};
+    fill_fopen64_filefunc(&made);
+    made.zopen64_file = OpenPackageFile;
+    return made;
+  }();
+  return &files;
+}
+
+// Removes a file the join made (a UTF-8 OS path), if it is there.
+void RemovePackage(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(platform::FsPath(path), ignored);
+}
+
 Entries ReadZip(const std::string& path) {
-  unzFile zip = unzOpen64(path.c_str());
+  unzFile zip = unzOpen2_64(path.c_str(), PackageFiles());
   if (!zip) throw std::runtime_error("cannot open the converted part " + path);
   Entries entries;
   bool ok = true;
@@ -144,7 +177,7 @@ const std::string* Find(const Entries& entries, std::string_view name) {
 class ZipWriter {
  public:
   explicit ZipWriter(const std::string& path)
-      : zip_(zipOpen64(path.c_str(), APPEND_STATUS_CREATE)) {
+      : zip_(zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, PackageFiles())) {
     if (!zip_) throw std::runtime_error("cannot create " + path);
   }
   ~ZipWriter() {
@@ -416,7 +449,7 @@ std::string JoinDocxParts(const std::vector<std::string>& parts) {
     out.Close();
   }
   std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
-  std::remove(joined_path.c_str());
+  RemovePackage(joined_path);
   if (!bytes) throw std::runtime_error("cannot read the joined document");
   return std::move(*bytes);
 }
@@ -730,7 +763,7 @@ std::string JoinOdtParts(const std::vector<std::string>& parts) {
     out.Close();
   }
   std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
-  std::remove(joined_path.c_str());
+  RemovePackage(joined_path);
   if (!bytes) throw std::runtime_error("cannot read the joined document");
   return std::move(*bytes);
 }

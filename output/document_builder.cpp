@@ -1,5 +1,7 @@
 #include "output/document_builder.h"
 
+#include "document/office/office_engine.h"
+
 namespace output {
 
 void OfficeDocument::Show(double zoom_percent) {
@@ -7,9 +9,9 @@ void OfficeDocument::Show(double zoom_percent) {
   word_.SetZoom(zoom_percent);
 }
 
-void OfficeDocument::Append(const document::office::ClipBlock& rtf,
-                            const document::office::ClipBlock& hints) {
-  clipboard_.PublishBlocks(rtf, hints);
+void OfficeDocument::Append(const document::office::ClipBlock& rtf, Hints hints) {
+  clipboard_.PublishBlocks(rtf,
+                           hints.empty() ? nullptr : document::office::RepeatedTextBlock(hints));
   word_.CopyPaste(true);
 }
 

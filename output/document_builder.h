@@ -6,14 +6,16 @@
 //
 //   OfficeDocument document(word);           // word: the command's TWordTools
 //   document.NewDocument();
-//   document.Append(made.text_block, made.repeated_block);
+//   document.Append(made.text_block, made.repeated);
 //   document.PageBreak();
 //   document.SaveAs(name);
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "document/office/clipboard.h"
+#include "document/rtf/merge.h"
 #include "output/clip_words.h"
 #include "output/word_tools.h"
 
@@ -25,9 +27,10 @@ class DocumentBuilder {
 
   virtual ~DocumentBuilder() = default;
   /// Appends a profile at the end: its RTF (a block holding the text and its closing zero)
-  /// and the block of the parts its template repeats (null for none; a hint only).
-  virtual void Append(const document::office::ClipBlock& rtf,
-                      const document::office::ClipBlock& hints) = 0;
+  /// and the parts of it its template repeats from profile to profile (a hint only: a
+  /// builder may read them again instead).
+  using Hints = std::span<const document::rtf::RepeatedText>;
+  virtual void Append(const document::office::ClipBlock& rtf, Hints hints = {}) = 0;
   /// What is appended next starts on a new page.
   virtual void PageBreak() = 0;
   /// Saves the document under `path` (code page 1251) in the format its extension names, or
@@ -48,8 +51,9 @@ class OfficeDocument : public DocumentBuilder {
   /// Closes the active document without saving it.
   bool CloseDocument() { return word_.CloseDocument(); }
 
-  void Append(const document::office::ClipBlock& rtf,
-              const document::office::ClipBlock& hints) override;
+  /// The profile goes onto the clipboard, the hints beside it in the format the engine's
+  /// paste reads, and the engine pastes it.
+  void Append(const document::office::ClipBlock& rtf, Hints hints = {}) override;
   void PageBreak() override;
   bool SaveAs(const std::string& path, Format format = Format::kByExtension) override;
   std::string LastError() const override;

@@ -77,8 +77,7 @@ std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorCo
       maker->repeated.clear();
       AssembleProfile(*maker->ctx, *selection[index], &maker->hooks);
       out.text_block = std::move(maker->block);
-      out.repeated_block =
-          maker->repeated.empty() ? nullptr : document::office::RepeatedTextBlock(maker->repeated);
+      out.repeated = std::move(maker->repeated);
       out.warnings = maker->ui.TakeWarnings();
     });
   }

@@ -4,8 +4,8 @@
 // rows are made ahead the same way (MadeAhead of its own product).
 //
 //   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads, store));
-//   for (i ...) { MadeProfile made = ahead.Next(); document.Append(made.text_block, ...); }
-//   PublishLastMadeProfile(ctx, made);
+//   for (i ...) { MadeProfile made = ahead.Next(); document.Append(made.text_block, made.repeated);
+//   } PublishLastMadeProfile(ctx, made);
 #pragma once
 
 #include <algorithm>
@@ -27,12 +27,12 @@
 
 namespace output {
 
-/// One filled profile: the block of its text (and a closing zero) and the block of its
-/// template's parts (null when it has none), and the warnings its making gave
-/// (told by the batch's thread, which alone talks to the user).
+/// One filled profile: the block of its text (and a closing zero), the parts of that text
+/// that are its template's (the hints of DocumentBuilder::Append), and the warnings its
+/// making gave (told by the batch's thread, which alone talks to the user).
 struct MadeProfile {
   document::office::ClipBlock text_block;
-  document::office::ClipBlock repeated_block;
+  std::vector<document::rtf::RepeatedText> repeated;
   std::vector<std::string> warnings;
 };
 

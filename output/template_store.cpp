@@ -45,19 +45,6 @@ TemplateStore& TemplateStore::operator=(const TemplateStore& other) {
   return *this;
 }
 
-TemplateStore::TemplateStore(TemplateStore&& other) noexcept
-    : templates_(std::move(other.templates_)) {
-  other.fill_.reset();
-}
-
-TemplateStore& TemplateStore::operator=(TemplateStore&& other) noexcept {
-  if (this == &other) return *this;
-  fill_.reset();
-  other.fill_.reset();
-  templates_ = std::move(other.templates_);
-  return *this;
-}
-
 TemplateStore::~TemplateStore() = default;
 
 const std::string& TemplateStore::Captured(int slot) const {

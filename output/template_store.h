@@ -36,11 +36,10 @@ class TemplateStore {
   TemplateStore(std::string industry, std::string science);
   /// A copy holds the templates with what they have learned (and their serials), but no
   /// running fill: a store of its own for a thread that fills profiles beside the batch.
+  /// There is no move of its own: a store is copied a few times a command, and a store
+  /// moved from stays whole.
   TemplateStore(const TemplateStore& other);
   TemplateStore& operator=(const TemplateStore& other);
-  /// A move takes the templates; a running fill is dropped.
-  TemplateStore(TemplateStore&& other) noexcept;
-  TemplateStore& operator=(TemplateStore&& other) noexcept;
   ~TemplateStore();
 
   /// The template of `slot` (kIndustrySlot, kScienceSlot) as captured; empty for any other.

@@ -42,7 +42,7 @@ std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
       make_here(i, profile);
     }
     for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
-    document.Append(profile.text_block, profile.repeated_block);
+    document.Append(profile.text_block, profile.repeated);
     made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
     ctx.Ui().ProcessMessages();
@@ -62,7 +62,7 @@ void AppendSummary(IndicatorContext& ctx, const Selection& selection, directory:
                                  ? "по последним данным "_w + ctx.Options.CBYear + " г."_w
                                  : "за "_w + std::to_string(indicators::BlockStartMonth(ctx)) +
                                        " мес. "_w + ctx.Options.CBYear + " г."_w;
-  document.Append(document::office::TextClipBlock(TotalsRtf(totals, period)), nullptr);
+  document.Append(document::office::TextClipBlock(TotalsRtf(totals, period)));
   if (!selection.empty()) document.PageBreak();
 }
 

@@ -160,7 +160,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
     profile = MadeProfile{};
     make_profile(i, profile);
     for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
-    document.Append(profile.text_block, profile.repeated_block);
+    document.Append(profile.text_block, profile.repeated);
     const std::string target = dir + SplitFileStem(rec) + std::string(extension);
     if (convert) {
       // Saved as RTF now, converted together once the batch is done.

@@ -369,7 +369,7 @@ class WordEngineTest : public ::testing::Test {
     if (e.area.empty()) ctx_.Emit("тыс.кв.м\\cell"_w, "\\cell", false);
     ctx_.Emit("п1_02_04_%"_w, "", false);
     hooks.publish(ctx_);
-    document.Append(document::office::TextClipBlock(ctx_.ctx.WorkText), nullptr);
+    document.Append(document::office::TextClipBlock(ctx_.ctx.WorkText));
   }
 
   struct Context {
@@ -488,7 +488,7 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
     ctx.Sink("наименование_предприятия"_w, name, true);
     ctx.Sink("производственные площади"_w, area, false);
     hooks.publish(ctx);
-    document.Append(document::office::TextClipBlock(ctx.WorkText), nullptr);
+    document.Append(document::office::TextClipBlock(ctx.WorkText));
     if (name == "Вега"_w) document.PageBreak();
   }
   std::string doc = folder.Path() + "/result.doc";

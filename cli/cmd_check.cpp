@@ -60,7 +60,7 @@ std::optional<std::string> WriteCheckFile(const std::string& out, const std::str
     return output::SaveXlsxTable(out, "Полнота"_wv, TableRows(table_tabs, '\t'), parameters);
 #else
     (void)window, (void)options, (void)now;
-    throw std::runtime_error("this build has no XLSX export");
+    throw std::runtime_error("В этой сборке нет экспорта в XLSX"_w);
 #endif
   }
   return commands::WriteUtf8Table(out, table_tabs + "\r\nПериод: "_w + period + "\r\n");

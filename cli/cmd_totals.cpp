@@ -16,6 +16,8 @@
 
 namespace {
 
+using namespace platform::literals;
+
 indicators::CommandResult Totals(indicators::IndicatorContext& ctx, commands::Installation& inst,
                                  const commands::ReportOptions& options) {
   const bool to_file = !options.out.empty() && options.out != "-";
@@ -40,7 +42,7 @@ indicators::CommandResult Totals(indicators::IndicatorContext& ctx, commands::In
 #ifdef OBZ_HAVE_XLSX
     error = output::SaveTotalsWorkbook(options.out, *totals);
 #else
-    throw std::runtime_error("this build has no XLSX export");
+    throw std::runtime_error("В этой сборке нет экспорта в XLSX"_w);
 #endif
   } else {
     error = commands::WriteUtf8Table(options.out, output::TotalsTable(*totals, '\t'));

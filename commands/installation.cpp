@@ -47,14 +47,14 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   const std::string settings_file = SettingsFileName(current_dir);
   // Checked before a byte is read: a FIFO would block the read, /dev/zero never end it.
   if (std::string refused =
-          platform::InputFileProblem(settings_file, kMaxSettingsBytes, "settings file");
+          platform::InputFileProblem(settings_file, kMaxSettingsBytes, "файл настроек"_w);
       !refused.empty()) {
     inst.settings_file = settings_file;
     inst.settings_found = true;
     inst.period = DefaultPeriod(machine.clock);
     inst.tree = std::move(tree);
     inst.directory_error =
-        platform::DisplayPath(settings_file) + " " + refused + ": the settings are not read";
+        platform::DisplayPath(settings_file) + " " + refused + ": настройки не прочитаны"_w;
     return inst;
   }
   inst.settings = ReadSettings(settings_file, current_dir);
@@ -81,11 +81,12 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
 std::string NoInstallationMessage(const Installation& inst, StartedFrom from) {
   if (inst.settings_found || inst.directory_opened || !inst.directory_warnings.empty()) return {};
   // The window has no -C: it is started in the folder of an installation.
-  const std::string hint = from == StartedFrom::kWindow ? "start the program in the folder of one"
-                                                        : "give the folder of one with -C DIR";
-  return "there is no "_w + platform::DisplayPath(inst.settings_file) +
-         " and no directory table "_w + platform::DisplayPath(inst.settings.DirectoryTable) +
-         ".dbf: this folder is no installation; "_w + hint + ", or make one with obzornik demo DIR";
+  const std::string hint = from == StartedFrom::kWindow ? "запустите программу в папке установки"_w
+                                                        : "укажите папку установки (-C ПАПКА)"_w;
+  return "Нет ни "_w + platform::DisplayPath(inst.settings_file) + ", ни таблицы справочника "_w +
+         platform::DisplayPath(inst.settings.DirectoryTable) +
+         ".dbf: в этой папке нет установки программы; "_w + hint +
+         " или создайте её: obzornik demo ПАПКА"_w;
 }
 
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
@@ -95,10 +96,11 @@ bool ReportStart(const Installation& inst, const char* command, const char* miss
   }
   // A table that exists but could not be opened says why among the warnings.
   if (!inst.directory_opened && inst.directory_warnings.empty() && inst.directory_error.empty())
-    platform::Print(
-        stderr, "obzornik %s: directory table %s.dbf not found%s\n", command,
-        platform::Cp1251ToUtf8(platform::DisplayPath(inst.settings.DirectoryTable)).c_str(),
-        missing_suffix);
+    platform::Print(stderr, "obzornik %s: %s\n", command,
+                    platform::Cp1251ToUtf8("Не найдена таблица справочника "_w +
+                                           platform::DisplayPath(inst.settings.DirectoryTable) +
+                                           ".dbf" + missing_suffix)
+                        .c_str());
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

@@ -44,9 +44,10 @@ std::optional<std::string> FileBytes(const std::string& os_path) {
 std::string MissingTableNote(const indicators::Settings& settings, const std::string& year_text,
                              indicators::TStatForm slot) {
   const std::string year = indicators::SlotYearText(year_text, slot);
-  std::string note = " (year " + platform::Cp1251ToUtf8(year) + "; searched";
+  // UTF-8, as the line it follows on the terminal.
+  std::string note = " (год " + platform::Cp1251ToUtf8(year) + "; искали в";
   const util::Ars folders = indicators::FormSearchFolders(settings, slot, year);
-  if (folders.empty()) note += " no folder: the settings list none";
+  if (folders.empty()) note = " (год " + platform::Cp1251ToUtf8(year) + "; в настройках нет папок";
   for (std::size_t i = 0; i < folders.size(); ++i)
     note += (i ? ", " : " ") + platform::OsPath(folders[i]);
   return note + ")";

@@ -38,7 +38,7 @@ indicators::CommandResult RunXlsxReport(indicators::IndicatorContext& ctx, Insta
                                                   : *directory::TopCategoryOfKey(options.by));
 #else
   (void)ctx, (void)inst, (void)options;
-  throw std::runtime_error("this build has no XLSX export");
+  throw std::runtime_error("В этой сборке нет экспорта в XLSX"_w);
 #endif
 }
 

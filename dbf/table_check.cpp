@@ -5,18 +5,25 @@
 
 #include "dbf/form_table.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "util/strings.h"
 
 namespace dbf {
 
 namespace {
 
+using namespace platform::literals;
+
 constexpr std::int64_t kHeaderSize = 32;
 constexpr std::int64_t kDescriptorSize = 32;
 
 std::string Num(std::uint64_t n) { return std::to_string(n); }
 
-std::string Records(std::uint64_t n) { return Num(n) + (n == 1 ? " record" : " records"); }
+std::string Records(std::uint64_t n) {
+  return util::CountOf(n, "запись"_wv, "записи"_wv, "записей"_wv);
+}
+
+std::string Bytes(std::uint64_t n) { return util::CountOf(n, "байт"_wv, "байта"_wv, "байт"_wv); }
 
 // The table's file as the OS writes it, for the messages ("data\\sprpr" is "data/sprpr.dbf").
 std::string TableFile(const std::string& file_name) {
@@ -47,45 +54,45 @@ std::uint64_t RecordBytesNeeded(const TDBF_Data& table) {
 void CheckLengths(const TDBF_Data& table, const std::string& name, std::vector<std::string>& out) {
   const TDBF_Header header = table.ReadHeader();
   if (!table.HeaderComplete()) {
-    out.push_back(name + ": the file is shorter than a table header (" +
-                  Num(static_cast<std::uint64_t>(std::max<std::int64_t>(table.DataFileSize(), 0))) +
-                  " bytes)");
+    out.push_back(
+        name + ": файл короче заголовка таблицы ("_w +
+        Bytes(static_cast<std::uint64_t>(std::max<std::int64_t>(table.DataFileSize(), 0))) + ")");
     return;
   }
   if (header.RecordLength == 0) {
     if (header.RecordCount > 0)
-      out.push_back(name + ": the record length is 0, so none of its " +
-                    Records(header.RecordCount) + " can be read");
+      out.push_back(name + ": длина записи равна 0, поэтому не читается ни одна запись ("_w +
+                    "в заголовке число записей "_w + Num(header.RecordCount) + ")");
     return;
   }
   const std::int64_t descriptors_end =
       kHeaderSize + kDescriptorSize * table.FieldCount() + 1;  // with the 0x0D after them
   if (header.HeaderLength < descriptors_end)
-    out.push_back(name + ": the header length " + Num(header.HeaderLength) +
-                  " ends inside the field descriptors (" + Num(table.FieldCount()) +
-                  " fields take " + Num(static_cast<std::uint64_t>(descriptors_end)) + " bytes)");
+    out.push_back(name + ": заголовок длиной "_w + Num(header.HeaderLength) +
+                  " кончается внутри описаний полей (описания "_w +
+                  util::CountOf(table.FieldCount(), "поля"_wv, "полей"_wv, "полей"_wv) +
+                  " занимают "_w + Bytes(static_cast<std::uint64_t>(descriptors_end)) + ")");
   const std::uint64_t needed = RecordBytesNeeded(table);
   if (needed > header.RecordLength) {
-    out.push_back(name + ": the fields take " + Num(needed) +
-                  " bytes, more than the record length " + Num(header.RecordLength));
+    out.push_back(name + ": поля занимают "_w + Bytes(needed) + ", больше длины записи ("_w +
+                  Num(header.RecordLength) + ")");
     return;
   }
   // Only descriptors that end with their 0x0D byte are taken as the whole field set.
   if (!table.DescriptorsEnded()) return;
   if (!table.TypedLayout() && needed < header.RecordLength)
-    out.push_back(name + ": the fields take " + Num(needed) +
-                  " bytes, fewer than the record length " + Num(header.RecordLength) +
-                  ", so the values are read from the wrong places");
+    out.push_back(name + ": поля занимают "_w + Bytes(needed) + ", меньше длины записи ("_w +
+                  Num(header.RecordLength) + "), поэтому значения читаются не с тех мест"_w);
   if (table.TypedLayout() && needed < header.RecordLength &&
       TextLayoutBytes(table) == header.RecordLength)
-    out.push_back(name + ": the version byte " + Hex(header.Version) +
-                  " marks the typed layout, but the fields are laid out as text");
+    out.push_back(name + ": байт версии "_w + Hex(header.Version) +
+                  " означает поля в двоичном виде, но поля записаны текстом"_w);
 }
 
 void CheckVersion(const TDBF_Data& table, const std::string& name, std::vector<std::string>& out) {
   if (!table.HeaderComplete() || KnownVersion(table.ReadHeader().Version)) return;
-  out.push_back(name + ": the version byte " + Hex(table.ReadHeader().Version) +
-                " is none a table program writes");
+  out.push_back(name + ": неизвестный байт версии "_w + Hex(table.ReadHeader().Version) +
+                " (такого не пишет ни одна программа работы с таблицами)"_w);
 }
 
 void CheckRecordCount(const TDBF_Data& table, const std::string& name,
@@ -96,8 +103,8 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
   const std::int64_t body = size - header.HeaderLength;
   if (body <= 0) {
     if (header.RecordCount > 0)
-      out.push_back(name + ": the header promises " + Records(header.RecordCount) +
-                    ", but the file ends after its header");
+      out.push_back(name + ": в заголовке число записей "_w + Num(header.RecordCount) +
+                    ", но файл кончается сразу после заголовка"_w);
     return;
   }
   const std::uint64_t whole = static_cast<std::uint64_t>(body) / header.RecordLength;
@@ -106,13 +113,13 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
   const bool end_byte_only = rest == 1;
   if (whole == header.RecordCount && (rest == 0 || end_byte_only)) return;
   if (whole > header.RecordCount) {
-    out.push_back(name + ": the header counts " + Records(header.RecordCount) +
-                  ", the file holds " + Num(whole) + "; the others are not read");
+    out.push_back(name + ": в заголовке число записей "_w + Num(header.RecordCount) +
+                  ", а в файле "_w + Num(whole) + "; остальные не читаются"_w);
     return;
   }
   if (whole < header.RecordCount)
-    out.push_back(name + ": the header counts " + Records(header.RecordCount) +
-                  ", the file holds " + Num(whole) + (rest > 1 ? " and part of another" : ""));
+    out.push_back(name + ": в заголовке число записей "_w + Num(header.RecordCount) +
+                  ", а в файле "_w + Num(whole) + (rest > 1 ? " и часть следующей"_w : ""));
 }
 
 void MemoWarnings(const TDBF_Data& table, const std::string& file_name,
@@ -121,27 +128,32 @@ void MemoWarnings(const TDBF_Data& table, const std::string& file_name,
   const TMemoDamage& damage = table.MemoDamage();
   const std::string memo = platform::DisplayPath(file_name + ".dbt");
   if (damage.block_numbers_shown) {
-    const char* why = damage.file == File::kNotRegularFile ? " is not a regular file"
-                      : damage.file == File::kCannotOpen   ? " cannot be opened"
-                                                           : " is missing";
-    out.push_back(memo + why + ": memo texts are shown as block numbers");
+    const std::string why = damage.file == File::kNotRegularFile ? " не является обычным файлом"_w
+                            : damage.file == File::kCannotOpen ? " не открывается"_w
+                                                               : " не найден"_w;
+    out.push_back(memo + why + ": вместо текстов мемо-полей показаны номера блоков"_w);
     return;
   }
   if (damage.no_header && damage.past_end > 0) {
-    out.push_back(memo + " is empty or cut inside its header: memo texts are shown empty");
+    out.push_back(memo +
+                  " пуст или обрезан внутри заголовка: тексты мемо-полей показаны пустыми"_w);
     return;
   }
-  auto memos = [](std::uint32_t count, std::uint32_t first, const char* one, const char* many) {
-    return count == 1 ? "memo " + Num(first) + one
-                      : Num(count) + " memos (the first is memo " + Num(first) + ")" + many;
-  };
   if (damage.past_end > 0)
-    out.push_back(memo + ": " + memos(damage.past_end, damage.first_past_end, " points", " point") +
-                  " past the end of the memo file");
+    out.push_back(memo + ": " +
+                  (damage.past_end == 1
+                       ? "ссылка на блок "_w + Num(damage.first_past_end) + " ведёт"_w
+                       : util::CountOf(damage.past_end, "ссылка"_wv, "ссылки"_wv, "ссылок"_wv) +
+                             " (первая на блок "_w + Num(damage.first_past_end) + ") ведут"_w) +
+                  " за конец файла мемо-полей"_w);
   if (damage.unended > 0)
-    out.push_back(memo + ": " + memos(damage.unended, damage.first_unended, " has", " have") +
-                  " no end mark; each is read up to the end of the memo file or " +
-                  Num(kMaxMemoText) + " bytes");
+    out.push_back(memo + ": " +
+                  (damage.unended == 1
+                       ? "текст в блоке "_w + Num(damage.first_unended) + " без метки конца: он"_w
+                       : util::CountOf(damage.unended, "текст"_wv, "текста"_wv, "текстов"_wv) +
+                             " (первый в блоке "_w + Num(damage.first_unended) +
+                             ") без метки конца: каждый"_w) +
+                  " читается до конца файла мемо-полей, но не больше "_w + Bytes(kMaxMemoText));
 }
 
 }  // namespace
@@ -167,11 +179,11 @@ std::vector<std::string> RecordWarnings(const TDBF_Data& table, const std::strin
   std::vector<std::string> out;
   if (const std::uint32_t odd = table.OddMarkRecords(); odd > 0)
     out.push_back(TableFile(file_name) + ": " +
-                  (odd == 1 ? "record " + Num(table.FirstOddMarkRecord()) + " has"
-                            : Records(odd) + " (the first is record " +
-                                  Num(table.FirstOddMarkRecord()) + ") have") +
-                  " a deletion mark that is neither a blank nor \"*\", so the records are not "
-                  "where the header puts them");
+                  (odd == 1 ? "у записи "_w + Num(table.FirstOddMarkRecord())
+                            : "у "_w + util::CountOf(odd, "записи"_wv, "записей"_wv, "записей"_wv) +
+                                  " (первая — запись "_w + Num(table.FirstOddMarkRecord()) + ")") +
+                  " метка удаления не пробел и не «*», поэтому записи лежат не там, где их "
+                  "указывает заголовок"_w);
   MemoWarnings(table, file_name, out);
   return out;
 }
@@ -180,17 +192,17 @@ std::vector<std::string> FieldWarnings(const TDBF_Data& table, const std::string
                                        std::initializer_list<std::string_view> required) {
   std::vector<std::string> out;
   for (std::string_view field : required) {
-    const std::string what = TableFile(file_name) + ": the field " + std::string(field);
     const std::uint8_t first = table.FieldIndex(field);
     if (first == 255) {
-      out.push_back(what + " is missing");
+      out.push_back(TableFile(file_name) + ": нет поля "_w + std::string(field));
       continue;
     }
     std::uint64_t count = 0;
     for (const TDBF_FieldDef& f : table.Fields().Fields)
       if (table.FieldIndex(f.Name) == first) ++count;
     if (count > 1)
-      out.push_back(what + " is there " + Num(count) + " times; only the first is read");
+      out.push_back(TableFile(file_name) + ": поле "_w + std::string(field) + " встречается "_w +
+                    util::CountOf(count, "раз"_wv, "раза"_wv, "раз"_wv) + "; читается первое"_w);
   }
   return out;
 }
@@ -218,12 +230,11 @@ std::vector<std::string> NumberTypeWarnings(const TDBF_Data& table, const std::s
                                  : Hex(static_cast<std::uint8_t>(first->FieldType));
   const std::string name(util::TrimmedView(first->Name));
   return {TableFile(file_name) + ": " +
-          (count == 1 ? "the field " + name + " read as a number has the type letter " + letter +
-                            ", of no number type"
-                      : Num(count) +
-                            " fields read as numbers have type letters of no number type"
-                            " (the first is " +
-                            name + ", " + letter + ")")};
+          (count == 1
+               ? "поле "_w + name + " читается как число, но его тип "_w + letter + " не числовой"_w
+               : "у "_w + util::CountOf(count, "поля"_wv, "полей"_wv, "полей"_wv) +
+                     ", которые читаются как числа, тип не числовой (первое — "_w + name +
+                     ", тип "_w + letter + ")")};
 }
 
 std::vector<std::string> TableWarnings(const std::string& file_name,
@@ -249,9 +260,9 @@ std::vector<std::string> TableWarnings(const std::string& file_name,
 std::string OpenFailureText(const std::string& file_name, TOpenFailure failure) {
   switch (failure) {
     case TOpenFailure::kNotRegularFile:
-      return TableFile(file_name) + " is not a regular file";
+      return TableFile(file_name) + " не является обычным файлом"_w;
     case TOpenFailure::kCannotOpen:
-      return TableFile(file_name) + " cannot be opened";
+      return TableFile(file_name) + " не открывается"_w;
     case TOpenFailure::kNone:
     case TOpenFailure::kNoFile:
       break;
@@ -261,7 +272,7 @@ std::string OpenFailureText(const std::string& file_name, TOpenFailure failure) 
 
 TableMemoryError::TableMemoryError(const std::string& file_name, std::uint64_t records,
                                    std::uint64_t record_length)
-    : std::runtime_error("not enough memory to load " + TableFile(file_name) + " (" + Num(records) +
-                         " records of " + Num(record_length) + " bytes)") {}
+    : std::runtime_error("Не хватает памяти, чтобы загрузить "_w + TableFile(file_name) + " (" +
+                         Records(records) + " по "_w + Bytes(record_length) + ")") {}
 
 }  // namespace dbf

@@ -9,9 +9,12 @@
 #include "directory/classification.h"
 #include "directory/record_reader.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "tree/checkable.h"
 
 namespace directory {
+
+using namespace platform::literals;
 
 void BuildCategorySkeleton(tree::TTree& tree) {
   for (const TCategory& category : CategorySkeleton()) {
@@ -64,8 +67,8 @@ void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
   report.warnings = dbf::HeaderWarnings(table, table_name);
   if (!HasDirectoryFields(table))
     report.warnings.push_back(platform::DisplayPath(table_name) +
-                              ".dbf has none of the fields of an enterprise directory (EKOD, "
-                              "NAME_SOKR2, WD, KOD_OKRUG ...)");
+                              ".dbf: нет ни одного поля справочника предприятий (EKOD, "
+                              "NAME_SOKR2, WD, KOD_OKRUG ...)"_w);
   else
     for (std::string& warning : dbf::FieldWarnings(table, table_name, {"EKOD"}))
       report.warnings.push_back(std::move(warning));

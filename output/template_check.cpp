@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
+#include "util/strings.h"
 
 namespace output {
 
@@ -74,33 +75,36 @@ bool IsConvertibleDocument(std::string_view bytes) {
 
 std::string TemplateBytesProblem(std::string_view bytes) {
   if (bytes.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos)
-    return "is empty";
-  if (!document::rtf::LooksLikeRtf(bytes)) return IsConvertibleDocument(bytes) ? "" : "is not RTF";
+    return "пуст"_w;
+  if (!document::rtf::LooksLikeRtf(bytes))
+    return IsConvertibleDocument(bytes) ? "" : "не в формате RTF"_w;
   document::rtf::Tokenizer tokens(bytes);
   document::rtf::Token token;
   long depth = 0;
   while (tokens.Next(token)) {
     if (token.kind == document::rtf::TokenKind::kGroupStart) ++depth;
     if (token.kind == document::rtf::TokenKind::kGroupEnd && --depth < 0)
-      return "closes a group it never opened";
+      return "закрывает группу, которую не открывал"_w;
   }
-  if (depth == 1) return "is cut short: 1 group is not closed";
-  if (depth > 1) return "is cut short: " + std::to_string(depth) + " groups are not closed";
+  if (depth == 1) return "обрезан: одна группа не закрыта"_w;
+  if (depth > 1)
+    return "обрезан: не закрыты "_w +
+           util::CountOf(static_cast<std::uint64_t>(depth), "группа"_wv, "группы"_wv, "групп"_wv);
   return "";
 }
 
 std::string TemplateFileProblem(const std::string& path) {
   // Checked before a byte is read: a FIFO would block the read, /dev/zero never end it.
-  if (std::string refused = platform::InputFileProblem(path, kMaxTemplateBytes, "template");
+  if (std::string refused = platform::InputFileProblem(path, kMaxTemplateBytes, "шаблон"_w);
       !refused.empty())
-    return "the template " + platform::DisplayPath(path) + " " + refused;
+    return "Шаблон "_w + platform::DisplayPath(path) + " " + refused;
   std::ifstream in(platform::OsPath(path), std::ios::binary);
   if (!in) return "";
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) return "";
   std::string problem = TemplateBytesProblem(bytes.str());
-  return problem.empty() ? problem : "the template " + platform::DisplayPath(path) + " " + problem;
+  return problem.empty() ? problem : "Шаблон "_w + platform::DisplayPath(path) + " " + problem;
 }
 
 std::vector<std::string> ProfilePlaceholders(bool industrial) {

@@ -8,6 +8,7 @@
 #include "output/template_check.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "util/strings.h"
 
 namespace output {
 
@@ -161,12 +162,13 @@ bool HoldsRtf(const std::string& path) {
 // The warnings of a template's report: what a profile cannot fill in it.
 void WarnOfReport(indicators::IndicatorContext& ctx, const std::string& path,
                   const TemplateReport& report) {
-  const std::string name = "the template "_w + platform::DisplayPath(path);
+  const std::string name = platform::DisplayPath(path);
   for (const std::string& missing : report.missing)
-    ctx.Ui().Warn(name + " lacks the placeholder " + missing + ": it is never filled");
+    ctx.Ui().Warn("В шаблоне "_w + name + " нет метки "_w + missing + ": она не заполняется"_w);
   for (const auto& [repeated, times] : report.repeated)
-    ctx.Ui().Warn(name + " holds " + repeated + " " + std::to_string(times) +
-                  " times: only the first is filled");
+    ctx.Ui().Warn("В шаблоне "_w + name + " метка "_w + repeated + " стоит "_w +
+                  util::CountOf(static_cast<std::uint64_t>(times), "раз"_wv, "раза"_wv, "раз"_wv) +
+                  ": заполняется только первая"_w);
 }
 
 }  // namespace
@@ -200,8 +202,7 @@ std::optional<TemplateStore> OpenTemplates(indicators::IndicatorContext& ctx, TW
     // Word signature convert to pages of garbage): every profile would come out empty.
     if (report.missing.size() == names.size() && !names.empty() && !HoldsRtf(*path)) {
       ctx.Fail({indicators::CommandErrorKind::kTemplate, std::nullopt, *path,
-                "the template "_w + platform::DisplayPath(*path) +
-                    " holds none of the placeholders of a profile"});
+                "В шаблоне "_w + platform::DisplayPath(*path) + " нет ни одной метки профиля"_w});
       return std::nullopt;
     }
     if (warn) WarnOfReport(ctx, *path, report);

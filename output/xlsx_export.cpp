@@ -41,13 +41,14 @@ std::string Lower(std::string_view name) { return platform::LowerCase1251(name);
 // A call the workbook library refused ends the workbook with the library's reason.
 void Check(lxw_error status) {
   if (status != LXW_NO_ERROR)
-    throw std::runtime_error(std::string("the workbook library refused: ") + lxw_strerror(status));
+    throw std::runtime_error("библиотека книг XLSX отказала: "_w + lxw_strerror(status));
 }
 
 // What the library adds (a sheet, a format, a chart, a series); null ends the workbook.
 template <typename T>
-T* Added(T* added, const char* what) {
-  if (!added) throw std::runtime_error(std::string("the workbook library could not add ") + what);
+T* Added(T* added, std::string_view what) {
+  if (!added)
+    throw std::runtime_error("библиотека книг XLSX не смогла добавить "_w + std::string(what));
   return added;
 }
 
@@ -147,7 +148,7 @@ class NumberFormats {
   lxw_format* Of(const std::string& num_format) {
     auto [it, added] = formats_.try_emplace(num_format, nullptr);
     if (added) {
-      it->second = Added(workbook_add_format(workbook_), "a format");
+      it->second = Added(workbook_add_format(workbook_), "формат"_wv);
       format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
     }
     return it->second;
@@ -212,12 +213,12 @@ void WriteTotalsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats& 
   if (totals.groups.empty()) return;
   const lxw_row_t first = 1;
   const lxw_row_t last = static_cast<lxw_row_t>(totals.groups.size());
-  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_COLUMN), "a chart");
+  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_COLUMN), "диаграмму"_wv);
   const std::string& sheet = TotalsSheetName();
   const std::pair<TotalsAmount, int> series[] = {{kOutputYear, totals.year},
                                                  {kOutputLastYear, totals.year - 1}};
   for (auto [amount, year] : series) {
-    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "a chart series");
+    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "ряд диаграммы"_wv);
     const auto col = static_cast<lxw_col_t>(TotalsColumnOf(amount));
     chart_series_set_categories(s, sheet.c_str(), first, kTotalsGroupColumn, last,
                                 kTotalsGroupColumn);
@@ -316,11 +317,11 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
       Check(worksheet_write_number(ws, names + 1 + r, static_cast<lxw_col_t>(month_col + i),
                                    WithoutBinaryNoise((*years[r])[i]), amount));
   }
-  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_LINE), "a chart");
+  lxw_chart* chart = Added(workbook_add_chart(workbook, LXW_CHART_LINE), "диаграмму"_wv);
   const std::string& sheet = DynamicsSheetName();
   const auto last_col = static_cast<lxw_col_t>(month_col + months - 1);
   for (lxw_row_t r = names + 1; r <= names + 2; ++r) {
-    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "a chart series");
+    lxw_chart_series* s = Added(chart_add_series(chart, nullptr, nullptr), "ряд диаграммы"_wv);
     chart_series_set_categories(s, sheet.c_str(), names, month_col, names, last_col);
     MarkTextCategories(s);
     chart_series_set_values(s, sheet.c_str(), r, month_col, r, last_col);
@@ -337,7 +338,7 @@ void WriteDynamicsSheet(lxw_workbook* workbook, lxw_worksheet* ws, NumberFormats
 
 // The bold, wrapped, top-aligned format of the heads.
 lxw_format* HeaderFormat(lxw_workbook* workbook) {
-  lxw_format* header = Added(workbook_add_format(workbook), "a format");
+  lxw_format* header = Added(workbook_add_format(workbook), "формат"_wv);
   format_set_bold(header);
   format_set_text_wrap(header);
   format_set_align(header, LXW_ALIGN_VERTICAL_TOP);
@@ -349,7 +350,7 @@ lxw_format* HeaderFormat(lxw_workbook* workbook) {
 std::optional<std::string> BuildWorkbook(const std::string& os_path,
                                          const std::function<void(lxw_workbook*)>& fill) {
   lxw_workbook* workbook = workbook_new(platform::CrtPath(os_path).c_str());
-  if (!workbook) return "cannot start the workbook";
+  if (!workbook) return "не удалось начать книгу XLSX"_w;
   try {
     fill(workbook);
   } catch (const std::runtime_error& e) {
@@ -365,7 +366,7 @@ std::optional<std::string> BuildWorkbook(const std::string& os_path,
 void AddParametersSheet(lxw_workbook* workbook, const XlsxParameters& parameters,
                         lxw_format* name_format, lxw_format* value_format) {
   lxw_worksheet* ws = Added(
-      workbook_add_worksheet(workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str()), "a sheet");
+      workbook_add_worksheet(workbook, platform::Cp1251ToUtf8("Параметры"_wv).c_str()), "лист"_wv);
   double name_width = 10;
   double value_width = 10;
   for (lxw_row_t row = 0; row < parameters.size(); ++row) {
@@ -426,10 +427,11 @@ void AddRowCell(XlsxRow& row, const SheetLayout& layout, std::string_view code, 
       std::string_view shown = cell.text;
       if (shown.size() > kMaxCellText) {
         shown = shown.substr(0, kMaxCellText);
-        row.warnings.push_back(
-            "the text of enterprise "_w + std::string(code) + " in column "_w +
-            std::string(layout.columns[col].name) + " has " + std::to_string(cell.text.size()) +
-            " characters; the workbook holds its first " + std::to_string(kMaxCellText));
+        row.warnings.push_back("Текст предприятия "_w + std::string(code) + " в столбце «"_w +
+                               std::string(layout.columns[col].name) + "» длиной "_w +
+                               std::to_string(cell.text.size()) +
+                               " знаков; в книгу записаны первые "_w +
+                               std::to_string(kMaxCellText));
       }
       out.width = TextWidth(shown) + 1;
       out.text = CellText(shown);
@@ -529,7 +531,7 @@ struct XlsxWorkbook::Impl {
   lxw_format* FormatOf(const std::string& num_format) {
     auto [it, added] = number_formats.try_emplace(num_format, nullptr);
     if (added) {
-      it->second = Added(workbook_add_format(workbook), "a format");
+      it->second = Added(workbook_add_format(workbook), "формат"_wv);
       format_set_num_format(it->second, platform::Cp1251ToUtf8(num_format).c_str());
     }
     return it->second;
@@ -537,7 +539,7 @@ struct XlsxWorkbook::Impl {
 
   void StartSheet(Sheet& sheet, XlsxSheet kind, std::string_view title) {
     sheet.worksheet =
-        Added(workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str()), "a sheet");
+        Added(workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(title).c_str()), "лист"_wv);
     sheet.layout = &LayoutOf(kind);
     const std::span<const XlsxColumn> columns = sheet.layout->columns;
     sheet.widths.assign(columns.size(), kMinColumnWidth);
@@ -589,20 +591,20 @@ std::unique_ptr<XlsxWorkbook> XlsxWorkbook::Create(const std::string& os_path,
   options.use_zip64 = LXW_TRUE;
   impl->workbook = workbook_new_opt(platform::CrtPath(os_path).c_str(), &options);
   if (!impl->workbook) {
-    *error = "cannot start the workbook";
+    *error = "не удалось начать книгу XLSX"_w;
     return nullptr;
   }
   try {
     impl->header = HeaderFormat(impl->workbook);
-    impl->text = Added(workbook_add_format(impl->workbook), "a format");
+    impl->text = Added(workbook_add_format(impl->workbook), "формат"_wv);
     format_set_text_wrap(impl->text);
     format_set_align(impl->text, LXW_ALIGN_VERTICAL_TOP);
     impl->StartSheet(impl->industry, XlsxSheet::kIndustry, "Промышленность"_wv);
     impl->StartSheet(impl->science, XlsxSheet::kScience, "Наука"_wv);
     impl->totals_sheet =
-        Added(workbook_add_worksheet(impl->workbook, TotalsSheetName().c_str()), "a sheet");
+        Added(workbook_add_worksheet(impl->workbook, TotalsSheetName().c_str()), "лист"_wv);
     impl->dynamics_sheet =
-        Added(workbook_add_worksheet(impl->workbook, DynamicsSheetName().c_str()), "a sheet");
+        Added(workbook_add_worksheet(impl->workbook, DynamicsSheetName().c_str()), "лист"_wv);
   } catch (const std::runtime_error& e) {
     *error = e.what();
     return nullptr;
@@ -656,10 +658,10 @@ std::optional<std::string> SaveXlsxTable(std::string_view path1251, std::string_
   platform::TempFolder work;
   const std::string built = work.Path() + "/table.xlsx";
   std::optional<std::string> failed = BuildWorkbook(built, [&](lxw_workbook* workbook) {
-    lxw_format* bold = Added(workbook_add_format(workbook), "a format");
+    lxw_format* bold = Added(workbook_add_format(workbook), "формат"_wv);
     format_set_bold(bold);
     lxw_worksheet* ws = Added(
-        workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(sheet_title).c_str()), "a sheet");
+        workbook_add_worksheet(workbook, platform::Cp1251ToUtf8(sheet_title).c_str()), "лист"_wv);
     std::vector<double> widths;
     for (lxw_row_t row = 0; row < rows.size(); ++row) {
       for (lxw_col_t col = 0; col < rows[row].size(); ++col) {
@@ -691,7 +693,7 @@ std::optional<std::string> SaveTotalsWorkbook(std::string_view path1251, const T
   std::optional<std::string> failed = BuildWorkbook(built, [&](lxw_workbook* workbook) {
     lxw_format* header = HeaderFormat(workbook);
     lxw_worksheet* ws =
-        Added(workbook_add_worksheet(workbook, TotalsSheetName().c_str()), "a sheet");
+        Added(workbook_add_worksheet(workbook, TotalsSheetName().c_str()), "лист"_wv);
     NumberFormats formats(workbook);
     WriteTotalsSheet(workbook, ws, formats, header, totals);
   });

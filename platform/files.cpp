@@ -15,6 +15,8 @@
 
 namespace platform {
 
+using namespace platform::literals;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,11 +163,14 @@ bool FileExists(std::string_view path1251) {
 
 std::string InputFileProblem(std::string_view path1251, std::int64_t max_bytes,
                              std::string_view kind) {
-  if (IsSpecialOsFile(OsPath(path1251))) return "is not a regular file";
+  if (IsSpecialOsFile(OsPath(path1251))) return "не является обычным файлом"_w;
   const std::int64_t size = FileSizeOf(path1251);
-  if (size > max_bytes)
-    return "is " + std::to_string(size) + " bytes, more than any " + std::string(kind) + " can be";
-  return {};
+  if (size <= max_bytes) return {};
+  const std::int64_t units = size % 10;
+  const std::int64_t tens = size % 100;
+  const bool few = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+  return "занимает "_w + std::to_string(size) + (few ? " байта"_w : " байт"_w) +
+         ", больше, чем может занимать "_w + std::string(kind);
 }
 
 std::int64_t FileSizeOf(std::string_view path1251) {
@@ -207,7 +212,7 @@ std::optional<std::string> ReadOsFile(std::string_view os_path) {
 // The whole-text and the piecewise writes are the scratch-aware replace with fewer sinks.
 WriteOutcome ReplaceFile(std::string_view path1251, std::string_view bytes) {
   return ReplaceFileInPieces(path1251, [bytes](const PieceSink& write) {
-    return write(bytes) ? std::string() : std::string("not written");
+    return write(bytes) ? std::string() : "не записано"_w;
   });
 }
 

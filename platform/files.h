@@ -71,9 +71,11 @@ bool FileExists(std::string_view path1251);
 /// Size in bytes of an existing regular file; -1 when it is missing or not a file.
 std::int64_t FileSizeOf(std::string_view path1251);
 
-/// Why a file the program reads whole must not be read: "is not a regular file" (a FIFO would
-/// block the read, a device never end it) or "is N bytes, more than any KIND can be" when it
-/// is larger than `max_bytes`. Empty when it may be read, and when it is missing.
+/// Why a file the program reads whole must not be read, as the end of a sentence that names
+/// the file (1251): "не является обычным файлом" (a FIFO would block the read, a device never
+/// end it) or "занимает N байт, больше, чем может занимать KIND" when it is larger than
+/// `max_bytes` (`kind` a 1251 noun: "шаблон"). Empty when it may be read, and when it is
+/// missing.
 std::string InputFileProblem(std::string_view path1251, std::int64_t max_bytes,
                              std::string_view kind);
 

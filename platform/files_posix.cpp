@@ -19,6 +19,8 @@
 
 namespace platform {
 
+using namespace platform::literals;
+
 namespace {
 
 // Gives the new file `fd` what the regular file it replaces has: its owner and group and
@@ -130,7 +132,7 @@ class TempFile {
       }
       if (errno != EEXIST) return OsError(errno);
     }
-    return "no free temporary file name";
+    return "не нашлось свободного имени для временного файла"_w;
   }
 
   // Writes a part of a scratch file at the end; empty on success, else the OS's reason.
@@ -298,7 +300,7 @@ WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = TargetOsPath(path1251);
   if (os_path.empty()) {
-    outcome.error = "no file name";
+    outcome.error = "нет имени файла"_w;
     return outcome;
   }
   std::string folder = OsFolderOf(os_path);
@@ -369,7 +371,7 @@ WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);
   if (os_path.empty()) {
-    outcome.error = "no file name";
+    outcome.error = "нет имени файла"_w;
     return outcome;
   }
   std::string folder = OsFolderOf(os_path);
@@ -387,7 +389,7 @@ WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
       return outcome;
     }
   }
-  outcome.error = "every numbered name is taken";
+  outcome.error = "все имена с номерами уже заняты"_w;
   return outcome;
 }
 
@@ -397,7 +399,7 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
     outcome.path = NumberedName(path1251, n);
     std::string os_path = OsPath(outcome.path);
     if (os_path.empty()) {
-      outcome.error = "no file name";
+      outcome.error = "нет имени файла"_w;
       return outcome;
     }
     int fd = ::open(os_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -410,7 +412,7 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
       return outcome;
     }
   }
-  outcome.error = "every numbered name is taken";
+  outcome.error = "все имена с номерами уже заняты"_w;
   return outcome;
 }
 

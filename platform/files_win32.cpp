@@ -17,6 +17,8 @@
 
 namespace platform {
 
+using namespace platform::literals;
+
 namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
@@ -112,7 +114,7 @@ class TempFile {
       }
       if (!NameTaken(::GetLastError())) return OsError(::GetLastError());
     }
-    return "no free temporary file name";
+    return "не нашлось свободного имени для временного файла"_w;
   }
 
   // Writes a part of a scratch file at the end; empty on success, else the OS's reason.
@@ -238,7 +240,7 @@ WriteOutcome ReplaceFileFromPieces(std::string_view path1251,
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);
   if (os_path.empty()) {
-    outcome.error = "no file name";
+    outcome.error = "нет имени файла"_w;
     return outcome;
   }
   TempFile temp;
@@ -275,7 +277,7 @@ WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
   WriteOutcome outcome{std::string(path1251), {}};
   std::string os_path = OsPath(path1251);
   if (os_path.empty()) {
-    outcome.error = "no file name";
+    outcome.error = "нет имени файла"_w;
     return outcome;
   }
   TempFile temp;
@@ -295,7 +297,7 @@ WriteOutcome WriteNewFile(std::string_view path1251, std::string_view bytes) {
       return outcome;
     }
   }
-  outcome.error = "every numbered name is taken";
+  outcome.error = "все имена с номерами уже заняты"_w;
   return outcome;
 }
 
@@ -305,7 +307,7 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
     outcome.path = NumberedName(path1251, n);
     std::string os_path = OsPath(outcome.path);
     if (os_path.empty()) {
-      outcome.error = "no file name";
+      outcome.error = "нет имени файла"_w;
       return outcome;
     }
     HANDLE h = ::CreateFileW(WideFromUtf8(os_path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -319,7 +321,7 @@ WriteOutcome ReserveNewFile(std::string_view path1251) {
       return outcome;
     }
   }
-  outcome.error = "every numbered name is taken";
+  outcome.error = "все имена с номерами уже заняты"_w;
   return outcome;
 }
 

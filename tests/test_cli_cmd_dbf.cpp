@@ -127,9 +127,9 @@ TEST(ObzornikDbf, PrintsEveryVersionAndNamesAnUnknownOne) {
       {0x7F, "records=1 typed=1 fields=1", ""},
       {0xFF, "records=1 typed=1 fields=1", ""},
       {0x01, "records=1 typed=0 fields=1",
-       ".dbf: the version byte 0x01 is none a table program writes"},
+       ".dbf: неизвестный байт версии 0x01 (такого не пишет ни одна программа работы с таблицами)"},
       {0x7E, "records=1 typed=0 fields=1",
-       ".dbf: the version byte 0x7E is none a table program writes"},
+       ".dbf: неизвестный байт версии 0x7E (такого не пишет ни одна программа работы с таблицами)"},
   };
   for (const Case& c : cases) {
     const std::string base = (dir.Path() / "t").string();
@@ -175,7 +175,7 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("1\t \tok\n"), std::string::npos) << run.out;
   EXPECT_EQ(FirstLine(run.err),
-            "obzornik dbf: " + base + ".dbf: the header counts 3 records, the file holds 1");
+            "obzornik dbf: " + base + ".dbf: в заголовке число записей 3, а в файле 1");
 
   // A version byte no table program writes, on a table laid out as one: read, and said.
   ASSERT_TRUE(dbftest::DbfBuilder(0x01).Field("A", 'C', 2).Record().Text(0, "ok").WriteFiles(base));
@@ -183,7 +183,9 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("1\t \tok\n"), std::string::npos) << run.out;
   EXPECT_EQ(FirstLine(run.err),
-            "obzornik dbf: " + base + ".dbf: the version byte 0x01 is none a table program writes");
+            "obzornik dbf: " + base +
+                ".dbf: неизвестный байт версии 0x01 (такого не пишет ни одна программа работы с "
+                "таблицами)");
 
   // Records shifted against the header: said after the records are printed.
   ASSERT_TRUE(dbftest::DbfBuilder()
@@ -195,15 +197,15 @@ TEST(ObzornikDbf, NamesWhatIsWrongWithATableAndPrintsItAllTheSame) {
   run = RunDbf({base});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(FirstLine(run.err), "obzornik dbf: " + base +
-                                    ".dbf: record 2 has a deletion mark that is neither a blank "
-                                    "nor \"*\", so the records are not where the header puts them");
+                                    ".dbf: у записи 2 метка удаления не пробел и не «*», поэтому "
+                                    "записи лежат не там, где их указывает заголовок");
 
   // A FIFO: named, and no wait for a writer.
   ASSERT_EQ(::mkfifo((dir / "fifo.dbf").c_str(), 0600), 0);
   run = RunDbf({(dir / "fifo").string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(FirstLine(run.err),
-            "obzornik dbf: " + (dir / "fifo").string() + ".dbf is not a regular file");
+            "obzornik dbf: " + (dir / "fifo").string() + ".dbf не является обычным файлом");
 }
 
 TEST(ObzornikDbf, ErrorsAndUsage) {

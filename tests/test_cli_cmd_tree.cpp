@@ -164,8 +164,8 @@ TEST_F(TreeCommand, ADirectoryThatIsAFifoIsNamedAndLeavesTheCategories) {
   ASSERT_EQ(::mkfifo((dir_ / "SPRPR.DBF").c_str(), 0600), 0);
   ProgramRun run = Tree({}, {.seconds = 60});  // it used to wait for a writer forever
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("sprpr.dbf is not a regular file"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("sprpr.dbf не является обычным файлом"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Не найдена"), std::string::npos) << run.err;
   EXPECT_EQ(Lines(run.out).size(), 1u + 66);
 }
 
@@ -174,8 +174,8 @@ TEST_F(TreeCommand, ADirectoryCutAfterItsHeaderIsNamed) {
   ProgramRun run = Tree({});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("obzornik tree: "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("sprpr.dbf: the header promises 3 records, but the file ends after its "
-                         "header"),
+  EXPECT_NE(run.err.find("sprpr.dbf: в заголовке число записей 3, но файл кончается сразу "
+                         "после заголовка"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(Lines(run.out).size(), 1u + 66);
@@ -200,9 +200,9 @@ TEST_F(TreeCommand, ADirectoryTooLargeForTheMemoryStopsWithItsMessage) {
   fs::resize_file(table, std::uintmax_t{1} << 32);
   ProgramRun run = Tree({}, {.address_space = 4000000ull * 1024});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("obzornik tree: not enough memory to load "), std::string::npos)
+  EXPECT_NE(run.err.find("obzornik tree: Не хватает памяти, чтобы загрузить "), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("sprpr.dbf (2147483615 records of 2 bytes)"), std::string::npos)
+  EXPECT_NE(run.err.find("sprpr.dbf (2147483615 записей по 2 байта)"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out, "");
 #endif

@@ -356,10 +356,10 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   const std::vector<std::string> lines = Lines(AfterPeriod(run.err));
   ASSERT_EQ(lines.size(), 6u) << run.err;
   EXPECT_EQ(lines[0],
-            "obzornik csv: неудалось найди базу данных: P1_tlg (year 2020; searched stat/2020/, "
+            "obzornik csv: неудалось найди базу данных: P1_tlg (год 2020; искали в stat/2020/, "
             "archive/20/)");
   EXPECT_EQ(lines[2],  // the research table of the year before
-            "obzornik csv: неудалось найди базу данных: NIOKR (year 2019; searched stat/2019/, "
+            "obzornik csv: неудалось найди базу данных: NIOKR (год 2019; искали в stat/2019/, "
             "archive/19/)");
   for (const std::string& line : lines)
     EXPECT_TRUE(StartsWith(line, "obzornik csv: неудалось найди базу данных: ")) << line;
@@ -372,9 +372,9 @@ TEST_F(CommandLine, MessagesOfTheCommandInOneForm) {
   // Started outside an installation: an error with the hint how to get one, for every command
   // that reads the installation.
   const std::string hint =
-      ": there is no " + fs::canonical(empty).string() +
-      "/settings.ini and no directory table SPRPR.dbf: this folder is no installation; give the "
-      "folder of one with -C DIR, or make one with obzornik demo DIR\n";
+      ": Нет ни " + fs::canonical(empty).string() +
+      "/settings.ini, ни таблицы справочника SPRPR.dbf: в этой папке нет установки программы; "
+      "укажите папку установки (-C ПАПКА) или создайте её: obzornik demo ПАПКА\n";
   for (const char* command : {"list", "tree", "csv", "check"}) {
     ProgramRun outside = RunObzornik(empty, {command});
     EXPECT_EQ(outside.status, 1) << command;
@@ -462,12 +462,12 @@ TEST_F(CommandLine, WhatATemplateCannotFillIsWarnedOf) {
     ProgramRun run = RunObzornik(
         dir, {"-C", "inst", command, "--code", code, "--out", std::string("x.") + "rtf"});
     EXPECT_EQ(run.status, 0) << command << run.err;
-    const std::string prefix = std::string("obzornik ") + command + ": the template few.rtf ";
-    EXPECT_NE(run.err.find(prefix + "lacks the placeholder наименование_предприятия: it is never "
-                                    "filled\n"),
+    const std::string prefix = std::string("obzornik ") + command + ": В шаблоне few.rtf ";
+    EXPECT_NE(run.err.find(prefix + "нет метки наименование_предприятия: она не заполняется\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(prefix + "holds ФИО_руководителя 2 times: only the first is filled\n"),
+    EXPECT_NE(run.err.find(prefix + "метка ФИО_руководителя стоит 2 раза: заполняется только "
+                                    "первая\n"),
               std::string::npos)
         << run.err;
   }
@@ -483,7 +483,8 @@ TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {
   const RunLimits ten_seconds{.seconds = 10};
   fs::remove(inst / "settings.ini");
   ASSERT_EQ(::mkfifo((inst / "settings.ini").c_str(), 0600), 0);
-  const std::string refused = fs::canonical(inst).string() + "/settings.ini is not a regular file";
+  const std::string refused =
+      fs::canonical(inst).string() + "/settings.ini не является обычным файлом";
   for (const char* command : {"list", "tree", "templates"}) {
     ProgramRun run = RunObzornik(dir, {"-C", "inst", command}, {}, ten_seconds);
     EXPECT_EQ(run.status, 1) << command << run.err;
@@ -509,7 +510,7 @@ TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {
       if (std::string(command) == "templates")
         run = RunObzornik(dir, {"-C", "inst", command}, {}, ten_seconds);
       EXPECT_EQ(run.status, 1) << doc << " " << command << run.err;
-      EXPECT_NE(run.err.find(std::string("the template ") + doc), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(std::string("Шаблон ") + doc), std::string::npos) << run.err;
     }
   }
 }
@@ -543,10 +544,10 @@ TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {
     const char* err;
   } damages[] = {
       {good.substr(0, 4) + std::string("\xFF\x00\x00\x00", 4) + good.substr(8),
-       ": data/SPRPR.dbf: the header counts 255 records, the file holds 8\n"},
+       ": data/SPRPR.dbf: в заголовке число записей 255, а в файле 8\n"},
       {std::string(good.size(), '\0'),
-       ": data/SPRPR.dbf has none of the fields of an enterprise directory (EKOD, NAME_SOKR2, "
-       "WD, KOD_OKRUG ...)\n"},
+       ": data/SPRPR.dbf: нет ни одного поля справочника предприятий (EKOD, NAME_SOKR2, WD, "
+       "KOD_OKRUG ...)\n"},
   };
   for (const auto& damage : damages) {
     std::ofstream(table, std::ios::binary | std::ios::trunc) << damage.bytes;
@@ -696,7 +697,7 @@ TEST_F(CommandLine, AMissingTableOfTheYearBeforeIsNamedWithItsYear) {
       RunObzornik(dir, {"-C", "d", "csv", "--tick", "Отрасль", "--year", "2025", "--month", "12"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(AfterPeriod(run.err),
-            "obzornik csv: неудалось найди базу данных: NIOKR (year 2024; searched stat/2024/, "
+            "obzornik csv: неудалось найди базу данных: NIOKR (год 2024; искали в stat/2024/, "
             "archive/24/)\n");
 }
 

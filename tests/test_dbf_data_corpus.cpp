@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace platform::literals;
 
 const std::string kCorpus = testsupport::CorpusDbfDir();
 
@@ -311,7 +312,7 @@ TEST_P(CorpusTable, ShowsNoSignOfShiftedRecords) {
   for (std::string& warning : dbf::RecordWarnings(table, base)) warnings.push_back(warning);
   table.Close();
   for (const std::string& warning : warnings)
-    for (const char* sign : {"version byte", "fewer than the record length", "deletion mark"})
+    for (const std::string& sign : {"байт версии"_w, "меньше длины записи"_w, "метка удаления"_w})
       EXPECT_EQ(warning.find(sign), std::string::npos) << warning;
 }
 

@@ -14,6 +14,7 @@
 #include "dbf/dbf_data.h"
 #include "dbf/form_table.h"
 #include "dbf/memory_file.h"
+#include "platform/text.h"
 #include "support/dbf_builder.h"
 #include "support/scratch_dir.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace platform::literals;
 constexpr std::size_t kLongMemo = 3 * dbf::kMaxMemoText;
 using dbftest::DbfBuilder;
 
@@ -53,29 +55,31 @@ TEST(TableWarnings, NameWhatIsWrongWithTheHeader) {
       {"no records at all", DbfBuilder().Field("A", 'C', 5).Dbf(), {}},
       {"cut right after its header",
        good.substr(0, header_length),
-       {"t.dbf: the header promises 3 records, but the file ends after its header"}},
+       {"t.dbf: в заголовке число записей 3, но файл кончается сразу после заголовка"_w}},
       {"cut inside the header",
        good.substr(0, 20),
-       {"t.dbf: the file is shorter than a table header (20 bytes)"}},
+       {"t.dbf: файл короче заголовка таблицы (20 байт)"_w}},
       {"cut inside a record",
        good.substr(0, header_length + 11 + 4),
-       {"t.dbf: the header counts 3 records, the file holds 1 and part of another"}},
+       {"t.dbf: в заголовке число записей 3, а в файле 1 и часть следующей"_w}},
       {"a count beyond the records",
        ThreeRecords().StoredRecordCount(5).Dbf(),
-       {"t.dbf: the header counts 5 records, the file holds 3"}},
+       {"t.dbf: в заголовке число записей 5, а в файле 3"_w}},
       {"a count short of the records",
        ThreeRecords().StoredRecordCount(1).Dbf(),
-       {"t.dbf: the header counts 1 record, the file holds 3; the others are not read"}},
+       {"t.dbf: в заголовке число записей 1, а в файле 3; остальные не читаются"_w}},
       {"record length 0",
        ThreeRecords().StoredRecordLength(0).Dbf(),
-       {"t.dbf: the record length is 0, so none of its 3 records can be read"}},
+       {"t.dbf: длина записи равна 0, поэтому не читается ни одна запись (в заголовке число "
+        "записей 3)"_w}},
       {"a record length the fields do not fit",
        ThreeRecords().StoredRecordLength(8).StoredRecordCount(4).Dbf(),
-       {"t.dbf: the fields take 11 bytes, more than the record length 8"}},
+       {"t.dbf: поля занимают 11 байт, больше длины записи (8)"_w}},
       {"a header length inside the descriptors",
        ThreeRecords().StoredHeaderLength(64).Dbf(),
-       {"t.dbf: the header length 64 ends inside the field descriptors (2 fields take 97 bytes)",
-        "t.dbf: the header counts 3 records, the file holds 6; the others are not read"}},
+       {"t.dbf: заголовок длиной 64 кончается внутри описаний полей (описания 2 полей занимают 97 "
+        "байт)"_w,
+        "t.dbf: в заголовке число записей 3, а в файле 6; остальные не читаются"_w}},
   };
   for (const Case& c : cases) EXPECT_EQ(WarningsOf(c.dbf), c.warnings) << c.what;
 }
@@ -130,11 +134,10 @@ TEST(TableWarnings, NameNumberFieldsOfAnotherType) {
   EXPECT_EQ(warnings('F', 10, both), Texts{});
   EXPECT_EQ(warnings('C', 10, "KOD_ZAV;KOD_STR"), Texts{});
   EXPECT_EQ(warnings('C', 10, "KOD_ZAV;KOD_STR;M01_1"),
-            Texts{"t.dbf: the field M01_1 read as a number has the type letter C, of no number "
-                  "type"});
+            Texts{"t.dbf: поле M01_1 читается как число, но его тип C не числовой"_w});
   EXPECT_EQ(warnings('D', 8, both),
-            Texts{"t.dbf: 2 fields read as numbers have type letters of no number type (the "
-                  "first is M01_1, D)"});
+            Texts{"t.dbf: у 2 полей, которые читаются как числа, тип не числовой (первое — M01_1, "
+                  "тип D)"_w});
 }
 
 // Damage that shifts every value of a record names the table and what is wrong, once.
@@ -160,9 +163,9 @@ TEST(TableWarnings, NameStructuralDamageOnce) {
   DbfBuilder twice;
   twice.Field("KOD_ZAV", 'C', 5).Field("KOD_STR", 'C', 3).Field("KOD_ZAV", 'C', 5);
   twice.Record().Text(0, "10001").Text(1, "01").Text(2, "10002");
-  const char* const kShifted =
-      " a deletion mark that is neither a blank nor \"*\", so the records are not where the "
-      "header puts them";
+  const std::string kShifted =
+      " метка удаления не пробел и не «*», поэтому записи лежат не там, где их указывает "
+      "заголовок"_w;
   struct Case {
     const char* what;
     std::string dbf;
@@ -173,26 +176,26 @@ TEST(TableWarnings, NameStructuralDamageOnce) {
       {"a deleted record", FormTable().Record(true).Text(0, "10004").Dbf(), {}},
       {"a header one byte too long",
        one_byte_longer_header,
-       {"t.dbf: 3 records (the first is record 1) have"s + kShifted}},
-      {"a byte inserted into a record", byte_inserted, {"t.dbf: record 3 has"s + kShifted}},
+       {"t.dbf: у 3 записей (первая — запись 1)"_w + kShifted}},
+      {"a byte inserted into a record", byte_inserted, {"t.dbf: у записи 3"_w + kShifted}},
       {"a byte lost inside a record",
        byte_lost,
-       {"t.dbf: 2 records (the first is record 2) have"s + kShifted}},
+       {"t.dbf: у 2 записей (первая — запись 2)"_w + kShifted}},
       {"a field length of 0",
        field_length_zero,
-       {"t.dbf: the fields take 9 bytes, fewer than the record length 19, so the values are "
-        "read from the wrong places"}},
+       {"t.dbf: поля занимают 9 байт, меньше длины записи (19), поэтому значения читаются не с "
+        "тех мест"_w}},
       {"the typed layout's version byte on a text table",
        version_7f,
-       {"t.dbf: the version byte 0x7F marks the typed layout, but the fields are laid out as "
-        "text"}},
+       {"t.dbf: байт версии 0x7F означает поля в двоичном виде, но поля записаны текстом"_w}},
       {"an unknown version byte",
        version_01,
-       {"t.dbf: the version byte 0x01 is none a table program writes"}},
-      {"the key field renamed", renamed.Dbf(), {"t.dbf: the field KOD_ZAV is missing"}},
+       {"t.dbf: неизвестный байт версии 0x01 (такого не пишет ни одна программа работы с "
+        "таблицами)"_w}},
+      {"the key field renamed", renamed.Dbf(), {"t.dbf: нет поля KOD_ZAV"_w}},
       {"the key field twice",
        twice.Dbf(),
-       {"t.dbf: the field KOD_ZAV is there 2 times; only the first is read"}},
+       {"t.dbf: поле KOD_ZAV встречается 2 раза; читается первое"_w}},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadWarningsOf(c.dbf), c.warnings) << c.what;
 }
@@ -237,24 +240,25 @@ TEST(RecordWarnings, NameWhatIsWrongWithTheMemoFile) {
       {"no memo file",
        std::nullopt,
        {std::to_string(first), std::to_string(second)},
-       {"t.dbt is missing: memo texts are shown as block numbers"}},
+       {"t.dbt не найден: вместо текстов мемо-полей показаны номера блоков"_w}},
       {"an empty memo file",
        std::string(),
        {"", ""},
-       {"t.dbt is empty or cut inside its header: memo texts are shown empty"}},
+       {"t.dbt пуст или обрезан внутри заголовка: тексты мемо-полей показаны пустыми"_w}},
       {"cut inside its header",
        dbt.substr(0, 2),
        {"", ""},
-       {"t.dbt is empty or cut inside its header: memo texts are shown empty"}},
+       {"t.dbt пуст или обрезан внутри заголовка: тексты мемо-полей показаны пустыми"_w}},
       {"cut before the second memo",
        dbt.substr(0, second * 512),
        {"Ivanov", ""},
-       {"t.dbt: memo " + std::to_string(second) + " points past the end of the memo file"}},
+       {"t.dbt: ссылка на блок "_w + std::to_string(second) +
+        " ведёт за конец файла мемо-полей"_w}},
       {"the last memo without its end mark",
        unended,
        {"Ivanov", "Petrov"},
-       {"t.dbt: memo " + std::to_string(second) +
-        " has no end mark; each is read up to the end of the memo file or 65536 bytes"}},
+       {"t.dbt: текст в блоке "_w + std::to_string(second) +
+        " без метки конца: он читается до конца файла мемо-полей, но не больше 65536 байт"_w}},
   };
   for (const Case& c : cases) {
     MemoRead read = ReadMemos(table, c.dbt);
@@ -267,7 +271,7 @@ TEST(RecordWarnings, NameWhatIsWrongWithTheMemoFile) {
   past.TextMemo("Ivanov");
   past.Record().Right(0, "99");
   EXPECT_EQ(ReadMemos(past, past.Dbt()).warnings,
-            std::vector<std::string>{"t.dbt: memo 99 points past the end of the memo file"});
+            std::vector<std::string>{"t.dbt: ссылка на блок 99 ведёт за конец файла мемо-полей"_w});
   // A table without memo values needs no memo file.
   DbfBuilder blank(0x83);
   blank.Field("HEAD", 'M', 10).Record();
@@ -309,7 +313,7 @@ TEST_F(SpecialFiles, AreNeverOpenedAsTables) {
     EXPECT_EQ(dbf::LoadFormTable(Base(name), ""), nullptr) << name;
     EXPECT_EQ(table.OpenFailure(), dbf::TOpenFailure::kNotRegularFile) << name;
     EXPECT_EQ(dbf::TableWarnings(Base(name)),
-              std::vector<std::string>{Base(name) + ".dbf is not a regular file"});
+              std::vector<std::string>{Base(name) + ".dbf не является обычным файлом"_w});
   }
   EXPECT_TRUE(dbf::TableWarnings(Base("missing")).empty());
   // The file layer itself refuses them too, should one be swapped in after a check.
@@ -335,10 +339,9 @@ TEST_F(SpecialFiles, AMemoFileThatIsAFifoOrAFolderIsLeftClosedAndNamed) {
     dbf::TDBF_Data table(Base(name));
     ASSERT_TRUE(table.IsOpen());
     EXPECT_EQ(table.FieldByName("M").AsString(), "1");  // as without a memo file
-    EXPECT_EQ(
-        dbf::RecordWarnings(table, Base(name)),
-        std::vector<std::string>{Base(name) + ".dbt is not a regular file: memo texts are shown as "
-                                              "block numbers"});
+    EXPECT_EQ(dbf::RecordWarnings(table, Base(name)),
+              std::vector<std::string>{Base(name) + ".dbt не является обычным файлом: вместо "
+                                                    "текстов мемо-полей показаны номера блоков"_w});
   }
 #endif
 }

@@ -392,9 +392,8 @@ TEST_F(DirectoryLoad, ReportsTheDamageOfTheTableAndReadsItAllTheSame) {
       WriteDirectory(dir_.Path(), {Enterprise("1", "А"), Enterprise("2", "Б")}, 7);
   TArRecPred directory = LoadDirectoryTree(tree_, base, true, report);
   EXPECT_TRUE(report.opened);
-  EXPECT_EQ(
-      report.warnings,
-      (std::vector<std::string>{base + ".dbf: the header counts 7 records, the file holds 2"}));
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{base + ".dbf: в заголовке число записей 7, а в файле 2"_w}));
   EXPECT_EQ(report.error, "");
   EXPECT_EQ(directory.size(), 2u);
 
@@ -417,8 +416,7 @@ TEST_F(DirectoryLoad, ATableWithNoneOfTheDirectorysFieldsIsNamed) {
   EXPECT_EQ(directory.size(), 1u);  // read as every table is
   ASSERT_EQ(report.warnings.size(), 1u);
   EXPECT_EQ(
-      report.warnings[0].rfind(base + ".dbf has none of the fields of an enterprise directory", 0),
-      0u)
+      report.warnings[0].rfind(base + ".dbf: нет ни одного поля справочника предприятий"_w, 0), 0u)
       << report.warnings[0];
 }
 
@@ -432,7 +430,8 @@ TEST_F(DirectoryLoad, ATableThatIsAFifoIsNamedAndLeavesTheSkeleton) {
   TArRecPred directory = LoadDirectoryTree(tree_, (dir_.Path() / "sprpr").string(), true, report);
   EXPECT_FALSE(report.opened);
   EXPECT_TRUE(directory.empty());
-  EXPECT_EQ(report.warnings, (std::vector<std::string>{fifo.string() + " is not a regular file"}));
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{fifo.string() + " не является обычным файлом"_w}));
   EXPECT_TRUE(LeavesOf(tree_).empty());
 #endif
 }

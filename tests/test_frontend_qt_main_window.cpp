@@ -394,7 +394,7 @@ TEST_F(GuiTest, TheWarningsOfACommandFollowItsResultInTheStatusBarOnce) {
   fs::rename(kept, table);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   const std::string status = frontend::qt::FromQString(form_->Status->FullText());
-  const std::string warning = "P3.dbf: the header counts ";
+  const std::string warning = "P3.dbf: в заголовке число записей "_w;
   const std::size_t at = status.find(warning);
   ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
   EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << platform::Cp1251ToUtf8(status);
@@ -1583,8 +1583,8 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
     const testsupport::CurrentDir in_dir(dir);
     TForm1 form(testsupport::TestMachine());
     const std::string status = frontend::qt::FromQString(form.Status->FullText());
-    EXPECT_NE(status.find("SPRPR.dbf: the header promises 5 records, but the file ends after its "
-                          "header"),
+    EXPECT_NE(status.find("SPRPR.dbf: в заголовке число записей 5, но файл кончается сразу после "
+                          "заголовка"_w),
               std::string::npos)
         << platform::Cp1251ToUtf8(status);
     EXPECT_TRUE(form.Tree->CollectData().empty());
@@ -1602,9 +1602,9 @@ TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   const testsupport::CurrentDir in_dir(scratch.Path());
   TForm1 form(testsupport::TestMachine());
   const std::string status = frontend::qt::FromQString(form.Status->FullText());
-  EXPECT_NE(status.find("settings.ini and no directory table SPRPR.dbf: this folder is no "
-                        "installation; start the program in the folder of one, or make one "
-                        "with obzornik demo DIR"),
+  EXPECT_NE(status.find("settings.ini, ни таблицы справочника SPRPR.dbf: в этой папке нет "
+                        "установки программы; запустите программу в папке установки или создайте "
+                        "её: obzornik demo ПАПКА"_w),
             std::string::npos)
       << platform::Cp1251ToUtf8(status);
   EXPECT_EQ(form.Tree->Count(), 5u);  // the categories alone

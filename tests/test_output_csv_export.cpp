@@ -321,8 +321,8 @@ TEST_F(CsvCommandTest, AFormTableCutAfterItsHeaderIsNamedAndTheFileStillWritten)
   EXPECT_FALSE(testsupport::ReadFileBytes(platform::Utf8Path(out)).empty());
   const std::string& message = csv.output;  // stdout and stderr
   EXPECT_NE(message.find("obzornik csv: "), std::string::npos) << message;
-  EXPECT_NE(message.find("P1_tlg.dbf: the header promises "), std::string::npos) << message;
-  EXPECT_NE(message.find(" records, but the file ends after its header"), std::string::npos)
+  EXPECT_NE(message.find("P1_tlg.dbf: в заголовке число записей "), std::string::npos) << message;
+  EXPECT_NE(message.find(", но файл кончается сразу после заголовка"), std::string::npos)
       << message;
 }
 

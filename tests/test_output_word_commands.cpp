@@ -460,12 +460,13 @@ TEST(TemplateCheck, BytesThatCannotBeATemplateAreNamed) {
       {"{\\rtf1 {\\*\\pict \\bin3 }{}}}", ""},  // binary data holds any bytes
       {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "a Word document", ""},
       {"PK\x03\x04 a zipped document", ""},
-      {"", "is empty"},
-      {" \r\n\t", "is empty"},
-      {"Dear analyst, this is a letter", "is not RTF"},
-      {demo.substr(0, demo.size() / 2), "is cut short: "},
-      {"{\\rtf1 {\\b x}", "is cut short: 1 group is not closed"},
-      {"{\\rtf1 x}}", "closes a group it never opened"},
+      {"", "пуст"_w},
+      {" \r\n\t", "пуст"_w},
+      {"Dear analyst, this is a letter", "не в формате RTF"_w},
+      {demo.substr(0, demo.size() / 2), "обрезан: "_w},
+      {"{\\rtf1 {\\b x}", "обрезан: одна группа не закрыта"_w},
+      {"{\\rtf1 {\\b {x}", "обрезан: не закрыты 2 группы"_w},
+      {"{\\rtf1 x}}", "закрывает группу, которую не открывал"_w},
   };
   for (const Case& c : cases) {
     std::string problem = output::TemplateBytesProblem(c.bytes);
@@ -489,9 +490,8 @@ TEST(TemplateRefusal, ACutTemplateStopsTheBatchAndTheCheckBeforeAnyProfile) {
     EXPECT_EQ(run.status, 1) << command[0];
     EXPECT_EQ(run.out, "") << command[0];
     const std::string& message = run.err;
-    EXPECT_NE(message.find("the template "), std::string::npos) << message;
-    EXPECT_NE(message.find("Бланк обзорника (промышленность).doc is cut short: "),
-              std::string::npos)
+    EXPECT_NE(message.find("Шаблон "), std::string::npos) << message;
+    EXPECT_NE(message.find("Бланк обзорника (промышленность).doc обрезан: "), std::string::npos)
         << message;
   }
 }

@@ -276,8 +276,8 @@ TEST_F(XlsxWorkbookTest, ATextOverTheCellLimitIsCutAndNamed) {
   workbook->AddRow(plant, Fields({{"спецпродукция"_w, long_text, true}}));
   ASSERT_TRUE(workbook->Finish({}, &error)) << error;
   EXPECT_EQ(workbook->Warnings(),
-            std::vector<std::string>{"the text of enterprise 00042 in column спецпродукция has "
-                                     "32770 characters; the workbook holds its first 32767"_w});
+            std::vector<std::string>{"Текст предприятия 00042 в столбце «спецпродукция» длиной "
+                                     "32770 знаков; в книгу записаны первые 32767"_w});
   const std::string strings = testsupport::ZipEntry(path_, "xl/worksheets/sheet1.xml");
   EXPECT_NE(strings.find(std::string(32767, 'a') + "<"), std::string::npos);
   EXPECT_EQ(strings.find("abcd"), std::string::npos);

@@ -129,6 +129,21 @@ TEST(RepeatStr, CountTimes) {
   EXPECT_EQ(RepeatStr("x", 65535).size(), 65535u);
 }
 
+// The noun's form follows the last two digits: 11 to 14 take the form of "many".
+TEST(CountOf, NounFormFollowsTheLastDigits) {
+  const struct {
+    std::uint64_t n;
+    const char* form;
+  } cases[] = {{0, "записей"},   {1, "запись"},    {2, "записи"},           {4, "записи"},
+               {5, "записей"},   {11, "записей"},  {12, "записей"},         {14, "записей"},
+               {21, "запись"},   {22, "записи"},   {101, "запись"},         {111, "записей"},
+               {112, "записей"}, {1004, "записи"}, {4294967295u, "записей"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CountOf(c.n, "запись"_w, "записи"_w, "записей"_w),
+              std::to_string(c.n) + " " + platform::Utf8ToCp1251(c.form))
+        << c.n;
+}
+
 // Code points of code page 866 bytes 0x80..0xFF, written out independently of the tables.
 char32_t Cp866CodePoint(int b) {
   static const char32_t high[128] = {

@@ -149,6 +149,20 @@ std::string RepeatStr(std::string_view s, std::uint16_t count) {
   return out;
 }
 
+std::string CountOf(std::uint64_t n, std::string_view one, std::string_view few,
+                    std::string_view many) {
+  const std::uint64_t tens = n % 100;
+  const std::uint64_t units = n % 10;
+  const std::string_view noun = tens >= 11 && tens <= 14   ? many
+                                : units == 1               ? one
+                                : units >= 2 && units <= 4 ? few
+                                                           : many;
+  std::string out = std::to_string(n);
+  out += ' ';
+  out += noun;
+  return out;
+}
+
 void DosToWinInPlace(char* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) data[i] = DosToWinChar(data[i]);
 }

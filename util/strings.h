@@ -43,6 +43,12 @@ void AppendZeroPadInt(std::string& out, std::uint8_t width, std::int64_t value);
 /// `s` written `count` times.
 std::string RepeatStr(std::string_view s, std::uint16_t count);
 
+/// `n` and the Russian noun form that goes with it: `one` after 1, 21, 31 ..., `few` after
+/// 2-4, 22-24 ..., `many` after the others (11-14 included): "1 запись", "3 записи",
+/// "12 записей". The forms are 1251 texts.
+std::string CountOf(std::uint64_t n, std::string_view one, std::string_view few,
+                    std::string_view many);
+
 namespace detail {
 
 struct ByteMap {

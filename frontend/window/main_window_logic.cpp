@@ -193,7 +193,7 @@ void MainWindowLogic::StopCommand() {
 void MainWindowLogic::WaitForOffice() {
   ui_->ProcessMessages();
   if (command_running_ && ui_->StopRequested())
-    throw std::runtime_error("the conversion was stopped");
+    throw std::runtime_error("преобразование остановлено"_w);
 }
 
 bool MainWindowLogic::CloseRequested() {
@@ -350,7 +350,7 @@ void MainWindowLogic::XlsxClick() {
     ReportResult("файл XLSX"_w, total, selection, written);
   });
 #else
-  RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });
+  RunCommand([] { throw std::runtime_error("В этой сборке нет экспорта в XLSX"_w); });
 #endif
 }
 
@@ -372,7 +372,7 @@ void MainWindowLogic::TotalsClick() {
     ReportResult("файл итогов"_w, total, selection, saved);
   });
 #else
-  RunCommand([] { throw std::runtime_error("this build has no XLSX export"); });
+  RunCommand([] { throw std::runtime_error("В этой сборке нет экспорта в XLSX"_w); });
 #endif
 }
 

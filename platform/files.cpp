@@ -272,6 +272,11 @@ std::string FolderOf(std::string_view path1251) {
   return std::string(path1251.substr(0, slash == 0 ? 1 : slash));
 }
 
+bool FolderExists(std::string_view path1251) {
+  std::error_code ec;
+  return fs::is_directory(FsPath(OsPath(path1251)), ec);
+}
+
 std::string CreateFolders(std::string_view folder1251) {
   std::error_code ec;
   fs::path os_folder = FsPath(OsPath(folder1251));

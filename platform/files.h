@@ -149,6 +149,9 @@ std::string WithExtension(std::string_view path1251, std::string_view extension)
 /// The folder part of a path, without its trailing separator ("" for a bare name).
 std::string FolderOf(std::string_view path1251);
 
+/// True when the path names an existing folder.
+bool FolderExists(std::string_view path1251);
+
 /// Why a result cannot be written into `folder1251` ("" is the current directory):
 /// empty when it is a folder the program may create files in, else the reason.
 std::string FolderWriteProblem(std::string_view folder1251);

@@ -487,6 +487,41 @@ TEST_F(Win32WindowTest, TheCsvButtonWritesTheBytesOfTheCommandLine) {
             testsupport::ReadFileBytes(platform::Utf8FromWide(platform::FsPath(cli).wstring())));
 }
 
+// As in the Qt window: the tip of a result's text is its whole path, a click or the context
+// menu opens its folder, and a text that names no result (the filter's hint) has neither.
+TEST_F(Win32WindowTest, TheStatusBarOfAResultTipsItsPathAndAClickOpensItsFolder) {
+  const int branch_row = 5;  // "Отрасль"
+  Click(CheckX(branch_row), RowY(branch_row));
+  ::SendMessageW(form_->Button3, BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_FALSE(form_->LastOutput().empty());
+  const std::string full = platform::DisplayPath(form_->LastOutput());
+  EXPECT_EQ(form_->ResultPath(), full);
+  // The path alone, or after the whole text when the bar shows it shortened.
+  const std::wstring tip = form_->StatusTipShown();
+  EXPECT_TRUE(tip == frontend::win32::ToWide(full) ||
+              tip == frontend::win32::ToWide(form_->StatusText() + "\n" + full))
+      << platform::Utf8FromWide(tip);
+  std::vector<std::string> opened;
+  form_->OpenFolder = [&](const std::string& folder) { opened.push_back(folder); };
+  ::SendMessageW(form_->StatB, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(opened, std::vector<std::string>{platform::FolderOf(full)});
+
+  const auto type = [&](const wchar_t* text) {
+    ::SetWindowTextW(form_->E, text);
+    ::SendMessageW(form_->E, WM_KEYUP, VK_END, 0);
+    Pump();
+  };
+  type(L"zzzz");  // "ничего не найдено ..."
+  EXPECT_EQ(form_->ResultPath(), "");
+  EXPECT_EQ(form_->StatusTipShown(), L"");
+  ::SendMessageW(form_->StatB, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(opened.size(), 1u);
+  type(L"");  // the result's text comes back with its path
+  EXPECT_EQ(form_->ResultPath(), full);
+  EXPECT_EQ(form_->StatusTipShown(), tip);
+}
+
 TEST_F(Win32WindowTest, TheWordButtonWritesTheDocumentOfTheCommandLine) {
   const int structures_row = 2;  // "Интегрированные структуры": a few enterprises
   Click(CheckX(structures_row), RowY(structures_row));

@@ -1,12 +1,21 @@
-// Where a long status text breaks into two lines.
+// Where a long status text breaks into two lines, its tip, and the folder a click opens.
 #include "frontend/window/status_fit.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
+
+#include "platform/files.h"
+#include "platform/text.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
+using frontend::window::ResultFolderOf;
+using frontend::window::StatusTip;
 using frontend::window::TwoLineCut;
 
 // Every character 1 pixel wide.
@@ -31,6 +40,35 @@ TEST(StatusFit, TheLatestBreakWhoseFirstLineFitsIsTakenWhenTheRestFitsToo) {
       {" abc", 2, 0},                // "abc" after the break is wider than the line
   };
   for (const Case& c : cases) EXPECT_EQ(Cut(c.text, c.width), c.cut) << c.text << " " << c.width;
+}
+
+// The tip is the result's path; a line shown shortened has its whole text first.
+TEST(StatusTip, ThePathAfterTheWholeTextWhenTheLineIsShortened) {
+  struct Case {
+    std::string_view text, path;
+    bool shortened;
+    std::string tip;
+  } cases[] = {
+      {"saved: a.csv", "/out/a.csv", false, "/out/a.csv"},
+      {"saved: a.csv", "/out/a.csv", true, "saved: a.csv\n/out/a.csv"},
+      {"nothing found", "", false, ""},
+      {"nothing found", "", true, "nothing found"},
+      {"", "", false, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StatusTip(c.text, c.path, c.shortened), c.tip) << c.text << " " << c.shortened;
+}
+
+// A file opens the folder it is in; a folder (the documents of a split) opens itself.
+TEST(ResultFolderOf, TheFoldersOfFilesAndFoldersThemselves) {
+  const testsupport::ScratchDir scratch("status_folder");
+  const std::string dir = platform::PathFromOs(platform::Utf8Path(scratch.Path()));
+  std::filesystem::create_directories(scratch.Path() / "split.d");
+  std::ofstream(scratch.Path() / "r.csv") << "x";
+  EXPECT_EQ(ResultFolderOf(dir + "/r.csv"), dir);
+  EXPECT_EQ(ResultFolderOf(dir + "/split.d"), dir + "/split.d");
+  EXPECT_EQ(ResultFolderOf(dir + "/gone.csv"), dir);  // removed since: its folder still opens
+  EXPECT_EQ(ResultFolderOf(""), "");
 }
 
 }  // namespace

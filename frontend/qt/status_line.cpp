@@ -72,8 +72,8 @@ void StatusLine::contextMenuEvent(QContextMenuEvent* event) {
   if (path_.isEmpty()) return;
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("StatusMenu"));
-  QObject::connect(menu.addAction(QString::fromUtf8("Открыть папку")), &QAction::triggered, this,
-                   [this] { OpenResultFolder(); });
+  QObject::connect(menu.addAction(QString::fromUtf8(window::kOpenFolderCommand)),
+                   &QAction::triggered, this, [this] { OpenResultFolder(); });
   menu.exec(event->globalPos());
 }
 

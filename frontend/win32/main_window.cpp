@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cwchar>
 #include <stdexcept>
 
 #include "document/office/office_engine.h"
@@ -12,6 +13,7 @@
 #include "frontend/win32/window_font.h"
 #include "frontend/window/form_design.h"
 #include "frontend/window/status_fit.h"
+#include "platform/open_folder.h"
 #include "platform/wide_text.h"
 
 namespace frontend::win32 {
@@ -45,6 +47,7 @@ enum ControlId : int {
   kIdMenuCsv,
   kIdMenuXlsx,
   kIdMenuTotals,
+  kIdMenuOpenFolder,
 };
 
 // A combo box's window height takes its dropped list: twelve items of 16 pixels.
@@ -164,6 +167,11 @@ void TForm1::CreateControls() {
   tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
                             nullptr, instance, nullptr);
+  // A tip of several lines (a shortened text, then the result's path) breaks at its '\n'.
+  ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, Scaled(form1::kDesignSize.width));
+  AddHint(tips_, hwnd_, StatB, "");
+  ::SetWindowSubclass(StatB, StatusBarProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  OpenFolder = [](const std::string& folder) { platform::OpenFolder(folder); };
 
   const DWORD label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
   const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -298,13 +306,98 @@ void TForm1::ShowCommandRunning(bool running) {
 
 void TForm1::ShowStatus(std::string_view text) {
   status_text_ = text;
+  result_path_.clear();  // a new text names no result until ShowResultPath says so
+  UpdateStatusTip();
   // The form draws the text (WM_DRAWITEM), fitted into the bar.
   ::SendMessageW(StatB, SB_SETTEXTW, SBT_OWNERDRAW, 0);
   ::InvalidateRect(StatB, nullptr, TRUE);
   ::UpdateWindow(StatB);
 }
 
+void TForm1::ShowResultPath(std::string_view path) {
+  result_path_ = path;
+  UpdateStatusTip();
+}
+
+void TForm1::UpdateStatusTip() {
+  std::wstring tip = ToWide(window::StatusTip(status_text_, result_path_, status_shortened_));
+  if (tip == status_tip_) return;
+  status_tip_ = std::move(tip);
+  TOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.hwnd = hwnd_;
+  info.uId = reinterpret_cast<UINT_PTR>(StatB);
+  info.lpszText = status_tip_.data();
+  ::SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+std::wstring TForm1::StatusTipShown() const {
+  std::wstring text(1024, L'\0');
+  TOOLINFOW info{};
+  info.cbSize = sizeof(info);
+  info.hwnd = hwnd_;
+  info.uId = reinterpret_cast<UINT_PTR>(StatB);
+  info.lpszText = text.data();
+  ::SendMessageW(tips_, TTM_GETTEXTW, static_cast<WPARAM>(text.size()),
+                 reinterpret_cast<LPARAM>(&info));
+  text.resize(std::wcslen(text.c_str()));
+  return text;
+}
+
+void TForm1::OpenResultFolder() {
+  if (!result_path_.empty() && OpenFolder) OpenFolder(window::ResultFolderOf(result_path_));
+}
+
+void TForm1::ShowStatusMenu(POINT at) {
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING, kIdMenuOpenFolder, Wide(window::kOpenFolderCommand).c_str());
+  const BOOL chosen = ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD, at.x,
+                                       at.y, 0, hwnd_, nullptr);
+  ::DestroyMenu(menu);
+  if (chosen == kIdMenuOpenFolder) OpenResultFolder();
+}
+
+LRESULT CALLBACK TForm1::StatusBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR, DWORD_PTR data) {
+  auto* form = reinterpret_cast<TForm1*>(data);
+  const bool result = !form->result_path_.empty();
+  switch (message) {
+    case WM_SETCURSOR:
+      if (!result) break;
+      ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (!result) break;
+      form->OpenResultFolder();
+      return 0;
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: {
+      if (!result) break;
+      POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (message == WM_RBUTTONUP) ::ClientToScreen(hwnd, &at);
+      if (message == WM_CONTEXTMENU && at.x == -1 && at.y == -1) {  // from the keyboard
+        RECT r{};
+        ::GetWindowRect(hwnd, &r);
+        at = {r.left, r.top};
+      }
+      form->ShowStatusMenu(at);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, StatusBarProc, 0);
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(hwnd, message, wparam, lparam);
+}
+
 void TForm1::DrawStatus(HDC dc, RECT room) {
+  status_shortened_ = PaintStatusText(dc, room);
+  UpdateStatusTip();
+}
+
+bool TForm1::PaintStatusText(HDC dc, RECT room) {
   const std::wstring text = ToWide(status_text_);
   room.left += 4;
   room.right -= 4;
@@ -332,7 +425,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
         ::DrawTextW(dc, text.c_str(), -1, &room, line | DT_VCENTER);
         return true;
       }))
-    return;
+    return false;
   for (int pixels = frontend::win32::kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont;
        --pixels) {
     if (in_font(pixels, [&] {
@@ -352,9 +445,10 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
           ::DrawTextW(dc, text.c_str() + cut, static_cast<int>(text.size() - cut), &second, line);
           return true;
         }))
-      return;
+      return false;
   }
-  // Shortened in the middle: as much of the start and of the end as fits beside "…".
+  // Shortened in the middle: as much of the start and of the end as fits beside "…"; the
+  // tip holds the whole text.
   in_font(frontend::win32::kWindowFontPixels, [&] {
     const std::wstring ellipsis = L"\u2026";
     std::wstring shown = ellipsis;
@@ -369,6 +463,7 @@ void TForm1::DrawStatus(HDC dc, RECT room) {
     ::DrawTextW(dc, shown.c_str(), -1, &room, line | DT_VCENTER);
     return true;
   });
+  return true;
 }
 
 void TForm1::ShowError(std::string_view text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,14 @@ class TForm1 final : public window::MainWindowLogic {
   const frontend::win32::GdiCanvas& Canvas() const { return canvas_; }
   /// The text of the status bar, code page 1251.
   const std::string& StatusText() const { return status_text_; }
+  /// The result the status bar's text names, in full (code page 1251); empty when none.
+  const std::string& ResultPath() const { return result_path_; }
+  /// The status bar's tip as its tooltip control holds it (empty when it has none).
+  std::wstring StatusTipShown() const;
+  /// How a result's folder is opened (platform::OpenFolder; tests record it instead).
+  std::function<void(const std::string&)> OpenFolder;
+  /// Opens the folder of the result the status bar names, if it names one.
+  void OpenResultFolder();
 
   // Controls, by their design names.
   HWND StatB = nullptr;
@@ -82,6 +91,7 @@ class TForm1 final : public window::MainWindowLogic {
   indicators::WindowOptions ReadOptionControls() const override;
   void ShowCommandRunning(bool running) override;
   void ShowStatus(std::string_view text) override;
+  void ShowResultPath(std::string_view path) override;
   void ShowError(std::string_view text) override;
   void CloseWindow() override;
   void ShowPreview(const std::string& rtf, const std::string& caption,
@@ -95,6 +105,9 @@ class TForm1 final : public window::MainWindowLogic {
                                        UINT_PTR id, DWORD_PTR data);
   static LRESULT CALLBACK FilterEditProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
                                          UINT_PTR id, DWORD_PTR data);
+  /// A click on a result's text opens its folder; so does the context menu.
+  static LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam,
+                                        UINT_PTR id, DWORD_PTR data);
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnFormMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -109,6 +122,12 @@ class TForm1 final : public window::MainWindowLogic {
   void OnWheel(int delta);
   /// The status text fitted into the bar's room (frontend/window/status_fit.h).
   void DrawStatus(HDC dc, RECT room);
+  /// Draws the text; true when it had to be shortened in the middle.
+  bool PaintStatusText(HDC dc, RECT room);
+  /// The status bar's tip after its text, its result or its shortening changed.
+  void UpdateStatusTip();
+  /// The context menu of a result's text, at a point of the screen.
+  void ShowStatusMenu(POINT at);
   /// The tree key of a virtual key; none for a key the tree does not use.
   static std::optional<window::TreeKey> TreeKeyOf(WPARAM virtual_key);
 
@@ -127,6 +146,9 @@ class TForm1 final : public window::MainWindowLogic {
   std::unique_ptr<frontend::win32::Win32ScrollBar> sby_;
   std::unique_ptr<frontend::win32::Win32CommandUi> ui_;
   std::string status_text_;
+  std::string result_path_;        // the file or folder the status text names
+  bool status_shortened_ = false;  // the text is drawn shortened in the middle
+  std::wstring status_tip_;
 };
 
 }  // namespace frontend::win32

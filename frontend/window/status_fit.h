@@ -2,11 +2,14 @@
 // else two lines in a smaller font broken after a blank or, in a long path, a slash (the
 // blank stays at the end of the first line), and only when even that does not fit one line
 // shortened in the middle, with the whole text as the tip. The fonts are the front end's;
-// the break is chosen here over any kind of string.
+// the break is chosen here over any kind of string. A text that names a result has the
+// result's whole path as its tip, and a click opens the result's folder.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace frontend::window {
 
@@ -22,5 +25,17 @@ std::size_t TwoLineCut(std::size_t size, const std::function<char32_t(std::size_
 
 /// The smallest pixel size a status text is tried in before it is shortened.
 inline constexpr int kSmallestStatusFont = 9;
+
+/// The command of the status line's context menu that opens the result's folder (UTF-8).
+inline constexpr const char* kOpenFolderCommand = "Открыть папку";
+
+/// The tip of the status line: the result's whole path (empty when the text names none),
+/// after the whole text and a line break when the line shows the text shortened.
+std::string StatusTip(std::string_view text, std::string_view result_path, bool shortened);
+
+/// The folder a click on the status line opens (code page 1251, as the path is written):
+/// the result itself when it is a folder (the documents of a split), else the folder it is
+/// in; empty when there is no result.
+std::string ResultFolderOf(std::string_view result_path);
 
 }  // namespace frontend::window

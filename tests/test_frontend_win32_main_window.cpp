@@ -326,7 +326,6 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
     HWND control;
     frontend::window::Rect rect;
   } controls[] = {
-      {"Label1", form_->Label1, {6, 582, 49, 16}},
       {"E", form_->E, {61, 581, 265, 24}},
       {"Panel1", form_->Panel1, {6, 135, 309, 394}},
       {"Button1", form_->Button1, {229, 611, 97, 24}},
@@ -338,6 +337,22 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
   };
   for (const Expect& e : controls)
     EXPECT_EQ(PlaceIn(w, e.control), frontend::win32::ScaledRect(e.rect)) << e.name;
+  // A label may be wider than designed when its text is (a font Wine substitutes), growing
+  // away from the edge it is held at.
+  const Expect labels[] = {{"Label1", form_->Label1, {6, 582, 49, 16}},
+                           {"Label4", form_->Label4, {16, 57, 81, 16}},
+                           {"Label5", form_->Label5, {130, 614, 93, 16}}};
+  for (const Expect& e : labels) {
+    const frontend::window::Rect at = PlaceIn(w, e.control);
+    const frontend::window::Rect design = frontend::win32::ScaledRect(e.rect);
+    EXPECT_GE(at.width, design.width) << e.name;
+    EXPECT_EQ(at.top, design.top) << e.name;
+    EXPECT_EQ(at.height, design.height) << e.name;
+    if (e.control == form_->Label5)
+      EXPECT_EQ(at.left + at.width, design.left + design.width) << e.name;
+    else
+      EXPECT_EQ(at.left, design.left) << e.name;
+  }
   // The tree and its bars fill Panel1 inside its frame of one pixel.
   EXPECT_EQ(PlaceIn(form_->Panel1, form_->TreeCanvas), ScaledRect({1, 1, 291, 371}));
   EXPECT_EQ(PlaceIn(form_->Panel1, form_->SBY), ScaledRect({292, 1, 16, 371}));
@@ -350,6 +365,25 @@ TEST_F(Win32WindowTest, OpensWithTheCaptionAndTheControlsAtTheirDesignPlaces) {
   // The tree shows the root and the five top-level categories.
   EXPECT_EQ(form_->Tree->RowCount, 6u);
   Screenshot(w, "win32_main_window");
+}
+
+// At every display scaling (the test command runs this at 100, 150 and 200 %) a label is as
+// wide as its text in the window's font: none is cut.
+TEST_F(Win32WindowTest, EveryLabelIsAsWideAsItsText) {
+  for (HWND label : {form_->Label1, form_->Label2, form_->Label3, form_->Label4, form_->Label5}) {
+    const std::wstring text =
+        platform::WideFromUtf8(platform::Cp1251ToUtf8(frontend::win32::ControlText(label)));
+    HDC dc = ::GetDC(label);
+    HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(label, dc);
+    RECT r{};
+    ::GetClientRect(label, &r);
+    EXPECT_GE(r.right, size.cx) << platform::Utf8FromWide(text);
+  }
 }
 
 TEST_F(Win32WindowTest, TheTreeIsPaintedOnTheCanvasAndShownOnTheScreen) {

@@ -28,6 +28,24 @@ TEST(Anchors, EachEdgeCombinationMovesOrGrowsTheControl) {
   for (const Case& c : cases) EXPECT_EQ(AnchoredRect(design, c.edges, 30, -5), c.want) << c.edges;
 }
 
+// A label takes its text's width when that is wider than its design; held at the right edge
+// alone, it grows leftwards so that its right end stays where it was designed.
+TEST(Anchors, ALabelGrowsToItsTextTowardsTheFreeSide) {
+  const Rect design{130, 614, 93, 16};
+  struct Case {
+    unsigned edges;
+    int text_width;
+    Rect want;
+  } cases[] = {
+      {kDefaultAnchors, 80, {130, 614, 93, 16}},  // narrower text: the design stays
+      {kDefaultAnchors, 93, {130, 614, 93, 16}},   {kDefaultAnchors, 101, {130, 614, 101, 16}},
+      {kLeft | kBottom, 101, {130, 614, 101, 16}}, {kRight | kBottom, 101, {122, 614, 101, 16}},
+      {kLeft | kRight, 101, {130, 614, 101, 16}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LabelRect(design, c.edges, c.text_width), c.want) << c.edges << " " << c.text_width;
+}
+
 TEST(Anchors, AtTheMinimumSizeTheTreeAndTheControlsBelowItStayApart) {
   const int dw = form1::kMinimumSize.width - form1::kDesignSize.width;
   const int dh = form1::kMinimumSize.height - form1::kDesignSize.height;

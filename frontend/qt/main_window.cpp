@@ -102,9 +102,7 @@ void TForm1::CreateControls() {
     // A label is as wide as its text, as the designer sized it: Tahoma at 13 pixels is a
     // pixel or two wider than the designer's font. One held at the right grows leftwards.
     window::ControlDesign fitted = d;
-    const int grow = std::max(0, l->sizeHint().width() - d.rect.width);
-    fitted.rect.width += grow;
-    if ((d.edges & window::kRight) && !(d.edges & window::kLeft)) fitted.rect.left -= grow;
+    fitted.rect = window::LabelRect(d.rect, d.edges, l->sizeHint().width());
     place(l, fitted);
     return l;
   };

@@ -57,6 +57,18 @@ std::wstring Wide(const char* utf8) { return platform::WideFromUtf8(utf8); }
 
 using frontend::win32::Scaled;
 
+// The width of a text in the font, in design pixels (rounded up), as the designer measures.
+int DesignTextWidth(HFONT font, const std::wstring& text) {
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  const int dpi = Scaled(96);
+  return (static_cast<int>(size.cx) * 96 + dpi - 1) / dpi;
+}
+
 bool Checked(HWND button) { return ::SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 // The window size whose client area is `client` with this window's style.
@@ -143,6 +155,10 @@ HWND TForm1::AddControl(const wchar_t* window_class, const window::ControlDesign
                         DWORD style, int id, DWORD ex_style) {
   window::Rect rect = design.rect;
   if (window_class == std::wstring_view(WC_COMBOBOXW)) rect.height += kComboListHeight;
+  // A label is as wide as its text in the window's font, as in the Qt window: the font Wine
+  // substitutes for Tahoma at 150 % and 200 % is wider than the design allows.
+  if (window_class == std::wstring_view(WC_STATICW) && *design.text)
+    rect = window::LabelRect(rect, design.edges, DesignTextWidth(font_, Wide(design.text)));
   const DWORD visible = design.hidden ? 0 : WS_VISIBLE;
   const window::Rect at = ScaledRect(rect);
   HWND control = ::CreateWindowExW(ex_style, window_class, Wide(design.text).c_str(),

@@ -15,4 +15,12 @@ Rect AnchoredRect(Rect design, unsigned edges, int dw, int dh) {
   return r;
 }
 
+Rect LabelRect(Rect design, unsigned edges, int text_width) {
+  Rect r = design;
+  const int grow = text_width > r.width ? text_width - r.width : 0;
+  r.width += grow;
+  if ((edges & kRight) && !(edges & kLeft)) r.left -= grow;
+  return r;
+}
+
 }  // namespace frontend::window

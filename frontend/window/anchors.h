@@ -29,4 +29,10 @@ struct Size {
 /// to the far edge alone it moves, to the near edge alone it stays.
 Rect AnchoredRect(Rect design, unsigned edges, int dw, int dh);
 
+/// The design place of a label whose text is `text_width` design pixels wide in the
+/// window's font: as wide as its text when that is wider than the designer made it (the
+/// font a system substitutes may be wider than the designer's), growing leftwards when it
+/// is held at the right edge alone.
+Rect LabelRect(Rect design, unsigned edges, int text_width);
+
 }  // namespace frontend::window

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "dbf/dbf_data.h"
@@ -11,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tree/checkable.h"
+#include "util/strings.h"
 
 namespace directory {
 
@@ -74,6 +76,55 @@ void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
       report.warnings.push_back(std::move(warning));
 }
 
+/// Record numbers as a list ("1, 4, 9"), at most `shown` of them, then "…".
+std::string RecordList(const std::vector<std::size_t>& records, std::size_t shown = 3) {
+  using namespace platform::literals;
+  std::string list;
+  for (std::size_t i = 0; i < records.size() && i < shown; ++i)
+    list += (i ? ", " : "") + std::to_string(records[i]);
+  if (records.size() > shown) list += ", …"_w;
+  return list;
+}
+
+/// The enterprises the form tables cannot tell apart (one code on several records: every
+/// profile of that code shows the same form data) or cannot find (a blank code: the profile
+/// shows none), once per table. The records are loaded all the same.
+void CodeWarnings(const TArRecPred& directory, const std::string& table_name,
+                  std::vector<std::string>& out) {
+  using namespace platform::literals;
+  std::map<std::string, std::vector<std::size_t>> records_of;  // code -> record numbers
+  std::vector<std::size_t> blank;
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    const std::string_view code = util::TrimmedView(directory[i].Code);
+    if (code.empty())
+      blank.push_back(i + 1);
+    else
+      records_of[std::string(code)].push_back(i + 1);
+  }
+  const std::string table = platform::DisplayPath(table_name) + ".dbf: ";
+  std::size_t doubled = 0;
+  const std::pair<const std::string, std::vector<std::size_t>>* first = nullptr;
+  for (const auto& entry : records_of) {
+    if (entry.second.size() < 2) continue;
+    if (!first || entry.second.front() < first->second.front()) first = &entry;
+    ++doubled;
+  }
+  if (first && doubled == 1)
+    out.push_back(table + "код EKOD "_w + first->first + " повторяется (записи "_w +
+                  RecordList(first->second) + "): у этих предприятий одни и те же данные форм"_w);
+  else if (first)
+    out.push_back(table + "повторяющихся кодов EKOD: "_w + std::to_string(doubled) + ", первый "_w +
+                  first->first + " (записи "_w + RecordList(first->second) +
+                  "): у предприятий с одним кодом одни и те же данные форм"_w);
+  if (blank.size() == 1)
+    out.push_back(table + "у записи "_w + std::to_string(blank.front()) +
+                  " пустой код EKOD: в профиле предприятия нет данных форм"_w);
+  else if (!blank.empty())
+    out.push_back(table + "записей с пустым кодом EKOD: "_w + std::to_string(blank.size()) +
+                  " (записи "_w + RecordList(blank) +
+                  "): в профилях этих предприятий нет данных форм"_w);
+}
+
 }  // namespace
 
 TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, bool detailed,
@@ -94,6 +145,8 @@ TArRecPred LoadDirectoryTree(tree::TTree& tree, const std::string& table_name, b
       read = ReadRecords(table, detailed);
       for (std::string& warning : dbf::RecordWarnings(table, table_name))
         report.warnings.push_back(std::move(warning));
+      if (table.FieldIndex("EKOD") != 255)
+        CodeWarnings(read.directory, table_name, report.warnings);
     } catch (const std::bad_alloc&) {
       read = TReadRecords{};
       report.error = dbf::TableMemoryError(table_name, table.RecordCount(), record_length).what();

@@ -403,6 +403,44 @@ TEST_F(DirectoryLoad, ReportsTheDamageOfTheTableAndReadsItAllTheSame) {
   EXPECT_TRUE(report.warnings.empty());
 }
 
+// A code on several records gives each of them the same form data, and a blank code none:
+// both are named once per table, and every record is loaded all the same.
+TEST_F(DirectoryLoad, CodesTheFormTablesCannotTellApartAreNamed) {
+  const struct {
+    std::vector<std::string> codes;
+    std::vector<std::string> warnings;  // UTF-8, after "<table>.dbf: "
+  } cases[] = {
+      {{"1", "2", "3"}, {}},
+      {{"1", "2", "1"},
+       {"код EKOD 1 повторяется (записи 1, 3): у этих предприятий одни и те же данные форм"}},
+      {{"7", "7", "7", "7", "2"},
+       {"код EKOD 7 повторяется (записи 1, 2, 3, …): у этих предприятий одни и те же данные "
+        "форм"}},
+      {{"5", "9", "9", "5"},
+       {"повторяющихся кодов EKOD: 2, первый 5 (записи 1, 4): у предприятий с одним кодом "
+        "одни и те же данные форм"}},
+      {{"1", "  ", "2"}, {"у записи 2 пустой код EKOD: в профиле предприятия нет данных форм"}},
+      {{"", "1", "", "1"},
+       {"код EKOD 1 повторяется (записи 2, 4): у этих предприятий одни и те же данные форм",
+        "записей с пустым кодом EKOD: 2 (записи 1, 3): в профилях этих предприятий нет данных "
+        "форм"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Record> records;
+    for (const std::string& code : c.codes) records.push_back(Enterprise(code, "Завод"));
+    const std::string base = WriteDirectory(dir_.Path(), records);
+    std::vector<std::string> expected;
+    for (const std::string& warning : c.warnings)
+      expected.push_back(base + ".dbf: " + platform::Utf8ToCp1251(warning));
+    tree::TTree tree{nullptr, nullptr, nullptr, "root"};
+    TDirectoryLoad report;
+    TArRecPred directory = LoadDirectoryTree(tree, base, true, report);
+    EXPECT_EQ(report.warnings, expected) << c.codes.size() << " codes";
+    EXPECT_EQ(directory.size(), c.codes.size());
+    EXPECT_EQ(LabelsUnder(tree, "Отрасль").size(), c.codes.size());
+  }
+}
+
 TEST_F(DirectoryLoad, ATableWithNoneOfTheDirectorysFieldsIsNamed) {
   const std::string base = (dir_.Path() / "other").string();
   ASSERT_TRUE(dbftest::DbfBuilder()

@@ -401,6 +401,27 @@ TEST_F(GuiTest, TheWarningsOfACommandFollowItsResultInTheStatusBarOnce) {
   EXPECT_TRUE(status.starts_with("файл CSV сохранён: "_w)) << platform::Cp1251ToUtf8(status);
 }
 
+// The preview takes the kept tables twice (the profile, then the forms it lacks): the damage
+// of a table is still said once.
+TEST_F(GuiTest, ThePreviewNamesADamagedTableOnce) {
+  const fs::path table = dir_ / "stat" / "2025" / "P3.dbf";
+  const fs::path kept = dir_ / "P3.dbf.whole";
+  fs::copy_file(table, kept, fs::copy_options::overwrite_existing);
+  fs::resize_file(table, fs::file_size(table) - 100);
+  auto* branch = static_cast<tree::TreeDir*>(form_->Tree->Items().back());
+  branch->SetExpanded(true);
+  form_->Tree->Repaint();
+  NodeOnRow(6);  // the first enterprise under "Отрасль"
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);
+  fs::rename(kept, table);
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
+  const std::string warning = "P3.dbf: the header counts ";
+  const std::size_t at = status.find(warning);
+  ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
+  EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << platform::Cp1251ToUtf8(status);
+}
+
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
 // an allocation a click handler loses under Qt's event dispatch.
 void LoseAnAllocation() {

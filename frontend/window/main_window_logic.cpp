@@ -39,6 +39,8 @@ std::string WindowCommandUi::StatusText() const {
 }
 
 void WindowCommandUi::Warn(std::string_view text) {
+  // The kept tables give their warnings again each time a step of the command takes them.
+  if (std::find(warnings_.begin(), warnings_.end(), text) != warnings_.end()) return;
   warnings_.emplace_back(text);
   if (show_status_) show_status_(StatusText());
 }

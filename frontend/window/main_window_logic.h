@@ -55,7 +55,8 @@ class WindowCommandUi final : public platform::CommandUi {
   void ClearStop() { stop_requested_ = false; }
   /// A command starts: its first request processes the messages at once.
   void StartCommand() { messages_clock_.Reset(); }
-  /// Shows the warning in the status bar after the others since ClearWarnings.
+  /// Shows the warning in the status bar after the others since ClearWarnings, unless it is
+  /// one of them.
   void Warn(std::string_view text) override;
   /// Starts a new list of warnings (at the start of a command).
   void ClearWarnings() { warnings_.clear(); }

@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+// Whole allocation stacks (fontconfig has no frame pointers to walk), so that lsan.supp can
+// name the Qt functions whose fontconfig allocations live as long as the process.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 void App() {

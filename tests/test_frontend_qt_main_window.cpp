@@ -416,7 +416,7 @@ TEST_F(GuiTest, ThePreviewNamesADamagedTableOnce) {
   fs::rename(kept, table);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   const std::string status = frontend::qt::FromQString(form_->Status->FullText());
-  const std::string warning = "P3.dbf: the header counts ";
+  const std::string warning = "P3.dbf: в заголовке число записей "_w;
   const std::size_t at = status.find(warning);
   ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
   EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << platform::Cp1251ToUtf8(status);

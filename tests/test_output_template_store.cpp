@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "document/office/automation.h"
 #include "document/office/clipboard.h"
 #include "output/clip_words.h"
 #include "platform/text.h"
 #include "platform/ui/messages.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -96,6 +99,67 @@ TEST(TemplateStore, ASlotWithoutATemplateFillsAnEmptyOneAndEndsWithTheClosingZer
   std::string untouched = "kept";
   store.EndFillInto(untouched);  // no fill runs: nothing is written
   EXPECT_EQ(untouched, "kept");
+}
+
+// An office engine whose copies of the opened documents give these texts in turn, an empty
+// one no RTF at all; every other call answers with the engine itself.
+class CopyingEngine : public document::office::AutoObject,
+                      public std::enable_shared_from_this<CopyingEngine> {
+ public:
+  explicit CopyingEngine(std::vector<std::string> copies) : copies_(std::move(copies)) {}
+  document::office::AutoValue Invoke(std::string_view name,
+                                     const document::office::AutoArgs&) override {
+    if (name == "Copy") {
+      const std::string text = next_ < copies_.size() ? copies_[next_++] : std::string();
+      if (text.empty())
+        EXPECT_TRUE(
+            document::office::Clipboard::SetTexts({{document::office::kClipFormatText, "x"}}));
+      else
+        EXPECT_TRUE(document::office::Clipboard::SetTexts({{output::RtfFormat, text}}));
+    }
+    return document::office::AutoValue(document::office::AutoRef(shared_from_this()));
+  }
+  void Put(std::string_view, const document::office::AutoValue&) override {}
+
+ private:
+  std::vector<std::string> copies_;
+  std::size_t next_ = 0;
+};
+
+// A template whose copy gives no RTF adds none: the next one takes its slot and the missing
+// ones are empty, with no message (their profiles then come out empty).
+TEST(OpenTemplates, ACopyWithoutRtfLeavesItsPlaceToTheNextTemplate) {
+  ASSERT_TRUE(output::RegisterRtfFormat());
+  const testsupport::ScratchDir scratch("open_templates");
+  indicators::Settings settings;
+  settings.IndustryTemplate = (scratch.Path() / "industry.rtf").string();
+  settings.ScienceTemplate = (scratch.Path() / "science.rtf").string();
+  testsupport::WriteFileBytes(settings.IndustryTemplate, "{\\rtf1 industry}");
+  testsupport::WriteFileBytes(settings.ScienceTemplate, "{\\rtf1 science}");
+  const struct {
+    std::vector<std::string> copies;
+    std::string industry, science;
+  } cases[] = {
+      {{"{\\rtf1 i}", "{\\rtf1 s}"}, "{\\rtf1 i}", "{\\rtf1 s}"},
+      {{"", "{\\rtf1 s}"}, "{\\rtf1 s}", ""},
+      {{"{\\rtf1 i}", ""}, "{\\rtf1 i}", ""},
+      {{"", ""}, "", ""},
+  };
+  for (const auto& c : cases) {
+    const document::office::ScopedAutomationClass engine(
+        "Word.Application", [&c] { return std::make_shared<CopyingEngine>(c.copies); });
+    platform::ConsoleUi ui;
+    indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
+    output::TWordTools word;
+    ASSERT_TRUE(word.Connect());
+    const std::optional<TemplateStore> store =
+        output::OpenTemplates(ctx, word, settings, /*warn=*/false);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Captured(output::kIndustrySlot), c.industry);
+    EXPECT_EQ(store->Captured(output::kScienceSlot), c.science);
+    EXPECT_TRUE(ctx.Errors.empty());
+    EXPECT_TRUE(ui.Messages().empty());
+  }
 }
 
 // The profile goes into WorkText only: the clipboard is not touched.

@@ -46,9 +46,13 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   const std::string current_dir = platform::CurrentDirectory();
   const std::string settings_file = SettingsFileName(current_dir);
   // Checked before a byte is read: a FIFO would block the read, /dev/zero never end it.
-  if (std::string refused =
-          platform::InputFileProblem(settings_file, kMaxSettingsBytes, "файл настроек"_w);
-      !refused.empty()) {
+  std::string refused =
+      platform::InputFileProblem(settings_file, kMaxSettingsBytes, "файл настроек"_w);
+  // One the process may not read would give the defaults as if there were none.
+  if (refused.empty() && platform::FileExists(settings_file) &&
+      !platform::ReadOsFile(platform::OsPath(settings_file)))
+    refused = "не открывается"_w;
+  if (!refused.empty()) {
     inst.settings_file = settings_file;
     inst.settings_found = true;
     inst.period = DefaultPeriod(machine.clock);

@@ -515,6 +515,26 @@ TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {
   }
 }
 
+// A settings file the user may not read stops every command with its name, rather than
+// running on the defaults as if the installation had none.
+TEST_F(CommandLine, AnUnreadableSettingsFileIsRefused) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const fs::path inst = dir / "inst";
+  fs::permissions(inst / "settings.ini", fs::perms::none);
+  const std::string refused =
+      fs::canonical(inst).string() + "/settings.ini не открывается: настройки не прочитаны\n";
+  for (const char* command : {"list", "tree", "csv"}) {
+    ProgramRun run = RunObzornik(dir, {"-C", "inst", command, "--tick", "Отрасль", "--out", "-"},
+                                 {}, {.as_nobody = true});
+    if (std::string(command) == "list")
+      run = RunObzornik(dir, {"-C", "inst", command}, {}, {.as_nobody = true});
+    EXPECT_EQ(run.status, 1) << command << run.err;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(run.err, std::string("obzornik ") + command + ": " + refused) << command;
+  }
+}
+
 // A file-size limit fails the write instead of killing the program: the command says what
 // it could not save and leaves neither the result nor a temporary file behind.
 TEST_F(CommandLine, AFileSizeLimitIsAFailedSave) {

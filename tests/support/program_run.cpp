@@ -4,6 +4,7 @@
 // with the Linux program in scripts/test-windows.sh instead.
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,11 @@ ProgramRun RunObzornik(const std::filesystem::path& dir, const std::vector<std::
     if (limits.file_size > 0) {
       const rlimit size{limits.file_size, limits.file_size};
       if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(127);
+    }
+    if (limits.as_nobody && ::geteuid() == 0) {
+      constexpr id_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+        ::_exit(127);
     }
     if (limits.seconds > 0) ::alarm(limits.seconds);  // the timer outlives exec
     std::vector<char*> argv;

@@ -20,6 +20,7 @@ struct RunLimits {
   unsigned seconds = 0;             // SIGALRM ends the program after this time
   std::uint64_t address_space = 0;  // bytes of virtual memory (RLIMIT_AS)
   std::uint64_t file_size = 0;      // bytes a written file may reach (RLIMIT_FSIZE)
+  bool as_nobody = false;           // run by root: as user and group 65534, so modes apply
 };
 
 /// Runs OBZ_EXECUTABLE with `args` (passed as they are) in `dir`, stdin from /dev/null.

@@ -93,18 +93,22 @@ std::string NoInstallationMessage(const Installation& inst, StartedFrom from) {
          " или создайте её: obzornik demo ПАПКА"_w;
 }
 
+std::string MissingDirectoryMessage(const Installation& inst) {
+  // A table that exists but could not be opened says why among the warnings.
+  if (inst.directory_opened || !inst.directory_warnings.empty() || !inst.directory_error.empty())
+    return {};
+  return "Не найдена таблица справочника "_w + platform::DisplayPath(inst.settings.DirectoryTable) +
+         ".dbf";
+}
+
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix) {
   if (std::string none = NoInstallationMessage(inst); !none.empty()) {
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(none).c_str());
     return false;
   }
-  // A table that exists but could not be opened says why among the warnings.
-  if (!inst.directory_opened && inst.directory_warnings.empty() && inst.directory_error.empty())
+  if (std::string missing = MissingDirectoryMessage(inst); !missing.empty())
     platform::Print(stderr, "obzornik %s: %s\n", command,
-                    platform::Cp1251ToUtf8("Не найдена таблица справочника "_w +
-                                           platform::DisplayPath(inst.settings.DirectoryTable) +
-                                           ".dbf" + missing_suffix)
-                        .c_str());
+                    platform::Cp1251ToUtf8(missing + missing_suffix).c_str());
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

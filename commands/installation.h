@@ -57,6 +57,10 @@ enum class StartedFrom { kCommandLine, kWindow };
 std::string NoInstallationMessage(const Installation& inst,
                                   StartedFrom from = StartedFrom::kCommandLine);
 
+/// "Не найдена таблица справочника DIR.dbf" when the directory table of the settings is
+/// not there (and nothing else was said of it); empty otherwise.
+std::string MissingDirectoryMessage(const Installation& inst);
+
 /// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
 /// the start: no installation (NoInstallationMessage), the directory table missing ("not
 /// found", with `missing_suffix`), its warnings and its memory error. False when the start

@@ -1617,6 +1617,21 @@ TEST(GuiStart, ADamagedDirectoryIsNamedInTheStatusBarAndTheCategoriesShown) {
 
 namespace {
 
+// Settings whose directory table is not there (a folder moved, a table deleted) leave the
+// categories empty, and the status bar says which table is missing.
+TEST(GuiStart, AMissingDirectoryTableIsNamedInTheStatusBar) {
+  App();
+  const testsupport::ScratchDir scratch("gui_no_directory");
+  const fs::path& dir = scratch.Path();
+  ASSERT_TRUE(testsupport::WriteDemo(dir, {.enterprises = 5, .year = 2025, .last_month = 12}));
+  fs::remove(dir / "data" / "SPRPR.DBF");
+  const testsupport::CurrentDir in_dir(dir);
+  TForm1 form(testsupport::TestMachine());
+  EXPECT_EQ(platform::Cp1251ToUtf8(frontend::qt::FromQString(form.Status->FullText())),
+            "Не найдена таблица справочника data/SPRPR.dbf");
+  EXPECT_EQ(form.Tree->Count(), 5u);  // the categories alone
+}
+
 TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   App();
   const testsupport::ScratchDir scratch("gui_no_settings");

@@ -84,10 +84,13 @@ commands::TDefaultPeriod MainWindowLogic::StartWindow(
   // fixed categories. The status bar says which.
   for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
   if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
-  // Started in a folder that is no installation: the empty categories say why.
+  // Started in a folder that is no installation, or whose settings name a directory table
+  // that is not there: the empty categories say why.
   if (std::string none = commands::NoInstallationMessage(inst, commands::StartedFrom::kWindow);
       !none.empty())
     ui_->Warn(none);
+  else if (std::string missing = commands::MissingDirectoryMessage(inst); !missing.empty())
+    ui_->Warn(missing);
   Tree = std::move(inst.tree);
   Directory = std::move(inst.directory);
   Settings = std::move(inst.settings);

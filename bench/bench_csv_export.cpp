@@ -162,7 +162,7 @@ class Branch {
     }
     indicators::SetCommandPeriod(command.ctx, def_month());
     for (indicators::TStatForm slot : indicators::kAllStatForms) {
-      form_files_[slot] = command.ctx.FormFiles[slot];
+      form_files_[slot] = command.ctx.Command.FormFiles[slot];
       dbf_bytes_ += platform::FileSizeOf(form_files_[slot] + ".dbf");
       for (const std::string& name :
            util::SplitString(indicators::ReadFieldList(command.ctx, slot), ";"))

@@ -55,7 +55,8 @@ int PrintPlan(const std::vector<std::string>& options) {
     std::string fields = indicators::ReadFieldList(ctx, slot);
     for (char& c : fields)
       if (c == ';') c = ',';
-    std::printf("%s %s\n", platform::OsPath(ctx.FormFiles[slot] + ".dbf").c_str(), fields.c_str());
+    std::printf("%s %s\n", platform::OsPath(ctx.Command.FormFiles[slot] + ".dbf").c_str(),
+                fields.c_str());
   }
   return 0;
 }

@@ -2,20 +2,8 @@
 
 namespace indicators {
 
-void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value, bool isText) {
+void Emit(const ProfileContext& ctx, std::string_view name, std::string_view value, bool isText) {
   if (ctx.Sink) ctx.Sink(name, value, isText);
-}
-
-std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx,
-                                              platform::CommandUi& ui) {
-  auto copy = std::make_unique<IndicatorContext>(ui, ctx.Machine());
-  copy->Options = ctx.Options;
-  copy->Mode = ctx.Mode;
-  copy->ReportQuarter = ctx.ReportQuarter;
-  copy->FormFiles = ctx.FormFiles;
-  copy->FormTables = ctx.FormTables;
-  copy->P4ShortLayout = ctx.P4ShortLayout;
-  return copy;
 }
 
 std::uint8_t ReportQuarterOf(int base_month) {
@@ -29,7 +17,7 @@ int CommandBaseMonth(const WindowOptions& options, std::uint8_t def_month) {
 }
 
 void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month) {
-  ctx.ReportQuarter = ReportQuarterOf(CommandBaseMonth(ctx.Options, def_month));
+  ctx.Command.ReportQuarter = ReportQuarterOf(CommandBaseMonth(ctx.Command.Options, def_month));
 }
 
 }  // namespace indicators

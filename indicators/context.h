@@ -1,7 +1,8 @@
-// The command context: the state of the main window that the commands and the
-// indicator blocks read. The window and the command line fill the same object;
-// a command copies the options when it starts (BeginCommand) and reads only the
-// copy, so a click in the window in the middle of a batch cannot mix two periods.
+// The command context: the state of the main window that the commands read, the snapshot
+// a command fixes at its start and the context a fill of profiles reads. The window and
+// the command line fill the same object; a command copies the options when it starts
+// (BeginCommand) and reads only the copy, so a click in the window in the middle of a
+// batch cannot mix two periods.
 #pragma once
 
 #include <concepts>
@@ -58,10 +59,31 @@ struct FormView {
   TableRef Rows;
 };
 
+/// What a command fixes in its prologue (BatchGuard::Start) and keeps for its whole batch:
+/// the options, the output mode, the period, the located files and the loaded tables. The
+/// prologue writes it; after it the profiles only read it, on as many threads as fill
+/// them, through a const reference (a ProfileContext each).
+struct CommandSnapshot {
+  /// The copy of the window's options the command reads (BeginCommand).
+  WindowOptions Options;
+  /// Word is the resting mode; Csv while the CSV command runs (its batch guard).
+  OutputMode Mode = OutputMode::Word;
+  /// Quarter value of the research blocks, 0..3 (SetCommandPeriod); the group read is
+  /// NiokrGroup(ReportQuarter).
+  std::uint8_t ReportQuarter = 0;
+  /// The located file of each slot, directory plus name without ".dbf" (LocateFormFiles);
+  /// kept between commands.
+  StatFormArray<std::string> FormFiles;
+  /// The loaded table of each slot, from LoadFormTables to FreeFormTables; shared, read only.
+  StatFormArray<TableRef> FormTables;
+  /// The П-4 table declares fewer than 128 fields (LoadFormTables).
+  bool P4ShortLayout = false;
+};
+
 /// The main window's state as the commands see it (the fields of `TForm1`). The window
-/// writes Window; a command fixes the rest at its start and keeps it for its whole batch.
-/// What one indicator block reads besides is passed to it (FormView, the month and period
-/// of the blocks before it), and what it works out it returns.
+/// writes Window; a command fixes Command at its start and keeps it for its whole batch.
+/// The command's mutable state (the errors, the user interface with its gauge) stays here,
+/// on the command's thread; the profiles are filled in ProfileContexts over Command.
 class IndicatorContext {
  public:
   IndicatorContext(platform::CommandUi& ui, const platform::Machine& machine)
@@ -76,10 +98,10 @@ class IndicatorContext {
   const platform::Machine& Machine() const { return machine_; }
   const platform::Clock& Clock() const { return machine_.clock; }
 
-  /// Copies Window into Options and forgets the errors of a command before; every command
-  /// calls it first.
+  /// Copies Window into Command.Options and forgets the errors of a command before; every
+  /// command calls it first.
   void BeginCommand() {
-    Options = Window;
+    Command.Options = Window;
     Errors.clear();
   }
 
@@ -94,36 +116,37 @@ class IndicatorContext {
   /// The controls as the user (or the command line) sets them.
   WindowOptions Window;
 
-  // Fixed by the command at its start.
-  /// The copy the running command reads (BeginCommand).
-  WindowOptions Options;
-  /// Word is the resting mode; Csv while the CSV command runs (its batch guard).
-  OutputMode Mode = OutputMode::Word;
-  /// Quarter value of the research blocks, 0..3 (SetCommandPeriod); the group read is
-  /// NiokrGroup(ReportQuarter).
-  std::uint8_t ReportQuarter = 0;
-  /// The sink of the running command.
-  TPlaceholderSink Sink;
-  /// The located file of each slot, directory plus name without ".dbf" (LocateFormFiles);
-  /// kept between commands.
-  StatFormArray<std::string> FormFiles;
-  /// The loaded table of each slot, from LoadFormTables to FreeFormTables.
-  StatFormArray<TableRef> FormTables;
-  /// The П-4 table declares fewer than 128 fields (LoadFormTables).
-  bool P4ShortLayout = false;
-
-  /// The RTF of the profile being filled (the template store's hooks); the CSV command's
-  /// lines are its own.
-  std::string WorkText;
-
-  /// Column positions the lookups found, per loaded table; LoadFormTables and
-  /// FreeFormTables drop it.
-  std::shared_ptr<LookupCache> lookup_cache;
+  /// What the running command fixed at its start.
+  CommandSnapshot Command;
 
  private:
   friend class KeptWarnings;
   platform::CommandUi* ui_;
   platform::Machine machine_;
+};
+
+/// What one fill of profiles reads and keeps, on whichever thread it runs: the command's
+/// snapshot, read only (it must not change while the fill lives), and what is the fill's
+/// own: its sink, the RTF of its profile (the template store's hooks), the column
+/// positions its lookups found and the warnings its profiles gave (the command's thread
+/// tells them; a fill has no user interface).
+class ProfileContext {
+ public:
+  explicit ProfileContext(const CommandSnapshot& command, TPlaceholderSink sink = {});
+  ~ProfileContext();
+  ProfileContext(const ProfileContext&) = delete;
+  ProfileContext& operator=(const ProfileContext&) = delete;
+
+  /// The snapshot of the running command.
+  const CommandSnapshot& Command;
+  /// Where the values of the profile go.
+  TPlaceholderSink Sink;
+  /// The RTF of the profile being filled.
+  std::string WorkText;
+  /// The warnings of the profiles filled since they were last taken.
+  std::vector<std::string> Warnings;
+  /// Column positions the lookups found, per table of the snapshot.
+  std::unique_ptr<LookupCache> lookup_cache;
 };
 
 /// While it lives, what a command warns through ctx.Ui() is also kept, to go into the
@@ -165,21 +188,15 @@ class KeptWarnings : public platform::CommandUi {
   std::vector<std::string> warnings_;
 };
 
-/// A context for profiles of the running command made on another thread: the machine, the options,
-/// mode, period, located files and loaded tables of `ctx` (the tables are shared, read
-/// only); `ui` instead of the window's, no sink, an empty WorkText and lookups of its own.
-/// `ctx` must not change while the copy makes profiles.
-std::unique_ptr<IndicatorContext> CommandCopy(const IndicatorContext& ctx, platform::CommandUi& ui);
-
 /// Sends one value through ctx.Sink (nothing when no sink is set).
-void Emit(const IndicatorContext& ctx, std::string_view name, std::string_view value,
+void Emit(const ProfileContext& ctx, std::string_view name, std::string_view value,
           bool isText = false);
 
 /// Sends the value make() gives through ctx.Sink; make runs only when the sink keeps the
 /// name, so a dropped value is never looked up or formatted.
 template <typename MakeValue>
 requires std::invocable<MakeValue&>
-void EmitMade(const IndicatorContext& ctx, std::string_view name, MakeValue make,
+void EmitMade(const ProfileContext& ctx, std::string_view name, MakeValue make,
               bool isText = false) {
   if (ctx.Sink.KeepsName(name)) ctx.Sink(name, make(), isText);
 }
@@ -191,7 +208,7 @@ constexpr int NiokrGroup(std::uint8_t quarter) { return quarter + 1; }
 /// The report month index (January = 0) of a command: DefMonth in current-date mode (CB2
 /// ticked, CBNir not), else the CBM index.
 int CommandBaseMonth(const WindowOptions& options, std::uint8_t def_month);
-/// The report period a command sets before its batch, from ctx.Options: ReportQuarter :=
+/// The report period a command sets before its batch, from ctx.Command.Options: ReportQuarter :=
 /// (CommandBaseMonth + 1) div 3 − 1, a result outside 0..3 giving 3. All three commands use
 /// this one rule, so the same options give the same figures everywhere.
 void SetCommandPeriod(IndicatorContext& ctx, std::uint8_t def_month);

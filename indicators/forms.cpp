@@ -42,7 +42,7 @@ bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_v
     for (const std::string& entry : path_list) {
       const std::string base = SubstituteYear(entry, year_text) + name;
       if (platform::FileExists(base + ".dbf")) {
-        ctx.FormFiles[slot] = base;
+        ctx.Command.FormFiles[slot] = base;
         return true;
       }
     }
@@ -64,7 +64,7 @@ util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::strin
 }
 
 bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings) {
-  const std::string& year_text = ctx.Options.CBYear;
+  const std::string& year_text = ctx.Command.Options.CBYear;
   bool ok = true;
   for (const TStatForm slot : kAllStatForms) {
     const std::string slot_year = SlotYearText(year_text, slot);
@@ -108,7 +108,7 @@ void AppendMonths(std::string& list, int top, int first, int last) {
 }  // namespace
 
 std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool series) {
-  const int top = std::clamp(static_cast<int>(BlockStartMonth(ctx)), 1, 12);
+  const int top = std::clamp(static_cast<int>(BlockStartMonth(ctx.Command)), 1, 12);
   std::string list = "KOD_ZAV;KOD_STR";
   switch (slot) {
     case sfP1:
@@ -122,8 +122,9 @@ std::string ReadFieldList(const IndicatorContext& ctx, TStatForm slot, bool seri
       break;
     case sfNiokr:
     case sfNiokrPrev:
-      for (int g = 1; series && g < NiokrGroup(ctx.ReportQuarter); ++g) AppendCell(list, 'K', g, 3);
-      for (int c = 1; c <= 5; ++c) AppendCell(list, 'K', NiokrGroup(ctx.ReportQuarter), c);
+      for (int g = 1; series && g < NiokrGroup(ctx.Command.ReportQuarter); ++g)
+        AppendCell(list, 'K', g, 3);
+      for (int c = 1; c <= 5; ++c) AppendCell(list, 'K', NiokrGroup(ctx.Command.ReportQuarter), c);
       break;
     case sfP4:
       AppendMonths(list, top, 1, 7);
@@ -146,8 +147,7 @@ FormLoadScope ScopeForSelection(const std::vector<std::string_view>& codes) {
 }
 
 void FreeFormTables(IndicatorContext& ctx) {
-  ctx.lookup_cache.reset();
-  for (TableRef& table : ctx.FormTables) table.reset();
+  for (TableRef& table : ctx.Command.FormTables) table.reset();
 }
 
 }  // namespace indicators

@@ -36,7 +36,7 @@ std::string FormFileName(const Settings& settings, TStatForm slot, bool alternat
 /// Searches one list of directories, first with the slot's file name, then with its
 /// alternative name; "$YYYY$" becomes year_text and "$YY$" its last two characters, and
 /// the name plus ".dbf" is appended as it stands. On success stores directory plus name
-/// (without ".dbf") in ctx.FormFiles[slot]; otherwise that entry keeps its value.
+/// (without ".dbf") in ctx.Command.FormFiles[slot]; otherwise that entry keeps its value.
 bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_view year_text,
                   const util::Ars& path_list, TStatForm slot);
 
@@ -48,7 +48,7 @@ std::string SlotYearText(std::string_view year_text, TStatForm slot);
 /// FormPath list, then AltPaths (LocateFormFiles tries the latter when the former fails).
 util::Ars FormSearchFolders(const Settings& settings, TStatForm slot, std::string_view slot_year);
 
-/// Locates all six tables for the year ctx.Options.CBYear (the year before for
+/// Locates all six tables for the year ctx.Command.Options.CBYear (the year before for
 /// sfNiokrPrev): the slot's FormPath list, then AltPaths. Every slot is tried; each missing
 /// one is recorded (ctx.Fail) with its slot and file name, in slot order: the command shows
 /// them in one message, one line each ("неудалось найди базу данных: " + the name). False
@@ -60,8 +60,8 @@ bool LocateFormFiles(IndicatorContext& ctx, const Settings& settings);
 std::string BuildFieldList(int groups, int columns, char letter);
 
 /// "KOD_ZAV;KOD_STR" followed by the period cells of a slot that the indicator blocks can
-/// read under ctx.Options and ctx.ReportQuarter. With S the start month of the monthly
-/// blocks (BlockStartMonth, kept within 1..12) the step-back may end on any month 1..S:
+/// read under ctx.Command.Options and ctx.Command.ReportQuarter. With S the start month of the
+/// monthly blocks (BlockStartMonth, kept within 1..12) the step-back may end on any month 1..S:
 ///  П-1   columns 1, 3, 4, 5 of months 1..S and column 2 of months 2..S+1 (the revised
 ///        figure; column 3 is last year's month, which the profile's chart shows);
 ///  П-4   columns 1..7 of months 1..S (both layouts);
@@ -107,8 +107,8 @@ struct FormTableCache {
   bool valid = false;
 };
 
-/// Loads the six located tables into ctx.FormTables (deleted records left out) and sets
-/// ctx.P4ShortLayout. A table that loads with no rows is fine. When a file cannot be opened
+/// Loads the six located tables into ctx.Command.FormTables (deleted records left out) and sets
+/// ctx.Command.P4ShortLayout. A table that loads with no rows is fine. When a file cannot be opened
 /// or yields no table, records (ctx.Fail) "Неудалось открыть " + its name + ".dbf", frees what was
 /// loaded and returns false: the command must stop without output. The period must be set
 /// (SetCommandPeriod) before, since it decides the cells read. With a cache, the tables

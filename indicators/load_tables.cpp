@@ -31,7 +31,7 @@ std::string FieldsOf(const IndicatorContext& ctx, const FormLoadScope& scope, TS
 FormTableCache::Source SourceOf(const IndicatorContext& ctx, const FormLoadScope& scope,
                                 TStatForm slot) {
   FormTableCache::Source source;
-  source.file = ctx.FormFiles[slot];
+  source.file = ctx.Command.FormFiles[slot];
   std::error_code error;
   const std::filesystem::path path = platform::OsPath(source.file + ".dbf");
   const auto size = std::filesystem::file_size(path, error);
@@ -112,8 +112,8 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
     for (const TStatForm slot : kAllStatForms) sources[slot] = SourceOf(ctx, scope, slot);
     if (Fits(*cache, sources, scope)) {
       for (const std::string& warning : cache->warnings) ctx.Ui().Warn(warning);
-      ctx.FormTables = cache->tables;
-      ctx.P4ShortLayout = cache->p4_short_layout;
+      ctx.Command.FormTables = cache->tables;
+      ctx.Command.P4ShortLayout = cache->p4_short_layout;
       return true;
     }
     *cache = FormTableCache{};
@@ -124,7 +124,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
   for (const TStatForm slot : kAllStatForms) fields[slot] = FieldsOf(ctx, scope, slot);
   // The tables are read side by side, one thread per file; what they give is taken in slot
   // order below.
-  const StatFormArray<TStatForm> first_of_file = FirstSlotsOfFiles(ctx.FormFiles);
+  const StatFormArray<TStatForm> first_of_file = FirstSlotsOfFiles(ctx.Command.FormFiles);
   StatFormArray<SlotLoad> loads;
   StatFormArray<std::shared_future<void>> done;
   for (const TStatForm first : kAllStatForms) {
@@ -136,7 +136,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       for (const TStatForm slot : kAllStatForms)
         if (first_of_file[slot] == first)
           loads[slot] =
-              LoadSlot(ctx.FormFiles[slot], fields[slot], slot == sfP4, only, ctx.Clock());
+              LoadSlot(ctx.Command.FormFiles[slot], fields[slot], slot == sfP4, only, ctx.Clock());
     };
     try {
       done[first] = std::async(std::launch::async, load_file).share();
@@ -148,7 +148,7 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
   for (const TStatForm slot : kAllStatForms) {
     done[slot].wait();
     SlotLoad load = std::move(loads[slot]);
-    if (slot == sfP4) ctx.P4ShortLayout = load.p4_short_layout;
+    if (slot == sfP4) ctx.Command.P4ShortLayout = load.p4_short_layout;
     // A damaged table is read all the same; the user learns what is wrong with it, once
     // however many slots read it.
     for (std::string& warning : load.warnings) {
@@ -164,19 +164,19 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       // A table that cannot be read would make every value of its form read 0 and the
       // output look complete: stop the command instead.
       FreeFormTables(ctx);
-      const std::string path = ctx.FormFiles[slot] + ".dbf";
+      const std::string path = ctx.Command.FormFiles[slot] + ".dbf";
       ctx.Fail({CommandErrorKind::kFormTableUnreadable, slot, path,
                 "Неудалось открыть "_w + platform::DisplayPath(path)});
       return false;
     }
-    ctx.FormTables[slot] = std::move(load.table);
+    ctx.Command.FormTables[slot] = std::move(load.table);
   }
   if (cache) {
     cache->sources = std::move(sources);
     cache->codes = scope.codes;
     std::sort(cache->codes.begin(), cache->codes.end());
-    cache->tables = ctx.FormTables;
-    cache->p4_short_layout = ctx.P4ShortLayout;
+    cache->tables = ctx.Command.FormTables;
+    cache->p4_short_layout = ctx.Command.P4ShortLayout;
     cache->warnings = std::move(warnings);
     cache->valid = true;
   }

@@ -125,7 +125,7 @@ struct LookupCache {
   std::shared_ptr<Map> For(const TableRef& base) {
     for (const std::shared_ptr<Map>& m : maps)
       if (m->base == base) return m;
-    if (maps.size() >= 16) maps.clear();  // tables replaced without FreeFormTables
+    if (maps.size() >= 16) maps.clear();  // tables replaced while the fill lives
     auto m = std::make_shared<Map>();
     m->base = base;
     m->cells.fill(kUnknown);
@@ -133,6 +133,11 @@ struct LookupCache {
     return m;
   }
 };
+
+ProfileContext::ProfileContext(const CommandSnapshot& command, TPlaceholderSink sink)
+    : Command(command), Sink(std::move(sink)) {}
+
+ProfileContext::~ProfileContext() = default;
 
 namespace {
 
@@ -148,11 +153,11 @@ ViewDeleter* DeleterOf(const TableRef& view) {
 }
 
 // The column map of a view made by SelectEnterpriseRows; nullptr for any other view.
-LookupCache::Map* MapOf(IndicatorContext& ctx, ViewDeleter* deleter) {
+LookupCache::Map* MapOf(ProfileContext& ctx, ViewDeleter* deleter) {
   if (deleter == nullptr || !deleter->base) return nullptr;
   std::shared_ptr<LookupCache::Map>& map = deleter->lookups->map;
   if (!map) {
-    if (!ctx.lookup_cache) ctx.lookup_cache = std::make_shared<LookupCache>();
+    if (!ctx.lookup_cache) ctx.lookup_cache = std::make_unique<LookupCache>();
     map = ctx.lookup_cache->For(deleter->base);
   }
   return map.get();
@@ -178,8 +183,8 @@ int CellColumn(const util::TableArray& view, LookupCache::Map* map, char letter,
 
 }  // namespace
 
-TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code) {
-  const TableRef& table = ctx.FormTables[slot];
+TableRef SelectEnterpriseRows(const ProfileContext& ctx, TStatForm slot, std::string_view code) {
+  const TableRef& table = ctx.Command.FormTables[slot];
   if (!table) return nullptr;
   std::unique_ptr<util::TableArray> view =
       table->SelectRows(util::Variant(std::string("kod_zav")), util::Variant(std::string(code)));
@@ -187,7 +192,7 @@ TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::
   return TableRef(view.release(), ViewDeleter{table});
 }
 
-FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,
+FormView EnterpriseView(const ProfileContext& ctx, TStatForm slot, std::string_view code,
                         std::uint8_t default_column) {
   return FormView{slot, default_column, SelectEnterpriseRows(ctx, slot, code)};
 }
@@ -252,13 +257,13 @@ void SelectRow(util::TableArray& view, ViewDeleter* deleter, LookupCache::Map* m
 
 }  // namespace
 
-void SelectFormRow(IndicatorContext& ctx, const TableRef& view, int row_code) {
+void SelectFormRow(ProfileContext& ctx, const TableRef& view, int row_code) {
   if (!view) return;
   ViewDeleter* deleter = DeleterOf(view);
   SelectRow(*view, deleter, MapOf(ctx, deleter), row_code);
 }
 
-double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot, int row_code,
+double ReadFormCell(ProfileContext& ctx, const TableRef& view, TStatForm slot, int row_code,
                     int group, int column) {
   if (!view) return 0;
   ViewDeleter* deleter = DeleterOf(view);
@@ -268,35 +273,34 @@ double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot,
   return CellAsDouble(*view, CellColumn(*view, map, FormLayout[slot].Letter, group, column));
 }
 
-double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row_code, int column) {
+double FormValue(ProfileContext& ctx, const FormView& view, int group, int row_code, int column) {
   if (column == 0) column = view.DefaultColumn;
   return ReadFormCell(ctx, view.Rows, view.CurForm, row_code, group, column);
 }
 
-double PrevNiokrValue(IndicatorContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
+double PrevNiokrValue(ProfileContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
                       int column) {
   if (column == 0) column = PrevNiokrView.DefaultColumn;
   return ReadFormCell(ctx, PrevNiokrView.Rows, sfNiokrPrev, row_code, group, column);
 }
 
-std::uint8_t BlockStartMonth(const IndicatorContext& ctx) {
-  return static_cast<std::uint8_t>(ctx.Options.CB2 ? 12 : ctx.Options.CBM + 1);
+std::uint8_t BlockStartMonth(const CommandSnapshot& command) {
+  return static_cast<std::uint8_t>(command.Options.CB2 ? 12 : command.Options.CBM + 1);
 }
 
-std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
-                           int row_a, int row_b) {
+std::uint8_t StepBackMonth(ProfileContext& ctx, const FormView& view, std::uint8_t month, int row_a,
+                           int row_b) {
   while (month > 1 &&
          FormValue(ctx, view, month, row_a, 1) + FormValue(ctx, view, month, row_b, 1) == 0)
     --month;
   return month;
 }
 
-std::uint8_t BlockMonth(IndicatorContext& ctx, const FormView& view, MonthCheck check) {
-  return StepBackMonth(ctx, view, BlockStartMonth(ctx), check.row_a, check.row_b);
+std::uint8_t BlockMonth(ProfileContext& ctx, const FormView& view, MonthCheck check) {
+  return StepBackMonth(ctx, view, BlockStartMonth(ctx.Command), check.row_a, check.row_b);
 }
 
-bool MonthHasData(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
-                  MonthCheck check) {
+bool MonthHasData(ProfileContext& ctx, const FormView& view, std::uint8_t month, MonthCheck check) {
   return FormValue(ctx, view, month, check.row_a, 1) +
              FormValue(ctx, view, month, check.row_b, 1) !=
          0;

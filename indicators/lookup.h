@@ -15,7 +15,7 @@ namespace indicators {
 /// The view of the rows of one enterprise (column KOD_ZAV equal to code) in the slot's
 /// table; null when the table is not loaded or has no rows (every lookup then reads 0).
 /// The view keeps its base table alive for as long as it lives.
-TableRef SelectEnterpriseRows(const IndicatorContext& ctx, TStatForm slot, std::string_view code);
+TableRef SelectEnterpriseRows(const ProfileContext& ctx, TStatForm slot, std::string_view code);
 
 /// The name of a period cell: letter, group as two digits, "_", column ("M01_1", "K04_5").
 std::string PeriodCellName(char letter, int group, int column);
@@ -40,32 +40,32 @@ class IndexedNameTable {
 };
 
 /// The rows of one enterprise in the slot's table as a block reads them.
-FormView EnterpriseView(const IndicatorContext& ctx, TStatForm slot, std::string_view code,
+FormView EnterpriseView(const ProfileContext& ctx, TStatForm slot, std::string_view code,
                         std::uint8_t default_column = 1);
 
 /// Positions the view on the row whose KOD_STR (as an integer) equals row_code; stays put
 /// when the current row already has it, else walks from the first row (past the end when
 /// absent).
-void SelectFormRow(IndicatorContext& ctx, const TableRef& view, int row_code);
+void SelectFormRow(ProfileContext& ctx, const TableRef& view, int row_code);
 
 /// One cell of the view; the slot only chooses the period letter.
-double ReadFormCell(IndicatorContext& ctx, const TableRef& view, TStatForm slot, int row_code,
+double ReadFormCell(ProfileContext& ctx, const TableRef& view, TStatForm slot, int row_code,
                     int group, int column);
 
 /// ReadFormCell of view.Rows under view.CurForm; column 0 means view.DefaultColumn.
-double FormValue(IndicatorContext& ctx, const FormView& view, int group, int row_code, int column);
+double FormValue(ProfileContext& ctx, const FormView& view, int group, int row_code, int column);
 
 /// The same lookup in the previous year's research rows, with the letter "K".
-double PrevNiokrValue(IndicatorContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
+double PrevNiokrValue(ProfileContext& ctx, const FormView& PrevNiokrView, int group, int row_code,
                       int column);
 
 /// The start month of a monthly block: 12 when CB2 is ticked, else the CBM index + 1.
-std::uint8_t BlockStartMonth(const IndicatorContext& ctx);
+std::uint8_t BlockStartMonth(const CommandSnapshot& command);
 
 /// The report month of a monthly block (ReportMonth): from `month` down, the first month
 /// where column 1 of rows row_a and row_b does not sum to 0; month 1 at the lowest.
-std::uint8_t StepBackMonth(IndicatorContext& ctx, const FormView& view, std::uint8_t month,
-                           int row_a, int row_b);
+std::uint8_t StepBackMonth(ProfileContext& ctx, const FormView& view, std::uint8_t month, int row_a,
+                           int row_b);
 
 /// Fixed-point text with digits decimals and thousands separators (the no-break space,
 /// decimal comma), rounded to precision significant digits; scientific form when the

@@ -28,12 +28,12 @@ const IndexedNameTable& AmountNames() {
   return names;
 }
 
-int Group(const IndicatorContext& ctx) { return NiokrGroup(ctx.ReportQuarter); }
+int Group(const ProfileContext& ctx) { return NiokrGroup(ctx.Command.ReportQuarter); }
 
-double Cur(IndicatorContext& ctx, const FormView& niokr, int row) {
+double Cur(ProfileContext& ctx, const FormView& niokr, int row) {
   return FormValue(ctx, niokr, Group(ctx), row, 0);
 }
-double Prev(IndicatorContext& ctx, const FormView& prev_niokr, int row) {
+double Prev(ProfileContext& ctx, const FormView& prev_niokr, int row) {
   return PrevNiokrValue(ctx, prev_niokr, Group(ctx), row, 0);
 }
 
@@ -44,7 +44,7 @@ std::string NonZeroText(double x, int precision) {
 
 }  // namespace
 
-void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
+void EmitNiokrDetail(ProfileContext& ctx, const FormView& niokr) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j)
@@ -52,13 +52,13 @@ void EmitNiokrDetail(IndicatorContext& ctx, const FormView& niokr) {
                  [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), i, j)); });
 }
 
-void EmitNiokrShort(IndicatorContext& ctx, const FormView& niokr) {
+void EmitNiokrShort(ProfileContext& ctx, const FormView& niokr) {
   for (const int r : NiokrShortRows)
     EmitMade(ctx, AmountNames()(r, 3),
              [&] { return AmountText(FormValue(ctx, niokr, Group(ctx), r, 3)); });
 }
 
-void EmitNiokrDetailBlanks(IndicatorContext& ctx) {
+void EmitNiokrDetailBlanks(ProfileContext& ctx) {
   for (const RowRange& range : kDetailRows)
     for (int i = range.first; i <= range.last; ++i)
       for (int j = 1; j <= range.columns; ++j) {
@@ -69,7 +69,7 @@ void EmitNiokrDetailBlanks(IndicatorContext& ctx) {
       }
 }
 
-std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr,
+std::string NiokrGrowth(ProfileContext& ctx, const FormView& niokr, const FormView& prev_niokr,
                         int row) {
   const double cur = Cur(ctx, niokr, row);
   const double prev = Prev(ctx, prev_niokr, row);
@@ -78,33 +78,33 @@ std::string NiokrGrowth(IndicatorContext& ctx, const FormView& niokr, const Form
   return PercentText(cur, prev);
 }
 
-std::string NiokrPairGrowth(IndicatorContext& ctx, const FormView& niokr,
-                            const FormView& prev_niokr, int row_a, int row_b) {
+std::string NiokrPairGrowth(ProfileContext& ctx, const FormView& niokr, const FormView& prev_niokr,
+                            int row_a, int row_b) {
   const double cur = Cur(ctx, niokr, row_a) + Cur(ctx, niokr, row_b);
   if (cur == 0) return {};
   return PercentText(cur, Prev(ctx, prev_niokr, row_a) + Prev(ctx, prev_niokr, row_b));
 }
 
-bool NiokrGroupHasData(IndicatorContext& ctx, const FormView& niokr, int group) {
+bool NiokrGroupHasData(ProfileContext& ctx, const FormView& niokr, int group) {
   double row_1 = 0;
   for (int column = 1; column <= 5; ++column) row_1 += FormValue(ctx, niokr, group, 1, column);
   return row_1 != 0;
 }
 
-std::string NiokrNoDataNote(IndicatorContext& ctx, const FormView& niokr,
+std::string NiokrNoDataNote(ProfileContext& ctx, const FormView& niokr,
                             const FormView& prev_niokr) {
   const int group = Group(ctx);
   const bool current = NiokrGroupHasData(ctx, niokr, group);
   const bool previous = NiokrGroupHasData(ctx, prev_niokr, group);
   if (current && previous) return {};
-  const int year = YearNumber(ctx.Options.CBYear);
+  const int year = YearNumber(ctx.Command.Options.CBYear);
   std::string years = !current && !previous
                           ? std::to_string(year) + " и "_w + std::to_string(year - 1) + " гг."_w
                           : std::to_string(current ? year - 1 : year) + " г."_w;
   return "Нет данных формы НИОКР за "_w + std::to_string(group) + " кв. "_w + years;
 }
 
-void EmitNiokrSummary(IndicatorContext& ctx, const FormView& niokr, const FormView& prev_niokr) {
+void EmitNiokrSummary(ProfileContext& ctx, const FormView& niokr, const FormView& prev_niokr) {
   for (const int r : {1, 101, 201, 2, 5, 6})
     Emit(ctx, IndexedName("ниокр_"_wv, r, 3, 3, 1, "_"), NiokrGrowth(ctx, niokr, prev_niokr, r));
   Emit(ctx, "ниокр_008+010_3_"_wv, NiokrPairGrowth(ctx, niokr, prev_niokr, 8, 10));

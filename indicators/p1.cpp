@@ -19,7 +19,7 @@ constexpr int kMatrixColumns = 5;
 // Rows 1..56 by columns 1..5 (index 0 unused); columns 2 and 3 stay 0.
 using P1Matrix = std::array<std::array<double, kMatrixColumns + 1>, kMatrixRows + 1>;
 
-P1Matrix FillMatrix(IndicatorContext& ctx, const FormView& p1, int m) {
+P1Matrix FillMatrix(ProfileContext& ctx, const FormView& p1, int m) {
   P1Matrix x{};
   for (int r = 1; r <= kMatrixRows; ++r) {
     x[r][1] = P1MonthValue(ctx, p1, m, r);
@@ -37,7 +37,7 @@ const IndexedNameTable& AmountNames() {
 
 }  // namespace
 
-double P1MonthValue(IndicatorContext& ctx, const FormView& p1, int month, int row) {
+double P1MonthValue(ProfileContext& ctx, const FormView& p1, int month, int row) {
   // The next month's report carries the revised figure of this month in column 2.
   const double revised = month < 12 ? FormValue(ctx, p1, month + 1, row, 2) : 0;
   return revised != 0 ? revised : FormValue(ctx, p1, month, row, 1);
@@ -50,12 +50,12 @@ std::vector<std::string> P1UnfilledNames() {
   return names;
 }
 
-std::uint8_t EmitP1Indicators(IndicatorContext& ctx, const FormView& p1) {
+std::uint8_t EmitP1Indicators(ProfileContext& ctx, const FormView& p1) {
   const std::uint8_t m = BlockMonth(ctx, p1, kP1MonthCheck);
   const P1Matrix x = FillMatrix(ctx, p1, m);
 
   Emit(ctx, "мес01"_wv, std::to_string(m));
-  Emit(ctx, "год01"_wv, ctx.Options.CBYear);
+  Emit(ctx, "год01"_wv, ctx.Command.Options.CBYear);
 
   for (int r = 1; r <= 3; ++r)
     for (int c = 1; c <= kMatrixColumns; ++c)

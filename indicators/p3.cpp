@@ -27,16 +27,16 @@ const IndexedNameTable& RowNames() {
   return names;
 }
 
-void EmitRow(IndicatorContext& ctx, const FormView& p3, int m, int r) {
+void EmitRow(ProfileContext& ctx, const FormView& p3, int m, int r) {
   for (int c = 1; c <= 2; ++c)
     EmitMade(ctx, RowNames()(r, c), [&] { return Amount(FormValue(ctx, p3, m, r, c)); });
 }
 
 }  // namespace
 
-void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed) {
+void EmitP3Indicators(ProfileContext& ctx, const FormView& p3, bool detailed) {
   const int m = BlockMonth(ctx, p3, kP3MonthCheck);
-  const std::string& year = ctx.Options.CBYear;
+  const std::string& year = ctx.Command.Options.CBYear;
 
   Emit(ctx, "мес03"_wv, std::to_string(m));
   Emit(ctx, "мес04"_wv, std::to_string(m));
@@ -64,7 +64,7 @@ void EmitP3Indicators(IndicatorContext& ctx, const FormView& p3, bool detailed) 
   }
 }
 
-void EmitP3DetailBlanks(IndicatorContext& ctx) {
+void EmitP3DetailBlanks(ProfileContext& ctx) {
   for (const RowRange& range : kDetailRows)
     for (int r = range.first; r <= range.last; ++r) {
       if (std::find(P3ShortRows.begin(), P3ShortRows.end(), r) != P3ShortRows.end()) continue;

@@ -19,9 +19,9 @@ struct P4Sums {
   double W2 = 0;  // base wages
 };
 
-P4Sums SumP4(IndicatorContext& ctx, const FormView& p4, int m) {
+P4Sums SumP4(ProfileContext& ctx, const FormView& p4, int m) {
   P4Sums s;
-  if (ctx.P4ShortLayout) {
+  if (ctx.Command.P4ShortLayout) {
     s.S1 = FormValue(ctx, p4, m, 1, 1);
     s.W1 = FormValue(ctx, p4, m, 1, 4);
     for (int i = 1; i <= m; ++i) {
@@ -41,19 +41,19 @@ P4Sums SumP4(IndicatorContext& ctx, const FormView& p4, int m) {
   return s;
 }
 
-void EmitPeriodHeading(IndicatorContext& ctx, bool industrial, int m, std::uint8_t period_mark) {
+void EmitPeriodHeading(ProfileContext& ctx, bool industrial, int m, std::uint8_t period_mark) {
   const bool matches = industrial ? period_mark == m : (m - 1) / 3 == static_cast<int>(period_mark);
   if (matches) {
     Emit(ctx, "мес02"_wv, std::to_string(m));
-    Emit(ctx, "год02"_wv, ctx.Options.CBYear);
+    Emit(ctx, "год02"_wv, ctx.Command.Options.CBYear);
   } else {
-    Emit(ctx, "мес02\\~мес.  год02\\~года"_wv, "на 01."_w + MonthAfter(m, ctx.Options.CBYear),
-         true);
+    Emit(ctx, "мес02\\~мес.  год02\\~года"_wv,
+         "на 01."_w + MonthAfter(m, ctx.Command.Options.CBYear), true);
   }
 }
 
 // Production per employee from the enterprise's П-1 rows.
-void EmitIndustryPerEmployee(IndicatorContext& ctx, const FormView& p1, std::uint8_t period_mark,
+void EmitIndustryPerEmployee(ProfileContext& ctx, const FormView& p1, std::uint8_t period_mark,
                              double a1, double a2, double s2) {
   if (a1 == 0) {
     Emit(ctx, "_п1/п4"_wv, "");
@@ -73,9 +73,8 @@ void EmitIndustryPerEmployee(IndicatorContext& ctx, const FormView& p1, std::uin
 
 // Research volume per employee from the НИОКР rows of both years, in the group of the
 // period mark.
-void EmitResearchPerEmployee(IndicatorContext& ctx, const FormView& niokr,
-                             const FormView& prev_niokr, std::uint8_t period_mark, double a1,
-                             double a2, double s2) {
+void EmitResearchPerEmployee(ProfileContext& ctx, const FormView& niokr, const FormView& prev_niokr,
+                             std::uint8_t period_mark, double a1, double a2, double s2) {
   if (a1 == 0) {
     Emit(ctx, "_1ниокр/п4"_wv, "");
     Emit(ctx, "1ниокр/п4_"_wv, "");
@@ -94,15 +93,15 @@ void EmitResearchPerEmployee(IndicatorContext& ctx, const FormView& niokr,
 
 }  // namespace
 
-StaffAverages StaffAveragesOf(IndicatorContext& ctx, const FormView& p4, int m) {
+StaffAverages StaffAveragesOf(ProfileContext& ctx, const FormView& p4, int m) {
   if (m <= 0) return {};
   const P4Sums s = SumP4(ctx, p4, m);
   return {s.S1 / m, s.W1 * 1000 / m};
 }
 
-std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
-                              const FormView& PrimaryView, const FormView& PrevNiokrView,
-                              std::uint8_t PeriodMark, bool industrial) {
+std::uint8_t EmitP4Indicators(ProfileContext& ctx, const FormView& p4, const FormView& PrimaryView,
+                              const FormView& PrevNiokrView, std::uint8_t PeriodMark,
+                              bool industrial) {
   const std::uint8_t m = BlockMonth(ctx, p4, kP4MonthCheck);
 
   EmitPeriodHeading(ctx, industrial, m, PeriodMark);
@@ -124,7 +123,7 @@ std::uint8_t EmitP4Indicators(IndicatorContext& ctx, const FormView& p4,
   return m;
 }
 
-void Emit3FIndicators(IndicatorContext& ctx, const FormView& f3, std::uint8_t month) {
+void Emit3FIndicators(ProfileContext& ctx, const FormView& f3, std::uint8_t month) {
   const int m = month;
   const double x = FormValue(ctx, f3, m, 1, 0);
   if (x == 0) {

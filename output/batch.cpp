@@ -46,7 +46,7 @@ void NarrowByHolding(Selection& selection, int rg_pri) {
 
 bool BeginBatch(IndicatorContext& ctx, Selection& selection) {
   ctx.BeginCommand();
-  NarrowByHolding(selection, ctx.Options.RGPri);
+  NarrowByHolding(selection, ctx.Command.Options.RGPri);
   if (!selection.empty()) return true;
   ctx.Fail(NothingSelected());
   return false;
@@ -157,13 +157,11 @@ bool CheckConverter(IndicatorContext& ctx, std::string_view out_file) {
 
 BatchGuard::~BatchGuard() {
   Finish();
-  if (sink_) ctx_.Sink = {};
   if (word_) word_tools_.QuitWord();
 }
 
 bool BatchGuard::Start(Selection& selection, const indicators::Settings& settings,
-                       std::uint8_t def_month, const Plan& plan,
-                       indicators::TPlaceholderSink sink) {
+                       std::uint8_t def_month, const Plan& plan) {
   if (!BeginBatch(ctx_, selection)) return false;
   if (plan.check && !plan.check()) return false;
   if (plan.open && !plan.open()) return false;
@@ -171,7 +169,6 @@ bool BatchGuard::Start(Selection& selection, const indicators::Settings& setting
   ShowGauge(selection.size());
   if (plan.stay_on_top) StayOnTop();
   indicators::SetCommandPeriod(ctx_, def_month);
-  SetSink(std::move(sink));
   if (plan.mode != indicators::OutputMode::Word) SetMode(plan.mode);
   return !plan.load_tables || LoadTables(selection, plan.cache);
 }
@@ -201,13 +198,8 @@ void BatchGuard::StayOnTop() {
   stay_on_top_ = true;
 }
 
-void BatchGuard::SetSink(indicators::TPlaceholderSink sink) {
-  ctx_.Sink = std::move(sink);
-  sink_ = true;
-}
-
 void BatchGuard::SetMode(indicators::OutputMode mode) {
-  ctx_.Mode = mode;
+  ctx_.Command.Mode = mode;
   mode_ = true;
 }
 
@@ -229,7 +221,7 @@ bool BatchGuard::LoadTables(const Selection& selection, indicators::FormTableCac
 
 void BatchGuard::Finish() {
   if (tables_) indicators::FreeFormTables(ctx_);
-  if (mode_) ctx_.Mode = indicators::OutputMode::Word;
+  if (mode_) ctx_.Command.Mode = indicators::OutputMode::Word;
   if (gauge_) ctx_.Ui().Gauge().SetVisible(false);
   if (stay_on_top_) ctx_.Ui().SetStayOnTop(false);
   tables_ = mode_ = gauge_ = stay_on_top_ = false;

@@ -76,7 +76,7 @@ indicators::CommandError SaveFailed(std::string_view path1251, std::string_view 
 indicators::CommandError ConverterMissing(std::string_view path1251, std::string_view extension);
 
 /// What one command holds while it runs: its office engine (a Word wrapper of its own), the
-/// window style, the gauge, the output mode, the sink and the form tables. Each is taken
+/// window style, the gauge, the output mode and the form tables. Each is taken
 /// through the guard and given back by Finish (the tables, the gauge, the window style and
 /// the mode) and by the destructor (whatever is left, the office engine last), so a command
 /// that stops early or throws leaves nothing behind.
@@ -90,8 +90,9 @@ class BatchGuard {
   /// The start every batch command makes, in this order: BeginBatch (the options and the
   /// holding), `plan.check` (the result can be written), `plan.open` (the office engine and
   /// the templates), LocateFormFiles, the gauge, the window on top (`plan.stay_on_top`),
-  /// SetCommandPeriod, `sink` as ctx.Sink, the output mode and, with `plan.load_tables`,
-  /// LoadTables. False at the first step that fails, its errors recorded (ctx.Fail).
+  /// SetCommandPeriod, the output mode and, with `plan.load_tables`, LoadTables. False at the
+  /// first step that fails, its errors recorded (ctx.Fail). After it ctx.Command holds still
+  /// until Finish: the profiles read it, on the command's thread and on fill threads alike.
   struct Plan {
     std::function<bool()> check;
     std::function<bool()> open;
@@ -102,7 +103,7 @@ class BatchGuard {
     indicators::FormTableCache* cache = nullptr;
   };
   bool Start(Selection& selection, const indicators::Settings& settings, std::uint8_t def_month,
-             const Plan& plan, indicators::TPlaceholderSink sink);
+             const Plan& plan);
 
   /// Starts the office engine; false, with "Ошибка подключения к MS Word" recorded.
   bool ConnectWord();
@@ -112,9 +113,6 @@ class BatchGuard {
   void ShowGauge(std::size_t count);
   /// Keeps the main window above all other windows until the guard gives the style back.
   void StayOnTop();
-  /// Installs the command's sink as ctx.Sink; the guard removes it at its end, as the sink
-  /// refers to what the command owns (its templates, its lines).
-  void SetSink(indicators::TPlaceholderSink sink);
   /// Sets the output mode the profiles are made in; Word is the resting mode.
   void SetMode(indicators::OutputMode mode);
   /// LoadFormTables of the rows of these enterprises (ScopeOf); false (its error recorded)
@@ -131,7 +129,6 @@ class BatchGuard {
   indicators::IndicatorContext& ctx_;
   TWordTools word_tools_;
   bool word_ = false;
-  bool sink_ = false;
   bool gauge_ = false;
   bool stay_on_top_ = false;
   bool mode_ = false;

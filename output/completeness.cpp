@@ -11,6 +11,7 @@ namespace output {
 using namespace platform::literals;
 using indicators::FormView;
 using indicators::IndicatorContext;
+using indicators::ProfileContext;
 using State = FormCompleteness::State;
 
 namespace {
@@ -18,10 +19,10 @@ namespace {
 constexpr std::uint8_t kResearchColumn = 3;
 
 // A monthly form: the block's month and whether that month holds data.
-FormCompleteness MonthlyForm(IndicatorContext& ctx, const FormView& view,
+FormCompleteness MonthlyForm(ProfileContext& ctx, const FormView& view,
                              indicators::MonthCheck check) {
   FormCompleteness form;
-  form.asked = indicators::BlockStartMonth(ctx);
+  form.asked = indicators::BlockStartMonth(ctx.Command);
   form.period = indicators::BlockMonth(ctx, view, check);
   if (!indicators::MonthHasData(ctx, view, static_cast<std::uint8_t>(form.period), check)) {
     form.state = State::kMissing;
@@ -32,10 +33,10 @@ FormCompleteness MonthlyForm(IndicatorContext& ctx, const FormView& view,
 }
 
 // A research form: row 1 of the quarter group the research blocks read.
-FormCompleteness QuarterlyForm(IndicatorContext& ctx, const FormView& view) {
+FormCompleteness QuarterlyForm(ProfileContext& ctx, const FormView& view) {
   FormCompleteness form;
   form.quarterly = true;
-  form.asked = form.period = indicators::NiokrGroup(ctx.ReportQuarter);
+  form.asked = form.period = indicators::NiokrGroup(ctx.Command.ReportQuarter);
   form.state =
       indicators::NiokrGroupHasData(ctx, view, form.asked) ? State::kPresent : State::kMissing;
   return form;
@@ -57,7 +58,7 @@ std::string_view FormTitle(indicators::TStatForm form) {
   return kTitles[form];
 }
 
-EnterpriseCompleteness CheckEnterprise(IndicatorContext& ctx, const directory::TRecPred& rec) {
+EnterpriseCompleteness CheckEnterprise(ProfileContext& ctx, const directory::TRecPred& rec) {
   using indicators::EnterpriseView;
   EnterpriseCompleteness check;
   check.rec = &rec;
@@ -104,8 +105,9 @@ std::optional<std::vector<EnterpriseCompleteness>> RunCompletenessCheck(
 
   std::vector<EnterpriseCompleteness> rows;
   rows.reserve(selection.size());
+  indicators::ProfileContext reading(ctx.Command);
   for (std::size_t k = 0; k < selection.size(); ++k) {
-    rows.push_back(CheckEnterprise(ctx, *selection[k]));
+    rows.push_back(CheckEnterprise(reading, *selection[k]));
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;

@@ -44,7 +44,7 @@ struct EnterpriseCompleteness {
 std::string_view FormTitle(indicators::TStatForm form);
 
 /// The check of one enterprise on the loaded form tables (ctx after LoadFormTables).
-EnterpriseCompleteness CheckEnterprise(indicators::IndicatorContext& ctx,
+EnterpriseCompleteness CheckEnterprise(indicators::ProfileContext& ctx,
                                        const directory::TRecPred& rec);
 
 /// The check command on a collected selection: narrows it by holding, locates and loads

@@ -262,7 +262,7 @@ indicators::CommandResult SaveCsv(IndicatorContext& ctx, const indicators::Setti
 
 }  // namespace
 
-void EmitCsvLineValues(IndicatorContext& ctx, const directory::TRecPred& rec) {
+void EmitCsvLineValues(indicators::ProfileContext& ctx, const directory::TRecPred& rec) {
   indicators::Emit(ctx, "okpo", rec.Okpo.substr(0, 8));
   indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
   AssembleProfile(ctx, rec);
@@ -277,17 +277,17 @@ indicators::CommandResult RunCsvExport(IndicatorContext& ctx, const indicators::
   plan.check = [&] { return CheckResultFolder(ctx, settings, out_file); };
   plan.mode = indicators::OutputMode::Csv;
   plan.load_tables = false;  // below: the lines of a load that throws are saved too
-  if (!batch.Start(selection, settings, def_month, plan, MakeCsvSink(lines)))
-    return ctx.TakeErrors();
+  if (!batch.Start(selection, settings, def_month, plan)) return ctx.TakeErrors();
 
   std::exception_ptr failure;
   std::size_t made = 0;
   try {
     // The tables could not be opened: nothing is written.
     if (!batch.LoadTables(selection)) return ctx.TakeErrors();
+    indicators::ProfileContext fill(ctx.Command, MakeCsvSink(lines));
     for (std::size_t k = 0; k < selection.size(); ++k) {
       const directory::TRecPred& rec = *selection[k];
-      EmitCsvLineValues(ctx, rec);
+      EmitCsvLineValues(fill, rec);
       lines += "\r\n";
       made = k + 1;
       ctx.Ui().Gauge().SetPosition(static_cast<int>(k));

@@ -31,7 +31,7 @@ void CsvSink(std::string& work_text, std::string_view name, std::string_view val
 indicators::TPlaceholderSink MakeCsvSink(std::string& lines);
 
 /// The values of one enterprise's CSV line: "okpo" and "vd", then the whole profile.
-void EmitCsvLineValues(indicators::IndicatorContext& ctx, const directory::TRecPred& rec);
+void EmitCsvLineValues(indicators::ProfileContext& ctx, const directory::TRecPred& rec);
 
 /// The "CSV" button on an already collected selection: narrows it, checks that the result
 /// can be written, locates and loads the forms, writes one line per enterprise. The file is

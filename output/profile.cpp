@@ -11,9 +11,9 @@ namespace output {
 
 using namespace platform::literals;
 using indicators::Emit;
-using indicators::IndicatorContext;
+using indicators::ProfileContext;
 
-void EmitProfileCard(IndicatorContext& ctx, const directory::TRecPred& rec) {
+void EmitProfileCard(ProfileContext& ctx, const directory::TRecPred& rec) {
   Emit(ctx, "наименование_предприятия"_wv, rec.ShortName, true);
   Emit(ctx, "адрес_предприятия"_wv, rec.Address, true);
   Emit(ctx, "должность_руководителя"_wv, rec.HeadPost, true);
@@ -37,17 +37,17 @@ void EmitProfileCard(IndicatorContext& ctx, const directory::TRecPred& rec) {
 namespace {
 
 // The research block on the enterprise's НИОКР rows of both years.
-void RunResearchBlock(IndicatorContext& ctx, const indicators::FormView& niokr,
+void RunResearchBlock(ProfileContext& ctx, const indicators::FormView& niokr,
                       const indicators::FormView& prev_niokr) {
-  int group = indicators::NiokrGroup(ctx.ReportQuarter);
+  int group = indicators::NiokrGroup(ctx.Command.ReportQuarter);
   std::string months = std::to_string(3 * group) + " " + (group > 1 ? "месяцев"_w : "месяца"_w);
   Emit(ctx, "кварт кв."_wv, months, true);
-  Emit(ctx, "год01"_wv, ctx.Options.CBYear);
+  Emit(ctx, "год01"_wv, ctx.Command.Options.CBYear);
   // Zeros and empty growth texts are then no figures the enterprise reported.
   indicators::EmitMade(
       ctx, indicators::kNiokrNoDataPlaceholder,
       [&] { return indicators::NiokrNoDataNote(ctx, niokr, prev_niokr); }, true);
-  if (ctx.Options.CB1)
+  if (ctx.Command.Options.CB1)
     indicators::EmitNiokrDetail(ctx, niokr);
   else
     indicators::EmitNiokrShort(ctx, niokr);
@@ -57,10 +57,10 @@ void RunResearchBlock(IndicatorContext& ctx, const indicators::FormView& niokr,
 // The chart of the monthly output up to the block's month, this year against last year;
 // an empty value (no picture, no placeholder text) when the month holds no П-1 data. Made
 // only when the template holds its place.
-void EmitOutputChart(IndicatorContext& ctx, const indicators::FormView& p1, std::uint8_t month) {
+void EmitOutputChart(ProfileContext& ctx, const indicators::FormView& p1, std::uint8_t month) {
   indicators::EmitMade(ctx, kChartPlaceholder, [&]() -> std::string {
     if (!indicators::MonthHasData(ctx, p1, month, indicators::kP1MonthCheck)) return {};
-    const int year = indicators::YearNumber(ctx.Options.CBYear);
+    const int year = indicators::YearNumber(ctx.Command.Options.CBYear);
     ChartSeries this_year{std::to_string(year), {}}, last_year{std::to_string(year - 1), {}};
     for (int m = 1; m <= month; ++m) {
       this_year.values.push_back(indicators::P1MonthValue(ctx, p1, m, 1));
@@ -74,7 +74,7 @@ void EmitOutputChart(IndicatorContext& ctx, const indicators::FormView& p1, std:
 
 // The primary block (production or research) and the staff block, which reads the
 // primary block's rows and period; returns the staff block's month.
-std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TRecPred& rec) {
+std::uint8_t RunPrimaryAndStaffBlocks(ProfileContext& ctx, const directory::TRecPred& rec) {
   using indicators::EnterpriseView;
   constexpr std::uint8_t kResearchColumn = 3;
   const bool industrial = rec.Activity == 1;
@@ -88,7 +88,7 @@ std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TR
     primary = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
     prev_niokr = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
     RunResearchBlock(ctx, primary, prev_niokr);
-    period_mark = ctx.ReportQuarter;
+    period_mark = ctx.Command.ReportQuarter;
   }
   return indicators::EmitP4Indicators(ctx, EnterpriseView(ctx, indicators::sfP4, rec.Code), primary,
                                       prev_niokr, period_mark, industrial);
@@ -96,7 +96,7 @@ std::uint8_t RunPrimaryAndStaffBlocks(IndicatorContext& ctx, const directory::TR
 
 }  // namespace
 
-void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
+void AssembleProfile(ProfileContext& ctx, const directory::TRecPred& rec,
                      const TemplateHooks* hooks) {
   bool word_mode = hooks != nullptr;  // the Word commands pass the store; the CSV passes none
   if (word_mode && hooks->prepare) hooks->prepare(ctx, TemplateSlotOf(rec));
@@ -106,10 +106,10 @@ void AssembleProfile(IndicatorContext& ctx, const directory::TRecPred& rec,
   indicators::Emit3FIndicators(ctx, indicators::EnterpriseView(ctx, indicators::sf3F, rec.Code),
                                staff_month);
   indicators::EmitP3Indicators(ctx, indicators::EnterpriseView(ctx, indicators::sfP3, rec.Code),
-                               ctx.Options.CB1);
+                               ctx.Command.Options.CB1);
   // The template serves both profiles: the detailed names a short profile does not fill
   // go empty rather than stay in the document as names.
-  if (word_mode && !ctx.Options.CB1) {
+  if (word_mode && !ctx.Command.Options.CB1) {
     if (rec.Activity != 1) indicators::EmitNiokrDetailBlanks(ctx);
     indicators::EmitP3DetailBlanks(ctx);
   }

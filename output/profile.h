@@ -18,8 +18,8 @@ inline constexpr int kScienceSlot = 1;
 /// the profile in the template of the slot; `publish` ends it, the filled text ready for
 /// whoever made the hooks (WorkText, or a block of a thread that makes profiles ahead).
 struct TemplateHooks {
-  std::function<void(indicators::IndicatorContext&, int template_slot)> prepare;
-  std::function<void(indicators::IndicatorContext&)> publish;
+  std::function<void(indicators::ProfileContext&, int template_slot)> prepare;
+  std::function<void(indicators::ProfileContext&)> publish;
 };
 
 /// The template slot of an enterprise: industrial for Activity 1, research otherwise.
@@ -30,10 +30,10 @@ inline int TemplateSlotOf(const directory::TRecPred& rec) {
 /// Emits the whole profile. Preconditions: Sink and Mode set, the form tables loaded,
 /// ReportQuarter set. In Word mode the hooks drive the template store; in CSV mode
 /// the store is not touched and hooks may be null.
-void AssembleProfile(indicators::IndicatorContext& ctx, const directory::TRecPred& rec,
+void AssembleProfile(indicators::ProfileContext& ctx, const directory::TRecPred& rec,
                      const TemplateHooks* hooks = nullptr);
 
 /// The card of the profile alone (names 1 to 12 of the card table).
-void EmitProfileCard(indicators::IndicatorContext& ctx, const directory::TRecPred& rec);
+void EmitProfileCard(indicators::ProfileContext& ctx, const directory::TRecPred& rec);
 
 }  // namespace output

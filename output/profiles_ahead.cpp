@@ -20,10 +20,6 @@ constexpr unsigned kMostAsked = 16;
 
 }  // namespace
 
-void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made) {
-  ctx.WorkText.assign(made.text_block ? document::office::BlockText(*made.text_block) : "");
-}
-
 unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine) {
   if (count < kFewestProfiles) return 0;
   if (machine.profile_threads) return std::min(*machine.profile_threads, kMostAsked);
@@ -35,11 +31,11 @@ unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine) 
 
 namespace {
 
-// One thread's share of a batch: a user interface, a context and a template store of its
-// own, and the block the profile being made is filled into.
+// One thread's share of a batch: a fill of its own over the command's snapshot, a template
+// store of its own, and the block the profile being made is filled into.
 struct ThreadMaker {
-  WarningsUi ui;
-  std::unique_ptr<indicators::IndicatorContext> ctx;
+  explicit ThreadMaker(const indicators::CommandSnapshot& command) : fill(command) {}
+  indicators::ProfileContext fill;
   TemplateStore store;
   TemplateHooks hooks;
   document::office::ClipBlock block;
@@ -50,10 +46,10 @@ struct ThreadMaker {
 // WordTemplateHooks begins it, and its text goes into the thread's block, not into WorkText.
 TemplateHooks BlockFillHooks(ThreadMaker& maker) {
   TemplateHooks hooks;
-  hooks.prepare = [&maker](indicators::IndicatorContext&, int template_slot) {
+  hooks.prepare = [&maker](indicators::ProfileContext&, int template_slot) {
     maker.store.BeginFill(template_slot);
   };
-  hooks.publish = [&maker](indicators::IndicatorContext&) {
+  hooks.publish = [&maker](indicators::ProfileContext&) {
     maker.store.EndFillInto(*maker.block, &maker.repeated);
   };
   return hooks;
@@ -61,24 +57,23 @@ TemplateHooks BlockFillHooks(ThreadMaker& maker) {
 
 }  // namespace
 
-std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
+std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::CommandSnapshot& command,
                                                    const Selection& selection, unsigned threads,
                                                    const TemplateStore& templates) {
   std::vector<ProfilesAhead::Make> makers;
   for (unsigned t = 0; t < threads; ++t) {
-    auto maker = std::make_shared<ThreadMaker>();
-    maker->ctx = indicators::CommandCopy(ctx, maker->ui);
+    auto maker = std::make_shared<ThreadMaker>(command);
     maker->store = templates;
-    maker->ctx->Sink = MakeWordSink(*maker->ctx, maker->store);
+    maker->fill.Sink = MakeWordSink(maker->fill, maker->store);
     maker->hooks = BlockFillHooks(*maker);
     makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {
       maker->block = document::office::AllocClipBlock(0);
       if (!maker->block) throw std::bad_alloc();
       maker->repeated.clear();
-      AssembleProfile(*maker->ctx, *selection[index], &maker->hooks);
+      AssembleProfile(maker->fill, *selection[index], &maker->hooks);
       out.text_block = std::move(maker->block);
       out.repeated = std::move(maker->repeated);
-      out.warnings = maker->ui.TakeWarnings();
+      out.warnings = std::exchange(maker->fill.Warnings, {});
     });
   }
   return makers;

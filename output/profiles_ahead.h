@@ -1,11 +1,15 @@
 // Profiles of a Word batch made ahead on threads of their own. Each thread fills its own
-// copy of the templates from a context of its own; the batch takes the profiles in its
-// order and appends them to its document as if it had filled them itself. The workbook's
-// rows are made ahead the same way (MadeAhead of its own product).
+// copy of the templates in a fill context of its own, over the one snapshot of the command;
+// the batch takes the profiles in its order and appends them to its document as if it had
+// filled them itself. The workbook's rows are made ahead the same way (MadeAhead of its own
+// product).
 //
-//   ProfilesAhead ahead(selection.size(), WordProfileMakers(ctx, selection, threads, store));
-//   for (i ...) { MadeProfile made = ahead.Next(); document.Append(made.text_block, made.repeated);
-//   } PublishLastMadeProfile(ctx, made);
+//   ProfilesAhead ahead(selection.size(),
+//                       WordProfileMakers(ctx.Command, selection, threads, store));
+//   for (i ...) {
+//     MadeProfile made = ahead.Next();
+//     document.Append(made.text_block, made.repeated);
+//   }
 #pragma once
 
 #include <algorithm>
@@ -136,37 +140,17 @@ class MadeAhead {
 /// The profiles of a Word batch made ahead.
 using ProfilesAhead = MadeAhead<MadeProfile>;
 
-/// The user interface of a thread that makes profiles: it only keeps the warnings, which go
-/// with the profile to the batch's thread. Nothing else of it is used there.
-class WarningsUi : public platform::CommandUi {
- public:
-  void ShowMessage(std::string_view text) override { warnings_.emplace_back(text); }
-  platform::ProgressGauge& Gauge() override { return gauge_; }
-  void ProcessMessages() override {}
-  void SetStayOnTop(bool) override {}
-  void Warn(std::string_view text) override { warnings_.emplace_back(text); }
-  std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
-
- private:
-  platform::RecordingGauge gauge_;
-  std::vector<std::string> warnings_;
-};
-
-/// WorkText, which nothing reads while the batch appends its profiles, gets the text of the
-/// last profile only, as publish would have left it.
-void PublishLastMadeProfile(indicators::IndicatorContext& ctx, const MadeProfile& made);
-
 /// How many threads make the profiles of a Word batch of `count` enterprises beside the
 /// batch itself: none for a short batch or a machine of two cores or fewer; the machine's
 /// profile_threads (OBZ_PROFILE_THREADS), when set, says how many instead (0: none).
 unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
-/// The makers of a Word batch on these enterprises, one per thread: each with a copy of the
-/// command state of `ctx` (indicators::CommandCopy) on a user interface of its own that only
-/// keeps the warnings, a copy of `templates` and the Word sink on it. The
-/// profiles are the ones AssembleProfile makes with WordTemplateHooks; `ctx` and `selection`
-/// must outlive the makers.
-std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::IndicatorContext& ctx,
+/// The makers of a Word batch on these enterprises, one per thread: each with a fill context
+/// of its own over `command` (read only, shared by all), a copy of the templates of
+/// `templates` and the Word sink on them; a profile's warnings go with it. The profiles are
+/// the ones AssembleProfile makes with WordTemplateHooks; `command` and `selection` must
+/// outlive the makers and stay unchanged while they run.
+std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::CommandSnapshot& command,
                                                    const Selection& selection, unsigned threads,
                                                    const TemplateStore& templates);
 

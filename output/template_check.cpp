@@ -45,14 +45,14 @@ void RecordZeroProfile(bool industrial, bool detailed, int month_index, double a
   ctx.Window.CBYear = "2008";
   ctx.BeginCommand();
   indicators::SetCommandPeriod(ctx, static_cast<std::uint8_t>(month_index));
-  ctx.Mode = indicators::OutputMode::Csv;
-  ctx.Sink = [&](std::string_view name, std::string_view, bool) {
+  ctx.Command.Mode = indicators::OutputMode::Csv;
+  indicators::ProfileContext fill(ctx.Command, [&](std::string_view name, std::string_view, bool) {
     if (seen.insert(std::string(name)).second) names.emplace_back(name);
-  };
+  });
   directory::TRecPred rec;
   rec.Activity = industrial ? 1 : 2;
   rec.ProdArea = area;
-  AssembleProfile(ctx, rec);
+  AssembleProfile(fill, rec);
 }
 
 // The occurrences of `what` in the text of the RTF, outside the ranges that show none.

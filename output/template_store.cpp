@@ -119,7 +119,7 @@ class WorkTextFill {
 
 }  // namespace
 
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx, TemplateStore& store) {
+indicators::TPlaceholderSink MakeWordSink(indicators::ProfileContext& ctx, TemplateStore& store) {
   auto work_fill = std::make_shared<WorkTextFill>();
   auto put = [&ctx, &store, work_fill](std::string_view name, std::string_view value, bool isText) {
     if (TemplateFill* fill = store.ActiveFill())
@@ -140,10 +140,10 @@ TemplateHooks WordTemplateHooks(TemplateStore& store) {
   TemplateHooks hooks;
   // While the fill runs, the values go into it and nothing reads WorkText: it gets the
   // filled text at publish, and the copy of the template it would hold until then is not made.
-  hooks.prepare = [&store](indicators::IndicatorContext&, int template_slot) {
+  hooks.prepare = [&store](indicators::ProfileContext&, int template_slot) {
     store.BeginFill(template_slot);
   };
-  hooks.publish = [&store](indicators::IndicatorContext& ctx) {
+  hooks.publish = [&store](indicators::ProfileContext& ctx) {
     if (store.ActiveFill()) store.EndFillInto(ctx.WorkText);
   };
   return hooks;

@@ -4,9 +4,10 @@
 // the split (each thread a copy of its own) and `templates`. Nothing process-wide holds it.
 //
 //   std::optional<TemplateStore> templates = OpenTemplates(ctx, word, settings);
-//   ctx.Sink = MakeWordSink(ctx, *templates);
+//   indicators::ProfileContext fill(ctx.Command);
+//   fill.Sink = MakeWordSink(fill, *templates);
 //   TemplateHooks hooks = WordTemplateHooks(*templates);
-//   AssembleProfile(ctx, rec, &hooks);            // ctx.WorkText: the filled profile
+//   AssembleProfile(fill, rec, &hooks);           // fill.WorkText: the filled profile
 #pragma once
 
 #include <array>
@@ -77,7 +78,7 @@ class TemplateStore {
 /// The command's Sink: fills the profile the template hooks began in `store`; outside one,
 /// ctx.WorkText through a fill of its own. No value is searched again. It keeps the names
 /// the template of the running fill holds (all, outside one).
-indicators::TPlaceholderSink MakeWordSink(indicators::IndicatorContext& ctx, TemplateStore& store);
+indicators::TPlaceholderSink MakeWordSink(indicators::ProfileContext& ctx, TemplateStore& store);
 
 /// The template store's part of AssembleProfile in Word mode: prepare begins the fill of
 /// the profile in the template of its slot; publish makes ctx.WorkText the filled text.

@@ -19,6 +19,7 @@ using namespace platform::literals;
 using directory::TopCategory;
 using indicators::FormValue;
 using indicators::IndicatorContext;
+using indicators::ProfileContext;
 using State = FormCompleteness::State;
 
 namespace {
@@ -38,7 +39,7 @@ bool HasData(const FormCompleteness& form, bool current_date) {
   return form.state == State::kPresent || (current_date && form.state == State::kSteppedBack);
 }
 
-void ReadProduction(IndicatorContext& ctx, const directory::TRecPred& rec, int month,
+void ReadProduction(ProfileContext& ctx, const directory::TRecPred& rec, int month,
                     EnterpriseFigures& f) {
   const indicators::FormView p1 = indicators::EnterpriseView(ctx, indicators::sfP1, rec.Code);
   f.amounts[kOutputMonth] = indicators::P1MonthValue(ctx, p1, month, 1);
@@ -53,7 +54,7 @@ void ReadProduction(IndicatorContext& ctx, const directory::TRecPred& rec, int m
   }
 }
 
-void ReadResearch(IndicatorContext& ctx, const directory::TRecPred& rec, int group,
+void ReadResearch(ProfileContext& ctx, const directory::TRecPred& rec, int group,
                   EnterpriseFigures& f) {
   using indicators::EnterpriseView;
   const auto niokr = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
@@ -69,9 +70,9 @@ void ReadResearch(IndicatorContext& ctx, const directory::TRecPred& rec, int gro
 
 }  // namespace
 
-EnterpriseFigures ReadEnterpriseFigures(IndicatorContext& ctx, const directory::TRecPred& rec) {
+EnterpriseFigures ReadEnterpriseFigures(ProfileContext& ctx, const directory::TRecPred& rec) {
   const EnterpriseCompleteness check = CheckEnterprise(ctx, rec);
-  const bool current_date = ctx.Options.CB2;
+  const bool current_date = ctx.Command.Options.CB2;
   EnterpriseFigures f;
   f.rec = &rec;
   for (std::size_t i = 0; i < kTotalsFormCount; ++i) {
@@ -372,21 +373,22 @@ std::optional<Totals> RunTotals(IndicatorContext& ctx, const indicators::Setting
   if (!batch.LoadTables(selection, nullptr, /*series=*/true)) return std::nullopt;
   std::vector<EnterpriseFigures> figures;
   figures.reserve(selection.size());
+  indicators::ProfileContext reading(ctx.Command);
   for (std::size_t k = 0; k < selection.size(); ++k) {
-    figures.push_back(ReadEnterpriseFigures(ctx, *selection[k]));
+    figures.push_back(ReadEnterpriseFigures(reading, *selection[k]));
     ctx.Ui().Gauge().SetPosition(static_cast<int>(k));
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
-  return SumTotals(figures, by, indicators::YearNumber(ctx.Options.CBYear));
+  return SumTotals(figures, by, indicators::YearNumber(ctx.Command.Options.CBYear));
 }
 
-Totals TotalsOfLoaded(IndicatorContext& ctx, const Selection& selection, TopCategory by) {
+Totals TotalsOfLoaded(ProfileContext& ctx, const Selection& selection, TopCategory by) {
   std::vector<EnterpriseFigures> figures;
   figures.reserve(selection.size());
   for (const directory::TRecPred* rec : selection)
     figures.push_back(ReadEnterpriseFigures(ctx, *rec));
-  return SumTotals(figures, by, indicators::YearNumber(ctx.Options.CBYear));
+  return SumTotals(figures, by, indicators::YearNumber(ctx.Command.Options.CBYear));
 }
 
 namespace {

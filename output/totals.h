@@ -73,7 +73,7 @@ struct EnterpriseFigures {
 /// the series cells when `series` is wanted). A form has its data for the period when its
 /// profile block finds data in the asked month, or, in current-date mode, in the month the
 /// block steps back to; a form without data adds nothing.
-EnterpriseFigures ReadEnterpriseFigures(indicators::IndicatorContext& ctx,
+EnterpriseFigures ReadEnterpriseFigures(indicators::ProfileContext& ctx,
                                         const directory::TRecPred& rec);
 
 /// One row of the totals: a group, or the whole selection.
@@ -154,7 +154,7 @@ std::optional<Totals> RunTotals(indicators::IndicatorContext& ctx,
 
 /// The totals of the selection on the tables a running command loaded (with the series cells
 /// for the months of the year).
-Totals TotalsOfLoaded(indicators::IndicatorContext& ctx, const Selection& selection,
+Totals TotalsOfLoaded(indicators::ProfileContext& ctx, const Selection& selection,
                       directory::TopCategory by);
 
 }  // namespace output

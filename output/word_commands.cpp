@@ -29,9 +29,9 @@ std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
   std::optional<ProfilesAhead> ahead;
   ProfilesAhead::Make make_here;
   if (threads > 0)
-    ahead.emplace(selection.size(), WordProfileMakers(ctx, selection, threads, templates));
+    ahead.emplace(selection.size(), WordProfileMakers(ctx.Command, selection, threads, templates));
   else
-    make_here = std::move(WordProfileMakers(ctx, selection, 1, templates).front());
+    make_here = std::move(WordProfileMakers(ctx.Command, selection, 1, templates).front());
   MadeProfile profile;
   std::size_t made = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -50,18 +50,19 @@ std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
     // The break goes before the next profile, so that a stopped document ends with its last.
     if (i + 1 < selection.size()) document.PageBreak();
   }
-  if (made > 0) PublishLastMadeProfile(ctx, profile);
   return made;
 }
 
 // The page of the totals before the profiles, appended to `document` as a profile is.
 void AppendSummary(IndicatorContext& ctx, const Selection& selection, directory::TopCategory by,
                    DocumentBuilder& document) {
-  const Totals totals = TotalsOfLoaded(ctx, selection, by);
-  const std::string period = ctx.Options.CB2
-                                 ? "по последним данным "_w + ctx.Options.CBYear + " г."_w
-                                 : "за "_w + std::to_string(indicators::BlockStartMonth(ctx)) +
-                                       " мес. "_w + ctx.Options.CBYear + " г."_w;
+  indicators::ProfileContext reading(ctx.Command);
+  const Totals totals = TotalsOfLoaded(reading, selection, by);
+  const indicators::WindowOptions& options = ctx.Command.Options;
+  const std::string period =
+      options.CB2 ? "по последним данным "_w + options.CBYear + " г."_w
+                  : "за "_w + std::to_string(indicators::BlockStartMonth(ctx.Command)) +
+                        " мес. "_w + options.CBYear + " г."_w;
   document.Append(document::office::TextClipBlock(TotalsRtf(totals, period)));
   if (!selection.empty()) document.PageBreak();
 }
@@ -153,8 +154,7 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
     return true;
   };
   plan.stay_on_top = true;
-  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx, templates)))
-    return ctx.TakeErrors();
+  if (!batch.Start(selection, settings, def_month, plan)) return ctx.TakeErrors();
 
   if (summary_by) AppendSummary(ctx, selection, *summary_by, document);
   const std::size_t made = AppendProfiles(ctx, selection, templates, document);
@@ -177,13 +177,14 @@ indicators::CommandResult RunPreview(IndicatorContext& ctx, const indicators::Se
   std::optional<TemplateStore> templates = OpenTemplates(ctx, batch.Word(), settings);
   if (!templates || !indicators::LocateFormFiles(ctx, settings)) return ctx.TakeErrors();
   indicators::SetCommandPeriod(ctx, def_month);
-  batch.SetSink(MakeWordSink(ctx, *templates));
   if (!batch.LoadTables({rec}, cache)) return ctx.TakeErrors();
+  indicators::ProfileContext fill(ctx.Command);
+  fill.Sink = MakeWordSink(fill, *templates);
   TemplateHooks hooks = WordTemplateHooks(*templates);
-  AssembleProfile(ctx, *rec, &hooks);
+  AssembleProfile(fill, *rec, &hooks);
   indicators::CommandMade made;
   made.enterprises = 1;
-  made.text = std::move(ctx.WorkText);  // the filled profile, as publish left it
+  made.text = std::move(fill.WorkText);  // the filled profile, as publish left it
   return made;
 }
 

@@ -139,8 +139,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
     return opened.has_value();
   };
   plan.stay_on_top = true;
-  if (!batch.Start(selection, settings, def_month, plan, MakeWordSink(ctx, templates)))
-    return ctx.TakeErrors();
+  if (!batch.Start(selection, settings, def_month, plan)) return ctx.TakeErrors();
 
   std::string dir(folder);
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
@@ -152,7 +151,7 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
   // Each profile, made as the Word batch makes it, goes into a document of its own.
   OfficeDocument document(batch.Word());
   const ProfilesAhead::Make make_profile =
-      std::move(WordProfileMakers(ctx, selection, 1, templates).front());
+      std::move(WordProfileMakers(ctx.Command, selection, 1, templates).front());
   MadeProfile profile;
   for (std::size_t i = 0; i < selection.size(); ++i) {
     const directory::TRecPred& rec = *selection[i];
@@ -188,7 +187,6 @@ indicators::CommandResult RunWordSplit(IndicatorContext& ctx, const indicators::
     ctx.Ui().ProcessMessages();
     if (ctx.Ui().StopRequested()) break;
   }
-  if (made > 0) PublishLastMadeProfile(ctx, profile);
   batch.Finish();
   if (convert) {
     try {

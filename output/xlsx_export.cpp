@@ -747,25 +747,24 @@ struct XlsxMade {
   std::vector<std::string> warnings;
 };
 
-// One thread's share: a user interface and a context of its own, and the values of the
+// One thread's share: a fill of its own over the command's snapshot, and the values of the
 // profile being made.
 struct XlsxRowMaker {
-  WarningsUi ui;
-  std::unique_ptr<indicators::IndicatorContext> ctx;
+  explicit XlsxRowMaker(const indicators::CommandSnapshot& command) : fill(command) {}
+  indicators::ProfileContext fill;
   std::vector<ProfileField> fields;
 };
 
-// The makers of the workbook's rows of these enterprises, one per thread, each on a copy
-// of the command state of `ctx`: run i is the rows i * kRowsPerRun on, as far as the
-// selection goes. `selection` must outlive them.
+// The makers of the workbook's rows of these enterprises, one per thread, each with a fill
+// of its own over `command` (read only, shared by all): run i is the rows i * kRowsPerRun
+// on, as far as the selection goes. `command` and `selection` must outlive them.
 using XlsxRun = std::vector<XlsxMade>;
-std::vector<MadeAhead<XlsxRun>::Make> XlsxRowMakers(const indicators::IndicatorContext& ctx,
+std::vector<MadeAhead<XlsxRun>::Make> XlsxRowMakers(const indicators::CommandSnapshot& command,
                                                     const Selection& selection, unsigned threads) {
   std::vector<MadeAhead<XlsxRun>::Make> makers;
   for (unsigned t = 0; t < threads; ++t) {
-    auto maker = std::make_shared<XlsxRowMaker>();
-    maker->ctx = indicators::CommandCopy(ctx, maker->ui);
-    maker->ctx->Sink = indicators::TPlaceholderSink(
+    auto maker = std::make_shared<XlsxRowMaker>(command);
+    maker->fill.Sink = indicators::TPlaceholderSink(
         [fields = &maker->fields](std::string_view name, std::string_view value, bool isText) {
           CollectCsvField(*fields, name, value, isText);
         },
@@ -775,11 +774,11 @@ std::vector<MadeAhead<XlsxRun>::Make> XlsxRowMakers(const indicators::IndicatorC
       for (std::size_t k = run * kRowsPerRun; k < end; ++k) {
         const directory::TRecPred& rec = *selection[k];
         maker->fields.clear();
-        EmitCsvLineValues(*maker->ctx, rec);
+        EmitCsvLineValues(maker->fill, rec);
         XlsxMade& made = out.emplace_back();
         made.row = PrepareXlsxRow(rec, maker->fields);
-        made.figures = ReadEnterpriseFigures(*maker->ctx, rec);
-        made.warnings = maker->ui.TakeWarnings();
+        made.figures = ReadEnterpriseFigures(maker->fill, rec);
+        made.warnings = std::exchange(maker->fill.Warnings, {});
       }
     });
   }
@@ -799,7 +798,7 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   plan.mode = indicators::OutputMode::Csv;  // values only: the template store stays idle
   plan.load_tables = false;                 // below, with the monthly series
   // The values are collected by the makers' own sinks.
-  if (!batch.Start(selection, settings, def_month, plan, indicators::TPlaceholderSink()) ||
+  if (!batch.Start(selection, settings, def_month, plan) ||
       !batch.LoadTables(selection, nullptr, /*series=*/true))
     return ctx.TakeErrors();
 
@@ -810,7 +809,7 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   std::string error;
   auto workbook = XlsxWorkbook::Create(built, work.Path(), &error);
   if (!workbook) throw std::runtime_error(error);
-  workbook->SetTotals(by, indicators::YearNumber(ctx.Options.CBYear));
+  workbook->SetTotals(by, indicators::YearNumber(ctx.Command.Options.CBYear));
   // The rows of a long selection are made ahead on threads of their own while this thread
   // writes them; a short one's here, by the same maker.
   const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
@@ -818,9 +817,9 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   std::optional<MadeAhead<XlsxRun>> ahead;
   MadeAhead<XlsxRun>::Make make_here;
   if (threads > 0)
-    ahead.emplace(runs, XlsxRowMakers(ctx, selection, threads));
+    ahead.emplace(runs, XlsxRowMakers(ctx.Command, selection, threads));
   else
-    make_here = std::move(XlsxRowMakers(ctx, selection, 1).front());
+    make_here = std::move(XlsxRowMakers(ctx.Command, selection, 1).front());
   std::size_t made = 0;
   bool stopped = false;
   for (std::size_t run = 0; run < runs && !stopped; ++run) {
@@ -840,8 +839,9 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
     }
   }
   ahead.reset();
-  XlsxParameters parameters = DescribeXlsxRun(ctx.Options, selection_text, ctx.Clock().Now());
-  parameters.insert(parameters.begin(), {"Период"_w, PeriodDescription(ctx.Options, def_month)});
+  const indicators::WindowOptions& options = ctx.Command.Options;
+  XlsxParameters parameters = DescribeXlsxRun(options, selection_text, ctx.Clock().Now());
+  parameters.insert(parameters.begin(), {"Период"_w, PeriodDescription(options, def_month)});
   if (!workbook->Finish(parameters, &error)) {
     throw std::runtime_error("Не удается создать файл "_w + platform::DisplayPath(built) + ": " +
                              error);

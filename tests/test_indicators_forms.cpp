@@ -70,11 +70,11 @@ TEST_F(FormFilesTest, YearMarkersAndThePreviousYear) {
   settings.FormPath[indicators::sfNiokr] = {Dir("stat") + "/$YYYY$/"};
   settings.FormPath[indicators::sfNiokrPrev] = {Dir("stat") + "/$YYYY$/"};
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP1], Dir("stat") + "/2008/P1_tlg");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("p08") + "/P4N");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokr], Dir("stat") + "/2008/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokrPrev], Dir("stat") + "/2007/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[indicators::sf3F], Dir("all") + "/f3f");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP1], Dir("stat") + "/2008/P1_tlg");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP4], Dir("p08") + "/P4N");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfNiokr], Dir("stat") + "/2008/NIOKR");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfNiokrPrev], Dir("stat") + "/2007/NIOKR");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sf3F], Dir("all") + "/f3f");
   EXPECT_TRUE(ui.Messages().empty());
 }
 
@@ -85,8 +85,8 @@ TEST_F(FormFilesTest, BackslashesAndNoSeparatorAdded) {
   settings.FormPath[indicators::sfP3] = {Dir("data") + "\\stat$YY$\\"};
   settings.FormPath[indicators::sfP4] = {Dir("data")};  // the name is glued to "data"
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("data") + "\\stat08\\P3");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("data") + "P4N");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP3], Dir("data") + "\\stat08\\P3");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP4], Dir("data") + "P4N");
 }
 
 TEST_F(FormFilesTest, SearchOrder) {
@@ -106,15 +106,15 @@ TEST_F(FormFilesTest, SearchOrder) {
   Touch("alt/f3f.dbf");
   settings.FormPath[indicators::sf3F].clear();
   ASSERT_TRUE(indicators::LocateFormFiles(ctx, settings));
-  EXPECT_EQ(ctx.FormFiles[indicators::sfNiokr], Dir("b") + "/NIOKR");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], Dir("c") + "/P4");
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("alt") + "/P3");
-  EXPECT_EQ(ctx.FormFiles[indicators::sf3F], Dir("alt") + "/f3f");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfNiokr], Dir("b") + "/NIOKR");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP4], Dir("c") + "/P4");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP3], Dir("alt") + "/P3");
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sf3F], Dir("alt") + "/f3f");
 }
 
 TEST_F(FormFilesTest, MissingSlotsGiveOneMessage) {
   AllIn("all");
-  ctx.FormFiles[indicators::sfP4] = "earlier";
+  ctx.Command.FormFiles[indicators::sfP4] = "earlier";
   settings.FormPath[indicators::sfP4] = {Dir("none") + "/"};
   settings.FormPath[indicators::sf3F].clear();
   settings.AltPaths = {Dir("none2") + "/"};
@@ -128,8 +128,9 @@ TEST_F(FormFilesTest, MissingSlotsGiveOneMessage) {
     EXPECT_EQ(error.kind, indicators::CommandErrorKind::kFormFileMissing);
   EXPECT_EQ(indicators::MessageOf(ctx.Errors),
             "неудалось найди базу данных: P4N\r\nнеудалось найди базу данных: f3f\r\n"_w);
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP4], "earlier");  // a slot not found keeps its text
-  EXPECT_EQ(ctx.FormFiles[indicators::sfP3], Dir("all") + "/P3");  // later slots are still tried
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP4], "earlier");  // a slot not found keeps its text
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP3],
+            Dir("all") + "/P3");  // later slots are still tried
 }
 
 // A form table with the keys and the given period fields as numbers.
@@ -152,10 +153,10 @@ void WriteForm(const fs::path& base, const std::vector<std::string>& cells,
 class LoadTablesTest : public FormFilesTest {
  protected:
   void WriteAll(int p4_fields) {
-    ctx.Options.CBM = 2;  // March: the cells of month 3 are within the period read
+    ctx.Command.Options.CBM = 2;  // March: the cells of month 3 are within the period read
     for (const auto slot : indicators::kAllStatForms) {
       const fs::path base = root / settings.FormName[slot];
-      ctx.FormFiles[slot] = base.string();
+      ctx.Command.FormFiles[slot] = base.string();
       if (slot == indicators::sfNiokrPrev) continue;  // same file name as sfNiokr
       std::vector<std::string> cells = {slot == indicators::sfNiokr ? "K02_3" : "M03_1"};
       if (slot == indicators::sfP4)
@@ -170,20 +171,24 @@ TEST_F(LoadTablesTest, LoadsLiveRecordsAndTheP4Layout) {
   for (const int p4_fields : {127, 128}) {
     WriteAll(p4_fields);
     ASSERT_TRUE(indicators::LoadFormTables(ctx));
-    EXPECT_EQ(ctx.P4ShortLayout, p4_fields < 128);
+    EXPECT_EQ(ctx.Command.P4ShortLayout, p4_fields < 128);
     for (const auto slot : indicators::kAllStatForms) {
-      ASSERT_NE(ctx.FormTables[slot], nullptr);
-      EXPECT_EQ(ctx.FormTables[slot]->RowCount(), 2) << slot;  // the deleted record is left out
+      ASSERT_NE(ctx.Command.FormTables[slot], nullptr);
+      EXPECT_EQ(ctx.Command.FormTables[slot]->RowCount(), 2)
+          << slot;  // the deleted record is left out
     }
     {
-      const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
-      EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 5.5);
-      EXPECT_EQ(indicators::FormValue(ctx, view, 3, 2, 1), 0);
-      EXPECT_EQ(indicators::FormValue(ctx, view, 4, 1, 1), 0);  // a field the file lacks
+      indicators::ProfileContext reading(ctx.Command);
+      const indicators::FormView view = indicators::EnterpriseView(reading, indicators::sfP3, "11");
+      EXPECT_EQ(indicators::FormValue(reading, view, 3, 1, 1), 5.5);
+      EXPECT_EQ(indicators::FormValue(reading, view, 3, 2, 1), 0);
+      EXPECT_EQ(indicators::FormValue(reading, view, 4, 1, 1), 0);  // a field the file lacks
     }
+    const std::weak_ptr<util::TableArray> p3 = ctx.Command.FormTables[indicators::sfP3];
     indicators::FreeFormTables(ctx);
-    for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
-    EXPECT_EQ(ctx.lookup_cache, nullptr);
+    for (const auto slot : indicators::kAllStatForms)
+      EXPECT_EQ(ctx.Command.FormTables[slot], nullptr);
+    EXPECT_TRUE(p3.expired());        // nothing the lookups learned keeps a table
     indicators::FreeFormTables(ctx);  // nothing freed twice
   }
 }
@@ -192,19 +197,21 @@ TEST_F(LoadTablesTest, EmptyTableReadsZero) {
   WriteAll(10);
   WriteForm(root / "P3", {"M03_1"}, {});
   ASSERT_TRUE(indicators::LoadFormTables(ctx));
-  EXPECT_EQ(ctx.FormTables[indicators::sfP3]->RowCount(), 0);
-  const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
-  EXPECT_EQ(indicators::FormValue(ctx, view, 3, 1, 1), 0);
+  EXPECT_EQ(ctx.Command.FormTables[indicators::sfP3]->RowCount(), 0);
+  indicators::ProfileContext reading(ctx.Command);
+  const indicators::FormView view = indicators::EnterpriseView(reading, indicators::sfP3, "11");
+  EXPECT_EQ(indicators::FormValue(reading, view, 3, 1, 1), 0);
 }
 
 TEST_F(LoadTablesTest, ACacheKeepsTheTablesUntilAFileThePeriodOrTheRowsChange) {
   WriteAll(10);
   indicators::FormTableCache cache;
   // Copies of the tables, so that no new table can take the address of a freed one.
-  auto p3 = [&] { return ctx.FormTables[indicators::sfP3]; };
+  auto p3 = [&] { return ctx.Command.FormTables[indicators::sfP3]; };
   auto value_of_11 = [&] {
-    const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "11");
-    return indicators::FormValue(ctx, view, 3, 1, 1);
+    indicators::ProfileContext reading(ctx.Command);
+    const indicators::FormView view = indicators::EnterpriseView(reading, indicators::sfP3, "11");
+    return indicators::FormValue(reading, view, 3, 1, 1);
   };
   indicators::FormLoadScope only_11;
   only_11.codes = {"11"};
@@ -227,7 +234,7 @@ TEST_F(LoadTablesTest, ACacheKeepsTheTablesUntilAFileThePeriodOrTheRowsChange) {
   ASSERT_TRUE(indicators::LoadFormTables(ctx, only_11, &cache));
   EXPECT_EQ(p3(), all);  // every row is held: fewer rows are served from it
 
-  ctx.Options.CBM = 3;  // another period reads other cells
+  ctx.Command.Options.CBM = 3;  // another period reads other cells
   ASSERT_TRUE(indicators::LoadFormTables(ctx, {}, &cache));
   EXPECT_NE(p3(), all);
   const indicators::TableRef april = p3();
@@ -248,7 +255,8 @@ TEST_F(LoadTablesTest, UnreadableFileStopsTheCommand) {
   EXPECT_EQ(ctx.Errors[0].kind, indicators::CommandErrorKind::kFormTableUnreadable);
   EXPECT_EQ(ctx.Errors[0].slot, indicators::sf3F);
   EXPECT_EQ(ctx.Errors[0].text, "Неудалось открыть "_w + (root / "f3f").string() + ".dbf");
-  for (const auto slot : indicators::kAllStatForms) EXPECT_EQ(ctx.FormTables[slot], nullptr);
+  for (const auto slot : indicators::kAllStatForms)
+    EXPECT_EQ(ctx.Command.FormTables[slot], nullptr);
 }
 
 // The rows, marks and cells of two loaded tables are the same.
@@ -299,7 +307,7 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
       p3.emplace_back(std::to_string(100 + r % 37), r % 5, r * 0.25, r % 11 == 0);
     WriteForm(root / "P3", {"M03_1"}, p3);
     for (const auto& [slot, damage] : c.damage) {
-      const fs::path dbf = ctx.FormFiles[slot] + ".dbf";
+      const fs::path dbf = ctx.Command.FormFiles[slot] + ".dbf";
       if (damage == Damage::kCountTooHigh) OverstateRecordCount(dbf);
       if (damage == Damage::kRemoved) fs::remove(dbf);
       if (damage == Damage::kNotATable) std::ofstream(dbf, std::ios::trunc) << "not a table";
@@ -311,7 +319,7 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
     indicators::StatFormArray<std::unique_ptr<util::TableArray>> want;
     bool want_ok = true;
     for (const auto slot : indicators::kAllStatForms) {
-      const std::string& file = ctx.FormFiles[slot];
+      const std::string& file = ctx.Command.FormFiles[slot];
       for (const std::string& warning : dbf::TableWarnings(file, {"KOD_ZAV", "KOD_STR"}))
         want_ui.Warn(warning);
       want[slot] = dbf::LoadFormTable(file, indicators::ReadFieldList(ctx, slot));
@@ -325,19 +333,19 @@ TEST_F(LoadTablesTest, SideBySideLoadGivesWhatALoadOnOneThreadGives) {
     std::ostringstream shown;
     platform::ConsoleUi load_ui(&shown);
     IndicatorContext load(load_ui, testsupport::TestMachine());
-    load.Options = ctx.Options;
-    load.FormFiles = ctx.FormFiles;
+    load.Command.Options = ctx.Command.Options;
+    load.Command.FormFiles = ctx.Command.FormFiles;
     ASSERT_EQ(indicators::LoadFormTables(load), want_ok);
     // What stops the load is shown by the command's caller, after the warnings.
     if (!want_ok) load_ui.ShowMessage(indicators::MessageOf(load.TakeErrors()));
     EXPECT_EQ(shown.str(), want_shown.str());
     for (const auto slot : indicators::kAllStatForms) {
       if (!want_ok) {
-        EXPECT_EQ(load.FormTables[slot], nullptr) << slot;  // nothing loaded stays
+        EXPECT_EQ(load.Command.FormTables[slot], nullptr) << slot;  // nothing loaded stays
         continue;
       }
-      ASSERT_NE(load.FormTables[slot], nullptr);
-      ExpectSameTable(*load.FormTables[slot], *want[slot]);
+      ASSERT_NE(load.Command.FormTables[slot], nullptr);
+      ExpectSameTable(*load.Command.FormTables[slot], *want[slot]);
     }
     indicators::FreeFormTables(load);
   }

@@ -48,8 +48,8 @@ TEST(CommandPeriod, BaseMonthFollowsCurrentDateMode) {
     ctx.Window.CBM = c.cbm;
     ctx.BeginCommand();
     indicators::SetCommandPeriod(ctx, c.def_month);
-    EXPECT_EQ(indicators::CommandBaseMonth(ctx.Options, c.def_month), c.month);
-    EXPECT_EQ(ctx.ReportQuarter, c.quarter);
+    EXPECT_EQ(indicators::CommandBaseMonth(ctx.Command.Options, c.def_month), c.month);
+    EXPECT_EQ(ctx.Command.ReportQuarter, c.quarter);
   }
 }
 
@@ -62,14 +62,14 @@ TEST(CommandPeriod, SnapshotIgnoresLaterClicks) {
   ctx.Window.CBM = 1;
   ctx.Window.CBYear = "2009";
   ctx.Window.CB1 = false;
-  EXPECT_EQ(ctx.Options.CBM, 5);
-  EXPECT_EQ(ctx.Options.CBYear, "2008");
-  EXPECT_TRUE(ctx.Options.CB1);
+  EXPECT_EQ(ctx.Command.Options.CBM, 5);
+  EXPECT_EQ(ctx.Command.Options.CBYear, "2008");
+  EXPECT_TRUE(ctx.Command.Options.CB1);
 }
 
 TEST(Sink, ADroppedNameIsNeverMade) {
-  platform::ConsoleUi ui;
-  IndicatorContext ctx(ui, testsupport::TestMachine());
+  const indicators::CommandSnapshot command;
+  indicators::ProfileContext ctx(command);
   std::vector<std::string> got;
   int made = 0;
   auto emit = [&](std::string_view name) {
@@ -141,8 +141,8 @@ TEST(FieldList, NamesOfEverySlot) {
 
 class LookupTest : public ::testing::Test {
  protected:
-  LookupTest() : ctx(ui, testsupport::TestMachine()) {
-    ctx.FormTables[indicators::sfP3] =
+  LookupTest() : ctx(command) {
+    command.FormTables[indicators::sfP3] =
         MakeFormTable(indicators::sfP3, {{"100", 1, {{"M01_1", 11}, {"M02_1", 21}}},
                                          {"200", 1, {{"M01_1", 99}}},
                                          {"100", 4, {{"M01_1", 14}, {"M01_2", 142}}},
@@ -152,8 +152,8 @@ class LookupTest : public ::testing::Test {
   double Value(int group, int row_code, int column) {
     return indicators::FormValue(ctx, view, group, row_code, column);
   }
-  platform::ConsoleUi ui;
-  IndicatorContext ctx;
+  indicators::CommandSnapshot command;
+  indicators::ProfileContext ctx;
   indicators::FormView view;
 };
 
@@ -183,10 +183,11 @@ TEST_F(LookupTest, RowSelectionWalk) {
 }
 
 TEST_F(LookupTest, RepeatedRowCodesGiveTheFirstRowUnlessTheCurrentOneHasTheCode) {
-  ctx.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, {{"300", 5, {{"M01_1", 1}}},
-                                                                      {"300", 4, {{"M01_1", 2}}},
-                                                                      {"300", 5, {{"M01_1", 3}}},
-                                                                      {"300", -7, {{"M01_1", 4}}}});
+  command.FormTables[indicators::sfP3] =
+      MakeFormTable(indicators::sfP3, {{"300", 5, {{"M01_1", 1}}},
+                                       {"300", 4, {{"M01_1", 2}}},
+                                       {"300", 5, {{"M01_1", 3}}},
+                                       {"300", -7, {{"M01_1", 4}}}});
   view = indicators::EnterpriseView(ctx, indicators::sfP3, "300");
   EXPECT_EQ(Value(1, 5, 1), 1);
   EXPECT_EQ(Value(1, 4, 1), 2);
@@ -218,7 +219,7 @@ TEST_F(LookupTest, TextRowCodes) {
     table->SetValue(util::Variant(3), util::Variant(value));
   }
   table->Seal();
-  ctx.FormTables[indicators::sfP3] = table;
+  command.FormTables[indicators::sfP3] = table;
   view = indicators::EnterpriseView(ctx, indicators::sfP3, "100");
   EXPECT_EQ(Value(1, 12, 1), 12);
   EXPECT_EQ(Value(1, 3, 1), 3);
@@ -226,7 +227,7 @@ TEST_F(LookupTest, TextRowCodes) {
 }
 
 TEST_F(LookupTest, PrevNiokrValueReadsThePreviousYearUnderTheQuarterLetter) {
-  ctx.FormTables[indicators::sfNiokrPrev] =
+  command.FormTables[indicators::sfNiokrPrev] =
       MakeFormTable(indicators::sfNiokrPrev, {{"100", 1, {{"K02_3", 80}}}});
   // Whatever slot the view is labelled with, the previous year's lookup reads K cells.
   const indicators::FormView prev{
@@ -261,18 +262,20 @@ indicators::TableRef TableWithColumns(const std::vector<std::string>& names, int
 
 TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
   platform::ConsoleUi ui;
-  IndicatorContext ctx(ui, testsupport::TestMachine());
+  IndicatorContext command(ui, testsupport::TestMachine());
+  indicators::ProfileContext ctx(command.Command);
   indicators::FormView view;
   view.CurForm = indicators::sfP3;
   auto value = [&](int group, int row_code) {
     return indicators::FormValue(ctx, view, group, row_code, 1);
   };
-  ctx.FormTables[indicators::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
+  command.Command.FormTables[indicators::sfP3] =
+      TableWithColumns({"kod_zav", "kod_str", "m01_1", "m02_1"}, 1);
   view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(2, 1), 2);
   EXPECT_EQ(value(3, 1), 0);
   // Another table in the same slot, without freeing: other positions, other row code.
-  ctx.FormTables[indicators::sfP3] =
+  command.Command.FormTables[indicators::sfP3] =
       TableWithColumns({"m03_1", "kod_zav", "m02_1", "kod_str", "m01_1"}, 4);
   view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(1, 4), 3);
@@ -280,11 +283,12 @@ TEST(LookupColumns, TablesWithOtherLayoutsInOneContext) {
   EXPECT_EQ(value(3, 4), 1);
   EXPECT_EQ(value(2, 1), 0);
   // A base table used as the view itself reads the same.
-  view.Rows = ctx.FormTables[indicators::sfP3];
+  view.Rows = command.Command.FormTables[indicators::sfP3];
   EXPECT_EQ(value(3, 4), 1);
   view.Rows.reset();
-  indicators::FreeFormTables(ctx);
-  ctx.FormTables[indicators::sfP3] = TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
+  indicators::FreeFormTables(command);
+  command.Command.FormTables[indicators::sfP3] =
+      TableWithColumns({"kod_zav", "kod_str", "m03_1"}, 4);
   view.Rows = indicators::SelectEnterpriseRows(ctx, indicators::sfP3, "1");
   EXPECT_EQ(value(3, 4), 1);
   EXPECT_EQ(value(1, 4), 0);
@@ -305,9 +309,9 @@ TEST(StepBack, OverEmptyMonths) {
       {{{"1", 1, {{"M05_1", 2}}}, {"1", 4, {{"M05_1", -2}}}}, 5, 1},  // the sum counts
   };
   for (const Case& c : cases) {
-    platform::ConsoleUi ui;
-    IndicatorContext ctx(ui, testsupport::TestMachine());
-    ctx.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, c.rows);
+    indicators::CommandSnapshot command;
+    command.FormTables[indicators::sfP3] = MakeFormTable(indicators::sfP3, c.rows);
+    indicators::ProfileContext ctx(command);
     const indicators::FormView view = indicators::EnterpriseView(ctx, indicators::sfP3, "1");
     EXPECT_EQ(indicators::StepBackMonth(ctx, view, static_cast<std::uint8_t>(c.start), 1, 4),
               c.expected);

@@ -19,7 +19,7 @@ using fixtures::kNbsp;
 class NiokrTest : public ::testing::Test {
  protected:
   void Load(const std::vector<FormRow>& cur, const std::vector<FormRow>& prev, int quarter = 1) {
-    rig.ctx.ReportQuarter = static_cast<std::uint8_t>(quarter);
+    rig.command.Command.ReportQuarter = static_cast<std::uint8_t>(quarter);
     niokr = rig.Load(indicators::sfNiokr, cur, "5", 3);
     prev_niokr = rig.Load(indicators::sfNiokrPrev, prev, "5", 3);
   }

@@ -107,7 +107,7 @@ TEST(P3Block, Row177) {
 
 TEST(P3Block, YearBeforeOfNoYear) {
   fixtures::BlockRig rig;
-  rig.ctx.Window.CBYear.clear();
+  rig.command.Window.CBYear.clear();
   rig.Begin(0);
   indicators::EmitP3Indicators(rig.ctx, {indicators::sfP3, 1, nullptr}, false);  // no table
   EXPECT_EQ(rig.ValueOf("год04"_w), "-1");

@@ -23,7 +23,7 @@ class P4Test : public ::testing::Test {
           const std::vector<FormRow>& primary = {}, const std::vector<FormRow>& prev = {},
           bool short_layout = false) {
     rig.Begin(cbm);
-    rig.ctx.P4ShortLayout = short_layout;
+    rig.command.Command.P4ShortLayout = short_layout;
     const indicators::TStatForm primary_slot = industrial ? indicators::sfP1 : indicators::sfNiokr;
     const std::uint8_t column = industrial ? 1 : 3;
     const indicators::FormView primary_view = rig.Load(primary_slot, primary, "3", column);

@@ -79,7 +79,6 @@ TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {
     batch.ShowGauge(5);
     batch.StayOnTop();
     batch.SetMode(OutputMode::Csv);
-    batch.SetSink([](std::string_view, std::string_view, bool) {});
     EXPECT_TRUE(ui_.GaugeState().Visible());
     EXPECT_EQ(ui_.GaugeState().Max(), 4);
     EXPECT_TRUE(ui_.StayOnTop());
@@ -88,9 +87,8 @@ TEST_F(BatchGuardTest, GivesBackEverythingItTookWhenTheCommandThrows) {
   }
   EXPECT_FALSE(ui_.GaugeState().Visible());
   EXPECT_FALSE(ui_.StayOnTop());
-  EXPECT_EQ(ctx_.Mode, OutputMode::Word);
+  EXPECT_EQ(ctx_.Command.Mode, OutputMode::Word);
   EXPECT_EQ(Quits(), 1);
-  EXPECT_FALSE(ctx_.Sink);  // it referred to what the command owned
 }
 
 TEST_F(BatchGuardTest, FinishKeepsTheOfficeEngineForTheSaveAndQuitsItOnce) {
@@ -138,7 +136,6 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_FALSE(output::RunWordBatch(ctx_, settings, {&rec}, 0));
   EXPECT_EQ(Quits(), 1);
   EXPECT_FALSE(ui_.StayOnTop());
-  EXPECT_FALSE(ctx_.Sink);
 
   const indicators::CommandResult csv = output::RunCsvExport(ctx_, settings, {&rec}, 0);
   ASSERT_FALSE(csv);
@@ -153,8 +150,8 @@ TEST_F(BatchGuardTest, CommandsThatStopEarlyLeaveNothingBehind) {
   EXPECT_EQ(message.find('\\'), std::string::npos) << platform::Cp1251ToUtf8(message);
 #endif
   EXPECT_FALSE(ui_.GaugeState().Visible());
-  EXPECT_EQ(ctx_.Mode, OutputMode::Word);
-  EXPECT_FALSE(ctx_.FormTables[indicators::sfP1]);
+  EXPECT_EQ(ctx_.Command.Mode, OutputMode::Word);
+  EXPECT_FALSE(ctx_.Command.FormTables[indicators::sfP1]);
   // The result folder is made before the work, and nothing is put into it.
   EXPECT_TRUE(!fs::exists(dir / "out") || fs::is_empty(dir / "out"));
 }

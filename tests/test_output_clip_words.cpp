@@ -360,7 +360,7 @@ class WordEngineTest : public ::testing::Test {
   // What AssembleProfile does in Word mode for the card values used here; the profile is
   // appended to `document`.
   void FillProfile(const Enterprise& e, int template_slot, output::DocumentBuilder& document) {
-    ctx_.ctx.Sink = output::MakeWordSink(ctx_, templates_);
+    ctx_.fill.Sink = output::MakeWordSink(ctx_, templates_);
     output::TemplateHooks hooks = output::WordTemplateHooks(templates_);
     hooks.prepare(ctx_, template_slot);
     ctx_.Emit("наименование_предприятия"_w, e.name, true);
@@ -369,16 +369,18 @@ class WordEngineTest : public ::testing::Test {
     if (e.area.empty()) ctx_.Emit("тыс.кв.м\\cell"_w, "\\cell", false);
     ctx_.Emit("п1_02_04_%"_w, "", false);
     hooks.publish(ctx_);
-    document.Append(document::office::TextClipBlock(ctx_.ctx.WorkText));
+    document.Append(document::office::TextClipBlock(ctx_.fill.WorkText));
   }
 
   struct Context {
     platform::ConsoleUi ui;
     indicators::IndicatorContext ctx{ui, testsupport::TestMachine()};
+    indicators::ProfileContext fill{ctx.Command};
     void Emit(const std::string& name, const std::string& value, bool isText) {
-      ctx.Sink(name, value, isText);
+      fill.Sink(name, value, isText);
     }
     operator indicators::IndicatorContext&() { return ctx; }
+    operator indicators::ProfileContext&() { return fill; }
   } ctx_;
 
   platform::TempFolder folder_;
@@ -468,11 +470,12 @@ TEST(WordThroughLibreOffice, DocTemplateToDocAndPdf) {
   settings.IndustryTemplate = doc_template;
   settings.ScienceTemplate = doc_template;
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
+  indicators::IndicatorContext command(ui, testsupport::TestMachine());
   output::TWordTools word;
   ASSERT_TRUE(word.Connect());
-  std::optional<output::TemplateStore> templates = output::OpenTemplates(ctx, word, settings);
+  std::optional<output::TemplateStore> templates = output::OpenTemplates(command, word, settings);
   ASSERT_TRUE(templates);
+  indicators::ProfileContext ctx(command.Command);
   ctx.Sink = output::MakeWordSink(ctx, *templates);
   // What LibreOffice made of the .doc reached the store in the Word-style form.
   const std::string captured = templates->Captured(0);

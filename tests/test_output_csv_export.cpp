@@ -156,22 +156,22 @@ class CsvLineTest : public ::testing::Test {
     ctx.Window.CB1 = detailed;
     ctx.BeginCommand();
     indicators::SetCommandPeriod(ctx, 0);
-    ctx.FormTables[indicators::sfP1] = fixtures::MakeFormTable(indicators::sfP1, p1);
+    indicators::CommandSnapshot& command = ctx.Command;
+    command.FormTables[indicators::sfP1] = fixtures::MakeFormTable(indicators::sfP1, p1);
     for (indicators::TStatForm slot :
          {indicators::sfNiokr, indicators::sfNiokrPrev, indicators::sf3F, indicators::sfP3})
-      ctx.FormTables[slot] = fixtures::MakeFormTable(slot, {});
-    ctx.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
+      command.FormTables[slot] = fixtures::MakeFormTable(slot, {});
+    command.FormTables[indicators::sfP4] = fixtures::MakeFormTable(indicators::sfP4, p4);
+    command.Mode = indicators::OutputMode::Csv;
     std::string line;
-    ctx.Sink = output::MakeCsvSink(line);
-    ctx.Mode = indicators::OutputMode::Csv;
+    indicators::ProfileContext fill(command, output::MakeCsvSink(line));
     directory::TRecPred rec;
     rec.Code = "7";
     rec.Activity = activity;
     rec.Okpo = "12345678";
-    indicators::Emit(ctx, "okpo", rec.Okpo);
-    indicators::Emit(ctx, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
-    output::AssembleProfile(ctx, rec);
-    ctx.Sink = {};
+    indicators::Emit(fill, "okpo", rec.Okpo);
+    indicators::Emit(fill, "vd", std::string(1, static_cast<char>(48 + rec.Activity)));
+    output::AssembleProfile(fill, rec);
     return line;
   }
 

@@ -165,8 +165,8 @@ TEST(OpenTemplates, ACopyWithoutRtfLeavesItsPlaceToTheNextTemplate) {
 // The profile goes into WorkText only: the clipboard is not touched.
 TEST(WordTemplateHooks, FillTheProfileOfTheTemplateIntoWorkText) {
   TemplateStore store("", "{\\rtf1 _x\r\n_}");
-  platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
+  const indicators::CommandSnapshot command;
+  indicators::ProfileContext ctx(command);
   output::TemplateHooks hooks = output::WordTemplateHooks(store);
   const std::uint64_t clipboard = document::office::Clipboard::SequenceNumber();
   hooks.prepare(ctx, output::kScienceSlot);
@@ -182,8 +182,8 @@ TEST(WordTemplateHooks, FillTheProfileOfTheTemplateIntoWorkText) {
 }
 
 TEST(WordSink, TheContextSinkWorksOnWorkText) {
-  platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
+  const indicators::CommandSnapshot command;
+  indicators::ProfileContext ctx(command);
   ctx.WorkText = "<_x_> <_x_>";
   output::TemplateStore store;  // no fill running: the values go into WorkText
   ctx.Sink = output::MakeWordSink(ctx, store);

@@ -152,7 +152,7 @@ TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
     window.CBM = 8;
     testsupport::ProfileRig rig(window, inst.settings, inst.period.DefMonth);
     ASSERT_TRUE(rig.Ready());
-    EXPECT_EQ(rig.ctx.P4ShortLayout, year == 2024);
+    EXPECT_EQ(rig.ctx.Command.P4ShortLayout, year == 2024);
     for (const directory::TRecPred& rec : inst.directory) {
       const Profile profile(rig.Profile(rec));
       const output::EnterpriseCompleteness check = output::CheckEnterprise(rig.ctx, rec);

@@ -93,34 +93,35 @@ inline std::string ValueOf(const std::vector<Emitted>& calls, std::string_view n
   return "<absent>";
 }
 
-/// A block test's command: a console UI, a context whose sink records every call, and
-/// the report year 2008 of the tables built in code.
+/// A block test's command: a console UI, the command's context, the fill context the
+/// blocks run in, whose sink records every call, and the report year 2008 of the tables
+/// built in code.
 class BlockRig {
  public:
-  BlockRig() : ctx(ui, testsupport::TestMachine()) {
-    ctx.Window.CBYear = "2008";
-    ctx.Sink = sink.Sink();
+  BlockRig() : command(ui, testsupport::TestMachine()), ctx(command.Command, sink.Sink()) {
+    command.Window.CBYear = "2008";
   }
   BlockRig(const BlockRig&) = delete;
   BlockRig& operator=(const BlockRig&) = delete;
 
   /// Sets the month index and "Отчёт на текущую дату", then starts the command.
   void Begin(int cbm, bool cb2 = false) {
-    ctx.Window.CBM = cbm;
-    ctx.Window.CB2 = cb2;
-    ctx.BeginCommand();
+    command.Window.CBM = cbm;
+    command.Window.CB2 = cb2;
+    command.BeginCommand();
   }
   /// Makes `rows` the slot's table and returns enterprise `code`'s view of it.
   indicators::FormView Load(indicators::TStatForm slot, const std::vector<FormRow>& rows,
                             std::string_view code, std::uint8_t default_column = 1) {
-    ctx.FormTables[slot] = MakeFormTable(slot, rows);
+    command.Command.FormTables[slot] = MakeFormTable(slot, rows);
     return indicators::EnterpriseView(ctx, slot, code, default_column);
   }
   std::string ValueOf(std::string_view name) const { return fixtures::ValueOf(sink.calls, name); }
 
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx;
+  indicators::IndicatorContext command;
   RecordingSink sink;
+  indicators::ProfileContext ctx;
 };
 
 }  // namespace fixtures

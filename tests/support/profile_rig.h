@@ -1,5 +1,5 @@
-// A CSV command's context on an installation, for tests that assemble profiles in the
-// test process (they link the output library).
+// A CSV command's context on an installation and the fill context over it, for tests that
+// assemble profiles in the test process (they link the output library).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,13 @@ class ProfileRig {
  public:
   ProfileRig(const indicators::WindowOptions& window, const indicators::Settings& settings,
              std::uint8_t def_month, const indicators::FormLoadScope& scope = {})
-      : ctx(ui, testsupport::TestMachine()) {
-    ctx.Window = window;
-    ctx.BeginCommand();
-    ctx.Mode = indicators::OutputMode::Csv;
-    ctx.Sink = sink.Sink();
-    located_ = indicators::LocateFormFiles(ctx, settings);
-    indicators::SetCommandPeriod(ctx, def_month);
-    loaded_ = indicators::LoadFormTables(ctx, scope);
+      : command(ui, testsupport::TestMachine()), ctx(command.Command, sink.Sink()) {
+    command.Window = window;
+    command.BeginCommand();
+    command.Command.Mode = indicators::OutputMode::Csv;
+    located_ = indicators::LocateFormFiles(command, settings);
+    indicators::SetCommandPeriod(command, def_month);
+    loaded_ = indicators::LoadFormTables(command, scope);
   }
   ProfileRig(const ProfileRig&) = delete;
   ProfileRig& operator=(const ProfileRig&) = delete;
@@ -43,8 +42,10 @@ class ProfileRig {
   }
 
   platform::ConsoleUi ui;
-  indicators::IndicatorContext ctx;
+  indicators::IndicatorContext command;
   fixtures::RecordingSink sink;
+  /// The fill the profiles run in, over command.Command.
+  indicators::ProfileContext ctx;
 
  private:
   bool located_ = false;

@@ -9,6 +9,7 @@ namespace output {
 
 using document::office::AutoArgs;
 using document::office::AutoValue;
+using namespace platform::literals;
 
 namespace {
 
@@ -28,10 +29,10 @@ bool TWordTools::Run(Calls&& calls) {
     Succeeded = false;
     // The engine's texts are UTF-8 (its paths included); the program shows 1251.
     LastError = platform::Utf8ToCp1251(error.what());
-    if (LastError.empty()) LastError = "unknown error";
+    if (LastError.empty()) LastError = "неизвестная ошибка"_w;
   } catch (...) {  // any failure of the automation calls, whatever its kind
     Succeeded = false;
-    LastError = "unknown error";
+    LastError = "неизвестная ошибка"_w;
   }
   return Succeeded;
 }

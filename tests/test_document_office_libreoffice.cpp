@@ -201,15 +201,15 @@ TEST(Converter, EveryFailureIsNamed) {
   };
   const Case cases[] = {
       {"crash after writing", "printf '%%PDF-1.4 partial' > \"$target\"; kill -SEGV $$",
-       "LibreOffice ended with signal 11"},
+       "LibreOffice завершился по сигналу 11"},
       {"garbage", "printf 'garbage' > \"$target\"",
-       "LibreOffice produced a damaged pdf document (no PDF document)"},
+       "LibreOffice создал повреждённый документ pdf (не документ PDF)"},
       {"cut short", "printf '%%PDF-1.4\\n1 0 obj\\n' > \"$target\"",
-       "LibreOffice produced a damaged pdf document (cut short (no %%EOF))"},
+       "LibreOffice создал повреждённый документ pdf (обрезан (нет %%EOF))"},
       {"exit status", "echo 'Error: source file could not be loaded' >&2; exit 3",
-       "LibreOffice ended with exit status 3: Error: source file could not be loaded"},
-      {"nothing written", "exit 0", "LibreOffice produced no pdf document"},
-      {"good output, bad status", kWritePdf + "; exit 1", "LibreOffice ended with exit status 1"},
+       "LibreOffice завершился с кодом 3: Error: source file could not be loaded"},
+      {"nothing written", "exit 0", "LibreOffice не создал документ pdf"},
+      {"good output, bad status", kWritePdf + "; exit 1", "LibreOffice завершился с кодом 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureOf(FakeOffice(c.behaviour)), c.message) << c.what;
   EXPECT_EQ(ConvertWith(FakeOffice(kWritePdf)).substr(0, 8), "%PDF-1.4");
@@ -218,7 +218,7 @@ TEST(Converter, EveryFailureIsNamed) {
 TEST(Converter, AHangingConverterIsKilledWithWhatItStarted) {
   FakeOffice fake(kDetach + "exec sleep 600");
   auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(FailureOf(fake, 300ms), "LibreOffice did not finish within 1 s");
+  EXPECT_EQ(FailureOf(fake, 300ms), "LibreOffice не закончил работу за 1 с");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);  // not the sleep's 10 minutes
   pid_t detached = fake.WaitForPid();
   ASSERT_GT(detached, 0);
@@ -366,7 +366,7 @@ TEST(EngineSave, AFailedConversionKeepsTheOldFile) {
     document::office::Call(doc, "SaveAs", {pdf});
     ADD_FAILURE() << "saved";
   } catch (const document::office::AutomationError& e) {
-    EXPECT_STREQ(e.what(), "LibreOffice ended with signal 11");
+    EXPECT_STREQ(e.what(), "LibreOffice завершился по сигналу 11");
   }
   EXPECT_EQ(testsupport::ReadFileBytes(pdf), kPdf);
   // The work is still there, to be kept as RTF under any name.

@@ -167,7 +167,7 @@ TEST(PdfParts, AFailingPartFailsWithTheConvertersMessage) {
                                           document::office::PdfPartsPlan{2, 3});
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
+    EXPECT_STREQ(e.what(), "LibreOffice завершился с кодом 4: part 3 is unreadable");
   }
 }
 TEST(PdfParts, TheEngineSavesNoPartOfAFailedPdf) {
@@ -195,7 +195,7 @@ TEST(PdfParts, TheEngineSavesNoPartOfAFailedPdf) {
       document::office::Call(doc, "SaveAs", {name});
       ADD_FAILURE() << "saved";
     } catch (const document::office::AutomationError& e) {
-      EXPECT_STREQ(e.what(), "LibreOffice ended with exit status 4: part 3 is unreadable");
+      EXPECT_STREQ(e.what(), "LibreOffice завершился с кодом 4: part 3 is unreadable");
     }
   }
   EXPECT_EQ(testsupport::ReadFileBytes(old_pdf), "%PDF-1.4 old\n%%EOF\n");

@@ -210,7 +210,7 @@ TEST_F(ResultFilesTest, AFailedConversionKeepsTheOldFileAndTheDocumentAsRtf) {
     if (*c.out) args.insert(args.end(), {"--out", c.out});
     ProgramRun run = Obzornik(args);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("LibreOffice ended with signal 11"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("LibreOffice завершился по сигналу 11"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     fs::path kept;
     if (*c.out) {

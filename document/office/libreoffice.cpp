@@ -110,7 +110,7 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
   if (ext.empty() || ext.front() != '.') ext = "." + ext;
   for (char c : ext)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.')
-      throw std::runtime_error("unsupported file extension");
+      throw std::runtime_error("недопустимое расширение файла");
   std::string input = run_dir + "/document" + ext;
   WriteWholeFile(input, bytes);
 
@@ -126,25 +126,25 @@ std::string LibreOffice::Convert(std::string_view bytes, std::string_view input_
   platform::ProcessResult run = platform::RunProgram(argv, run_dir, limit, pump);
   std::string target_base(target_ext.substr(0, target_ext.find(':')));
   std::string output = out_dir + "/document." + target_base;
-  if (!run.started) throw std::runtime_error("LibreOffice could not be started: " + soffice_);
+  if (!run.started) throw std::runtime_error("не удалось запустить LibreOffice: " + soffice_);
   if (run.timed_out) {
     auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(limit + std::chrono::milliseconds(999));
-    throw std::runtime_error("LibreOffice did not finish within " +
-                             std::to_string(seconds.count()) + " s");
+    throw std::runtime_error("LibreOffice не закончил работу за " +
+                             std::to_string(seconds.count()) + " с");
   }
   if (run.signal != 0)
-    throw std::runtime_error("LibreOffice ended with signal " + std::to_string(run.signal));
+    throw std::runtime_error("LibreOffice завершился по сигналу " + std::to_string(run.signal));
   if (run.exit_code != 0)
-    throw std::runtime_error(WithOutput(
-        "LibreOffice ended with exit status " + std::to_string(run.exit_code), run.output));
+    throw std::runtime_error(
+        WithOutput("LibreOffice завершился с кодом " + std::to_string(run.exit_code), run.output));
   std::error_code ec;
   if (!fs::is_regular_file(platform::FsPath(output), ec))
     throw std::runtime_error(
-        WithOutput("LibreOffice produced no " + target_base + " document", run.output));
+        WithOutput("LibreOffice не создал документ " + target_base, run.output));
   std::string converted = ReadWholeFile(output);
   if (std::string problem = DocumentFormatProblem(converted, target_base); !problem.empty())
-    throw std::runtime_error("LibreOffice produced a damaged " + target_base + " document (" +
+    throw std::runtime_error("LibreOffice создал повреждённый документ " + target_base + " (" +
                              problem + ")");
   return converted;
 }

@@ -77,12 +77,12 @@ std::string ReadFileBytes(std::string_view path1251) {
   fs::path os_path = platform::FsPath(platform::OsPath(path1251));
   std::error_code ec;
   if (!fs::is_regular_file(os_path, ec))
-    throw AutomationError("This file could not be found: " + platform::Cp1251ToUtf8(path1251));
+    throw AutomationError("файл не найден: " + platform::Cp1251ToUtf8(path1251));
   std::ifstream in(os_path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (!in && !in.eof())
-    throw AutomationError("Cannot read the file " + platform::Cp1251ToUtf8(path1251));
+    throw AutomationError("не удалось прочитать файл " + platform::Cp1251ToUtf8(path1251));
   return bytes.str();
 }
 
@@ -122,7 +122,8 @@ std::string ConversionStatus(std::string_view to) {
 // least (they lengthen the time limit).
 std::string ConvertWith(LibreOffice* lo, std::string_view bytes, std::string_view from_ext,
                         std::string_view to, std::size_t pages = 0) {
-  if (!lo) throw AutomationError("LibreOffice (soffice) is not available for this conversion");
+  if (!lo)
+    throw AutomationError("для этого преобразования нужен LibreOffice (soffice), он не найден");
   const std::string status = ConversionStatus(to);
   ReportStatus(status);
   const auto start = std::chrono::steady_clock::now();
@@ -197,7 +198,7 @@ void SaveRtfPieces(std::string_view path1251, rtf::MergedDocument& doc) {
       platform::ReplaceFileFromPieces(path1251, [&doc](const platform::FileSinks& sinks) {
         return doc.WriteRtf(sinks.bytes, sinks.scratch)
                    ? std::string()
-                   : std::string("the document cannot be read back");
+                   : "не удалось прочитать документ из временного файла"_w;
       });
   // The caller names the file it saves; the reason is the system's, in code page 1251.
   if (!written) throw AutomationError(platform::Cp1251ToUtf8(written.error));
@@ -220,8 +221,7 @@ void WriteDocument(const std::string& rtf, const std::string& name,
   } else if (ext == ".doc") {
     SaveBytes(name, rtf);  // Word opens RTF content under a .doc name
   } else {
-    throw AutomationError("Saving as " + ext +
-                          " needs LibreOffice (soffice), which is not available");
+    throw AutomationError("для сохранения в " + ext + " нужен LibreOffice (soffice), он не найден");
   }
 }
 

@@ -27,7 +27,7 @@ void WriteBytes(const std::string& os_path, std::string_view bytes) {
   std::FILE* out = platform::OpenFile(platform::FsPath(os_path), "wb");
   bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) throw std::runtime_error("cannot write " + os_path);
+  if (!ok) throw std::runtime_error("не удалось записать " + os_path);
 }
 
 std::string LastLine(const std::string& output) {
@@ -85,10 +85,10 @@ void JoinPdfFiles(const std::string& qpdf, const std::vector<std::string>& parts
   if (run.started && !run.timed_out && run.signal == 0 &&
       (run.exit_code == 0 || run.exit_code == 3))
     return;
-  std::string message = !run.started ? "qpdf could not be started: " + qpdf
+  std::string message = !run.started ? "не удалось запустить qpdf: " + qpdf
                         : run.timed_out
-                            ? "qpdf did not finish in time"
-                            : "qpdf ended with exit status " + std::to_string(run.exit_code);
+                            ? "qpdf не закончил работу вовремя"
+                            : "qpdf завершился с кодом " + std::to_string(run.exit_code);
   if (std::string line = LastLine(run.output); !line.empty()) message += ": " + line;
   throw std::runtime_error(message);
 }

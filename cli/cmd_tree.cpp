@@ -119,7 +119,7 @@ int RunTree(const commands::CommandArgs& args, const platform::Machine& machine)
   TreeOptions options;
   if (auto error = ParseOptions(args, options)) return commands::UsageError(kTree, *error);
   commands::Installation inst = commands::LoadInstallation(machine);
-  if (!commands::ReportStart(inst, "tree", ", categories only")) return 1;
+  if (!commands::ReportStart(inst, "tree", ", показаны только категории")) return 1;
   tree::TTree& tree = *inst.tree;
 
   std::vector<std::string> warnings;

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   try {
     return command->run(args, machine);
   } catch (const std::bad_alloc&) {
-    commands::PrintError(command->name, "not enough memory to finish");
+    commands::PrintError(command->name, "не хватает памяти, чтобы закончить работу");
   } catch (const std::exception& error) {
     commands::PrintError(command->name, platform::Cp1251ToUtf8(error.what()));
   }

@@ -108,7 +108,7 @@ bool ReportStart(const Installation& inst, const char* command, const char* miss
   }
   if (std::string missing = MissingDirectoryMessage(inst); !missing.empty())
     platform::Print(stderr, "obzornik %s: %s\n", command,
-                    platform::Cp1251ToUtf8(missing + missing_suffix).c_str());
+                    (platform::Cp1251ToUtf8(missing) + missing_suffix).c_str());
   for (const std::string& warning : inst.directory_warnings)
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (inst.directory_error.empty()) return true;

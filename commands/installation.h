@@ -62,8 +62,8 @@ std::string NoInstallationMessage(const Installation& inst,
 std::string MissingDirectoryMessage(const Installation& inst);
 
 /// Prints on stderr, after "obzornik COMMAND: ", what a command-line command must know of
-/// the start: no installation (NoInstallationMessage), the directory table missing ("not
-/// found", with `missing_suffix`), its warnings and its memory error. False when the start
+/// the start: no installation (NoInstallationMessage), the directory table missing ("Не
+/// найдена", with `missing_suffix`, UTF-8), its warnings and its memory error. False when the start
 /// failed (no installation, the memory error).
 bool ReportStart(const Installation& inst, const char* command, const char* missing_suffix = "");
 

@@ -159,6 +159,16 @@ TEST_F(TreeCommand, BadArgumentsAreUsageErrors) {
   }
 }
 
+TEST_F(TreeCommand, AMissingDirectoryIsNamedAndLeavesTheCategories) {
+  ASSERT_TRUE(fs::remove(dir_ / "SPRPR.DBF"));
+  ProgramRun run = Tree({});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("obzornik tree: Не найдена таблица справочника "), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("sprpr.dbf, показаны только категории\n"), std::string::npos) << run.err;
+  EXPECT_EQ(Lines(run.out).size(), 1u + 66);
+}
+
 TEST_F(TreeCommand, ADirectoryThatIsAFifoIsNamedAndLeavesTheCategories) {
   ASSERT_TRUE(fs::remove(dir_ / "SPRPR.DBF"));
   ASSERT_EQ(::mkfifo((dir_ / "SPRPR.DBF").c_str(), 0600), 0);

@@ -144,7 +144,7 @@ void RemovePackage(const std::string& path) {
 
 Entries ReadZip(const std::string& path) {
   unzFile zip = unzOpen2_64(path.c_str(), PackageFiles());
-  if (!zip) throw std::runtime_error("cannot open the converted part " + path);
+  if (!zip) throw std::runtime_error("не удалось открыть преобразованную часть " + path);
   Entries entries;
   bool ok = true;
   for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
@@ -164,7 +164,7 @@ Entries ReadZip(const std::string& path) {
     entries.emplace_back(name, std::move(bytes));
   }
   unzClose(zip);
-  if (!ok) throw std::runtime_error("cannot read the converted part " + path);
+  if (!ok) throw std::runtime_error("не удалось прочитать преобразованную часть " + path);
   return entries;
 }
 
@@ -178,7 +178,7 @@ class ZipWriter {
  public:
   explicit ZipWriter(const std::string& path)
       : zip_(zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, PackageFiles())) {
-    if (!zip_) throw std::runtime_error("cannot create " + path);
+    if (!zip_) throw std::runtime_error("не удалось создать " + path);
   }
   ~ZipWriter() {
     if (zip_) zipClose(zip_, nullptr);
@@ -219,7 +219,7 @@ class ZipWriter {
 
  private:
   static void Check(int result) {
-    if (result != ZIP_OK) throw std::runtime_error("cannot write the joined document");
+    if (result != ZIP_OK) throw std::runtime_error("не удалось записать собранный документ");
   }
   zipFile zip_;
 };
@@ -450,7 +450,7 @@ std::string JoinDocxParts(const std::vector<std::string>& parts) {
   }
   std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
   RemovePackage(joined_path);
-  if (!bytes) throw std::runtime_error("cannot read the joined document");
+  if (!bytes) throw std::runtime_error("не удалось прочитать собранный документ");
   return std::move(*bytes);
 }
 
@@ -764,7 +764,7 @@ std::string JoinOdtParts(const std::vector<std::string>& parts) {
   }
   std::optional<std::string> bytes = platform::ReadOsFile(joined_path);
   RemovePackage(joined_path);
-  if (!bytes) throw std::runtime_error("cannot read the joined document");
+  if (!bytes) throw std::runtime_error("не удалось прочитать собранный документ");
   return std::move(*bytes);
 }
 

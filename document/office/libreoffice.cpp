@@ -18,7 +18,7 @@ namespace {
 
 std::string ReadWholeFile(const std::string& os_path) {
   std::optional<std::string> bytes = platform::ReadOsFile(os_path);
-  if (!bytes) throw std::runtime_error("cannot read " + os_path);
+  if (!bytes) throw std::runtime_error("не удалось прочитать " + os_path);
   return std::move(*bytes);
 }
 
@@ -26,7 +26,7 @@ void WriteWholeFile(const std::string& os_path, std::string_view bytes) {
   std::FILE* out = platform::OpenFile(platform::FsPath(os_path), "wb");
   bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) throw std::runtime_error("cannot write " + os_path);
+  if (!ok) throw std::runtime_error("не удалось записать " + os_path);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::string ConvertParts(const rtf::MergedDocument& document, const std::string&
   const unsigned converters = ConverterCount(plan);
   const auto ranges =
       PdfPartRanges(document.paste_starts().size(), plan.pastes_per_part, converters);
-  if (ranges.empty()) throw std::runtime_error("the document has no pages to convert");
+  if (ranges.empty()) throw std::runtime_error("в документе нет страниц для преобразования");
   platform::TempFolder folder;
   auto part_path = [&folder, &to](std::size_t i) {
     return folder.Path() + "/part" + std::to_string(i + 1) + "." + to;
@@ -187,7 +187,7 @@ std::string ConvertToPdfInParts(const rtf::MergedDocument& document, const std::
     const std::string joined = folder + "/joined.pdf";
     JoinPdfFiles(qpdf, parts, joined);
     std::optional<std::string> bytes = platform::ReadOsFile(joined);
-    if (!bytes) throw std::runtime_error("cannot read " + joined);
+    if (!bytes) throw std::runtime_error("не удалось прочитать " + joined);
     return std::move(*bytes);
   };
   return ConvertParts(document, soffice, "pdf", join, limit, plan, pump, progress);

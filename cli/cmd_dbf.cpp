@@ -141,6 +141,8 @@ int RunDbf(const commands::CommandArgs& args, const platform::Machine&) {
   }
   for (const std::string& warning : dbf::HeaderWarnings(table, base))
     platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
+  for (const std::string& warning : dbf::CodePageWarnings(base))
+    platform::Print(stderr, "obzornik dbf: %s\n", platform::Cp1251ToUtf8(warning).c_str());
   try {
     PrintTable(table);
     std::fflush(stdout);

@@ -156,7 +156,68 @@ void MemoWarnings(const TDBF_Data& table, const std::string& file_name,
                   " читается до конца файла мемо-полей, но не больше "_w + Bytes(kMaxMemoText));
 }
 
+// Bytes of text fields that only one of the two Russian code pages uses for letters:
+// 0x80..0xAF are А-Я and а-п in 866 and rare signs in 1251; 0xC0..0xDF and 0xF0..0xFF are
+// А-Я and р-я in 1251 and box drawing or rare signs in 866. 0xE0..0xEF are р-п in both.
+struct LetterCounts {
+  std::uint64_t dos = 0;
+  std::uint64_t windows = 0;
+};
+
+constexpr std::uint32_t kSampledRecords = 256;
+constexpr std::uint64_t kEnoughLetters = 20;
+
+LetterCounts CountLetters(TDBF_Data& table) {
+  LetterCounts counts;
+  std::uint32_t sampled = 0;
+  for (table.First(true); !table.Eof() && sampled < kSampledRecords; table.Next(true), ++sampled)
+    for (std::uint8_t i = 0; i < table.FieldCount(); ++i) {
+      if (table.Fields().Fields[i].FieldType != 'C') continue;
+      for (const char c : table.RawField(i)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 && byte <= 0xAF)
+          ++counts.dos;
+        else if ((byte >= 0xC0 && byte <= 0xDF) || byte >= 0xF0)
+          ++counts.windows;
+      }
+    }
+  return counts;
+}
+
+/// The texts of a table read in the other Russian code page than they were written in (a
+/// changed or missing code page byte): every letter is shown as another one.
+void CheckCodePage(const std::string& file_name, std::vector<std::string>& out) {
+  TDBF_Data table(file_name, "r", 0, true, true);
+  if (!table.IsOpen() || !table.HeaderComplete()) return;
+  const LetterCounts letters = CountLetters(table);
+  const bool read_as_dos = table.CodePageMode() == kCodePageDosToWin;
+  const bool read_as_is = table.CodePageMode() == kCodePageNone;
+  const bool dos_text = letters.dos >= kEnoughLetters && letters.dos > 4 * letters.windows;
+  const bool windows_text = letters.windows >= kEnoughLetters && letters.windows > 4 * letters.dos;
+  const char* written = nullptr;
+  const char* read = nullptr;
+  if (read_as_dos && windows_text) {
+    written = "1251";
+    read = "866";
+  } else if (read_as_is && dos_text) {
+    written = "866";
+    read = "1251";
+  }
+  const std::uint8_t marking = table.ReadHeader().LanguageDriver();
+  table.Close();
+  if (!written) return;
+  out.push_back(TableFile(file_name) + ": тексты записаны в кодовой странице "_w + written +
+                ", а читаются как "_w + read + " (байт кодовой страницы "_w + Hex(marking) +
+                "): буквы искажены"_w);
+}
+
 }  // namespace
+
+std::vector<std::string> CodePageWarnings(const std::string& file_name) {
+  std::vector<std::string> out;
+  CheckCodePage(file_name, out);
+  return out;
+}
 
 std::vector<std::string> HeaderWarnings(const TDBF_Data& table, const std::string& file_name) {
   std::vector<std::string> out;
@@ -252,6 +313,7 @@ std::vector<std::string> TableWarnings(const std::string& file_name,
     if (table.HeaderComplete())
       for (std::string& warning : NumberTypeWarnings(table, file_name, number_fields, required))
         out.push_back(std::move(warning));
+    CheckCodePage(file_name, out);
   }
   table.Close();
   return out;

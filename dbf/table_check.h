@@ -44,11 +44,16 @@ std::vector<std::string> NumberTypeWarnings(const TDBF_Data& table, const std::s
                                             std::string_view number_fields,
                                             std::initializer_list<std::string_view> others);
 
+/// Opens the table (path without extension) and tells when the texts of its first records
+/// are in the other Russian code page (866 or 1251) than the one they are read in, as its
+/// code page byte (or the lack of one) decides: every letter is then shown as another.
+std::vector<std::string> CodePageWarnings(const std::string& file_name);
+
 /// Opens the table (path without extension) for its header alone and gives its
 /// warnings, those of FieldWarnings for `required` and of NumberTypeWarnings for
-/// `number_fields` among them; when it cannot be opened because it is no regular file (a
-/// FIFO, a directory, a device) or the system refuses it, that one warning. A missing
-/// table gives none: its callers report it their own way.
+/// `number_fields` and those of CodePageWarnings among them; when it cannot be opened because it is
+/// no regular file (a FIFO, a directory, a device) or the system refuses it, that one warning. A
+/// missing table gives none: its callers report it their own way.
 std::vector<std::string> TableWarnings(const std::string& file_name,
                                        std::initializer_list<std::string_view> required = {},
                                        std::string_view number_fields = {});

@@ -74,6 +74,8 @@ void CollectWarnings(const dbf::TDBF_Data& table, const std::string& table_name,
   else
     for (std::string& warning : dbf::FieldWarnings(table, table_name, {"EKOD"}))
       report.warnings.push_back(std::move(warning));
+  for (std::string& warning : dbf::CodePageWarnings(table_name))
+    report.warnings.push_back(std::move(warning));
 }
 
 /// Record numbers as a list ("1, 4, 9"), at most `shown` of them, then "…".

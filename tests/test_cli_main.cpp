@@ -568,6 +568,10 @@ TEST_F(CommandLine, DirectoryDamageIsNamedByEveryCommand) {
       {std::string(good.size(), '\0'),
        ": data/SPRPR.dbf: нет ни одного поля справочника предприятий (EKOD, NAME_SOKR2, WD, "
        "KOD_OKRUG ...)\n"},
+      // The code page byte of Windows 1251 on texts in code page 866.
+      {good.substr(0, 29) + "\xC9" + good.substr(30),
+       ": data/SPRPR.dbf: тексты записаны в кодовой странице 866, а читаются как 1251 (байт "
+       "кодовой страницы 0xC9): буквы искажены\n"},
   };
   for (const auto& damage : damages) {
     std::ofstream(table, std::ios::binary | std::ios::trunc) << damage.bytes;

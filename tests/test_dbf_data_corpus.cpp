@@ -316,6 +316,19 @@ TEST_P(CorpusTable, ShowsNoSignOfShiftedRecords) {
       EXPECT_EQ(warning.find(sign), std::string::npos) << warning;
 }
 
+// Of the corpus only the table of Windows 1251 texts without a code page byte is read in
+// the other code page (866, as every unmarked table is) and named so.
+TEST_P(CorpusTable, NamesTextsReadInTheOtherCodePageOnlyWhereTheyAre) {
+  const std::string base = kCorpus + "/" + GetParam();
+  const std::vector<std::string> warnings = dbf::CodePageWarnings(base);
+  if (GetParam() == "innaklkvt20180904")
+    EXPECT_EQ(warnings, std::vector<std::string>{
+                            base + ".dbf: тексты записаны в кодовой странице 1251, а читаются как "
+                                   "866 (байт кодовой страницы 0x00): буквы искажены"_w});
+  else
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
 INSTANTIATE_TEST_SUITE_P(All, CorpusTable, ::testing::ValuesIn(CorpusTables()),
                          [](const auto& param_info) { return param_info.param; });
 

@@ -140,6 +140,50 @@ TEST(TableWarnings, NameNumberFieldsOfAnotherType) {
                   "тип D)"_w});
 }
 
+// Texts written in one Russian code page and read in the other (a code page byte changed,
+// set or left out) are named with the byte; a table read as written, or with too few letters
+// to tell, is not.
+TEST(TableWarnings, NameTextsReadInTheOtherCodePage) {
+  enum class Text { kDos, kWindows, kFewLetters, kLatin };
+  const struct {
+    std::uint8_t marking;
+    Text text;
+    const char* warning;  // UTF-8 after "t.dbf: "; empty: none
+  } cases[] = {
+      {0x26, Text::kDos, ""},
+      {0x00, Text::kDos, ""},
+      {0xC9, Text::kWindows, ""},
+      {0xC9, Text::kLatin, ""},
+      {0xC9, Text::kFewLetters, ""},
+      {0xC9, Text::kDos,
+       "тексты записаны в кодовой странице 866, а читаются как 1251 (байт кодовой страницы "
+       "0xC9): буквы искажены"},
+      {0x57, Text::kDos,
+       "тексты записаны в кодовой странице 866, а читаются как 1251 (байт кодовой страницы "
+       "0x57): буквы искажены"},
+      {0x26, Text::kWindows,
+       "тексты записаны в кодовой странице 1251, а читаются как 866 (байт кодовой страницы "
+       "0x26): буквы искажены"},
+      {0x00, Text::kWindows,
+       "тексты записаны в кодовой странице 1251, а читаются как 866 (байт кодовой страницы "
+       "0x00): буквы искажены"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "Машиностроительный завод «Сигнал» № 7";
+    const std::string text = c.text == Text::kDos       ? dbftest::Cp866(name)
+                             : c.text == Text::kWindows ? platform::Utf8ToCp1251(name)
+                             : c.text == Text::kLatin   ? std::string("Signal plant No 7")
+                                                        : dbftest::Cp866("Завод");
+    DbfBuilder b;
+    b.Field("KOD_ZAV", 'C', 5).Field("NAME", 'C', 60).LanguageDriver(c.marking);
+    for (const char* code : {"10001", "10002", "10003"}) b.Record().Text(0, code).Text(1, text);
+    const std::vector<std::string> expected =
+        *c.warning ? std::vector<std::string>{"t.dbf: " + platform::Utf8ToCp1251(c.warning)}
+                   : std::vector<std::string>{};
+    EXPECT_EQ(WarningsOf(b.Dbf()), expected) << int{c.marking} << " " << int(c.text);
+  }
+}
+
 // Damage that shifts every value of a record names the table and what is wrong, once.
 TEST(TableWarnings, NameStructuralDamageOnce) {
   const std::string good = FormTable().Dbf();

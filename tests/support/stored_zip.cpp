@@ -31,7 +31,9 @@ void Le(std::string& out, std::uint64_t v, int size) {
 
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string local, central;
-  for (const auto& [name, bytes] : entries) {
+  for (const auto& entry : entries) {
+    const std::string& name = entry.first;
+    const std::string& bytes = entry.second;
     const std::size_t offset = local.size();
     const std::uint32_t crc = Crc32(bytes);
     // version needed, flags, method (stored), time, date 1 January 1980

@@ -59,20 +59,21 @@ TemplateHooks BlockFillHooks(ThreadMaker& maker) {
 
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::CommandSnapshot& command,
                                                    const Selection& selection, unsigned threads,
-                                                   const TemplateStore& templates) {
+                                                   const TemplateStore& templates, bool check) {
   std::vector<ProfilesAhead::Make> makers;
   for (unsigned t = 0; t < threads; ++t) {
     auto maker = std::make_shared<ThreadMaker>(command);
     maker->store = templates;
     maker->fill.Sink = MakeWordSink(maker->fill, maker->store);
     maker->hooks = BlockFillHooks(*maker);
-    makers.push_back([maker, &selection](std::size_t index, MadeProfile& out) {
+    makers.push_back([maker, &selection, check](std::size_t index, MadeProfile& out) {
       maker->block = document::office::AllocClipBlock(0);
       if (!maker->block) throw std::bad_alloc();
       maker->repeated.clear();
       AssembleProfile(maker->fill, *selection[index], &maker->hooks);
       out.text_block = std::move(maker->block);
       out.repeated = std::move(maker->repeated);
+      if (check) out.completeness = CheckEnterprise(maker->fill, *selection[index]);
       out.warnings = std::exchange(maker->fill.Warnings, {});
     });
   }

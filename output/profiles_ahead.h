@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,17 +28,20 @@
 #include "document/office/clipboard.h"
 #include "indicators/context.h"
 #include "output/batch.h"
+#include "output/completeness.h"
 #include "output/template_store.h"
 
 namespace output {
 
 /// One filled profile: the block of its text (and a closing zero), the parts of that text
 /// that are its template's (the hints of DocumentBuilder::Append), and the warnings its
-/// making gave (told by the batch's thread, which alone talks to the user).
+/// making gave (told by the batch's thread, which alone talks to the user); with the check asked
+/// for, which forms of the period the enterprise lacks.
 struct MadeProfile {
   document::office::ClipBlock text_block;
   std::vector<document::rtf::RepeatedText> repeated;
   std::vector<std::string> warnings;
+  std::optional<EnterpriseCompleteness> completeness;
 };
 
 /// Makes the products 0 .. count − 1 (a profile, a workbook row) on threads of their own, at
@@ -149,9 +153,11 @@ unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 /// of its own over `command` (read only, shared by all), a copy of the templates of
 /// `templates` and the Word sink on them; a profile's warnings go with it. The profiles are
 /// the ones AssembleProfile makes with WordTemplateHooks; `command` and `selection` must
-/// outlive the makers and stay unchanged while they run.
+/// outlive the makers and stay unchanged while they run. With `check` each maker also checks
+/// its enterprise's forms (CheckEnterprise on the same tables).
 std::vector<ProfilesAhead::Make> WordProfileMakers(const indicators::CommandSnapshot& command,
                                                    const Selection& selection, unsigned threads,
-                                                   const TemplateStore& templates);
+                                                   const TemplateStore& templates,
+                                                   bool check = false);
 
 }  // namespace output

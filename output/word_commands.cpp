@@ -22,16 +22,20 @@ namespace {
 
 // Fills one profile per enterprise and appends it to `document`, a page break between
 // them; the number of profiles appended. A long batch's profiles are made ahead on threads
-// of their own, a short one's here by the same maker; their warnings are told here.
+// of their own, a short one's here by the same maker; their warnings are told here. With
+// `completeness` the makers check each enterprise's forms too, and the lines go there.
 std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
-                           const TemplateStore& templates, DocumentBuilder& document) {
+                           const TemplateStore& templates, DocumentBuilder& document,
+                           std::vector<EnterpriseCompleteness>* completeness) {
   const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
+  const bool check = completeness != nullptr;
   std::optional<ProfilesAhead> ahead;
   ProfilesAhead::Make make_here;
   if (threads > 0)
-    ahead.emplace(selection.size(), WordProfileMakers(ctx.Command, selection, threads, templates));
+    ahead.emplace(selection.size(),
+                  WordProfileMakers(ctx.Command, selection, threads, templates, check));
   else
-    make_here = std::move(WordProfileMakers(ctx.Command, selection, 1, templates).front());
+    make_here = std::move(WordProfileMakers(ctx.Command, selection, 1, templates, check).front());
   MadeProfile profile;
   std::size_t made = 0;
   for (std::size_t i = 0; i < selection.size(); ++i) {
@@ -42,6 +46,7 @@ std::size_t AppendProfiles(IndicatorContext& ctx, const Selection& selection,
       make_here(i, profile);
     }
     for (const std::string& warning : profile.warnings) ctx.Ui().Warn(warning);
+    if (completeness && profile.completeness) completeness->push_back(*profile.completeness);
     document.Append(profile.text_block, profile.repeated);
     made = i + 1;
     ctx.Ui().Gauge().SetPosition(static_cast<int>(i));
@@ -133,7 +138,9 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
                                        Selection selection, std::uint8_t def_month,
                                        std::string_view out_file,
                                        std::optional<directory::TopCategory> summary_by,
-                                       indicators::FormTableCache* cache) {
+                                       indicators::FormTableCache* cache,
+                                       std::vector<EnterpriseCompleteness>* completeness) {
+  if (completeness) completeness->clear();
   BatchGuard batch(ctx);
   // The templates the profiles are filled in, and the document they go into, built in the
   // command's office engine; both the command's own.
@@ -157,7 +164,7 @@ indicators::CommandResult RunWordBatch(IndicatorContext& ctx, const indicators::
   if (!batch.Start(selection, settings, def_month, plan)) return ctx.TakeErrors();
 
   if (summary_by) AppendSummary(ctx, selection, *summary_by, document);
-  const std::size_t made = AppendProfiles(ctx, selection, templates, document);
+  const std::size_t made = AppendProfiles(ctx, selection, templates, document, completeness);
   batch.Finish();
   indicators::CommandResult result = SaveBatchDocument(ctx, document, settings, out_file);
   if (result) {

@@ -15,6 +15,7 @@
 #include "indicators/forms.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
+#include "output/completeness.h"
 
 namespace output {
 
@@ -29,11 +30,15 @@ namespace output {
 /// the window style restored and Word quit.
 /// With `summary_by` the document opens with a page of the totals by that grouping. With a
 /// cache (the window's) its tables are used, loaded into it only when they do not fit.
+/// With `completeness` each enterprise's forms are checked where its profile is made, and
+/// the lines of the enterprises made go there in the batch's order, as RunCompletenessCheck
+/// gives them.
 indicators::CommandResult RunWordBatch(
     indicators::IndicatorContext& ctx, const indicators::Settings& settings, Selection selection,
     std::uint8_t def_month, std::string_view out_file = {},
     std::optional<directory::TopCategory> summary_by = std::nullopt,
-    indicators::FormTableCache* cache = nullptr);
+    indicators::FormTableCache* cache = nullptr,
+    std::vector<EnterpriseCompleteness>* completeness = nullptr);
 
 /// The preview of one enterprise (null: no enterprise highlighted). Returns the filled
 /// profile as RTF (CommandMade::text), or the errors that stopped it. Without a

@@ -11,8 +11,11 @@
 #include "commands/demo.h"
 #include "commands/installation.h"
 #include "indicators/forms.h"
+#include "output/clip_words.h"
 #include "output/completeness.h"
+#include "output/word_commands.h"
 #include "platform/text.h"
+#include "platform/ui/messages.h"
 #include "support/demo_installation.h"
 #include "support/profile_rig.h"
 #include "support/scratch_dir.h"
@@ -105,6 +108,49 @@ TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
   EXPECT_GT(present, 0);
   EXPECT_GT(stepped_back, 0);
   EXPECT_GT(missing, 0);
+}
+
+// The Word batch that checks the forms as it makes the profiles finds what the check of its
+// own finds, in the same order: with the profiles made on threads and on the batch's thread.
+TEST(CompletenessTest, TheWordBatchChecksWhatTheCheckFinds) {
+  commands::DemoOptions demo;
+  demo.enterprises = 30;
+  demo.seed = 20;
+  demo.year = 2024;
+  demo.last_month = 9;
+  const testsupport::ScratchDir dir("completeness_batch");
+  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  const testsupport::CurrentDir in_dir(dir.Path());
+  commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
+  ASSERT_FALSE(inst.directory.empty());
+  ASSERT_TRUE(output::RegisterRtfFormat());
+  output::Selection all;
+  for (const directory::TRecPred& rec : inst.directory) all.push_back(&rec);
+  struct Case {
+    std::size_t enterprises;  // 16 and more are made on threads
+    int month;
+  };
+  int incomplete = 0;
+  for (const Case c : {Case{all.size(), 11}, Case{all.size(), 5}, Case{5, 11}}) {
+    SCOPED_TRACE(std::to_string(c.enterprises) + " enterprises, month " +
+                 std::to_string(c.month + 1));
+    const output::Selection selection(all.begin(), all.begin() + c.enterprises);
+    platform::ConsoleUi ui;
+    indicators::IndicatorContext ctx(ui, testsupport::TestMachine());
+    ctx.Window.CBYear = "2024";
+    ctx.Window.CBM = c.month;
+    std::vector<output::EnterpriseCompleteness> checked;
+    const std::string out = (dir.Path() / ("batch" + std::to_string(c.month) + ".rtf")).string();
+    ASSERT_TRUE(output::RunWordBatch(ctx, inst.settings, selection, inst.period.DefMonth, out,
+                                     std::nullopt, nullptr, &checked));
+    const auto own =
+        output::RunCompletenessCheck(ctx, inst.settings, selection, inst.period.DefMonth);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(checked.size(), selection.size());
+    EXPECT_EQ(output::CompletenessTable(checked, ';'), output::CompletenessTable(*own, ';'));
+    for (const output::EnterpriseCompleteness& row : checked) incomplete += !row.complete();
+  }
+  EXPECT_GT(incomplete, 0);  // the data end in September: some forms step back
 }
 
 TEST(CompletenessTexts, CellsTableAndSummary) {

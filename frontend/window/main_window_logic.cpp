@@ -247,7 +247,8 @@ void MainWindowLogic::ShowFailure(const indicators::CommandResult& result) {
 
 void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
                                    const output::Selection& selection,
-                                   const indicators::CommandResult& result) {
+                                   const indicators::CommandResult& result,
+                                   const std::vector<output::EnterpriseCompleteness>* checked) {
   if (!result) {
     ShowFailure(result);
     return;
@@ -269,10 +270,14 @@ void MainWindowLogic::ReportResult(std::string_view what, std::size_t total,
   std::string shown = head(name);
   for (const std::string& warning : result.made().warnings) shown += "; " + warning;
   if (!close_requested_ && !ui_->StopRequested()) {
-    // The tables the window keeps serve the check when there are any.
-    auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth,
-                                              form_tables_.valid ? &form_tables_ : nullptr);
-    if (check) shown += "; "_w + output::CompletenessSummary(*check);
+    if (checked && checked->size() == total) {
+      shown += "; "_w + output::CompletenessSummary(*checked);
+    } else {
+      // The tables the window keeps serve the check when there are any.
+      auto check = output::RunCompletenessCheck(Context(), Settings, selection, DefMonth,
+                                                form_tables_.valid ? &form_tables_ : nullptr);
+      if (check) shown += "; "_w + output::CompletenessSummary(*check);
+    }
   }
   SetStatus(shown, saved);
   // The window is about to close: the status bar would not be seen.
@@ -304,11 +309,13 @@ void MainWindowLogic::Button1Click() {
       return;
     }
     // The tables the window keeps serve the batch too: one copy, loaded again only when a
-    // table file or the period changed.
+    // table file or the period changed. The forms missing are checked where the profiles
+    // are made, rather than in a second walk over the enterprises after them.
+    std::vector<output::EnterpriseCompleteness> checked;
     const indicators::CommandResult saved = kept.Into(output::RunWordBatch(
-        Context(), Settings, selection, DefMonth, {}, std::nullopt, &form_tables_));
+        Context(), Settings, selection, DefMonth, {}, std::nullopt, &form_tables_, &checked));
     if (saved) last_output_ = saved.made().files.back();
-    ReportResult("документ"_w, total, selection, saved);
+    ReportResult("документ"_w, total, selection, saved, &checked);
   });
 }
 

@@ -18,6 +18,7 @@
 #include "indicators/forms.h"
 #include "indicators/settings_record.h"
 #include "output/batch.h"
+#include "output/completeness.h"
 #include "platform/text.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/messages.h"
@@ -180,9 +181,11 @@ class MainWindowLogic {
   /// Says in the status bar which file the batch wrote and for how many enterprises, or
   /// that it was stopped and where the partial result is; in a message box as well when
   /// the window is closing.
-  /// The errors of a batch that stopped go into a message box instead.
+  /// The errors of a batch that stopped go into a message box instead. The forms missing
+  /// are told from `checked` when the command checked all its enterprises as it went.
   void ReportResult(std::string_view what, std::size_t total, const output::Selection& selection,
-                    const indicators::CommandResult& result);
+                    const indicators::CommandResult& result,
+                    const std::vector<output::EnterpriseCompleteness>* checked = nullptr);
   /// The errors that ended a command, in a message box; in the status bar when the user
   /// stopped it.
   void ShowFailure(const indicators::CommandResult& result);

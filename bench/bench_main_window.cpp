@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
   const auto line = [&](const char* what, const ChildRun& window) {
     if (f.command_line.ok && window.ok)
       std::printf(
-          "whole branch, Word batch: command line %.2f s %.0f MB; window%s %.2f s %.0f MB; "
+          "whole branch, Word batch: command line %.3f s %.0f MB; window%s %.3f s %.0f MB; "
           "window/command line: time %.2f, memory %.2f\n",
           f.command_line.seconds, f.command_line.peak_mb, what, window.seconds, window.peak_mb,
           window.seconds / f.command_line.seconds, window.peak_mb / f.command_line.peak_mb);
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   line("", f.window);
   line(" after a preview", f.window_after_preview);
   if (f.idle_window.ok)
-    std::printf("the window opened and closed without a command: %.2f s %.0f MB\n",
+    std::printf("the window opened and closed without a command: %.3f s %.0f MB\n",
                 f.idle_window.seconds, f.idle_window.peak_mb);
   std::error_code ignored;
   fs::remove_all(Installation(), ignored);

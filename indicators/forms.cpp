@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dbf/table_check.h"
 #include "indicators/lookup.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -39,12 +40,17 @@ bool FindFormFile(IndicatorContext& ctx, const Settings& settings, std::string_v
                   const util::Ars& path_list, TStatForm slot) {
   for (const bool alternative : {false, true}) {
     const std::string name = FormFileName(settings, slot, alternative);
+    // The same name again finds nothing new and is not named twice.
+    const bool first_of_name = !alternative || name != FormFileName(settings, slot, false);
     for (const std::string& entry : path_list) {
       const std::string base = SubstituteYear(entry, year_text) + name;
       if (platform::FileExists(base + ".dbf")) {
         ctx.Command.FormFiles[slot] = base;
         return true;
       }
+      // A folder of the table's name is passed over; said, since the table is then missing.
+      if (first_of_name && platform::IsSpecialOsFile(platform::OsPath(base + ".dbf")))
+        ctx.Ui().Warn(dbf::OpenFailureText(base, dbf::TOpenFailure::kNotRegularFile));
     }
   }
   return false;

@@ -10,6 +10,7 @@
 #include "dbf/table_check.h"
 #include "indicators/forms.h"
 #include "indicators/lookup.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/scratch_dir.h"
 #include "support/test_machine.h"
@@ -110,6 +111,25 @@ TEST_F(FormFilesTest, SearchOrder) {
   EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP4], Dir("c") + "/P4");
   EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP3], Dir("alt") + "/P3");
   EXPECT_EQ(ctx.Command.FormFiles[indicators::sf3F], Dir("alt") + "/f3f");
+}
+
+// A folder named as a table is passed over and named once, so the "not found" that may
+// follow is understood; a table further down the list is still found.
+TEST_F(FormFilesTest, AFolderOfATablesNameIsPassedOverAndNamed) {
+  AllIn("all");
+  fs::create_directories(root / "stat" / "P1_tlg.dbf");
+  fs::create_directories(root / "stat" / "P3.dbf");
+  settings.FormPath[indicators::sfP1] = {Dir("stat") + "/", Dir("all") + "/"};
+  settings.FormPath[indicators::sfP3] = {Dir("stat") + "/"};
+  EXPECT_FALSE(indicators::LocateFormFiles(ctx, settings));
+  EXPECT_EQ(ctx.Command.FormFiles[indicators::sfP1], Dir("all") + "/P1_tlg");
+  ASSERT_EQ(ctx.Errors.size(), 1u);
+  EXPECT_EQ(ctx.Errors[0].slot, indicators::sfP3);
+  const auto passed_over = [&](const char* name) {
+    return platform::DisplayPath(Dir("stat") + "/" + name) + " не является обычным файлом"_w;
+  };
+  EXPECT_EQ(ui.Warnings(),
+            (std::vector<std::string>{passed_over("P1_tlg.dbf"), passed_over("P3.dbf")}));
 }
 
 TEST_F(FormFilesTest, MissingSlotsGiveOneMessage) {

@@ -536,6 +536,15 @@ TEST_F(Win32WindowTest, TheStatusBarOfAResultTipsItsPathAndAClickOpensItsFolder)
   EXPECT_TRUE(tip == frontend::win32::ToWide(full) ||
               tip == frontend::win32::ToWide(form_->StatusText() + "\n" + full))
       << platform::Utf8FromWide(tip);
+  // A text too long for the bar keeps its head, the file's name and the count, as in the Qt
+  // window.
+  std::wstring shown = form_->StatusShown();
+  std::erase(shown, L'\n');
+  EXPECT_TRUE(shown.starts_with(frontend::win32::ToWide("файл CSV сохранён: "_w +
+                                                        full.substr(full.find_last_of("/\\") + 1) +
+                                                        " (предприятий: 40)"_w)))
+      << frontend::win32::ToWide(form_->StatusText()).size() << " "
+      << platform::Utf8FromWide(shown);
   std::vector<std::string> opened;
   form_->OpenFolder = [&](const std::string& folder) { opened.push_back(folder); };
   ::SendMessageW(form_->StatB, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));

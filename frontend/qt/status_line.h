@@ -1,7 +1,7 @@
 // The text of the status bar, fitted into it instead of being cut at the window's edge:
 // one line in the window font when it fits, else two lines in a smaller font (broken after
-// a blank or, in a long path, a slash), and only when even that does not fit shortened in
-// the middle, with the whole text as the tooltip. A text that names a result file keeps
+// a blank or, in a long path, a slash), and only when even that does not fit two lines cut
+// at the end, with the whole text as the tooltip. A text that names a result file keeps
 // the file's whole path as its tip, and a click or the context menu opens its folder.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <stdexcept>
 
@@ -421,9 +422,9 @@ bool TForm1::PaintStatusText(HDC dc, RECT room) {
   const int height = room.bottom - room.top;
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-  const auto width_of = [&](std::size_t begin, std::size_t end) {
+  const auto extent = [&](const std::wstring& s, std::size_t begin, std::size_t end) {
     SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.data() + begin, static_cast<int>(end - begin), &size);
+    ::GetTextExtentPoint32W(dc, s.data() + begin, static_cast<int>(end - begin), &size);
     return static_cast<int>(size.cx);
   };
   // Draws in the font of `pixels` when `draw` says it fits.
@@ -436,47 +437,65 @@ bool TForm1::PaintStatusText(HDC dc, RECT room) {
     return drawn;
   };
   const UINT line = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
+  const auto one_line = [&](const std::wstring& s) {
+    ::DrawTextW(dc, s.c_str(), -1, &room, line | DT_VCENTER);
+    status_shown_ = s;
+  };
+  // Two lines of `s` in the font selected, when they fit the bar.
+  const auto two_lines = [&](const std::wstring& s) {
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    const int spacing = metrics.tmHeight + metrics.tmExternalLeading;
+    if (2 * spacing > height) return false;
+    const std::size_t cut = window::TwoLineCut(
+        s.size(), [&](std::size_t i) { return char32_t{s[i]}; },
+        [&](std::size_t begin, std::size_t end) { return extent(s, begin, end); }, width);
+    if (cut == 0) return false;
+    RECT first = room;
+    first.top += (height - 2 * spacing) / 2;
+    first.bottom = first.top + spacing;
+    RECT second = first;
+    ::OffsetRect(&second, 0, spacing);
+    ::DrawTextW(dc, s.c_str(), static_cast<int>(cut), &first, line);
+    ::DrawTextW(dc, s.c_str() + cut, static_cast<int>(s.size() - cut), &second, line);
+    status_shown_ = s.substr(0, cut) + L"\n" + s.substr(cut);
+    return true;
+  };
+  // The longest start of the text that fits `budget` pixels with "…" after it.
+  const auto cut_at_end = [&](int budget) {
+    const std::wstring ellipsis = L"\u2026";
+    std::size_t low = 0;
+    std::size_t high = text.size();
+    while (low < high) {
+      const std::size_t mid = (low + high + 1) / 2;
+      if (extent(text.substr(0, mid) + ellipsis, 0, mid + ellipsis.size()) <= budget)
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    return text.substr(0, low) + ellipsis;
+  };
   if (in_font(frontend::win32::kWindowFontPixels, [&] {
-        if (width_of(0, text.size()) > width) return false;
-        ::DrawTextW(dc, text.c_str(), -1, &room, line | DT_VCENTER);
+        if (extent(text, 0, text.size()) > width) return false;
+        one_line(text);
         return true;
       }))
     return false;
   for (int pixels = frontend::win32::kWindowFontPixels - 1; pixels >= window::kSmallestStatusFont;
-       --pixels) {
+       --pixels)
+    if (in_font(pixels, [&] { return two_lines(text); })) return false;
+  // Too long even for two lines: two lines cut at the end, as in the Qt window, so that what
+  // comes first (a result's file name and count) stays readable; the tip holds the whole text.
+  for (int pixels = frontend::win32::kWindowFontPixels; pixels >= window::kSmallestStatusFont;
+       --pixels)
     if (in_font(pixels, [&] {
-          TEXTMETRICW metrics{};
-          ::GetTextMetricsW(dc, &metrics);
-          const int spacing = metrics.tmHeight + metrics.tmExternalLeading;
-          if (2 * spacing > height) return false;
-          const std::size_t cut = window::TwoLineCut(
-              text.size(), [&](std::size_t i) { return char32_t{text[i]}; }, width_of, width);
-          if (cut == 0) return false;
-          RECT first = room;
-          first.top += (height - 2 * spacing) / 2;
-          first.bottom = first.top + spacing;
-          RECT second = first;
-          ::OffsetRect(&second, 0, spacing);
-          ::DrawTextW(dc, text.c_str(), static_cast<int>(cut), &first, line);
-          ::DrawTextW(dc, text.c_str() + cut, static_cast<int>(text.size() - cut), &second, line);
-          return true;
+          for (int budget = 2 * width; budget > width / 2; budget -= std::max(1, width / 16))
+            if (two_lines(cut_at_end(budget))) return true;
+          return false;
         }))
-      return false;
-  }
-  // Shortened in the middle: as much of the start and of the end as fits beside "…"; the
-  // tip holds the whole text.
+      return true;
   in_font(frontend::win32::kWindowFontPixels, [&] {
-    const std::wstring ellipsis = L"\u2026";
-    std::wstring shown = ellipsis;
-    for (std::size_t keep = text.size(); keep-- > 0;) {
-      const std::size_t left = (keep + 1) / 2;
-      const std::size_t right = keep / 2;
-      shown = text.substr(0, left) + ellipsis + text.substr(text.size() - right);
-      SIZE size{};
-      ::GetTextExtentPoint32W(dc, shown.data(), static_cast<int>(shown.size()), &size);
-      if (size.cx <= width) break;
-    }
-    ::DrawTextW(dc, shown.c_str(), -1, &room, line | DT_VCENTER);
+    one_line(cut_at_end(width));
     return true;
   });
   return true;

@@ -48,6 +48,8 @@ class TForm1 final : public window::MainWindowLogic {
   const std::string& StatusText() const { return status_text_; }
   /// The result the status bar's text names, in full (code page 1251); empty when none.
   const std::string& ResultPath() const { return result_path_; }
+  /// The status text as the bar last drew it: shortened or not, its lines joined by '\n'.
+  const std::wstring& StatusShown() const { return status_shown_; }
   /// The status bar's tip as its tooltip control holds it (empty when it has none).
   std::wstring StatusTipShown() const;
   /// How a result's folder is opened (platform::OpenFolder; tests record it instead).
@@ -122,7 +124,7 @@ class TForm1 final : public window::MainWindowLogic {
   void OnWheel(int delta);
   /// The status text fitted into the bar's room (frontend/window/status_fit.h).
   void DrawStatus(HDC dc, RECT room);
-  /// Draws the text; true when it had to be shortened in the middle.
+  /// Draws the text; true when it had to be shortened.
   bool PaintStatusText(HDC dc, RECT room);
   /// The status bar's tip after its text, its result or its shortening changed.
   void UpdateStatusTip();
@@ -149,6 +151,7 @@ class TForm1 final : public window::MainWindowLogic {
   std::string result_path_;        // the file or folder the status text names
   bool status_shortened_ = false;  // the text is drawn shortened in the middle
   std::wstring status_tip_;
+  std::wstring status_shown_;  // the text as drawn
 };
 
 }  // namespace frontend::win32

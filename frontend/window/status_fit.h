@@ -1,7 +1,8 @@
 // The rule both windows fit a long status text by: one line in the window font when it fits,
 // else two lines in a smaller font broken after a blank or, in a long path, a slash (the
-// blank stays at the end of the first line), and only when even that does not fit one line
-// shortened in the middle, with the whole text as the tip. The fonts are the front end's;
+// blank stays at the end of the first line), and only when even that does not fit two lines
+// cut at the end, so that its head (a result's file name and count) stays readable, with the
+// whole text as the tip. The fonts are the front end's;
 // the break is chosen here over any kind of string. A text that names a result has the
 // result's whole path as its tip, and a click opens the result's folder.
 #pragma once

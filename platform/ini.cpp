@@ -26,19 +26,40 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
-// UTF-16 little-endian with its BOM, as Windows editors save "Unicode" files.
-std::string Utf16LeToCp1251(std::string_view bytes) {
+// UTF-16 of either byte order, as Windows editors save "Unicode" files ("Unicode big
+// endian" the other order).
+std::string Utf16BytesToCp1251(std::string_view bytes, bool big_endian) {
   std::u16string text;
   text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                  static_cast<unsigned char>(bytes[i + 1]) << 8);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    text += static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
+  }
   return Utf16ToCp1251(text);
+}
+
+// UTF-16 saved without its BOM: a text of code page 1251 or UTF-8 holds no NUL byte, so two
+// first characters of printable ASCII, each with a NUL beside it, tell UTF-16 and its order.
+bool Utf16WithoutBom(std::string_view bytes, bool& big_endian) {
+  if (bytes.size() < 4) return false;
+  big_endian = bytes[0] == '\0';
+  for (std::size_t i = 0; i < 4; i += 2) {
+    const char zero = bytes[big_endian ? i : i + 1];
+    const char ascii = bytes[big_endian ? i + 1 : i];
+    const bool printable =
+        (ascii >= 0x20 && ascii < 0x7F) || ascii == '\r' || ascii == '\n' || ascii == '\t';
+    if (zero != '\0' || !printable) return false;
+  }
+  return true;
 }
 
 // The file's text in code page 1251.
 std::string To1251(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xFE")) return Utf16LeToCp1251(bytes.substr(2));
+  if (bytes.starts_with("\xFF\xFE")) return Utf16BytesToCp1251(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return Utf16BytesToCp1251(bytes.substr(2), true);
+  if (bool big_endian = false; Utf16WithoutBom(bytes, big_endian))
+    return Utf16BytesToCp1251(bytes, big_endian);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (IsValidUtf8(bytes)) return Utf8ToCp1251(bytes);
   return std::string(bytes);

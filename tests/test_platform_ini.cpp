@@ -79,13 +79,21 @@ TEST(IniFile, Encodings) {
   for (const auto& c : cases)
     EXPECT_EQ(IniFile::Parse(c.bytes).ReadString("Other", "Doc1", ""), expected) << c.what;
 
-  std::u16string utf16 = u"\xFEFF[Other]\r\nDoc1=Бланк №1\r\n";
-  std::string le;
-  for (char16_t ch : utf16) {
-    le += static_cast<char>(ch & 0xFF);
-    le += static_cast<char>(ch >> 8);
-  }
-  EXPECT_EQ(IniFile::Parse(le).ReadString("Other", "Doc1", ""), expected) << "UTF-16LE";
+  // UTF-16 in both byte orders, with its BOM and without.
+  for (const bool bom : {true, false})
+    for (const bool big_endian : {false, true}) {
+      const std::u16string utf16 =
+          std::u16string(bom ? u"\xFEFF" : u"") + u"[Other]\r\nDoc1=Бланк №1\r\n";
+      std::string bytes;
+      for (char16_t ch : utf16) {
+        const char low = static_cast<char>(ch & 0xFF);
+        const char high = static_cast<char>(ch >> 8);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+      }
+      EXPECT_EQ(IniFile::Parse(bytes).ReadString("Other", "Doc1", ""), expected)
+          << "UTF-16 " << (big_endian ? "BE" : "LE") << (bom ? " with BOM" : " without BOM");
+    }
 }
 
 TEST(IniFile, KeysInFileOrderOnce) {

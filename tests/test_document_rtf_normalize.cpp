@@ -187,7 +187,9 @@ TEST(Normalize, BlanksBetweenHeaderGroupsKeepTheTables) {
 
 // The text of a document is the text of its normalised form, however odd the document: a
 // table amid the body, blanks at the start of the body, a symbol font holding letters, junk
-// before a table's word.
+// before a table's word, control characters before header words (a code page, a word the
+// body would read as a blank, an unknown word and the blank after it) or before a header
+// group's word (a NUL byte, a backslash and a NUL, a \uc).
 TEST(Normalize, KeepsTheTextOfOddDocuments) {
   using namespace std::string_literals;
   const std::string cases[] = {
@@ -197,6 +199,12 @@ TEST(Normalize, KeepsTheTextOfOddDocuments) {
       "{\\rtf1\\ansi\\ansicpg1251 {\\*\\t x} \\'c0}",
       "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0\\'cf\\u1071?\\par}",
       "{\\rtf1\\ansi\\ansicpg1251{\0\0\\fonttbl{\\f0\\fcharset0 A;}}\\'cf\\par}"s,
+      "{\\rtf1\0\\pc\x80}"s,
+      "{\\rtf1\x01\\enspace}",
+      "{\\rtf1\x01\\a\x19 }",
+      "{\\rtf1{\0\\filetbl o}}"s,
+      "{\\rtf1{\\\0\\fonttbl\\f0}\x80}"s,
+      "{\\rtf1{\\uc\\colortbl} }",
   };
   for (const std::string& rtf : cases) {
     const std::string out = Normalize(rtf);

@@ -68,30 +68,17 @@ std::size_t AfterGroup(const Tokens& tokens, std::size_t i) {
   return std::min(GroupClose(tokens, i) + 1, tokens.size());
 }
 
-// The destination word of the group starting at tokens[i]; starred is set
-// when it is written \*\word.
-std::string_view GroupWord(const Tokens& tokens, std::size_t i, bool& starred) {
-  starred = false;
-  for (std::size_t k = i + 1; k < tokens.size() && k < i + 3; ++k) {
-    const Token& t = tokens[k];
-    if (t.kind == TokenKind::kControlSymbol && t.symbol == '*') {
-      starred = true;
-      continue;
-    }
-    if (t.kind == TokenKind::kControlWord) return t.word;
-    break;
-  }
-  return {};
-}
-
 // A token that shows as text: characters, an escaped byte or a Unicode character.
 bool IsTextToken(const Token& t) {
   return t.kind == TokenKind::kText || t.kind == TokenKind::kHexByte ||
          t.kind == TokenKind::kUnicode;
 }
 
-// A token the writer leaves out: control characters other than the tab.
+// A token the writer leaves out: control characters other than the tab, a backslash before
+// a NUL or at the end, a \' without its digits. Where it stands it is read as nothing: it
+// starts no body and hides no group's word, since it is gone once the document is written.
 bool IsDroppedToken(const Token& t) {
+  if (t.kind == TokenKind::kControlSymbol) return t.symbol == 0 || t.symbol == '\'';
   if (t.kind == TokenKind::kHexByte || t.kind == TokenKind::kUnicode)
     return t.value < 0x20 && t.value != '\t';
   if (t.kind != TokenKind::kText) return false;
@@ -100,12 +87,42 @@ bool IsDroppedToken(const Token& t) {
   return true;
 }
 
+// What a group's word is read past: what is gone once the group is written, the tokens the
+// writer leaves out and the \uc and \ansicpg the normaliser leaves out (its text always has
+// one fallback byte and the header's code page).
+bool IsGoneBeforeWord(const Token& t) { return IsDroppedToken(t) || t.Is("uc") || t.Is("ansicpg"); }
+
+// The index of the first token from tokens[i] on that the writer keeps; end when none.
+std::size_t KeptToken(const Tokens& tokens, std::size_t i, std::size_t end) {
+  while (i < end && IsDroppedToken(tokens[i])) ++i;
+  return i;
+}
+
+// The index of the first token from tokens[i] on that a group's word is not read past.
+std::size_t WordToken(const Tokens& tokens, std::size_t i) {
+  while (i < tokens.size() && IsGoneBeforeWord(tokens[i])) ++i;
+  return i;
+}
+
+// The destination word of the group starting at tokens[i]; starred is set
+// when it is written \*\word.
+std::string_view GroupWord(const Tokens& tokens, std::size_t i, bool& starred) {
+  starred = false;
+  std::size_t k = WordToken(tokens, i + 1);
+  if (k < tokens.size() && tokens[k].kind == TokenKind::kControlSymbol && tokens[k].symbol == '*') {
+    starred = true;
+    k = WordToken(tokens, k + 1);
+  }
+  return k < tokens.size() && tokens[k].kind == TokenKind::kControlWord ? tokens[k].word
+                                                                        : std::string_view();
+}
+
 // The group at tokens[i] is, or once written becomes, a font, colour or style table: its
 // first word after what the writer leaves out.
 bool IsTableGroup(const Tokens& tokens, std::size_t i) {
   for (std::size_t k = i + 1; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
-    if (IsDroppedToken(t) || (t.kind == TokenKind::kControlSymbol && t.symbol == '*')) continue;
+    if (IsGoneBeforeWord(t) || (t.kind == TokenKind::kControlSymbol && t.symbol == '*')) continue;
     return t.kind == TokenKind::kControlWord &&
            (t.word == "fonttbl" || t.word == "colortbl" || t.word == "stylesheet");
   }
@@ -602,8 +619,14 @@ Document ParseDocument(std::string_view rtf) {
       }
       continue;
     }
+    // Were control characters to start the body, the header words after them would be read
+    // as the body's, and once normalised (without the characters) as the header's again.
+    if (IsDroppedToken(t)) continue;
     // Blanks between the header groups; blanks that run straight into text are its start.
-    if (IsBlankText(t) && !(i + 1 < doc_end && IsTextToken(tokens[i + 1]))) continue;
+    if (IsBlankText(t)) {
+      const std::size_t next = KeptToken(tokens, i + 1, doc_end);
+      if (!(next < doc_end && IsTextToken(tokens[next]))) continue;
+    }
     body_begin = i;
     break;
   }
@@ -638,6 +661,24 @@ Document ParseDocument(std::string_view rtf) {
   return doc;
 }
 
+namespace {
+
+// The next token the writer keeps, as KeptToken finds it.
+bool NextKept(Tokenizer& tokenizer, Token& token) {
+  while (tokenizer.Next(token))
+    if (!IsDroppedToken(token)) return true;
+  return false;
+}
+
+// The next token a group's word is not read past, as WordToken finds it.
+bool NextBeforeWord(Tokenizer& tokenizer, Token& token) {
+  while (tokenizer.Next(token))
+    if (!IsGoneBeforeWord(token)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<BodyStart> FindBodyStart(std::string_view rtf) {
   Tokenizer tokenizer(rtf);
   Token t;
@@ -658,10 +699,11 @@ std::optional<BodyStart> FindBodyStart(std::string_view rtf) {
       Token first, second;
       bool starred = false;
       std::string_view word;
-      if (look.Next(first)) {
+      if (NextBeforeWord(look, first)) {
         if (first.kind == TokenKind::kControlSymbol && first.symbol == '*') {
           starred = true;
-          if (look.Next(second) && second.kind == TokenKind::kControlWord) word = second.word;
+          if (NextBeforeWord(look, second) && second.kind == TokenKind::kControlWord)
+            word = second.word;
         } else if (first.kind == TokenKind::kControlWord) {
           word = first.word;
         }
@@ -680,11 +722,12 @@ std::optional<BodyStart> FindBodyStart(std::string_view rtf) {
       ansicpg = CodePageOfHeaderWord(t, ansicpg);
       continue;
     }
+    if (IsDroppedToken(t)) continue;  // as ParseDocument: control characters start no body
     if (IsBlankText(t)) {
       // As ParseDocument: blanks that run straight into text start the body.
       Tokenizer look = tokenizer;
       Token next;
-      if (!(look.Next(next) && IsTextToken(next))) continue;
+      if (!(NextKept(look, next) && IsTextToken(next))) continue;
     }
     return found(at);
   }

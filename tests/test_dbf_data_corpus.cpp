@@ -19,6 +19,7 @@
 #include "dbf/dbf_data.h"
 #include "dbf/table_check.h"
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "support/corpus.h"
 #include "support/file_bytes.h"
@@ -322,9 +323,10 @@ TEST_P(CorpusTable, NamesTextsReadInTheOtherCodePageOnlyWhereTheyAre) {
   const std::string base = kCorpus + "/" + GetParam();
   const std::vector<std::string> warnings = dbf::CodePageWarnings(base);
   if (GetParam() == "innaklkvt20180904")
-    EXPECT_EQ(warnings, std::vector<std::string>{
-                            base + ".dbf: тексты записаны в кодовой странице 1251, а читаются как "
-                                   "866 (байт кодовой страницы 0x00): буквы искажены"_w});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{platform::DisplayPath(base + ".dbf") +
+                                       ": тексты записаны в кодовой странице 1251, а читаются как "
+                                       "866 (байт кодовой страницы 0x00): буквы искажены"_w});
   else
     EXPECT_EQ(warnings, std::vector<std::string>{});
 }

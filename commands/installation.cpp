@@ -1,5 +1,6 @@
 #include "commands/installation.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "commands/settings_file.h"
@@ -65,6 +66,16 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
   inst.settings_file = settings_file;
   inst.settings_found = platform::FileExists(settings_file);
   const platform::IniFile ini = platform::IniFile::Load(settings_file);
+  // Empty, cut to nothing, zeroed or another file: every path it should give is then the
+  // default one and missing, which alone would not say why.
+  constexpr std::string_view kSections[] = {"Other",  "Name",   "AltName", "PathP1", "PathNiokr",
+                                            "PathP4", "Path3F", "PathP3",  "AltPath"};
+  if (inst.settings_found && std::none_of(std::begin(kSections), std::end(kSections),
+                                          [&](std::string_view s) { return ini.HasSection(s); }))
+    inst.settings_warnings.push_back(
+        platform::DisplayPath(settings_file) +
+        ": в файле нет ни одного раздела настроек ([Other], [Name], [PathP1] …), действуют "
+        "настройки по умолчанию"_w);
   inst.office_program = ini.ReadString("Other", "Office", "");
   document::office::SetOfficeProgram(inst.office_program);
   inst.name_period = ini.ReadString("Other", "NamePeriod", "0") == "1";
@@ -106,6 +117,8 @@ bool ReportStart(const Installation& inst, const char* command, const char* miss
     platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(none).c_str());
     return false;
   }
+  for (const std::string& warning : inst.settings_warnings)
+    platform::Print(stderr, "obzornik %s: %s\n", command, platform::Cp1251ToUtf8(warning).c_str());
   if (std::string missing = MissingDirectoryMessage(inst); !missing.empty())
     platform::Print(stderr, "obzornik %s: %s\n", command,
                     (platform::Cp1251ToUtf8(missing) + missing_suffix).c_str());

@@ -29,6 +29,9 @@ struct Installation {
   /// The settings file of the current directory (code page 1251); whether it is there.
   std::string settings_file;
   bool settings_found = false;
+  /// What is wrong with the settings file, read all the same (code page 1251): one with
+  /// none of the settings' sections, so every setting takes its default.
+  std::vector<std::string> settings_warnings;
   /// What is wrong with the directory table, read all the same (code page 1251).
   std::vector<std::string> directory_warnings;
   /// "not enough memory to load …" when its records did not fit: the tree then holds the

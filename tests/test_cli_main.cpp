@@ -535,6 +535,29 @@ TEST_F(CommandLine, AnUnreadableSettingsFileIsRefused) {
   }
 }
 
+// A settings file with none of the sections (empty, zeroed by a crash, another file saved
+// over it) is said to give the defaults, before the missing tables those defaults name.
+TEST_F(CommandLine, ASettingsFileWithoutSectionsIsSaidToGiveTheDefaults) {
+  const fs::path dir = Scratch();
+  fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
+  const fs::path inst = dir / "inst";
+  const std::string said = "obzornik list: " + fs::canonical(inst).string() +
+                           "/settings.ini: в файле нет ни одного раздела настроек ([Other], "
+                           "[Name], [PathP1] …), действуют настройки по умолчанию\n"
+                           "obzornik list: Не найдена таблица справочника SPRPR.dbf\n";
+  for (const std::string& bytes : {std::string(), std::string(4096, '\0'),
+                                   std::string("SPRPR=data\\SPRPR\r\nresult=out\r\n")}) {
+    std::ofstream(inst / "settings.ini", std::ios::binary | std::ios::trunc) << bytes;
+    ProgramRun run = RunObzornik(dir, {"-C", "inst", "list"});
+    EXPECT_EQ(run.status, 0) << bytes.size();
+    EXPECT_EQ(run.err, said) << bytes.size();
+  }
+  // One section is enough to be settings.
+  std::ofstream(inst / "settings.ini", std::ios::binary | std::ios::trunc) << "[AltPath]\r\n";
+  EXPECT_EQ(RunObzornik(dir, {"-C", "inst", "list"}).err,
+            "obzornik list: Не найдена таблица справочника SPRPR.dbf\n");
+}
+
 // A file-size limit fails the write instead of killing the program: the command says what
 // it could not save and leaves neither the result nor a temporary file behind.
 TEST_F(CommandLine, AFileSizeLimitIsAFailedSave) {

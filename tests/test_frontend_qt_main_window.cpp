@@ -1630,6 +1630,14 @@ TEST(GuiStart, AMissingDirectoryTableIsNamedInTheStatusBar) {
   EXPECT_EQ(platform::Cp1251ToUtf8(frontend::qt::FromQString(form.Status->FullText())),
             "Не найдена таблица справочника data/SPRPR.dbf");
   EXPECT_EQ(form.Tree->Count(), 5u);  // the categories alone
+  // An emptied settings file says that the defaults are used, then which table is missing.
+  std::ofstream(dir / "settings.ini", std::ios::binary | std::ios::trunc);
+  TForm1 emptied(testsupport::TestMachine());
+  EXPECT_EQ(platform::Cp1251ToUtf8(frontend::qt::FromQString(emptied.Status->FullText())),
+            platform::DisplayPath(frontend::qt::FromQString(
+                QDir::current().filePath(QStringLiteral("settings.ini")))) +
+                ": в файле нет ни одного раздела настроек ([Other], [Name], [PathP1] …), "
+                "действуют настройки по умолчанию; Не найдена таблица справочника SPRPR.dbf");
 }
 
 TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {

@@ -82,6 +82,7 @@ commands::TDefaultPeriod MainWindowLogic::StartWindow(
   commands::Installation inst = commands::LoadInstallation(machine_, std::move(view));
   // A damaged directory is shown all the same; one too large for the memory leaves the
   // fixed categories. The status bar says which.
+  for (const std::string& warning : inst.settings_warnings) ui_->Warn(warning);
   for (const std::string& warning : inst.directory_warnings) ui_->Warn(warning);
   if (!inst.directory_error.empty()) ui_->Warn(inst.directory_error);
   // Started in a folder that is no installation, or whose settings name a directory table

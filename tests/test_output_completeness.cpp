@@ -50,12 +50,11 @@ int StaffMonthOf(const Profile& p) {
 TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
   int stepped_back = 0, missing = 0, present = 0;
   for (int last_month : {3, 9}) {
-    commands::DemoOptions demo;
-    demo.enterprises = 30;
-    demo.seed = 11 + last_month;
-    demo.year = 2024;
-    demo.last_month = last_month;
     const testsupport::ScratchDir dir("completeness");
+    const commands::DemoOptions demo{.enterprises = 30,
+                                     .seed = static_cast<std::uint64_t>(11 + last_month),
+                                     .year = 2024,
+                                     .last_month = last_month};
     ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
     const testsupport::CurrentDir in_dir(dir.Path());
     commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
@@ -113,13 +112,9 @@ TEST(CompletenessTest, NamesTheMonthsAndGapsTheProfilesShow) {
 // The Word batch that checks the forms as it makes the profiles finds what the check of its
 // own finds, in the same order: with the profiles made on threads and on the batch's thread.
 TEST(CompletenessTest, TheWordBatchChecksWhatTheCheckFinds) {
-  commands::DemoOptions demo;
-  demo.enterprises = 30;
-  demo.seed = 20;
-  demo.year = 2024;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("completeness_batch");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 30, .seed = 20, .year = 2024, .last_month = 9}));
   const testsupport::CurrentDir in_dir(dir.Path());
   commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
   ASSERT_FALSE(inst.directory.empty());

@@ -148,13 +148,9 @@ TEST(EmfChart, RtfPictureCarriesTheBytesAndTheSize) {
 // with a pair of bars per month up to the profile's month, one without none, and the
 // research enterprises never emit the name.
 TEST(EmfChart, ProfilePictureOnlyWithProductionData) {
-  commands::DemoOptions demo;
-  demo.enterprises = 150;
-  demo.seed = 21;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("emf_profile");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 150, .seed = 21, .year = 2025, .last_month = 9}));
   const testsupport::CurrentDir in_dir(dir.Path());
   commands::Installation inst = commands::LoadInstallation(testsupport::TestMachine());
   indicators::WindowOptions window;
@@ -203,13 +199,9 @@ namespace {
 // LibreOffice draws the picture: the profile with the chart converts to a one-page PDF.
 TEST(EmfChart, LibreOfficeConvertsTheProfileWithItsChart) {
   if (!platform::FindSoffice("")) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
-  commands::DemoOptions demo;
-  demo.enterprises = 12;
-  demo.seed = 3;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("emf_pdf");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 12, .seed = 3, .year = 2025, .last_month = 9}));
   const testsupport::ProgramRun list =
       testsupport::RunObzornik(dir.Path(), {"list", "--tick", "Вид деятельности\\Промышленные"});
   ASSERT_EQ(list.status, 0) << list.err;
@@ -236,13 +228,9 @@ namespace {
 // A template without the placeholder is filled as it always was: the profile from it is the
 // profile from the template with the placeholder, less the picture.
 TEST(EmfChart, TemplateWithoutThePlaceholderIsFilledAsBefore) {
-  commands::DemoOptions demo;
-  demo.enterprises = 12;
-  demo.seed = 3;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("emf_without");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 12, .seed = 3, .year = 2025, .last_month = 9}));
   const testsupport::ProgramRun list =
       testsupport::RunObzornik(dir.Path(), {"list", "--tick", "Вид деятельности\\Промышленные"});
   ASSERT_EQ(list.status, 0) << list.err;

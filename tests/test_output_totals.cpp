@@ -133,13 +133,9 @@ class TotalsTest : public ::testing::TestWithParam<int> {};
 // Year 2025 has the current staff form, 2024 the older short layout (the demo's archive).
 TEST_P(TotalsTest, WorkbookSumsAreTheSumsOfTheProfilesAndRatiosOfTheSums) {
   const int year = GetParam();
-  commands::DemoOptions demo;
-  demo.enterprises = 60;
-  demo.seed = 5;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("totals");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 60, .seed = 5, .year = 2025, .last_month = 9}));
 
   // The profiles of every enterprise, summed by federal district.
   std::map<std::string, Expected> expected;  // by group (UTF-8); "Итого" for all
@@ -273,13 +269,9 @@ TEST(SumTotals, GroupsInTreeOrderEachEnterpriseOnceMissingFormsSaid) {
 
 // The workbook of the export holds the two charts, each reading the columns of its sheet.
 TEST(TotalsWorkbook, ChartsReadTheirSheetsColumns) {
-  commands::DemoOptions demo;
-  demo.enterprises = 40;
-  demo.seed = 9;
-  demo.year = 2025;
-  demo.last_month = 6;
   const testsupport::ScratchDir dir("totals_charts");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 40, .seed = 9, .year = 2025, .last_month = 6}));
   const std::string out = (dir.Path() / "all.xlsx").string();
   const testsupport::ProgramRun run =
       testsupport::RunObzornik(dir.Path(), {"xlsx", "--tick", "Отрасль", "--year", "2025",
@@ -350,13 +342,9 @@ namespace {
 // `word --summary` opens the document with the page of the totals; the profiles follow as
 // they would without it.
 TEST(TotalsWorkbook, WordSummaryPageComesBeforeTheProfiles) {
-  commands::DemoOptions demo;
-  demo.enterprises = 20;
-  demo.seed = 4;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("totals_summary");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 20, .seed = 4, .year = 2025, .last_month = 9}));
   const auto word = [&](const std::vector<std::string>& more, const char* out) {
     std::vector<std::string> args = {"word",    "--tick", "Отрасль", "--year", "2025",
                                      "--month", "9",      "--out",   out};
@@ -382,13 +370,9 @@ namespace {
 // Without --by the totals group by the category the ticks are in; a grouping the program
 // does not know is a usage error.
 TEST(TotalsCommand, GroupingFollowsTheTicks) {
-  commands::DemoOptions demo;
-  demo.enterprises = 30;
-  demo.seed = 6;
-  demo.year = 2025;
-  demo.last_month = 9;
   const testsupport::ScratchDir dir("totals_grouping");
-  ASSERT_TRUE(testsupport::WriteDemo(dir.Path(), demo));
+  ASSERT_TRUE(testsupport::WriteDemo(
+      dir.Path(), {.enterprises = 30, .seed = 6, .year = 2025, .last_month = 9}));
   struct Case {
     std::vector<std::string> ticks;
     const char* heading;

@@ -9,10 +9,7 @@
 // DBF files. The summary at the end prints the seconds of the best run, MB/s of DBF
 // input and the peaks; the Word batch also per 100 profiles, for its scaling.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +37,14 @@
 #ifdef OBZ_HAVE_XLSX
 #include "output/xlsx_export.h"
 #endif
+#include "bench_support.h"
 #include "commands/demo.h"
 #include "commands/installation.h"
 #include "commands/report_options.h"
 #include "commands/settings_file.h"
 #include "document/office/libreoffice.h"
 #include "document/office/office_engine.h"
+#include "mapped_table.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -56,10 +55,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::literals;
 
-int EnvInt(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atoi(text) : fallback;
-}
+using bench::EnvInt;
 
 // The demo installation, written once into a temporary folder that becomes the current
 // directory (the commands read settings.ini from there), and the whole branch ticked.
@@ -74,17 +70,11 @@ class Branch {
   const std::string& error() const { return error_; }
   int enterprises() const { return enterprises_; }
   std::int64_t dbf_bytes() const { return dbf_bytes_; }
-  const commands::Installation& installation() const { return inst_; }
-  const output::Selection& selection() const { return selection_; }
+  const commands::Installation& installation() const { return loaded_.inst; }
+  const output::Selection& selection() const { return loaded_.selection; }
 
-  // A fresh command context with the options the command line would give.
-  struct Command {
-    std::ostringstream messages;
-    platform::ConsoleUi ui{&messages, false};
-    indicators::IndicatorContext ctx{ui, platform::SystemMachine()};
-  };
-  void Prepare(Command& command) const { command.ctx.Window = options_.window; }
-  std::uint8_t def_month() const { return inst_.period.DefMonth; }
+  const commands::ReportOptions& options() const { return loaded_.options; }
+  std::uint8_t def_month() const { return loaded_.inst.period.DefMonth; }
   const fs::path& dir() const { return dir_; }
   /// Where the commands write their results.
   const fs::path& out_dir() const { return out_dir_; }
@@ -116,18 +106,11 @@ class Branch {
       if (!WriteDemoInChild()) return;
       fs::current_path(dir_);
     }
-    inst_ = commands::LoadInstallation(platform::SystemMachine());
-    if (auto e = commands::ParseReportOptions({}, inst_.period, options_)) {
+    if (auto e = bench::LoadBranch({}, /*tick_branch=*/true, loaded_)) {
       error_ = *e;
       return;
     }
-    if (auto e =
-            commands::ApplyTicks(inst_, {commands::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
-      error_ = *e;
-      return;
-    }
-    selection_ = output::SelectionOf(inst_.tree->CollectData());
-    enterprises_ = static_cast<int>(inst_.directory.size());
+    enterprises_ = static_cast<int>(loaded_.inst.directory.size());
     out_dir_ = dir_.empty() ? fs::temp_directory_path() : dir_ / "out";
     CountDbfBytes();
   }
@@ -153,10 +136,9 @@ class Branch {
   }
 
   void CountDbfBytes() {
-    Command command;
-    Prepare(command);
+    bench::Command command(loaded_.options);
     command.ctx.BeginCommand();
-    if (!indicators::LocateFormFiles(command.ctx, inst_.settings)) {
+    if (!indicators::LocateFormFiles(command.ctx, loaded_.inst.settings)) {
       error_ = "the form tables are not found: " + platform::Cp1251ToUtf8(command.messages.str());
       return;
     }
@@ -177,16 +159,13 @@ class Branch {
   std::string error_;
   int enterprises_ = 0;
   std::int64_t dbf_bytes_ = 0;
-  commands::Installation inst_;
-  commands::ReportOptions options_;
-  output::Selection selection_;
+  bench::Branch loaded_;
 };
 
 // ---- the three commands, each run once on a fresh context ----
 
 std::optional<std::string> LoadTables(const Branch& b) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   auto& ctx = command.ctx;
   ctx.BeginCommand();
   bool ok = indicators::LocateFormFiles(ctx, b.installation().settings) &&
@@ -204,24 +183,21 @@ std::optional<std::string> Made(const indicators::CommandResult& result) {
 }
 
 std::optional<std::string> RunCsv(const Branch& b, const output::Selection& selection) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   return Made(output::RunCsvExport(command.ctx, b.installation().settings, selection, b.def_month(),
                                    (b.out_dir() / "bench.csv").string()));
 }
 
 #ifdef OBZ_HAVE_XLSX
 std::optional<std::string> RunXlsx(const Branch& b, const output::Selection& selection) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   return Made(output::RunXlsxExport(command.ctx, b.installation().settings, selection,
                                     b.def_month(), (b.out_dir() / "bench.xlsx").string(), "bench"));
 }
 #endif
 
 std::optional<std::string> RunWord(const Branch& b, const output::Selection& selection) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   return Made(output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
                                    (b.out_dir() / "bench.rtf").string()));
 }
@@ -323,8 +299,7 @@ std::size_t PdfProfiles() {
 
 std::optional<std::string> RunWordTo(const Branch& b, const output::Selection& selection,
                                      const std::string& file) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   return Made(output::RunWordBatch(command.ctx, b.installation().settings, selection, b.def_month(),
                                    (b.out_dir() / file).string()));
 }
@@ -414,87 +389,9 @@ BENCHMARK(BM_FloorDocxWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- floors: plain loops over the same files ----
 
-// One DBF file mapped whole, with the offsets of its fields.
-class MappedTable {
- public:
-  explicit MappedTable(const std::string& base) {
-    const int fd = open(platform::OsPath(base + ".dbf").c_str(), O_RDONLY);
-    if (fd < 0) return;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 32) {
-      size_ = static_cast<std::size_t>(st.st_size);
-      void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (p != MAP_FAILED) {
-        data_ = static_cast<const char*>(p);
-        madvise(p, size_, MADV_SEQUENTIAL);
-      }
-    }
-    close(fd);
-    if (!data_) return;
-    auto u16 = [&](std::size_t at) {
-      return static_cast<std::size_t>(static_cast<unsigned char>(data_[at]) |
-                                      static_cast<unsigned char>(data_[at + 1]) << 8);
-    };
-    header_ = u16(8);
-    record_ = u16(10);
-    std::size_t offset = 1;
-    for (std::size_t at = 32; at + 32 <= header_ && data_[at] != 0x0D; at += 32) {
-      std::string name(data_ + at, strnlen(data_ + at, 11));
-      const auto len = static_cast<unsigned char>(data_[at + 16]);
-      fields_[name] = {offset, len};
-      offset += len;
-    }
-  }
-  ~MappedTable() {
-    if (data_) munmap(const_cast<char*>(data_), size_);
-  }
-  MappedTable(const MappedTable&) = delete;
-  MappedTable& operator=(const MappedTable&) = delete;
-
-  struct Field {
-    std::size_t offset = 0, len = 0;
-  };
-  std::optional<Field> field(const std::string& name) const {
-    auto it = fields_.find(name);
-    return it == fields_.end() ? std::nullopt : std::optional<Field>(it->second);
-  }
-  std::size_t records() const {
-    return data_ && record_ ? (size_ - std::min(size_, header_)) / record_ : 0;
-  }
-  const char* record(std::size_t i) const { return data_ + header_ + i * record_; }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0, header_ = 0, record_ = 0;
-  std::map<std::string, Field> fields_;
-};
-
-// A number cell: blanks, a sign, digits, a point and digits; what a plain reader does.
-double ParseCell(const char* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && p[i] == ' ') ++i;
-  bool negative = i < n && p[i] == '-';
-  if (negative) ++i;
-  std::uint64_t mantissa = 0;
-  int decimals = -1;
-  for (; i < n; ++i) {
-    if (p[i] >= '0' && p[i] <= '9') {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[i] - '0');
-      if (decimals >= 0) ++decimals;
-    } else if (p[i] == '.') {
-      decimals = 0;
-    } else {
-      break;
-    }
-  }
-  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-  double v = static_cast<double>(mantissa) / kScale[std::clamp(decimals, 0, 10)];
-  return negative ? -v : v;
-}
-
-std::vector<MappedTable::Field> CellFields(const MappedTable& t,
-                                           const std::vector<std::string>& names) {
-  std::vector<MappedTable::Field> fields;
+std::vector<bench::MappedTable::Field> CellFields(const bench::MappedTable& t,
+                                                  const std::vector<std::string>& names) {
+  std::vector<bench::MappedTable::Field> fields;
   for (const std::string& name : names)
     if (auto f = t.field(name)) fields.push_back(*f);
   if (auto f = t.field("KOD_STR")) fields.push_back(*f);
@@ -505,12 +402,12 @@ std::vector<MappedTable::Field> CellFields(const MappedTable& t,
 double FloorParseReadCells(const Branch& b) {
   double sum = 0;
   for (indicators::TStatForm slot : indicators::kAllStatForms) {
-    MappedTable t(b.form_files()[slot]);
+    bench::MappedTable t(platform::OsPath(b.form_files()[slot] + ".dbf").c_str());
     const auto fields = CellFields(t, b.read_cells()[slot]);
     for (std::size_t r = 0; r < t.records(); ++r) {
       const char* rec = t.record(r);
       if (rec[0] == '*') continue;
-      for (const auto& f : fields) sum += ParseCell(rec + f.offset, f.len);
+      for (const auto& f : fields) sum += bench::ParseCell(rec + f.offset, f.len);
     }
   }
   return sum;
@@ -520,7 +417,7 @@ double FloorParseReadCells(const Branch& b) {
 double FloorScanCodeColumn(const Branch& b, const std::string& code) {
   double sum = 0;
   for (indicators::TStatForm slot : indicators::kAllStatForms) {
-    MappedTable t(b.form_files()[slot]);
+    bench::MappedTable t(platform::OsPath(b.form_files()[slot] + ".dbf").c_str());
     const auto key = t.field("KOD_ZAV");
     if (!key) continue;
     const auto fields = CellFields(t, b.read_cells()[slot]);
@@ -528,7 +425,7 @@ double FloorScanCodeColumn(const Branch& b, const std::string& code) {
       const char* rec = t.record(r);
       std::string_view text = util::TrimmedView(std::string_view(rec + key->offset, key->len));
       if (text != code || rec[0] == '*') continue;
-      for (const auto& f : fields) sum += ParseCell(rec + f.offset, f.len);
+      for (const auto& f : fields) sum += bench::ParseCell(rec + f.offset, f.len);
     }
   }
   return sum;
@@ -540,8 +437,7 @@ const directory::TRecPred& PreviewEnterprise(const Branch& b) {
 }
 
 std::optional<std::string> RunCliPreview(const Branch& b) {
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   return Made(output::RunPreview(command.ctx, b.installation().settings, &PreviewEnterprise(b),
                                  b.def_month()));
 }
@@ -551,8 +447,7 @@ std::optional<std::string> RunCliPreview(const Branch& b) {
 // is timed is every press after it.
 std::optional<std::string> RunWindowPreview(const Branch& b) {
   static indicators::FormTableCache cache;
-  Branch::Command command;
-  b.Prepare(command);
+  bench::Command command(b.options());
   const directory::TRecPred* rec = &PreviewEnterprise(b);
   auto rtf =
       Made(output::RunPreview(command.ctx, b.installation().settings, rec, b.def_month(), &cache));

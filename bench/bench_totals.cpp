@@ -25,6 +25,7 @@
 #ifdef OBZ_HAVE_XLSX
 #include "output/xlsx_export.h"
 #endif
+#include "bench_support.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/text.h"
@@ -35,14 +36,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform::literals;
 
-int EnvInt(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  return text && *text ? std::atoi(text) : fallback;
-}
+using bench::EnvInt;
 
 // The demo branch in a temporary folder that is the current directory, the whole branch
 // ticked, and a copy of the industrial template without the chart's placeholder.
-struct Branch {
+struct Branch : bench::Branch {
   static Branch& Get() {
     static Branch branch;
     return branch;
@@ -59,17 +57,10 @@ struct Branch {
     demo.today = platform::SystemClock().Now();
     if (!commands::WriteDemoInstallation(dir, demo, nullptr, &error)) return;
     fs::current_path(dir);
-    inst = commands::LoadInstallation(platform::SystemMachine());
-    if (auto e = commands::ParseReportOptions({}, inst.period, options)) {
+    if (auto e = bench::LoadBranch({}, /*tick_branch=*/true, *this)) {
       error = *e;
       return;
     }
-    if (auto e =
-            commands::ApplyTicks(inst, {commands::TickRequest{false, "Отрасль"_w, "Отрасль"}})) {
-      error = *e;
-      return;
-    }
-    selection = output::SelectionOf(inst.tree->CollectData());
     without_chart = inst.settings;
     std::ifstream in(platform::OsPath(inst.settings.IndustryTemplate), std::ios::binary);
     std::stringstream bytes;
@@ -93,17 +84,11 @@ struct Branch {
 
   fs::path dir;
   std::string error;
-  commands::Installation inst;
-  commands::ReportOptions options;
-  output::Selection selection;
   indicators::Settings without_chart;
 };
 
-struct Command {
-  explicit Command(const Branch& b) { ctx.Window = b.options.window; }
-  std::ostringstream messages;
-  platform::ConsoleUi ui{&messages, false};
-  indicators::IndicatorContext ctx{ui, platform::SystemMachine()};
+struct Command : bench::Command {
+  explicit Command(const Branch& b) : bench::Command(b.options) {}
 };
 
 std::map<std::string, double>& Best() {

@@ -420,6 +420,8 @@ TEST_F(GuiTest, ThePreviewNamesADamagedTableOnce) {
   const std::size_t at = status.find(warning);
   ASSERT_NE(at, std::string::npos) << platform::Cp1251ToUtf8(status);
   EXPECT_EQ(status.find(warning, at + 1), std::string::npos) << platform::Cp1251ToUtf8(status);
+  // The preview's progress is gone once the profile shows: the warning alone stays.
+  EXPECT_EQ(status.find("Профили"_w), std::string::npos) << platform::Cp1251ToUtf8(status);
 }
 
 // Run by the sanitized build's own check (tests/cmake/shell.cmake): the leak check must see
@@ -511,6 +513,8 @@ TEST_F(GuiTest, PreviewButtonShowsTheProfileOfTheHighlightedEnterprise) {
             "(" + rec->Code + ")" + rec->ShortName);
   EXPECT_TRUE(preview_->isVisible());
   EXPECT_FALSE(preview_->RE->toPlainText().isEmpty());
+  // The status bar keeps no progress of the preview ("Профили 1 из 1 (100 %)").
+  EXPECT_EQ(form_->Status->FullText(), QString()) << form_->Status->FullText().toStdString();
   // The line under the profile names the forms it lacks, and only then shows.
   const QString note = preview_->Note->text();
   EXPECT_EQ(preview_->Note->isVisibleTo(preview_.get()), !note.isEmpty());

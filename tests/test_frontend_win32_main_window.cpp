@@ -706,6 +706,8 @@ TEST_F(Win32WindowTest, ThePreviewShowsTheProfileInARichEdit) {
   EXPECT_NE(text.find(rec->ShortName), std::string::npos) << platform::Cp1251ToUtf8(text);
   EXPECT_EQ(text.find("\\par"), std::string::npos);
   EXPECT_EQ(text.find("{\\rtf"), std::string::npos);
+  // The status bar keeps no progress of the preview ("Профили 1 из 1 (100 %)").
+  EXPECT_EQ(form_->StatusText(), "") << platform::Cp1251ToUtf8(form_->StatusText());
   Screenshot(preview_->Handle(), "win32_preview");
 }
 

@@ -45,6 +45,13 @@ void WindowCommandUi::Warn(std::string_view text) {
   if (show_status_) show_status_(StatusText());
 }
 
+void WindowCommandUi::EndProgress() {
+  if (progress_.empty()) return;
+  progress_.clear();
+  clock_.Reset();
+  if (show_status_) show_status_(StatusText());
+}
+
 void WindowCommandUi::ProcessMessages() {
   platform::ProgressGauge& gauge = base_.Gauge();
   if (!gauge.Visible()) {
@@ -335,6 +342,7 @@ void MainWindowLogic::Button2Click() {
     auto check = output::RunCompletenessCheck(Context(), Settings, {rec}, DefMonth, &form_tables_);
     ShowPreview(preview.made().text, "(" + rec->Code + ")" + rec->ShortName,
                 check && !check->empty() ? output::MissingFormsNote(check->front()) : "");
+    ui_->EndProgress();
   });
 }
 

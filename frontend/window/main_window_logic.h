@@ -61,6 +61,9 @@ class WindowCommandUi final : public platform::CommandUi {
   void Warn(std::string_view text) override;
   /// Starts a new list of warnings (at the start of a command).
   void ClearWarnings() { warnings_.clear(); }
+  /// A command that leaves no result text ends: the status bar keeps its warnings but no
+  /// longer the progress of its gauge ("Профили 1 из 1 (100 %)" after a preview).
+  void EndProgress();
   const std::vector<std::string>& Warnings() const { return warnings_; }
 
  private:

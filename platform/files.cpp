@@ -272,6 +272,21 @@ std::string FolderOf(std::string_view path1251) {
   return std::string(path1251.substr(0, slash == 0 ? 1 : slash));
 }
 
+namespace {
+
+// The system's text for an error, in code page 1251. The C library's text on Linux follows
+// the locale the Qt window sets (UTF-8 under ru_RU.UTF-8); on Windows the runtime's text is
+// taken as it comes.
+std::string ErrorText(const std::error_code& ec) {
+#ifdef _WIN32
+  return ec.message();
+#else
+  return Utf8ToCp1251(ec.message());
+#endif
+}
+
+}  // namespace
+
 bool FolderExists(std::string_view path1251) {
   std::error_code ec;
   return fs::is_directory(FsPath(OsPath(path1251)), ec);
@@ -281,9 +296,9 @@ std::string CreateFolders(std::string_view folder1251) {
   std::error_code ec;
   fs::path os_folder = FsPath(OsPath(folder1251));
   fs::create_directories(os_folder, ec);
-  if (ec) return ec.message();
+  if (ec) return ErrorText(ec);
   if (!fs::is_directory(os_folder, ec))
-    return std::make_error_code(std::errc::not_a_directory).message();
+    return ErrorText(std::make_error_code(std::errc::not_a_directory));
   return {};
 }
 

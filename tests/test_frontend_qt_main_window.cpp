@@ -22,8 +22,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "commands/demo.h"
 #include "document/office/office_engine.h"
@@ -1443,6 +1445,33 @@ TEST_F(GuiTest, TheBinaryFormatWithoutLibreOfficeIsNamedAsRtf) {
   EXPECT_NE(status.find("LibreOffice не найден: документ сохранён в формате RTF"_w),
             std::string::npos)
       << platform::Cp1251ToUtf8(status);
+}
+
+// The system's reason of a failed save reads as the system wrote it: the C library's text
+// follows the window's locale (UTF-8 under ru_RU.UTF-8), and the window shows 1251 texts.
+TEST_F(GuiTest, TheSystemsReasonOfAFailedSaveIsShownUnspoilt) {
+  const std::string ini = (dir_ / "settings.ini").string();
+  const std::string saved_ini = testsupport::ReadFileBytes(ini);
+  struct Restore {
+    std::string path, bytes;
+    ~Restore() { testsupport::WriteFileBytes(path, bytes); }
+  } restore{ini, saved_ini};
+  testsupport::WriteFileBytes((dir_ / "plain.txt").string(), "x");
+  std::string settings = saved_ini;
+  const std::size_t other = settings.find('\n', settings.find("[Other]"));
+  ASSERT_NE(other, std::string::npos);
+  settings.insert(other + 1, "result=plain.txt\\out\\\r\n");  // a folder inside a file
+  testsupport::WriteFileBytes(ini, settings);
+  form_.reset();
+  form_ = std::make_unique<TForm1>(testsupport::TestMachine());
+  form_->show();
+  const int branch_row = 5;  // "Отрасль"
+  Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
+  QTest::mouseClick(form_->Button3, Qt::LeftButton);
+  ASSERT_EQ(messages_.size(), 1u);
+  const std::string reason = std::error_code(ENOTDIR, std::generic_category()).message();
+  EXPECT_NE(messages_.front().find(reason), std::string::npos)
+      << messages_.front() << " / " << reason;
 }
 
 // "Стоп", Esc and closing the window end a LibreOffice conversion at once, the converter

@@ -44,7 +44,7 @@ bool IsExecutableFile(const std::string& os_path) {
 
 std::string ReadWholeFile(const std::string& os_path) {
   std::ifstream in(os_path, std::ios::binary);
-  if (!in) throw std::runtime_error("не удалось прочитать " + os_path);
+  if (!in) throw std::runtime_error("cannot read " + os_path);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -110,7 +110,7 @@ TempFolder::TempFolder() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data()))
-    throw std::runtime_error("не удалось создать временную папку: " +
+    throw std::runtime_error("cannot create a temporary folder: " +
                              std::error_code(errno, std::generic_category()).message());
   path_ = buffer.data();
   on_interrupt_ = std::make_unique<RemoveOnInterrupt>(path_);

@@ -184,7 +184,7 @@ void RemoveLeftoverTempFolders() {
 
 TempFolder::TempFolder() {
   const std::string base = TempBase();
-  if (base.empty()) throw std::runtime_error("не найдена временная папка");
+  if (base.empty()) throw std::runtime_error("cannot find the temporary folder");
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = base + "\\obz-office-" + std::to_string(::GetCurrentProcessId()) + "-" +
@@ -197,7 +197,7 @@ TempFolder::TempFolder() {
     }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  throw std::runtime_error("не удалось создать временную папку");
+  throw std::runtime_error("cannot create a temporary folder");
 }
 
 TempFolder::~TempFolder() {

@@ -158,7 +158,7 @@ std::string MergedDocument::PastesRtf(std::size_t first, std::size_t last) const
   const std::uint64_t end = to_end ? body_size() : paste_starts_[last];
   const std::string part = BodyPart(begin, end);
   if (part.size() != end - begin)
-    throw std::runtime_error("не удалось прочитать временный файл документа");
+    throw std::runtime_error("the document's scratch file cannot be read");
   rtf += part;
   if (to_end) rtf += TailRtf();
   return rtf + "}";

@@ -101,7 +101,15 @@ void CheckRecordCount(const TDBF_Data& table, const std::string& name,
   const std::int64_t size = table.DataFileSize();
   if (!table.HeaderComplete() || header.RecordLength == 0 || size < 0) return;
   const std::int64_t body = size - header.HeaderLength;
-  if (body <= 0) {
+  if (body < 0) {
+    // Cut inside the field descriptors: the fields read are only those before the cut.
+    out.push_back(name + ": файл кончается внутри заголовка ("_w + Bytes(size) + " из "_w +
+                  Num(header.HeaderLength) + "), поэтому поля известны не все и "_w +
+                  "не читается ни одна запись (в заголовке число записей "_w +
+                  Num(header.RecordCount) + ")");
+    return;
+  }
+  if (body == 0) {
     if (header.RecordCount > 0)
       out.push_back(name + ": в заголовке число записей "_w + Num(header.RecordCount) +
                     ", но файл кончается сразу после заголовка"_w);

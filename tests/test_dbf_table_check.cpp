@@ -56,6 +56,10 @@ TEST(TableWarnings, NameWhatIsWrongWithTheHeader) {
       {"cut right after its header",
        good.substr(0, header_length),
        {"t.dbf: в заголовке число записей 3, но файл кончается сразу после заголовка"_w}},
+      {"cut inside the field descriptors",
+       good.substr(0, 70),
+       {"t.dbf: файл кончается внутри заголовка (70 байт из 97), поэтому поля известны не все и "
+        "не читается ни одна запись (в заголовке число записей 3)"_w}},
       {"cut inside the header",
        good.substr(0, 20),
        {"t.dbf: файл короче заголовка таблицы (20 байт)"_w}},

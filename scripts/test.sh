@@ -145,18 +145,18 @@ stage_asan() {
 
 # The threads under ThreadSanitizer: the tests of the code that runs on threads (profiles
 # made ahead, the body file read side by side, form tables loaded side by side, views of one
-# table, split documents converted together, the workbook's rows made ahead), then a Word
-# batch and a workbook of 300 enterprises whose profiles are made on two threads beside the
-# batch. Any report fails the stage.
+# table, split documents converted together, the workbook's rows made ahead, the forms checked
+# beside the profiles), then a Word batch and a workbook of 300 enterprises whose profiles are
+# made on two threads beside the batch. Any report fails the stage.
 stage_tsan() {
   configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     -DOBZ_TSAN=ON -DOBZ_GUI=OFF -DOBZ_BENCH=OFF
   cmake --build build/tsan -j "$jobs" --target obzornik test_output_profiles_ahead \
     test_document_rtf_merge test_indicators_forms test_output_word_commands test_util_table_array \
-    test_dbf_form_table test_output_xlsx_export
+    test_dbf_form_table test_output_xlsx_export test_output_completeness
   export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
   ctest --test-dir build/tsan --no-tests=error --output-on-failure -j "$jobs" \
-    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray|FormTableTest|XlsxExportInProcess)\.'
+    -R '^(ProfilesAhead|Merge|MergeKnownHeader|FormFilesTest|LoadTablesTest|WordCommandsTest|SplitNames|TableArray|FormTableTest|XlsxExportInProcess|CompletenessTest)\.'
   local demo=build/tsan/demo
   rm -rf "$demo"
   build/tsan/cli/obzornik demo "$demo" --enterprises 300 >/dev/null

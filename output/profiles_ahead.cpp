@@ -29,6 +29,12 @@ unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine) 
   return cores > 2 ? std::min(cores - 2, kMostThreads) : 0;
 }
 
+unsigned RowThreadsFor(std::size_t count, const platform::Machine& machine) {
+  if (count < kFewestProfiles || machine.profile_threads) return ProfileThreadsFor(count, machine);
+  const unsigned cores = machine.cores;
+  return cores > 1 ? std::min(cores - 1, kMostThreads) : 0;
+}
+
 namespace {
 
 // One thread's share of a batch: a fill of its own over the command's snapshot, a template

@@ -149,6 +149,11 @@ using ProfilesAhead = MadeAhead<MadeProfile>;
 /// profile_threads (OBZ_PROFILE_THREADS), when set, says how many instead (0: none).
 unsigned ProfileThreadsFor(std::size_t count, const platform::Machine& machine);
 
+/// How many threads make the rows of a workbook of `count` enterprises ahead: as many as
+/// ProfileThreadsFor, but also one on a machine of two processors, since the workbook's
+/// thread only writes the rows made and leaves the other processor to them.
+unsigned RowThreadsFor(std::size_t count, const platform::Machine& machine);
+
 /// The makers of a Word batch on these enterprises, one per thread: each with a fill context
 /// of its own over `command` (read only, shared by all), a copy of the templates of
 /// `templates` and the Word sink on them; a profile's warnings go with it. The profiles are

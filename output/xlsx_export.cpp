@@ -812,7 +812,7 @@ indicators::CommandResult RunXlsxExport(indicators::IndicatorContext& ctx,
   workbook->SetTotals(by, indicators::YearNumber(ctx.Command.Options.CBYear));
   // The rows of a long selection are made ahead on threads of their own while this thread
   // writes them; a short one's here, by the same maker.
-  const unsigned threads = ProfileThreadsFor(selection.size(), ctx.Machine());
+  const unsigned threads = RowThreadsFor(selection.size(), ctx.Machine());
   const std::size_t runs = (selection.size() + kRowsPerRun - 1) / kRowsPerRun;
   std::optional<MadeAhead<XlsxRun>> ahead;
   MadeAhead<XlsxRun>::Make make_here;

@@ -68,6 +68,23 @@ TEST(ProfileThreadsFor, ShortBatchesAndSmallMachinesMakeNoneAheadAndAnAskedNumbe
         << c.count << " profiles, " << c.cores << " cores";
 }
 
+// The workbook's thread only writes the rows: a machine of two processors makes them on one.
+TEST(RowThreadsFor, AMachineOfTwoProcessorsMakesTheRowsOnOneThreadAndAnAskedNumberHolds) {
+  const platform::FixedClock clock(0);
+  const struct {
+    std::size_t count;
+    unsigned cores;
+    std::optional<unsigned> asked;
+    unsigned threads;
+  } cases[] = {
+      {15, 15, {}, 0},  {16, 1, {}, 0}, {16, 2, {}, 1}, {16, 3, {}, 2}, {16, 4, {}, 2},
+      {500, 15, {}, 2}, {16, 2, 5u, 5}, {15, 2, 5u, 0}, {16, 2, 0u, 0}, {16, 2, 99u, 16},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(output::RowThreadsFor(c.count, platform::Machine(clock, c.cores, c.asked)), c.threads)
+        << c.count << " enterprises, " << c.cores << " cores";
+}
+
 TEST(ProfilesAhead, HandsOutEveryProfileInOrderWhicheverThreadMadeIt) {
   for (unsigned threads : {1u, 2u, 5u}) {
     Makers makers;

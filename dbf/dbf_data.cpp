@@ -755,6 +755,13 @@ std::string TDBF_Data::ReadMemo(std::uint32_t block) {
     memo_.file_size = memo_file_->Size();
     memo_.header_read = true;
     memo_damage_.no_header = !whole;
+    // Block 0 is the header itself, so a next free block of 0 is a zeroed header, not an
+    // empty memo file: the memos are bounded by the file's blocks instead.
+    if (whole && memo_.next_free == 0 && memo_.file_size > kMemoBlockSize) {
+      memo_.next_free = static_cast<std::uint32_t>(std::min<std::int64_t>(
+          (memo_.file_size + kMemoBlockSize - 1) / kMemoBlockSize, UINT32_MAX));
+      memo_damage_.zeroed_header = true;
+    }
   }
   if (memo_.next_free < block ||
       (memo_.file_size >= 0 && std::int64_t{block} * kMemoBlockSize >= memo_.file_size)) {

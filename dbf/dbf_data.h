@@ -111,6 +111,7 @@ struct TMemoDamage {
   File file = File::kOpen;
   bool block_numbers_shown = false;  // a memo value fell back to its block number
   bool no_header = false;            // the memo file is shorter than its 4-byte header
+  bool zeroed_header = false;        // its next free block is 0: the file's blocks bound it
   std::uint32_t past_end = 0;        // memos that point past the end of the memo file
   std::uint32_t first_past_end = 0;  // the block the first of them points to
   std::uint32_t unended = 0;         // memos without an end mark, cut at kMaxMemoText

@@ -147,6 +147,10 @@ void MemoWarnings(const TDBF_Data& table, const std::string& file_name,
                   " пуст или обрезан внутри заголовка: тексты мемо-полей показаны пустыми"_w);
     return;
   }
+  if (damage.zeroed_header)
+    out.push_back(memo +
+                  ": номер следующего свободного блока в заголовке равен 0, заголовок испорчен: "
+                  "тексты мемо-полей читаются до конца файла"_w);
   if (damage.past_end > 0)
     out.push_back(memo + ": " +
                   (damage.past_end == 1

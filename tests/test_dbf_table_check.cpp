@@ -302,6 +302,18 @@ TEST(RecordWarnings, NameWhatIsWrongWithTheMemoFile) {
        {"Ivanov", ""},
        {"t.dbt: ссылка на блок "_w + std::to_string(second) +
         " ведёт за конец файла мемо-полей"_w}},
+      {"its header zeroed",
+       std::string(4, '\0') + dbt.substr(4),
+       {"Ivanov", "Petrov"},
+       {"t.dbt: номер следующего свободного блока в заголовке равен 0, заголовок испорчен: "
+        "тексты мемо-полей читаются до конца файла"_w}},
+      {"its header zeroed and cut before the second memo",
+       std::string(4, '\0') + dbt.substr(4, second * 512 - 4),
+       {"Ivanov", ""},
+       {"t.dbt: номер следующего свободного блока в заголовке равен 0, заголовок испорчен: "
+        "тексты мемо-полей читаются до конца файла"_w,
+        "t.dbt: ссылка на блок "_w + std::to_string(second) +
+            " ведёт за конец файла мемо-полей"_w}},
       {"the last memo without its end mark",
        unended,
        {"Ivanov", "Petrov"},

@@ -340,15 +340,20 @@ std::string FormatPointFixed(double value, int decimals) {
 
 void UseCNumberLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
-std::optional<long double> ReadDecimal(const std::string& text) {
-  long double value = 0;
+namespace {
+
+// The whole text as a number of type T, as the C locale writes it; nullopt when any of it
+// is not. On Windows the C library reads it (`c_read`: strtod, strtold): MinGW's from_chars
+// reads a long double through a double, its strtold keeps the precision, and the program
+// never leaves the C locale there.
+template <typename T, typename CRead>
+std::optional<T> ReadWholeNumber(const std::string& text, [[maybe_unused]] CRead c_read) {
+  T value = 0;
 #ifdef _WIN32
-  // MinGW's from_chars reads a long double through a double; its strtold keeps the
-  // precision, and the program never leaves the C locale there.
   if (text.empty() || text[0] == ' ') return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  value = std::strtold(text.c_str(), &end);
+  value = c_read(text.c_str(), &end);
   if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
 #else
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -357,19 +362,16 @@ std::optional<long double> ReadDecimal(const std::string& text) {
   return value;
 }
 
+}  // namespace
+
+std::optional<long double> ReadDecimal(const std::string& text) {
+  return ReadWholeNumber<long double>(
+      text, [](const char* begin, char** end) { return std::strtold(begin, end); });
+}
+
 std::optional<double> ReadDouble(const std::string& text) {
-  double value = 0;
-#ifdef _WIN32
-  if (text.empty() || text[0] == ' ') return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE) return std::nullopt;
-#else
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-#endif
-  return value;
+  return ReadWholeNumber<double>(
+      text, [](const char* begin, char** end) { return std::strtod(begin, end); });
 }
 
 }  // namespace platform

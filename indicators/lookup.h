@@ -39,6 +39,10 @@ class IndexedNameTable {
   std::vector<std::string> names_;  // a-major
 };
 
+/// The default column of the research forms' views, as the profile, the completeness check
+/// and the totals open them.
+constexpr std::uint8_t kResearchColumn = 3;
+
 /// The rows of one enterprise in the slot's table as a block reads them.
 FormView EnterpriseView(const ProfileContext& ctx, TStatForm slot, std::string_view code,
                         std::uint8_t default_column = 1);

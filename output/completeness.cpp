@@ -16,8 +16,6 @@ using State = FormCompleteness::State;
 
 namespace {
 
-constexpr std::uint8_t kResearchColumn = 3;
-
 // A monthly form: the block's month and whether that month holds data.
 FormCompleteness MonthlyForm(ProfileContext& ctx, const FormView& view,
                              indicators::MonthCheck check) {
@@ -66,8 +64,10 @@ EnterpriseCompleteness CheckEnterprise(ProfileContext& ctx, const directory::TRe
     check.forms[indicators::sfP1] = MonthlyForm(
         ctx, EnterpriseView(ctx, indicators::sfP1, rec.Code), indicators::kP1MonthCheck);
   } else {
-    const FormView niokr = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
-    const FormView prev = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
+    const FormView niokr =
+        EnterpriseView(ctx, indicators::sfNiokr, rec.Code, indicators::kResearchColumn);
+    const FormView prev =
+        EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, indicators::kResearchColumn);
     check.forms[indicators::sfNiokr] = QuarterlyForm(ctx, niokr);
     check.forms[indicators::sfNiokrPrev] = QuarterlyForm(ctx, prev);
   }

@@ -76,7 +76,6 @@ void EmitOutputChart(ProfileContext& ctx, const indicators::FormView& p1, std::u
 // primary block's rows and period; returns the staff block's month.
 std::uint8_t RunPrimaryAndStaffBlocks(ProfileContext& ctx, const directory::TRecPred& rec) {
   using indicators::EnterpriseView;
-  constexpr std::uint8_t kResearchColumn = 3;
   const bool industrial = rec.Activity == 1;
   indicators::FormView primary, prev_niokr;
   std::uint8_t period_mark;
@@ -85,8 +84,9 @@ std::uint8_t RunPrimaryAndStaffBlocks(ProfileContext& ctx, const directory::TRec
     period_mark = indicators::EmitP1Indicators(ctx, primary);
     EmitOutputChart(ctx, primary, period_mark);
   } else {
-    primary = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
-    prev_niokr = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
+    primary = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, indicators::kResearchColumn);
+    prev_niokr =
+        EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, indicators::kResearchColumn);
     RunResearchBlock(ctx, primary, prev_niokr);
     period_mark = ctx.Command.ReportQuarter;
   }

@@ -24,7 +24,6 @@ using State = FormCompleteness::State;
 
 namespace {
 
-constexpr std::uint8_t kResearchColumn = 3;
 // Places of the forms in kTotalsForms.
 constexpr int kHasP1 = 0, kHasNiokr = 1, kHasP4 = 2, kHasP3 = 4;
 
@@ -57,8 +56,10 @@ void ReadProduction(ProfileContext& ctx, const directory::TRecPred& rec, int mon
 void ReadResearch(ProfileContext& ctx, const directory::TRecPred& rec, int group,
                   EnterpriseFigures& f) {
   using indicators::EnterpriseView;
-  const auto niokr = EnterpriseView(ctx, indicators::sfNiokr, rec.Code, kResearchColumn);
-  const auto prev = EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, kResearchColumn);
+  const auto niokr =
+      EnterpriseView(ctx, indicators::sfNiokr, rec.Code, indicators::kResearchColumn);
+  const auto prev =
+      EnterpriseView(ctx, indicators::sfNiokrPrev, rec.Code, indicators::kResearchColumn);
   f.amounts[kNiokrVolume] = FormValue(ctx, niokr, group, 1, 0);
   f.amounts[kNiokrLastYear] = indicators::PrevNiokrValue(ctx, prev, group, 1, 0);
   f.series.quarterly = true;

@@ -519,6 +519,9 @@ TEST_F(CommandLine, SettingsAndTemplatesThatAreNoFilesAreRefused) {
 // running on the defaults as if the installation had none.
 TEST_F(CommandLine, AnUnreadableSettingsFileIsRefused) {
   const fs::path dir = Scratch();
+  // Run by root, the program runs as nobody, which must reach it and the test's folder.
+  if (RunObzornik(dir, {"--version"}, {}, {.as_nobody = true}).status != 0)
+    GTEST_SKIP() << "the program cannot run as user nobody from where it was built";
   fs::copy(root_ / "inst", dir / "inst", fs::copy_options::recursive);
   const fs::path inst = dir / "inst";
   fs::permissions(inst / "settings.ini", fs::perms::none);

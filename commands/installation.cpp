@@ -58,6 +58,9 @@ Installation LoadInstallation(const platform::Machine& machine, std::unique_ptr<
     inst.settings_found = true;
     inst.period = DefaultPeriod(machine.clock);
     inst.tree = std::move(tree);
+    // The window shows the bare categories, as it does for every start it cannot load.
+    directory::BuildCategorySkeleton(*inst.tree);
+    directory::FinishTree(*inst.tree);
     inst.directory_error =
         platform::DisplayPath(settings_file) + " " + refused + ": настройки не прочитаны"_w;
     return inst;

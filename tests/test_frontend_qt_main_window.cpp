@@ -1673,6 +1673,23 @@ TEST(GuiStart, AMissingDirectoryTableIsNamedInTheStatusBar) {
                 "действуют настройки по умолчанию; Не найдена таблица справочника SPRPR.dbf");
 }
 
+// Settings that are not read (here a folder named settings.ini) leave the bare categories,
+// and the status bar says why.
+TEST(GuiStart, SettingsThatAreNotReadLeaveTheCategoriesAndSayWhy) {
+  App();
+  const testsupport::ScratchDir scratch("gui_settings_folder");
+  const fs::path& dir = scratch.Path();
+  ASSERT_TRUE(testsupport::WriteDemo(dir, {.enterprises = 5, .year = 2025, .last_month = 12}));
+  fs::remove(dir / "settings.ini");
+  fs::create_directory(dir / "settings.ini");
+  const testsupport::CurrentDir in_dir(dir);
+  TForm1 form(testsupport::TestMachine());
+  const std::string status = frontend::qt::FromQString(form.Status->FullText());
+  EXPECT_TRUE(status.ends_with("settings.ini не является обычным файлом: настройки не прочитаны"_w))
+      << platform::Cp1251ToUtf8(status);
+  EXPECT_EQ(form.Tree->Count(), 5u);
+}
+
 TEST(GuiStart, AFolderThatIsNoInstallationSaysSoInTheStatusBar) {
   App();
   const testsupport::ScratchDir scratch("gui_no_settings");

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #endif
 
+#include "platform/error_text.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -274,14 +275,13 @@ std::string FolderOf(std::string_view path1251) {
 
 namespace {
 
-// The system's text for an error, in code page 1251. The C library's text on Linux follows
-// the locale the Qt window sets (UTF-8 under ru_RU.UTF-8); on Windows the runtime's text is
-// taken as it comes.
+// The system's text for an error, in code page 1251: on Windows the runtime's text as it
+// comes; on POSIX systems the error is an errno value.
 std::string ErrorText(const std::error_code& ec) {
 #ifdef _WIN32
   return ec.message();
 #else
-  return Utf8ToCp1251(ec.message());
+  return ErrnoText(ec.value());
 #endif
 }
 

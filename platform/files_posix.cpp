@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/error_text.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/os_file.h"
@@ -71,11 +72,7 @@ int OsWhence(OsFile::Origin origin) {
   }
 }
 
-// The C library's text for an error, in code page 1251: it follows the locale, which the Qt
-// window sets from the environment (UTF-8 Russian under ru_RU.UTF-8; English in the C locale).
-std::string OsError(int err) {
-  return Utf8ToCp1251(std::error_code(err, std::generic_category()).message());
-}
+std::string OsError(int err) { return ErrnoText(err); }
 
 // The OS path of a file to replace or remove: its folder found as OsPath finds it (ignoring
 // case), the name itself exactly as written, so that "A.CSV" never replaces a file "a.csv".

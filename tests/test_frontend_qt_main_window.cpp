@@ -1447,8 +1447,8 @@ TEST_F(GuiTest, TheBinaryFormatWithoutLibreOfficeIsNamedAsRtf) {
       << platform::Cp1251ToUtf8(status);
 }
 
-// The system's reason of a failed save reads as the system wrote it: the C library's text
-// follows the window's locale (UTF-8 under ru_RU.UTF-8), and the window shows 1251 texts.
+// The system's reason of a failed save reads unspoilt under the window's locale (UTF-8
+// under ru_RU.UTF-8), and as the command line gives it: the program's own Russian text.
 TEST_F(GuiTest, TheSystemsReasonOfAFailedSaveIsShownUnspoilt) {
   const std::string ini = (dir_ / "settings.ini").string();
   const std::string saved_ini = testsupport::ReadFileBytes(ini);
@@ -1469,9 +1469,8 @@ TEST_F(GuiTest, TheSystemsReasonOfAFailedSaveIsShownUnspoilt) {
   Click(Qt::LeftButton, CheckX(branch_row), RowY(branch_row));
   QTest::mouseClick(form_->Button3, Qt::LeftButton);
   ASSERT_EQ(messages_.size(), 1u);
-  const std::string reason = std::error_code(ENOTDIR, std::generic_category()).message();
-  EXPECT_NE(messages_.front().find(reason), std::string::npos)
-      << messages_.front() << " / " << reason;
+  EXPECT_NE(messages_.front().find("Указанный путь не является каталогом"), std::string::npos)
+      << messages_.front();
 }
 
 // "Стоп", Esc and closing the window end a LibreOffice conversion at once, the converter

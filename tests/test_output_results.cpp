@@ -342,7 +342,7 @@ TEST_F(CsvInProcessTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
   }
   EXPECT_EQ(Export(ui, target), std::nullopt);
   EXPECT_EQ(testsupport::ReadFileBytes(target), "a good earlier export\r\n");
-  EXPECT_NE(ui.Messages().back().find("No space left on device"), std::string::npos);
+  EXPECT_NE(ui.Messages().back().find("Недостаточно места на диске"_w), std::string::npos);
   EXPECT_EQ(Names(disk.Path()), (std::set<std::string>{"r.csv", "filler"}));
 }
 

@@ -213,7 +213,7 @@ TEST_F(WordCommandsTest, SplitOntoAFullDiskFailsAndKeepsTheFilesSaved) {
   EXPECT_NE(run.err.find("obzornik word: Не удалось сохранить " + folder.string() + "/"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Недостаточно места на диске"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("could not be saved"), std::string::npos) << run.err;
   std::size_t saved = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -300,7 +300,8 @@ TEST_F(FilesTest, AFullDiskLeavesTheOldFileWhole) {
   testsupport::WriteFileBytes(target, std::string(18000, 'a'));
   WriteOutcome written = ReplaceFile(Utf8ToCp1251(target), std::string(60000, 'b'));
   EXPECT_FALSE(written);
-  EXPECT_NE(written.error.find("space"), std::string::npos) << written.error;
+  EXPECT_NE(written.error.find("Недостаточно места на диске"_w), std::string::npos)
+      << Cp1251ToUtf8(written.error);
   EXPECT_EQ(testsupport::ReadFileBytes(target), std::string(18000, 'a'));
   EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.csv"}));
 #endif
@@ -333,7 +334,8 @@ TEST_F(FilesTest, ScratchPartsGoIntoTheResultInPlace) {
   EXPECT_EQ(testsupport::ReadFileBytes(disk.Path() + "/r.rtf"), small);
   WriteOutcome full = ReplaceFileFromPieces(target, content(0, 200000));
   EXPECT_FALSE(full);
-  EXPECT_NE(full.error.find("space"), std::string::npos) << full.error;
+  EXPECT_NE(full.error.find("Недостаточно места на диске"_w), std::string::npos)
+      << Cp1251ToUtf8(full.error);
   EXPECT_EQ(testsupport::ReadFileBytes(disk.Path() + "/r.rtf"), small);
   EXPECT_EQ(NamesIn(disk.Path()), (std::set<std::string>{"r.rtf"}));
 #endif

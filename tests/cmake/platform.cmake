@@ -12,3 +12,7 @@ obz_test(test_platform_ui_scroll_bar LIBS obz_platform_ui)
 obz_test(test_platform_ui_canvas LIBS obz_platform_ui)
 obz_test(test_platform_progress LIBS obz_platform)
 obz_test(test_platform_process LIBS obz_platform)
+if(NOT WIN32)
+  # errno values: the Windows side takes the system's own texts.
+  obz_test(test_platform_error_text LIBS obz_platform)
+endif()

@@ -43,7 +43,7 @@ environment_checks=(
   'the clock or the time zone @@ std::time\(|\btime\(nullptr\)|system_clock::now|\b(localtime|gmtime)(_r|_s)?\b|\bLocalTime\( @@ ^(tests/test_platform_[a-z_]+\.cpp)'
   'the core count @@ hardware_concurrency @@ ^$'
   'a sleep @@ sleep_for|sleep_until|\busleep\( @@ ^(tests/test_document_office_libreoffice\.cpp|tests/test_frontend_win32_main_window\.cpp|tests/test_output_profiles_ahead\.cpp|tests/test_output_results\.cpp)'
-  'the locale @@ \bsetlocale\b|\bnewlocale\b @@ ^(tests/test_platform_regional\.cpp|tests/test_frontend_qt_main_window\.cpp)'
+  'the locale @@ \bsetlocale\b|\bnewlocale\b @@ ^(tests/test_platform_regional\.cpp|tests/test_platform_error_text\.cpp|tests/test_frontend_qt_main_window\.cpp)'
   'an environment variable @@ \bgetenv\b|GetEnvironmentVariable|\benviron\b @@ ^(tests/|bench/)'
   'the operating system through its own headers @@ #include <(windows\.h|unistd\.h|sys/[a-z]+\.h|dirent\.h|fcntl\.h|poll\.h|spawn\.h)> @@ ^(frontend/win32/|tests/|bench/|fuzz/)'
 )

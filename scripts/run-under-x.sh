@@ -19,13 +19,16 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-# Xvfb picks a free display and writes its number on the descriptor given.
+# Xvfb picks a free display and writes its number on the descriptor given. It keeps running
+# as it is when its last client leaves (-noreset): the probes below may be its first clients
+# while openbox still starts, and a server resetting after them refuses openbox's connection.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -auth /dev/null \
-  >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
+  -auth /dev/null >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 100); do
+# The waits below are long: on a loaded machine the servers take seconds to start.
+for _ in $(seq 1200); do
   [ -s "$work/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 2; }
   sleep 0.05
@@ -34,12 +37,20 @@ display=":$(head -n1 "$work/display")"
 [ "$display" != ":" ] || { echo "run-under-x: Xvfb gave no display" >&2; exit 2; }
 export DISPLAY=$display
 # openbox with its built-in defaults (no user configuration), ready once it owns the screen.
+# The command needs it (windows placed, activated, kept above): without it the command fails.
 HOME="$work" XDG_CONFIG_HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+wm_ready=""
+for _ in $(seq 1200); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && { wm_ready=1; break; }
+  kill -0 "$wm_pid" 2>/dev/null || break
   sleep 0.05
 done
+if [ -z "$wm_ready" ]; then
+  echo "run-under-x: openbox did not start on $display" >&2
+  cat "$work/openbox.log" >&2
+  exit 2
+fi
 export QT_QPA_PLATFORM=xcb
 status=0
 "$@" || status=$?

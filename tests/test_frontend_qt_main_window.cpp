@@ -704,7 +704,15 @@ TEST_F(GuiTest, ResizingKeepsEveryControlWholeAndInPlace) {
   for (QSize size : sizes) {
     form_->resize(size);
     const QSize want = size.expandedTo(TForm1::kMinimumSize);
-    // On a real X server the window manager answers the resize in its own time.
+    // On a real X server the window manager answers the resize in its own time, perhaps
+    // after the window took the new size, and its answers to the sizes before come first:
+    // the size counts once the server has it, waited for half a minute at most.
+    if (OnX11()) {
+      const QSize on_server = want * form_->devicePixelRatio();
+      for (int wait = 0; wait < 1500 && frontend::qt::X11WindowSize(form_.get()) != on_server;
+           ++wait)
+        QTest::qWait(20);
+    }
     for (int wait = 0; wait < 100 && form_->size() != want; ++wait) QTest::qWait(20);
     QApplication::processEvents();
     const QSize got = form_->size();

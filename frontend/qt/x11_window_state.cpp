@@ -88,10 +88,20 @@ bool X11StaysAbove(QWidget* window) {
   return false;
 }
 
+QSize X11WindowSize(QWidget* window) {
+  xcb_connection_t* c = X11Connection();
+  const xcb_window_t id = X11Window(window);
+  if (!c || id == 0) return {};
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+  return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
 #else
 
 bool SetX11StaysAbove(QWidget*, bool) { return false; }
 bool X11StaysAbove(QWidget*) { return false; }
+QSize X11WindowSize(QWidget*) { return {}; }
 
 #endif
 

@@ -16,4 +16,9 @@ bool SetX11StaysAbove(QWidget* window, bool above);
 /// _NET_WM_STATE_ABOVE); false off X11.
 bool X11StaysAbove(QWidget* window);
 
+/// The size the X server has for the shown window, in its pixels: the window manager's
+/// answer to a resize, which the window takes only with a later round of messages. Empty
+/// off X11.
+QSize X11WindowSize(QWidget* window);
+
 }  // namespace frontend::qt

@@ -167,6 +167,7 @@ class KeptWarnings : public platform::CommandUi {
   void ProcessMessages() override { base_.ProcessMessages(); }
   void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
   bool StopRequested() const override { return base_.StopRequested(); }
+  bool KeepAlive(std::string_view doing) override { return base_.KeepAlive(doing); }
   void Warn(std::string_view text) override {
     warnings_.emplace_back(text);
     base_.Warn(text);

@@ -13,6 +13,7 @@
 #include "dbf/table_check.h"
 #include "indicators/forms.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "platform/text.h"
 #include "util/table_array.h"
 
@@ -103,6 +104,31 @@ StatFormArray<TStatForm> FirstSlotsOfFiles(const StatFormArray<std::string>& fil
   return first;
 }
 
+// What the window says while the tables load: how many are in.
+std::string LoadingText(std::size_t loaded) {
+  return platform::ProgressText("Таблицы форм"_w, loaded, static_cast<std::size_t>(kStatFormCount));
+}
+
+// Waits until every slot's load is done. Meanwhile a window that asks for it is kept alive
+// (`keep_alive`): it says how many tables are in and answers its events, a pause between
+// two rounds, and an empty text at the end takes the count away.
+void WaitForLoads(IndicatorContext& ctx, const StatFormArray<std::shared_future<void>>& done,
+                  bool keep_alive) {
+  auto is_done = [](const std::shared_future<void>& load) {
+    // A load deferred to this thread (no thread to spare) runs at its wait below.
+    return load.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  };
+  constexpr int kPauseMs = 10;
+  while (keep_alive) {
+    const auto loaded = static_cast<std::size_t>(std::count_if(done.begin(), done.end(), is_done));
+    if (loaded == done.size()) break;
+    ctx.Ui().KeepAlive(LoadingText(loaded));
+    ctx.Clock().Pause(kPauseMs);
+  }
+  for (const std::shared_future<void>& load : done) load.wait();
+  if (keep_alive) ctx.Ui().KeepAlive({});
+}
+
 }  // namespace
 
 bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTableCache* cache) {
@@ -124,6 +150,8 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
   for (const TStatForm slot : kAllStatForms) fields[slot] = FieldsOf(ctx, scope, slot);
   // The tables are read side by side, one thread per file; what they give is taken in slot
   // order below.
+  // The window says what runs, and is painted, before the long step starts.
+  const bool keep_alive = ctx.Ui().KeepAlive(LoadingText(0));
   const StatFormArray<TStatForm> first_of_file = FirstSlotsOfFiles(ctx.Command.FormFiles);
   StatFormArray<SlotLoad> loads;
   StatFormArray<std::shared_future<void>> done;
@@ -144,9 +172,9 @@ bool LoadFormTables(IndicatorContext& ctx, const FormLoadScope& scope, FormTable
       done[first] = std::async(std::launch::deferred, load_file).share();  // on this thread
     }
   }
+  WaitForLoads(ctx, done, keep_alive);
   std::vector<std::string> warnings;
   for (const TStatForm slot : kAllStatForms) {
-    done[slot].wait();
     SlotLoad load = std::move(loads[slot]);
     if (slot == sfP4) ctx.Command.P4ShortLayout = load.p4_short_layout;
     // A damaged table is read all the same; the user learns what is wrong with it, once

@@ -570,6 +570,35 @@ TEST_F(GuiTest, TheWordBatchUsesTheKeptTablesAndWritesTheCommandLinesDocument) {
               testsupport::ReadFileBytes(command_line));
 }
 
+// While the form tables of the first batch load, the window already shows that it works:
+// the status bar says what runs, "Стоп" is there and the document window is up, at the
+// first round of messages, before the tables are in.
+TEST_F(GuiTest, TheWordBatchSaysItLoadsTheTablesWhileTheyLoad) {
+  Click(Qt::LeftButton, CheckX(5), RowY(5));  // "Отрасль"
+  ASSERT_FALSE(form_->KeptFormTables().valid);
+  std::string status_during;
+  bool tables_in_during = true;
+  bool stop_during = false;
+  bool document_during = false;
+  QTimer::singleShot(0, form_.get(), [&] {
+    status_during = frontend::qt::FromQString(form_->Status->FullText());
+    tables_in_during = form_->KeptFormTables().valid;
+    stop_during = form_->Stop->isVisible();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->windowTitle() == QStringLiteral("Word")) document_during = window->isVisible();
+  });
+  QTest::mouseClick(form_->Button1, Qt::LeftButton);
+  ASSERT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(status_during, "Таблицы форм 0 из 6 (0 %)"_w) << platform::Cp1251ToUtf8(status_during);
+  EXPECT_FALSE(tables_in_during);
+  EXPECT_TRUE(stop_during);
+  EXPECT_TRUE(document_during);
+  // The count of the tables gives way to the result.
+  const std::string status = frontend::qt::FromQString(form_->Status->FullText());
+  EXPECT_EQ(status.find("Таблицы форм"_w), std::string::npos) << platform::Cp1251ToUtf8(status);
+  ASSERT_FALSE(form_->LastOutput().empty());
+}
+
 // The window stays above the others while the batch runs, the same native window throughout
 // (on X11 the window manager's state changes; the window is never made anew).
 TEST_F(GuiTest, WordButtonSavesTheDocumentOfTheTickedEnterprises) {

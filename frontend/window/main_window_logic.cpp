@@ -68,6 +68,16 @@ void WindowCommandUi::ProcessMessages() {
   if (messages_clock_.Due(0, 1, kMessageInterval)) base_.ProcessMessages();
 }
 
+bool WindowCommandUi::KeepAlive(std::string_view doing) {
+  if (!stop_requested_ && doing != progress_ && show_status_) {
+    progress_ = doing;
+    clock_.Reset();  // the gauge's progress shows at the next round after the step
+    show_status_(StatusText());
+  }
+  if (messages_clock_.Due(0, 1, kMessageInterval)) base_.ProcessMessages();
+  return true;
+}
+
 MainWindowLogic::~MainWindowLogic() = default;
 
 commands::TDefaultPeriod MainWindowLogic::StartWindow(

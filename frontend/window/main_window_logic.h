@@ -51,6 +51,9 @@ class WindowCommandUi final : public platform::CommandUi {
   void ProcessMessages() override;
   void SetStayOnTop(bool on) override { base_.SetStayOnTop(on); }
   bool StopRequested() const override { return stop_requested_; }
+  /// Shows what runs in the status bar (until the gauge's progress takes its place, or the
+  /// stop's text) and processes the front end's messages as ProcessMessages does.
+  bool KeepAlive(std::string_view doing) override;
   void RequestStop() { stop_requested_ = true; }
   /// A new command starts without the stop of the last one.
   void ClearStop() { stop_requested_ = false; }

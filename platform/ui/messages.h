@@ -59,6 +59,11 @@ class CommandUi {
   /// A warning that does not stop the command, such as a damaged table read all the
   /// same: the window shows it in its status bar, the command line on stderr.
   virtual void Warn(std::string_view text) = 0;
+  /// Called again and again while the command waits for a long step its own threads do
+  /// (the form tables load), with what runs ("Таблицы форм 2 из 6 (33 %)"): the window
+  /// shows the text in its status bar and processes its messages, so that it repaints and
+  /// its stop answers. False when the caller had better simply wait (the command line).
+  virtual bool KeepAlive(std::string_view /*doing*/) { return false; }
 };
 
 /// A gauge that only keeps its state.

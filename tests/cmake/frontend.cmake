@@ -48,6 +48,7 @@ endif()
 obz_test(test_frontend_window_anchors LIBS obz_window)
 obz_test(test_frontend_window_status_fit LIBS obz_window)
 obz_test(test_frontend_window_document_pages LIBS obz_window obz_rtf)
+obz_test(test_frontend_window_command_ui LIBS obz_window)
 # The native Windows windows, under Wine with a virtual display.
 if(TARGET obz_frontend_win32)
   # One at a time: each opens the main window at the screen's corner, and the screen is

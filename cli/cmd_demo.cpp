@@ -43,7 +43,7 @@ struct IntOption {
   std::string_view name;
   long long min, max;
 };
-constexpr IntOption kIntOptions[] = {{"--enterprises", 1, 1000000},
+constexpr IntOption kIntOptions[] = {{"--enterprises", 1, commands::kDemoMaxEnterprises},
                                      {"--seed", 0, 1LL << 62},
                                      {"--year", 2007, 9999},
                                      {"--last-month", 1, 12}};

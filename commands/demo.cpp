@@ -1,5 +1,6 @@
 #include "commands/demo.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -192,7 +193,7 @@ std::vector<Enterprise> MakeEnterprises(Rng& rng, int count) {
   std::vector<Enterprise> list;
   for (int i = 0; i < count; ++i) {
     Enterprise e;
-    e.code = std::to_string(10001 + i * 7);
+    e.code = DemoEnterpriseCode(i, count);
     double a = rng.Uniform();
     e.activity = a < 0.58 ? 1 : a < 0.86 ? 2 : a < 0.97 ? 8 : 0;
     e.scale = std::exp(rng.Range(std::log(3000.0), std::log(400000.0)));
@@ -695,6 +696,16 @@ void AddFormFiles(std::vector<fs::path>& files, int year, bool current, bool nio
 
 }  // namespace
 
+// The codes run from 10001 in steps of 7, as every demo of up to 12,857 enterprises has had
+// them; a larger directory takes the widest step that keeps every code within the five
+// digits of EKOD, so no two enterprises share a code.
+std::string DemoEnterpriseCode(int index, int count) {
+  constexpr int kFirst = 10001, kLast = 99999, kStep = 7;
+  const int step =
+      count <= 1 ? kStep : std::max(1, std::min(kStep, (kLast - kFirst) / (count - 1)));
+  return std::to_string(kFirst + index * step);
+}
+
 std::vector<fs::path> DemoFiles(const DemoOptions& options) {
   const int year = PeriodOf(options).year;
   std::vector<fs::path> files = {"settings.ini", "data/SPRPR.dbf", "data/SPRPR.dbt"};
@@ -716,6 +727,11 @@ std::vector<fs::path> ExistingDemoFiles(const fs::path& dir, const DemoOptions& 
 
 bool WriteDemoInstallation(const fs::path& dir, const DemoOptions& options, DemoLayout* layout,
                            std::string* error) {
+  if (options.enterprises < 1 || options.enterprises > kDemoMaxEnterprises) {
+    *error = "a demo holds 1 to " + std::to_string(kDemoMaxEnterprises) +
+             " enterprises (EKOD has five digits)";
+    return false;
+  }
   const auto [year, last_month] = PeriodOf(options);
   std::error_code ec;
   fs::create_directories(dir / "data", ec);

@@ -10,6 +10,13 @@
 
 namespace commands {
 
+/// The largest demo directory: EKOD has five digits, and the codes start at 10001.
+inline constexpr int kDemoMaxEnterprises = 99999 - 10001 + 1;
+
+/// The EKOD of the enterprise at `index` (from 0) of a demo directory of `count`
+/// enterprises: distinct five-digit codes for any count up to kDemoMaxEnterprises.
+std::string DemoEnterpriseCode(int index, int count);
+
 struct DemoOptions {
   int enterprises = 150;
   std::uint64_t seed = 1;

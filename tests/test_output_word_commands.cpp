@@ -277,6 +277,32 @@ TEST(Demo, MadeInJanuaryHoldsTheDecemberTheWindowProposes) {
   EXPECT_EQ(layout.last_month, 12);
 }
 
+// The demo's codes are distinct five-digit EKODs at every size: steps of 7 as long as they
+// fit (the codes every demo has had), a narrower step for a larger directory.
+TEST(Demo, EveryEnterpriseHasACodeOfItsOwnWithinFiveDigits) {
+  const struct {
+    int count;
+    const char* second;
+    const char* last;
+  } cases[] = {{1, "", "10001"},          {150, "10008", "11044"},
+               {12857, "10008", "99993"}, {12858, "10007", "87143"},
+               {32000, "10003", "73999"}, {commands::kDemoMaxEnterprises, "10002", "99999"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(commands::DemoEnterpriseCode(0, c.count), "10001") << c.count;
+    if (c.count > 1) {
+      EXPECT_EQ(commands::DemoEnterpriseCode(1, c.count), c.second) << c.count;
+    }
+    EXPECT_EQ(commands::DemoEnterpriseCode(c.count - 1, c.count), c.last) << c.count;
+  }
+  const testsupport::ScratchDir scratch("demo_too_big");
+  commands::DemoOptions options;
+  options.enterprises = commands::kDemoMaxEnterprises + 1;
+  std::string error;
+  EXPECT_FALSE(commands::WriteDemoInstallation(scratch.Path(), options, nullptr, &error));
+  EXPECT_NE(error.find("89999"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(scratch.Path() / "data"));
+}
+
 // Every year of the demo has figures of its own: the research growth against the year before
 // is not 100 % all through, in the report year nor in the year before.
 TEST_F(WordCommandsTest, DemoResearchGrowsDifferentlyEveryYear) {
